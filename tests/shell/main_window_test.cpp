@@ -1,0 +1,108 @@
+#include "shell/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "../support/temp_folder.h"
+#include "foundation/report.h"
+#include "foundation/thread.h"
+#include "foundation/window_messages.h"
+#include "play/requests.h"
+#include "platform/clock.h"
+#include "platform/close_request.h"
+#include "platform/thread_messages.h"
+#include "platform/video.h"
+
+namespace {
+
+std::atomic<int> g_nQuitFlags{0};
+
+std::uint32_t PauseLoop(void*) {
+  for (;;) {
+    platform::sThreadMessage message;
+    if (platform::PeekThreadMessage(message, true) && message.message == WM_QUIT) return 0;
+    platform::SleepMs(1);
+  }
+}
+
+bool LogHas(const std::string& line) {
+  for (const std::string& l : ReadLines("EC_Game.txt"))
+    if (l == line) return true;
+  return false;
+}
+
+TEST(Closing, ACloseThatWaitsForThePauseLoopRunsAgainOnceItEnded) {
+  cTempFolder folder;
+  ErrLogSetup(1, "EC_Game.txt");
+  platform::BecomeMainThread();
+  SetPauseQuitHandler([] { ++g_nQuitFlags; });
+  ASSERT_TRUE(thPause.Start(&PauseLoop, nullptr));
+  while (!platform::PostThreadMessage(thPause.ThreadId(), WM_APP, 0, 0)) platform::SleepMs(1);
+
+  CloseMainWindow();
+  EXPECT_TRUE(LogHas("WM_CLOSE thPause.m_hThread"));
+  EXPECT_EQ(g_nQuitFlags.load(), 1);
+  EXPECT_TRUE(platform::ShutdownBegun());
+  EXPECT_FALSE(LogHas("WM_CLOSE \xE6\x88\x90\xE5\x8A\x9F\xEF\xBC\x81"));
+
+  // The pause loop ends on the quit it was sent; nobody asks for the close again.
+  while (thPause.Running()) platform::SleepMs(1);
+  EXPECT_TRUE(ResumePendingClose());
+  EXPECT_TRUE(LogHas("WM_CLOSE \xE6\x88\x90\xE5\x8A\x9F\xEF\xBC\x81"));
+  EXPECT_TRUE(LogHas("WM_DESTROY"));
+  EXPECT_FALSE(thPause.HasThread());
+  platform::sThreadMessage message;
+  ASSERT_TRUE(platform::PeekThreadMessage(message, true));
+  EXPECT_EQ(message.message, static_cast<std::uint32_t>(WM_QUIT));
+  EXPECT_FALSE(ResumePendingClose());
+
+  SetPauseQuitHandler(nullptr);
+  ResetMainWindowState();
+  platform::ResetShutdown();
+  platform::LeaveMainThread();
+  ErrLogSetup(0, "EC_Game.txt");
+}
+
+TEST(WindowPlacementFile, ACornerOffTheScreenIsReadBackOnIt) {
+  cTempFolder folder;
+  ASSERT_TRUE(platform::OpenVideo(platform::sVideoMode{}));
+  int width = 0, height = 0;
+  ASSERT_TRUE(platform::DisplaySize(width, height));
+  struct {
+    int x, y, ex, ey;
+  } cases[] = {{-50, 10, 0, 10}, {width + 5, height + 9, width, height}, {30, -1, 30, 0}};
+  for (auto& c : cases) {
+    cWindowPos pos;
+    pos.Set(c.x, c.y, 640, 480, 1);
+    ASSERT_EQ(pos.SaveFile("Window.dat"), 1);
+    cWindowPos back;
+    ASSERT_EQ(back.LoadFile("Window.dat"), 1);
+    EXPECT_EQ(back.m_nX, c.ex);
+    EXPECT_EQ(back.m_nY, c.ey);
+    EXPECT_EQ(back.m_nWidth, 640);  // the size is taken as it is
+    EXPECT_EQ(back.m_bMaximized, 1);
+  }
+  platform::CloseVideo();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, EscClosesAndActivationIsKept) {
+  platform::ResetCloseRequest();
+  HWND hwnd = &g_MainWnd;
+  g_MainWnd.WndProc(hwnd, 0x0100 /* WM_KEYDOWN */, 0x41, 0);
+  EXPECT_EQ(platform::CloseRequestCount(), 0);
+  g_MainWnd.WndProc(hwnd, 0x0100, 0x1B, 0);
+  EXPECT_EQ(platform::CloseRequestCount(), 1);
+  g_MainWnd.WndProc(hwnd, WM_ACTIVATEAPP, 1, 0);
+  EXPECT_EQ(g_bActive.load(), 1);
+  g_MainWnd.WndProc(hwnd, WM_ACTIVATEAPP, 0, 0);
+  EXPECT_EQ(g_bActive.load(), 0);
+  ResetMainWindowState();
+  platform::ResetCloseRequest();
+}
+
+}  // namespace
