@@ -431,6 +431,9 @@ void ExecStatusOperation2(cCharaBase* chara, cEdCmd& cmd) {
   cCharaBase* object = which == 0 ? chara : (which >= 1 && which <= 4 ? TargetSlot(*chara, which - 1) : nullptr);
   if (!object) return;
   const bool player = object->m_nControl == 0;
+  // The size and the hero's flying change boxes: another object than the runner is counted.
+  if ((state == 5 && object != chara) || (state == 3 && player && Hero() != chara))
+    ++g_nForeignChangeCount;
   switch (state) {
     case 0:
       TakeOutOfPlay(*object, chara);

@@ -22,6 +22,7 @@
 #endif
 
 std::uint64_t g_nCharaChangeCount = 0;
+std::uint64_t g_nForeignChangeCount = 0;
 
 cCharaBase::cCharaBase() {
   m_Def.Clear();

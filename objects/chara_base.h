@@ -78,6 +78,9 @@ struct sImmunity {
 // list: a character made, copied, set up from a definition or destroyed. Caches kept over the
 // character list compare it.
 extern std::uint64_t g_nCharaChangeCount;
+// Counts every change a command makes to the box, the hit boxes or the size of an object other
+// than the one running it. Caches that trust a command to move only its runner compare it.
+extern std::uint64_t g_nForeignChangeCount;
 
 // The settings of a character's definition that the passes over every character read each
 // sub-step, kept beside its flags so that a pass need not reach into the definition.

@@ -144,11 +144,12 @@ bool g_bUseHitIndex = true;
 
 // The members of each character group with one of their hit boxes, searched by place, so that
 // a scan reads no character and looks only near its box. A meeting that acts can move, harm,
-// defeat or add characters. Nothing but a command moves a character during the hits, and a
-// command moves only the character that runs it: the boxes of the latest runners are brought
+// defeat or add characters. Nothing but a command moves a character during the hits, and most
+// commands move only the character that runs it: the boxes of the latest runners are brought
 // up to date and the scan goes on from where it was. When a character was made, set up or
-// destroyed, or too many commands ran to know their runners, the boxes are dropped and the
-// rest of that scan walks the group itself. The buffers live from one sub-step to the next.
+// destroyed, a command changed the box of another object than its runner, or too many commands
+// ran to know their runners, the boxes are dropped and the rest of that scan walks the group
+// itself. The buffers live from one sub-step to the next.
 class cGroupBoxes {
  public:
   using Group = cList<cCharaBase*>;
@@ -174,6 +175,7 @@ class cGroupBoxes {
     }
     sCopy& copy = m_Copies[static_cast<std::size_t>(g)];
     if (Refresh(copy) == eCopy::kGone) Take(copy, group);
+    assert(Holds(copy) && "a member's hit box changed unseen during the hits");
     copy.sweep.Touching(with, m_Touching);
     for (std::size_t i = 0; i < m_Touching.size(); ++i) {
       const std::uint32_t k = m_Touching[i];
@@ -185,6 +187,7 @@ class cGroupBoxes {
         case eCopy::kSame:
           continue;
         case eCopy::kMoved:
+          assert(Holds(copy) && "a member's hit box changed unseen during the hits");
           // The members after this one that overlap with now (with may have moved too).
           copy.sweep.Touching(with, m_Touching);
           i = static_cast<std::size_t>(
@@ -206,13 +209,15 @@ class cGroupBoxes {
     cBoxSweep sweep;
     // The members by address with their places, made when first needed.
     std::vector<std::pair<const cCharaBase*, std::uint32_t>> byAddress;
-    std::uint64_t nWalk = 0, nChangeAt = 0, nCmdAt = 0;
+    std::uint64_t nWalk = 0, nChangeAt = 0, nCmdAt = 0, nForeignAt = 0;
   };
   enum class eCopy { kSame, kMoved, kGone };
 
   // Brings the copy up to date with the commands run since it was taken, where it can.
   eCopy Refresh(sCopy& copy) {
-    if (copy.nWalk != m_nWalk || copy.nChangeAt != g_nCharaChangeCount) return eCopy::kGone;
+    if (copy.nWalk != m_nWalk || copy.nChangeAt != g_nCharaChangeCount ||
+        copy.nForeignAt != g_nForeignChangeCount)
+      return eCopy::kGone;
     if (copy.nCmdAt == g_nCmdRunCount) return eCopy::kSame;
     if (g_nCmdRunCount - copy.nCmdAt > kCmdRunnerLog) return eCopy::kGone;
     if (copy.byAddress.empty()) {
@@ -251,6 +256,16 @@ class cGroupBoxes {
     copy.nWalk = m_nWalk;
     copy.nChangeAt = g_nCharaChangeCount;
     copy.nCmdAt = g_nCmdRunCount;
+    copy.nForeignAt = g_nForeignChangeCount;
+  }
+
+  // Every member's box still as copied (checked in the builds with assertions).
+  bool Holds(const sCopy& copy) const {
+    for (std::uint32_t k = 0; k < copy.members.size(); ++k) {
+      const sDRect& now = ((**copy.members[k]).*m_pBox).m_Rect;
+      if (std::memcmp(&now, &copy.sweep.Box(k), sizeof now) != 0) return false;
+    }
+    return true;
   }
 
   static constexpr int kFetchAhead = 4;

@@ -57,18 +57,18 @@ bool g_bUseSolidIndex = true;
 std::uint64_t g_nSolidWindowSerial = 0;
 
 // The boxes of the solid characters by place, as they were when it was built: within a window
-// only a solid character's own commands (counted) or a character made, set up or destroyed can
-// move one, and either has it built again.
+// only a solid character's own commands (counted), a command that resizes another object
+// (counted) or a character made, set up or destroyed can move one, and each has it built again.
 struct sSolidIndex {
   cBoxSweep sweep;
   std::vector<std::uint32_t> found;
   std::vector<cChara*> near;
-  std::uint64_t changeAt = 0, cmdAt = 0, windowAt = 0;
+  std::uint64_t changeAt = 0, cmdAt = 0, foreignAt = 0, windowAt = 0;
   bool built = false;
 
   bool Current() const {
     return built && changeAt == g_nCharaChangeCount && cmdAt == g_nSolidCmdRunCount &&
-           windowAt == g_nSolidWindowSerial;
+           foreignAt == g_nForeignChangeCount && windowAt == g_nSolidWindowSerial;
   }
   void Build(const std::vector<cChara*>& all) {
     sweep.Clear();
@@ -76,6 +76,7 @@ struct sSolidIndex {
     sweep.Sort();
     changeAt = g_nCharaChangeCount;
     cmdAt = g_nSolidCmdRunCount;
+    foreignAt = g_nForeignChangeCount;
     windowAt = g_nSolidWindowSerial;
     built = true;
   }

@@ -14,8 +14,8 @@ struct sDRect;
 const std::vector<cCharaList::iterator>& SolidCharaNodes();
 
 // While a window is open, the solid characters are searched by place. It is opened where no
-// solid character moves but through its own commands or by being made, set up or destroyed:
-// the hero's step and the pass of the other characters.
+// solid character moves but through its own commands, a command that resizes another object,
+// or by being made, set up or destroyed: the hero's step and the pass of the other characters.
 class cSolidIndexWindow {
  public:
   cSolidIndexWindow();

@@ -349,6 +349,73 @@ TEST_F(AttackTest, AShotFiredByADefeatMeetsTheCharactersOfTheWalkUnderWay) {
   UseHitIndex(true);
 }
 
+TEST_F(AttackTest, AMemberResizedByADefeatFlowIsMetByTheShotUnderWay) {
+  cScopedObjectServices services;
+  InstallObjectServices();
+  // The first character's defeat makes the second, in its target slot 1, a hundred times as
+  // large, which takes its box into the piercing shot that defeated the first: the shot goes
+  // on through the group and meets it.
+  cEdCmd grow = Command(CMD_STATUS_OP2, 0);
+  grow.m_Params[0] = 2;  // target slot 1
+  grow.m_Params[1] = 5;  // size
+  grow.m_Params[2] = 100;
+  cEdFlow defeat;
+  defeat.m_nTrigger = TRIGGER_DEAD;
+  defeat.m_Cmds.push_back(grow);
+  for (const bool indexed : {false, true}) {
+    Reset();
+    UseHitIndex(indexed);
+    g_Stage.m_nCharaInvincible = 0;
+    cChara& first = First();
+    cChara& second = g_CharaList.back();
+    first.m_HP.m_nValue = 3;
+    first.m_Def.m_Flows = FlowVector({defeat});
+    SetupFlows(first, first.m_Def.m_Flows, 0, 0);
+    SetTarget(first, 1, &second, 1);
+    // Over the first and wherever the second goes, not where the second starts.
+    Shot(0, 504, 3).m_HitBox.m_Rect = sDRect{-1e6, -1e6, 520, 1e6};
+    EXPECT_EQ(AttackHits(g_CharaList), 0);
+    EXPECT_EQ(first.m_bFinished, 1) << indexed;
+    EXPECT_EQ(second.m_Def.m_nScale, 100) << indexed;
+    EXPECT_EQ(second.m_HP.m_nValue, 7) << indexed;
+  }
+  UseHitIndex(true);
+}
+
+TEST_F(AttackTest, TheHeroGrownByAnItemAShotCarriesIsMetByThatShotLaterInItsGroup) {
+  cRestore<cPalette> common{g_CommonPalette};
+  cEdCmd grow;
+  grow.m_nKind = 8;  // the state of an object: its size
+  grow.m_Params.assign(static_cast<std::size_t>(CmdParamCount(CMDSET_ITEM, 8)), 0);
+  grow.m_Params[1] = 5;
+  grow.m_Params[2] = 100;
+  cEdItem item;
+  item.m_sGraphic = 1;
+  item.m_Cmds.push_back(grow);
+  g_CommonPalette.m_Items = ItemVector{cEdItem(), item};
+  // A character of the hero's group stands before the hero in the group. The shot that meets
+  // it carries the item, which makes the hero so large that the same shot meets it too.
+  for (const bool indexed : {false, true}) {
+    Reset();
+    UseHitIndex(indexed);
+    g_Stage.m_nCharaInvincible = 0;
+    cHero& hero = g_Heroes.front();
+    cChara& mate = First();
+    for (auto& group : scene.m_CharaGroup) group.remove(&mate);
+    scene.m_CharaGroup[0].push_front(&mate);
+    mate.m_nGroup = 0;
+    cShot& shot = Shot(1, 504, 3);
+    shot.m_HitBox.m_Rect = sDRect{-1e6, 100, 1e6, 1e6};  // below the hero as it stands
+    shot.m_Def.m_nItemPalette = PALETTE_COMMON;
+    shot.m_Def.m_sItemIndex = 1;
+    EXPECT_EQ(AttackHits(g_CharaList), 0);
+    EXPECT_EQ(mate.m_HP.m_nValue, 7) << indexed;
+    EXPECT_EQ(hero.m_Def.m_nScale, 100) << indexed;
+    EXPECT_EQ(hero.m_HP.m_nValue, 7) << indexed;
+  }
+  UseHitIndex(true);
+}
+
 TEST_F(AttackTest, BreakableShotsClash) {
   struct sCase {
     int breakable1, strength1, breakable2, strength2;

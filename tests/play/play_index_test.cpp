@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bench/heavy_stage.h"
+#include "content/item.h"
+#include "content/palette.h"
 #include "foundation/random.h"
 #include "objects/chara_flows.h"
 #include "objects/play_units.h"
@@ -25,11 +27,16 @@ class PlayIndexTest : public cStageFixture {
     UseHitIndex(true);
     cStageFixture::TearDown();
   }
+  cRestore<cPalette> palette{g_CommonPalette};
 
   // A stage of 60 x 15 cells from the seed: a floor, scattered blocks, and characters packed
   // close (a third of them solid, moving along lines or the ground, jumping, shooting shots
-  // that break on each other) in three groups that harm each other.
-  static void BuildStage(unsigned seed) {
+  // that break on each other) in three groups that harm each other. A busy stage adds commands
+  // that act on other objects in the middle of the passes and the hits: characters that resize
+  // their nearest neighbour through a target slot, change the hero's flying, take another's HP
+  // by code or summon characters, and defeats that do the same or take a group out of play;
+  // some shots carry an item that resizes the hero or changes its flying where they hit.
+  static void BuildStage(unsigned seed, bool busy = false) {
     std::mt19937 rng(seed);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     g_Stage.m_nWidth = 60;
@@ -64,9 +71,91 @@ class PlayIndexTest : public cStageFixture {
       c.m_Flows.push_back(AlwaysFlow({move, turn}));
       c.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, pick(1, 10)), shoot}));
       if (c.m_nFlyMode == 0) c.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, pick(5, 20)), jump}));
+      if (busy) AddBusyFlows(c, *shoot.m_pShot, pick);
       placed.push_back(c);
     }
     g_Stage.m_PlacedCharas = placed;
+    if (busy) {
+      // Every character takes part in the hits, and is open to the next hit at once.
+      g_Stage.m_bHitOnlyActive = 0;
+      g_Stage.m_nCharaInvincible = 0;
+      // What the summons make, and the item some shots carry.
+      cEdChara summoned = Chara(1, 0, 0);
+      summoned.m_nGroup = 2;
+      summoned.m_bNoHitBox = 1;
+      summoned.m_nFlyMode = 2;
+      summoned.m_nMaxHP = 5;
+      summoned.m_nActiveRange = 3;
+      g_CommonPalette.m_Charas = CharaVector{cEdChara(), summoned};
+      cEdItem item;
+      item.m_sGraphic = 1;
+      item.m_Cmds.push_back(ItemCommand(8, {0, 5, pick(1, 2)}));
+      item.m_Cmds.push_back(ItemCommand(8, {0, 3, pick(0, 1) * 2}));
+      g_CommonPalette.m_Items = ItemVector{cEdItem(), item};
+    }
+  }
+
+  static cEdCmd WithParams(cEdCmd cmd, std::initializer_list<int> params) {
+    int k = 0;
+    for (const int p : params) cmd.m_Params[k++] = p;
+    return cmd;
+  }
+  static cEdCmd ItemCommand(int kind, std::initializer_list<int> params) {
+    cEdCmd cmd;
+    cmd.m_nKind = static_cast<std::int8_t>(kind);
+    cmd.m_Params.assign(static_cast<std::size_t>(CmdParamCount(CMDSET_ITEM, kind)), 0);
+    return WithParams(cmd, params);
+  }
+  static cEdCmd Summon() {
+    cEdCmd summon = Command(CMD_SUMMON_CHARA, 0);
+    NewShot(summon.m_pShot);
+    summon.m_pShot->m_nCount = 1;
+    summon.m_pShot->m_nDirection = 3;
+    summon.m_pShot->m_sSummonIndex = 1;
+    return summon;
+  }
+  template <class Pick>
+  static void AddBusyFlows(cEdChara& c, cEdShot& shot, Pick& pick) {
+    c.m_nMaxHP = pick(1, 6);  // defeats come often
+    shot.m_nPower = pick(1, 2);
+    shot.m_sLifetime = 90;
+    shot.m_nCount = static_cast<std::int8_t>(pick(1, 3));
+    shot.m_nDirection = static_cast<std::int8_t>(pick(0, 9));
+    shot.m_nSizeFactor = static_cast<std::int8_t>(pick(2, 4));
+    // Slot 1 takes the nearest character of a group; slot 0 holds the hero from the start.
+    const cEdCmd aim = WithParams(Command(CMD_SET_TARGET, 0), {1, 2, pick(1, 3), 0, 1, 1});
+    const cEdCmd resize = WithParams(Command(CMD_STATUS_OP2, 0), {2, 5, pick(1, 3)});
+    const cEdCmd heroFlies = WithParams(Command(CMD_STATUS_OP2, 0), {1, 3, pick(0, 1) * 2});
+    cEdCmd harm = Command(CMD_CODE, 0);
+    harm.m_strText = "tg2.hp = tg2.hp - 4";
+    const cEdCmd vanishGroup = WithParams(Command(CMD_VANISH, 0), {0, pick(1, 3), 1});
+    switch (pick(0, 4)) {
+      case 0: c.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, pick(1, 3)), aim, resize})); break;
+      case 1: c.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, pick(1, 3)), aim, harm})); break;
+      case 2: c.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, pick(1, 5)), heroFlies})); break;
+      case 3: c.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, pick(3, 8)), Summon()})); break;
+      default: break;
+    }
+    // A defeat grows its nearest group mate, which a shot under way may then meet.
+    const cEdCmd aimMate = WithParams(Command(CMD_SET_TARGET, 0), {1, 2, c.m_nGroup, 0, 1, 1});
+    const cEdCmd grow = WithParams(Command(CMD_STATUS_OP2, 0), {2, 5, pick(2, 4)});
+    cEdFlow defeat;
+    defeat.m_nTrigger = TRIGGER_DEAD;
+    switch (pick(0, 6)) {
+      case 6:
+      case 0: defeat.m_Cmds.push_back(aimMate), defeat.m_Cmds.push_back(grow); break;
+      case 1: defeat.m_Cmds.push_back(resize); break;
+      case 2: defeat.m_Cmds.push_back(aim), defeat.m_Cmds.push_back(harm); break;
+      case 3: defeat.m_Cmds.push_back(heroFlies); break;
+      case 4: defeat.m_Cmds.push_back(Summon()); break;
+      case 5: if (pick(0, 9) == 0) defeat.m_Cmds.push_back(vanishGroup); break;
+      default: break;
+    }
+    if (!defeat.m_Cmds.empty()) c.m_Flows.push_back(defeat);
+    if (pick(0, 4) == 0) {
+      shot.m_nItemPalette = PALETTE_COMMON;
+      shot.m_sItemIndex = 1;
+    }
   }
 
   void Floor(unsigned seed) {
@@ -81,13 +170,13 @@ class PlayIndexTest : public cStageFixture {
   // solid characters and rode them.
   struct sPlay {
     std::vector<std::string> lines;
-    int touches = 0, rides = 0, shots = 0;
+    int touches = 0, rides = 0, shots = 0, charas = 0;
   };
-  sPlay Play(unsigned seed, bool indexed, int frames) {
+  sPlay Play(unsigned seed, bool indexed, int frames, bool busy = false) {
     UseSolidIndex(indexed);
     UseHitIndex(indexed);
     RandSeed(seed);
-    BuildStage(seed);
+    BuildStage(seed, busy);
     SetUpStage(10);
     Floor(seed);
     cHero& hero = g_Heroes.front();
@@ -114,31 +203,107 @@ class PlayIndexTest : public cStageFixture {
                           o.m_bContactBottom;
           play.rides += o.m_bRiding != 0;
         }
+        std::snprintf(buffer, sizeof buffer, " h(%a,%a)%d,%d", hero.m_dX, hero.m_dY,
+                      hero.m_Def.m_nScale, hero.m_Def.m_nFlyMode);
+        line += buffer;
         for (const cShot& s : scene.m_ShotList) {
           std::snprintf(buffer, sizeof buffer, " s%d(%a,%a)", s.m_nNumber, s.m_dX, s.m_dY);
           line += buffer;
         }
         play.shots += static_cast<int>(scene.m_ShotList.size());
+        play.charas += static_cast<int>(g_CharaList.size());
         play.lines.push_back(line);
         if (ends) break;
       }
     }
     return play;
   }
+
+  // Plays 40 frames of the stage with the plain walks and with the searches, expects the same
+  // sub-steps, and gives the plain play.
+  sPlay PlayBothWays(unsigned seed, bool busy) {
+    sPlay plain = Play(seed, false, 40, busy);
+    const sPlay indexed = Play(seed, true, 40, busy);
+    EXPECT_EQ(plain.lines.size(), indexed.lines.size()) << seed;
+    for (std::size_t i = 0; i < plain.lines.size() && i < indexed.lines.size(); ++i) {
+      EXPECT_EQ(plain.lines[i], indexed.lines[i]) << "seed " << seed << ", sub-step " << i;
+      if (plain.lines[i] != indexed.lines[i]) break;
+    }
+    return plain;
+  }
 };
 
 TEST_F(PlayIndexTest, SearchesByPlaceGiveThePlainWalksSubStepForSubStep) {
   for (unsigned seed = 1; seed <= 5; ++seed) {
-    const sPlay plain = Play(seed, false, 40);
-    const sPlay indexed = Play(seed, true, 40);
+    const sPlay plain = PlayBothWays(seed, false);
     // The stages put the searches to work: pushes, rides and shots in flight.
     EXPECT_GT(plain.touches, 100) << seed;
     EXPECT_GT(plain.rides, 20) << seed;
     EXPECT_GT(plain.shots, 1000) << seed;
-    ASSERT_EQ(plain.lines.size(), indexed.lines.size()) << seed;
-    for (std::size_t i = 0; i < plain.lines.size(); ++i)
-      ASSERT_EQ(plain.lines[i], indexed.lines[i]) << "seed " << seed << ", sub-step " << i;
   }
+}
+
+TEST_F(PlayIndexTest, CommandsActingOnOtherObjectsMidPassLeaveTheSearchesExact) {
+  for (unsigned seed = 11; seed <= 15; ++seed) {
+    const sPlay plain = PlayBothWays(seed, true);
+    EXPECT_GT(plain.touches, 100) << seed;
+    EXPECT_GT(plain.shots, 300) << seed;
+  }
+}
+
+// A character that is not solid doubles the size of a solid one through its target slot while
+// the others take their steps: the flyer beside it is pushed out as by the plain walk.
+TEST_F(PlayIndexTest, ACommandResizingAnotherSolidCharacterIsSeenByTheNextPush) {
+  auto play = [this](bool indexed) {
+    UseSolidIndex(indexed);
+    CharaVector placed;
+    placed.push_back(Chara(0, 2, 3));
+    for (int i = 0; i < 10; ++i) {  // far away, enough to be searched by place
+      cEdChara far = Chara(1, 40 + i, 3);
+      far.m_bNoHitBox = 1;
+      far.m_nFlyMode = 2;
+      placed.push_back(far);
+    }
+    cEdChara solid = Chara(1, 10, 8);
+    solid.m_bNoHitBox = 1;
+    solid.m_nFlyMode = 2;
+    placed.push_back(solid);
+    cEdChara resizer = Chara(1, 5, 12);
+    resizer.m_nFlyMode = 2;
+    cEdCmd grow = Command(CMD_STATUS_OP2, 0);
+    grow.m_Params[0] = 2;  // target slot 1
+    grow.m_Params[1] = 5;  // size
+    grow.m_Params[2] = 2;
+    resizer.m_Flows.push_back(AlwaysFlow({grow}));
+    placed.push_back(resizer);
+    cEdChara flyer = Chara(1, 11, 8);
+    flyer.m_nFlyMode = 2;
+    placed.push_back(flyer);
+    g_Stage.m_nWidth = 60;
+    g_Stage.m_nScrollExtraX = 60 * 32;
+    g_Stage.m_PlacedCharas = placed;
+    SetUpStage(1);
+    cHero& hero = g_Heroes.front();
+    hero.SetUpFromDef(0, g_Stage.m_PlacedCharas[0], (2 + 10) * 32, (3 + 10) * 32, 0);
+    scene.m_nPhase = PLAYPHASE_PLAY;
+    std::vector<cChara*> charas;
+    for (cChara& c : g_CharaList) charas.push_back(&c);
+    EXPECT_EQ(charas.size(), 13u);
+    cChara& s = *charas[10];
+    SetTarget(*charas[11], 1, &s, 1);
+    for (cChara* c : charas) ResetFlowTriggers(*c);
+    RunSubStep(scene, 1);
+    const cChara& w = *charas[12];
+    char line[160];
+    std::snprintf(line, sizeof line, "size %d, flyer %a,%a contacts %d%d%d%d", s.m_Def.m_nScale,
+                  w.m_dX, w.m_dY, w.m_bContactLeft, w.m_bContactRight, w.m_bContactTop,
+                  w.m_bContactBottom);
+    return std::string(line);
+  };
+  const std::string plain = play(false);
+  EXPECT_NE(plain.find("size 2,"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("contacts 1000"), std::string::npos) << plain;  // pushed from the left
+  EXPECT_EQ(play(true), plain);
 }
 
 }  // namespace
