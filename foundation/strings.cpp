@@ -14,13 +14,14 @@ void FormatStringV(std::string& out, const char* format, va_list args) {
     out.clear();
     return;
   }
+  // The text ends at its first NUL, also one that the format itself produced ("%c" of 0).
   if (static_cast<size_t>(n) < sizeof(small)) {
-    out.assign(small, static_cast<size_t>(n));
+    out.assign(small, strnlen(small, static_cast<size_t>(n)));
     return;
   }
   std::vector<char> big(static_cast<size_t>(n) + 1);
   std::vsnprintf(big.data(), big.size(), format, args);
-  out.assign(big.data(), static_cast<size_t>(n));
+  out.assign(big.data(), strnlen(big.data(), static_cast<size_t>(n)));
 }
 
 void FormatString(std::string& out, const char* format, ...) {

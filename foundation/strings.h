@@ -3,7 +3,8 @@
 #include <cstdarg>
 #include <string>
 
-// printf-style formatting into out. There is no limit on the formatted length.
+// printf-style formatting into out, up to the first NUL of the formatted text. There is no
+// limit on the formatted length.
 void FormatString(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void FormatStringV(std::string& out, const char* format, va_list args);
 // The same, returning the text.

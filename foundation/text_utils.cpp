@@ -1,5 +1,12 @@
 #include "foundation/text_utils.h"
 
+#include <algorithm>
+
+namespace {
+// The buffer a dialog item's text is read into.
+constexpr int kDlgTextBufferBytes = 5120;
+}  // namespace
+
 bool IsDbcsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 bool IsDbcsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
@@ -71,4 +78,8 @@ std::string CutCp932(const std::string& text, int maxBytes) {
     end += step;
   }
   return text.substr(0, end);
+}
+
+std::string DlgItemTextAsRead(const std::string& text, int maxBytes) {
+  return CutCp932(text, std::min(maxBytes, kDlgTextBufferBytes) - 1);
 }

@@ -10,6 +10,10 @@ bool IsDbcsTrail(unsigned char c);
 bool IsDbcsPair(const char* p);
 // The text cut to at most maxBytes bytes, never inside a double-byte character.
 std::string CutCp932(const std::string& text, int maxBytes);
+// The text of a dialog item as reading it with the maximum maxBytes gives it: at most
+// maxBytes - 1 bytes (the reader's buffer ends with a NUL; it holds 5120 bytes at most), in
+// whole characters.
+std::string DlgItemTextAsRead(const std::string& text, int maxBytes);
 // The number of displayed characters: a double-byte character counts 1, a line feed 0.
 int StrCountChars(const char* text);
 // Equal but for letter case: of the single-byte letters, and of the full-width Latin, Greek

@@ -127,17 +127,12 @@ bool FrameWait(unsigned fps, int show, DDSURFACEDATA* font) {
     g_timing.fpsRing.Put(CountFps(0));
   }
   // Release times are counted from the start of the pacing second, so they never drift
-  // within it. The last frame of a second starts the next one at its own time, as players of
-  // existing games know the speed.
+  // within it: a frame that comes late (a hitch, a held thread) is followed at once by the
+  // next ones until the schedule is met again. The last frame of a second starts the next one
+  // at its own time, as players of existing games know the speed.
   const double due = static_cast<double>(g_timing.paceStart) +
                      static_cast<double>(g_timing.paceFrames) * 1000.0 / static_cast<double>(fps);
   if (due > static_cast<double>(now)) return false;
-  if (static_cast<double>(now) - due >= 1000.0 / static_cast<double>(fps)) {
-    // A whole frame late (the thread was held: a load, a dialog): the pacing second starts
-    // again now, rather than the missed frames running all at once.
-    g_timing.paceFrames = 0;
-    g_timing.paceStart = now;
-  }
   if (++g_timing.paceFrames >= fps) {
     g_timing.paceFrames = 0;
     g_timing.paceStart = now;

@@ -433,6 +433,13 @@ bool WindowCloseWaiting() {
   return false;
 }
 
+void PostWindowCloseForTest() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_Event event = {};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
 bool VideoReportsFocus() { return VideoHasDisplay(); }
 
 bool WindowClientRect(int& x, int& y, int& width, int& height) {

@@ -90,6 +90,8 @@ bool PollWindowEvent(sWindowEvent& out);
 // Main thread: true when the window's close box was used and the event waits to be taken
 // (it stays for PollWindowEvent).
 bool WindowCloseWaiting();
+// Tests: as if the window's close box had been used.
+void PostWindowCloseForTest();
 // True when the video driver reports keyboard focus (a real display, not the dummy driver).
 bool VideoReportsFocus();
 // The window's client area on the screen; false without a window.

@@ -13,6 +13,7 @@
 
 namespace {
 NestedMessageHandler g_pNestedHandler = nullptr;
+NestedTurnHandler g_pNestedTurn = nullptr;
 // Set by the loader thread as its last step.
 std::atomic<bool> g_bLoadDone{false};
 
@@ -26,6 +27,7 @@ bool PumpUntilLoaded() {
   for (;;) {
     // Read before the queue is emptied: a request that came during the read still counts.
     const bool done = g_bLoadDone.load();
+    if (g_pNestedTurn) g_pNestedTurn();
     platform::sThreadMessage message;
     while (platform::PeekThreadMessage(message, true)) {
       if (message.message == WM_QUIT || message.message == WM_CLOSE) {
@@ -49,6 +51,8 @@ bool PumpUntilLoaded() {
 }  // namespace
 
 void SetStageLoadMessageHandler(NestedMessageHandler handler) { g_pNestedHandler = handler; }
+
+void SetStageLoadTurnHandler(NestedTurnHandler handler) { g_pNestedTurn = handler; }
 
 std::uint32_t LoadStageThreadProc(void*) {
   // Every load starts from a fresh default stage: a file of an older version does not store

@@ -24,3 +24,7 @@ int CheckStageFileTrailer(const std::string& path);
 // its dispatcher). Without one they are kept and posted again once the load ends.
 using NestedMessageHandler = void (*)(const platform::sThreadMessage& message);
 void SetStageLoadMessageHandler(NestedMessageHandler handler);
+// Called on every turn of that wait, before the messages are read, whether any came or not
+// (the main window fetches and handles its window's events there).
+using NestedTurnHandler = void (*)();
+void SetStageLoadTurnHandler(NestedTurnHandler handler);

@@ -35,7 +35,7 @@ int ByteToChar(const std::string& text, int offset) {
 
 std::string GetDlgItemString(cDlg* dialog, int id, int maxBytes) {
   if (!dialog || !dialog->Host()) return {};
-  return CutCp932(platform::Utf8ToCp932(dialog->Host()->Text(id)), maxBytes);
+  return DlgItemTextAsRead(platform::Utf8ToCp932(dialog->Host()->Text(id)), maxBytes);
 }
 
 void SetDlgItemString(cDlg* dialog, int id, const std::string& text) {
@@ -83,7 +83,7 @@ void cEdit::StoreControl() {
   if (!m_Desc.pString || !m_pOwner || m_pOwner->m_bUpdating) return;
   // Read as the limits read it: with characters counted, three double-byte characters are
   // more bytes than the limit.
-  const int readMax = m_Desc.bCountChars ? 2 * m_Desc.nMaxBytes - 1 : m_Desc.nMaxBytes;
+  const int readMax = EditReadMax(m_Desc.nMaxBytes, m_Desc.bCountChars != 0);
   *m_Desc.pString = GetDlgItemString(m_pOwner, m_nId, readMax);
 }
 
@@ -91,7 +91,7 @@ void cEdit::OnChange() {
   if (m_bInChange || !m_pOwner || !m_pOwner->Host()) return;
   m_bInChange = true;
   platform::cHostDialog* host = m_pOwner->Host();
-  const int readMax = m_Desc.bCountChars ? 2 * m_Desc.nMaxBytes - 1 : m_Desc.nMaxBytes;
+  const int readMax = EditReadMax(m_Desc.nMaxBytes, m_Desc.bCountChars != 0);
   int s = 0, e = 0;
   host->Selection(m_nId, s, e);
   // A character that cp932 does not have cannot be kept: it is refused like one too many.

@@ -173,6 +173,7 @@ inline int DlgUnitsY(int units) { return units * 2; }
 // The first check box of the list with that id; none gives the diagnostic and a close.
 cCheckBox* FindControl(const std::vector<cCheckBox*>& list, int id);
 
-// A control's text as cp932 (cut at a whole character), and written from cp932.
+// A control's text as cp932, as reading it with the maximum maxBytes gives it (at most
+// maxBytes - 1 bytes, in whole characters), and written from cp932.
 std::string GetDlgItemString(cDlg* dialog, int id, int maxBytes);
 void SetDlgItemString(cDlg* dialog, int id, const std::string& text);

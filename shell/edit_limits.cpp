@@ -19,11 +19,13 @@ int CountLines(const std::string& text) {
 
 }  // namespace
 
+int EditReadMax(int maxBytes, bool countChars) { return countChars ? 2 * maxBytes - 1 : maxBytes; }
+
 sEditText ApplyEditLimits(const sEditText& current, const std::string& previous,
                           const std::string& bound, const sEditLimits& limits, bool atSetup,
                           bool backspaceHeld) {
-  const int readMax = limits.bCountChars ? 2 * limits.nMaxBytes - 1 : limits.nMaxBytes;
-  sEditText out{CutCp932(current.text, readMax), current.nSelStart, current.nSelEnd};
+  sEditText out{DlgItemTextAsRead(current.text, EditReadMax(limits.nMaxBytes, limits.bCountChars)),
+                current.nSelStart, current.nSelEnd};
   const sEditText remembered = out;
   const int perLine = limits.nMaxLineChars;
   const int maxCuts = limits.bCountChars ? 2 * perLine : perLine;

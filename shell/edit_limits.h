@@ -18,6 +18,10 @@ struct sEditText {
   int nSelEnd = 0;
 };
 
+// The maximum the edit's text is read with (as a dialog item, DlgItemTextAsRead): with
+// characters counted, a double-byte character may take two bytes of the limit.
+int EditReadMax(int maxBytes, bool countChars);
+
 // The edit's text after a change (current: the text and selection read from the control;
 // previous: the text before the change; bound: the bound string, used at set-up), as it is
 // written back. backspaceHeld: the Backspace key is down.

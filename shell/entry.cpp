@@ -38,13 +38,21 @@ void SendPlaySound(int n) {
 
 int ScenePlayMode() { return static_cast<int>(g_SceneManager.m_nPlayMode); }
 
-// The stage loader's nested loop on the main thread: what it does not handle itself (close
-// and quit it keeps for this loop) needs nothing more here; the window stays responsive.
-void NestedMessage(const platform::sThreadMessage&) {
-  if (platform::IsMainThread()) {
-    DispatchWindowEvents();
-    platform::PresentPendingFrame();
-  }
+// The stage loader's nested loop on the main thread: every turn the window's events are
+// fetched and handled as this loop does, and waiting frames shown, so the window stays
+// responsive. A close (the close box too) is kept by the loader for this loop.
+void NestedTurn() {
+  if (!platform::IsMainThread()) return;
+  platform::PumpVideoEvents();
+  DispatchWindowEvents(true);
+  platform::PresentPendingFrame();
+}
+
+// The other messages the loader does not keep go to the main window, as in this loop.
+void NestedMessage(const platform::sThreadMessage& message) {
+  if (!platform::IsMainThread()) return;
+  if (HWND hwnd = g_hWnd.load())
+    g_MainWnd.WndProc(hwnd, message.message, message.wParam, message.lParam);
 }
 
 // While a dialog runs: requests are served and frames shown (the window's own events wait
@@ -131,6 +139,7 @@ void InstallMainThreadServices() {
   platform::SetRequestHandler(&HandleMainWindowRequest);
   SetPlaySoundSender(&SendPlaySound);
   SetStageLoadMessageHandler(&NestedMessage);
+  SetStageLoadTurnHandler(&NestedTurn);
   SetPlayModeSource(&ScenePlayMode);
   SetRankingPlayModeSource(&ScenePlayMode);
   SetRankingTestPlaySource([] { return g_bTestPlay; });
@@ -151,6 +160,7 @@ void RemoveMainThreadServices() {
   platform::SetRequestHandler(nullptr);
   SetPlaySoundSender(nullptr);
   SetStageLoadMessageHandler(nullptr);
+  SetStageLoadTurnHandler(nullptr);
   SetPlayModeSource(nullptr);
   SetRankingPlayModeSource(nullptr);
   SetRankingTestPlaySource(nullptr);

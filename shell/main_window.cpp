@@ -316,14 +316,17 @@ void NotifyEditorStart() {
 
 void NotifyEditorEnd(int) {}
 
-void DispatchWindowEvents() {
+void DispatchWindowEvents(bool closeLater) {
   platform::sWindowEvent event;
   while (platform::PollWindowEvent(event)) {
     HWND hwnd = g_hWnd.load();
     if (!hwnd) continue;
     switch (event.kind) {
       case platform::eWindowEvent::Close:
-        g_MainWnd.WndProc(hwnd, WM_CLOSE, 0, 0);
+        if (closeLater)
+          PostCloseToMainWindow();
+        else
+          g_MainWnd.WndProc(hwnd, WM_CLOSE, 0, 0);
         break;
       case platform::eWindowEvent::Escape:
         g_MainWnd.WndProc(hwnd, WM_KEYDOWN, 0x1B, 0);

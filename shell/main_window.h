@@ -81,6 +81,8 @@ void NotifyEditorStart();
 void NotifyEditorEnd(int value);
 
 // Translates the window system's events into the handler's messages (the main thread's pump).
-void DispatchWindowEvents();
+// closeLater: the close box only asks for the close (posted for the main loop), as while a
+// stage loads inside the main thread's work.
+void DispatchWindowEvents(bool closeLater = false);
 // The main window's state back to before the window existed (tests).
 void ResetMainWindowState();

@@ -21,6 +21,13 @@ TEST(StrLength, CutsAtFirstNul) {
   EXPECT_EQ(text, "ab");
 }
 
+TEST(FormatString, EndsAtANulTheFormatProduced) {
+  std::string out = "old";
+  FormatString(out, "ab%ccd%d", 0, 5);
+  EXPECT_EQ(out, "ab");
+  EXPECT_EQ(FormatText("%c%s", 0, "x"), "");
+}
+
 TEST(FormatString, HasNoLengthLimit) {
   std::string big(20000, 'x');
   std::string out;

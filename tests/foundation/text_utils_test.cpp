@@ -17,6 +17,27 @@ TEST(TextUtils, CountsDisplayedCharacters) {
   for (const Case& c : cases) EXPECT_EQ(StrCountChars(c.text), c.expected) << c.text;
 }
 
+// A dialog item read with a maximum gives at most the maximum - 1 bytes (the last is the
+// reader's NUL), in whole characters, and never more than its 5120-byte buffer holds.
+TEST(TextUtils, DialogItemTextAsRead) {
+  const std::string longText(6000, 'x');
+  struct Case {
+    std::string text;
+    int maxBytes;
+    std::string expected;
+  } cases[] = {
+      {"abcdef", 4, "abc"},
+      {"abc", 4, "abc"},
+      {"ab\x82\xA0", 4, "ab"},  // the double-byte character does not fit in 3 bytes
+      {"ab\x82\xA0", 5, "ab\x82\xA0"},
+      {"abc", 1, ""},
+      {"abc", 0, ""},
+      {longText, 8000, std::string(5119, 'x')},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DlgItemTextAsRead(c.text, c.maxBytes), c.expected) << c.maxBytes;
+}
+
 TEST(TextUtils, CompareIgnoresCaseOfLettersOnly) {
   EXPECT_TRUE(StrEqualNoCase("Data\\STG4", "data\\stg4"));
   EXPECT_FALSE(StrEqualNoCase("abc", "abcd"));

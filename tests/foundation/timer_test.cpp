@@ -106,27 +106,49 @@ TEST_F(TimerTest, FrameWaitReleasesWithoutDriftWithinAPacingSecond) {
   EXPECT_TRUE(g_drawn.empty());
 }
 
-// A frame held up (a stage loading, a dialog) makes up at most one frame: the game does not
-// run the frames it missed all at once, and the measured rate never passes the target.
-TEST_F(TimerTest, AHeldFrameIsNotFollowedByABurstOfFrames) {
-  for (std::uint64_t stall : {20u, 500u, 2500u}) {
-    SCOPED_TRACE(stall);
+// Frames that come late (a hitch in the work, or the thread held by a load or a dialog) do
+// not move the schedule: frame k of a pacing second still goes at start + k * 1000 / 60, so
+// the late ones follow at once until the schedule is met, and only the release of frame 59
+// starts the next pacing second.
+TEST_F(TimerTest, LateFramesKeepThePacingSchedule) {
+  struct sCase {
+    const char* what;
+    std::uint64_t (*work)(int frame);  // ms of work after the release of frame n
+    std::size_t released;              // frames released from 1000 to 11000 ms
+  };
+  const sCase cases[] = {
+      {"5 ms of work, a 30 ms hitch every tenth frame",
+       [](int frame) -> std::uint64_t { return frame % 10 == 9 ? 35 : 5; }, 610},
+      // The frames left in the held pacing second follow as fast as they are made; the time the
+      // hold took beyond that second is not made up.
+      {"a hold of 500 ms at frame 100",
+       [](int frame) -> std::uint64_t { return frame == 100 ? 500 : 5; }, 593},
+  };
+  const double step = 1000.0 / 60;
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.what);
     ResetTimers();
-    std::vector<std::uint64_t> released;
-    unsigned highest = 0;
-    bool stalled = false;
-    for (g_now = 1000; g_now <= 5000; ++g_now) {
-      if (!FrameWait(60, 0, nullptr)) continue;
-      released.push_back(g_now);
-      highest = std::max(highest, CountFps(1));
-      if (!stalled && g_now >= 1500) {
-        stalled = true;
-        g_now += stall;
+    g_now = 1000;
+    std::uint64_t start = 1000;
+    int k = 0;
+    std::size_t released = 0;
+    bool onTime = true;
+    while (onTime && g_now < 11000) {
+      const std::uint64_t ready = g_now;
+      while (!FrameWait(60, 0, nullptr)) ++g_now;
+      const auto due = static_cast<std::uint64_t>(std::ceil(static_cast<double>(start) + k * step));
+      const std::uint64_t expected = std::max(ready, due);
+      onTime = g_now == expected;
+      EXPECT_EQ(g_now, expected) << "frame " << released;
+      if (++k == 60) {
+        k = 0;
+        start = g_now;
       }
+      g_now += c.work(static_cast<int>(released++));
     }
-    EXPECT_LE(highest, 61u);
-    for (std::size_t i = 2; i < released.size(); ++i)
-      EXPECT_GE(released[i] - released[i - 2], 16u) << "frames " << i - 2 << " and " << i;
+    if (onTime) {
+      EXPECT_EQ(released, c.released);
+    }
   }
 }
 

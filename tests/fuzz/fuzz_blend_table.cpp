@@ -1,5 +1,5 @@
-// The 8-bit blend table: a file of exactly 65536 bytes is taken as it stands; anything else is
-// refused and leaves the table in use unchanged.
+// The 8-bit blend table: the first 65536 bytes of a file that has them are taken as they stand;
+// a shorter file is refused and leaves the table in use unchanged.
 #include <cstring>
 
 #include "media/translucency.h"
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(before, g_BlendTable, kBlendTableSize);
   const std::string path = FuzzInputFile(data, size, "hbt00.dat");
   const bool loaded = DDLoadBlendTable(g_BlendTable, path.c_str());
-  if (loaded != (size == kBlendTableSize)) FuzzFail("a blend table of the wrong size was taken");
+  if (loaded != (size >= kBlendTableSize)) FuzzFail("a blend table was refused or a short one taken");
   if (loaded && std::memcmp(g_BlendTable, data, kBlendTableSize) != 0)
     FuzzFail("the table differs from the file");
   if (!loaded && std::memcmp(g_BlendTable, before, kBlendTableSize) != 0)

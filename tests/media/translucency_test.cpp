@@ -39,16 +39,19 @@ TEST_F(Translucency, BlendTableFiles) {
   ASSERT_TRUE(DDLoadBlendTable(g_BlendTable, "bmp\\hbt\\hbt03.dat"));
   EXPECT_EQ(g_BlendTable[3 * 256 + 5], 26);
   EXPECT_EQ(g_BlendTable[255 * 256 + 255], static_cast<std::uint8_t>(7 * 255 + 255));
-  // A missing, short or long file leaves the table in use.
-  std::vector<std::uint8_t> wrong = TableBytes();
-  wrong.assign(kBlendTableSize - 1, 0xEE);
-  WriteBytes("bmp/hbt/hbt04.dat", wrong);
-  wrong.assign(kBlendTableSize + 1, 0xEE);
-  WriteBytes("bmp/hbt/hbt05.dat", wrong);
-  for (const char* path : {"bmp\\hbt\\hbt09.dat", "bmp\\hbt\\hbt04.dat", "bmp\\hbt\\hbt05.dat"}) {
+  // A missing or short file leaves the table in use.
+  WriteBytes("bmp/hbt/hbt04.dat", std::vector<std::uint8_t>(kBlendTableSize - 1, 0xEE));
+  for (const char* path : {"bmp\\hbt\\hbt09.dat", "bmp\\hbt\\hbt04.dat"}) {
     EXPECT_FALSE(DDLoadBlendTable(g_BlendTable, path)) << path;
     EXPECT_EQ(g_BlendTable[3 * 256 + 5], 26) << path;
   }
+  // A longer one is read for its first 65536 bytes.
+  std::vector<std::uint8_t> longer(kBlendTableSize + 300, 0xEE);
+  longer[3 * 256 + 5] = 0x44;
+  WriteBytes("bmp/hbt/hbt05.dat", longer);
+  ASSERT_TRUE(DDLoadBlendTable(g_BlendTable, "bmp\\hbt\\hbt05.dat"));
+  EXPECT_EQ(g_BlendTable[3 * 256 + 5], 0x44);
+  EXPECT_EQ(g_BlendTable[255 * 256 + 255], 0xEE);
   TearDown();
   // The Direct3D mode has no use for a table and reads nothing.
   Init(kD3D32);

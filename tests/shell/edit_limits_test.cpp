@@ -31,8 +31,8 @@ TEST(EditLimits, LimitsAppliedToTheTypedText) {
        "", {"abc\r\ndef", 8, 8}},
       {"at set-up the bound string is cut instead", {4096, 3, 1, false}, "", {"abcdefgh", 0, 0},
        true, "abcdefgh", {"abcde", 0, 0}},
-      {"no line limits: only the byte limit", {4, 0, 0, false}, "", {"abcdef", 6, 6}, false, "",
-       {"abcd", 4, 4}},
+      {"no line limits: only the byte limit, as the text is read", {4, 0, 0, false}, "",
+       {"abcdef", 6, 6}, false, "", {"abc", 3, 3}},
   };
   for (const sCase& c : cases) {
     const sEditText out = ApplyEditLimits(c.typed, c.previous, c.bound, c.limits, c.atSetup, false);

@@ -17,7 +17,9 @@
 #include "platform/thread_messages.h"
 #include "platform/video.h"
 #include "project/paths.h"
+#include "project/stage_loader.h"
 #include "project/system_ini.h"
+#include "shell/entry.h"
 #include "shell/wnd.h"
 
 namespace {
@@ -101,6 +103,46 @@ TEST(Closing, TheSizeTheWindowWasDraggedToIsSaved) {
   platform::ResetShutdown();
   platform::LeaveMainThread();
   platform::CloseVideo();
+}
+
+// A stage loaded on the main thread (at start-up, or for the editor's request) keeps the
+// window answering: its events are handled while the loader reads, though no message comes.
+// The close box only asks for the close: the read ends, its result is dropped and the
+// request waits for the main loop.
+TEST(Closing, TheWindowsEventsAreHandledWhileAStageLoads) {
+  cTempFolder folder;
+  cEmptyQueue queue;
+  g_Stage.SetDefault();
+  g_Stage.m_PlacedCharas.resize(2);
+  g_Stage.m_PlacedCharas[1].m_nControl = 0;
+  g_Stage.m_PlacedCharas[1].m_sGraphic = 1;
+  ASSERT_EQ(g_Stage.SaveFile("s.stg4_000"), 1);
+  platform::BecomeMainThread();
+  InstallMainThreadServices();
+  ASSERT_TRUE(platform::OpenVideo(platform::sVideoMode{}));
+  platform::SetWindowResizable(true);
+  g_MainWnd.Setup(640, 480, 100, 100, 640, 480, WS_MAIN_WINDOW | WS_THICKFRAME);
+  g_hWnd.store(&g_MainWnd);
+  DispatchWindowEvents();
+
+  platform::SetWindowClientSize(800, 600);
+  EXPECT_EQ(LoadStageFile("s.stg4_000", 0, nullptr), 1);
+  EXPECT_EQ(g_MainWnd.m_rcClient.Width(), 800);
+
+  platform::PostWindowCloseForTest();
+  EXPECT_EQ(LoadStageFile("s.stg4_000", 0, nullptr), 0);
+  EXPECT_EQ(g_Stage.m_bLoaded, 1);
+  EXPECT_FALSE(platform::ShutdownBegun());
+  platform::sThreadMessage message;
+  ASSERT_TRUE(platform::PeekThreadMessage(message, true));
+  EXPECT_EQ(message.message, static_cast<std::uint32_t>(WM_CLOSE));
+
+  RemoveMainThreadServices();
+  ResetMainWindowState();
+  platform::ResetCloseRequest();
+  platform::LeaveMainThread();
+  platform::CloseVideo();
+  g_Stage.SetDefault();
 }
 
 TEST(WindowPlacementFile, ACornerOffTheScreenIsReadBackOnIt) {
