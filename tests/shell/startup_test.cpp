@@ -476,9 +476,9 @@ TEST_F(StartupTest, ASystemPictureThatCannotBeLoadedEndsTheProgramWithAnErrorCod
       EXPECT_EQ(g_Boxes, std::vector<std::string>{c.box});
       std::filesystem::current_path(std::filesystem::temp_directory_path());
       std::filesystem::remove_all(m_folder.HostPath());
-      // The exit code is what is checked here. A stage's start leaves 128 bytes inside SDL's
-      // bitmap loader for the leak checker to report at exit, with a sound picture too: that
-      // is not this test's matter, so the copy ends without the check.
+      // The exit code is what is checked here. Any stage's start, with every picture intact
+      // too, leaves 128 bytes that SDL's bitmap loader allocated on the game thread for the
+      // leak checker to report at exit: not this test's matter, so the copy ends without it.
       std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });
   }
