@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -285,8 +285,9 @@ void SetCopyFaultHook(CopyFaultHook hook) { g_copyFault.store(hook); }
 
 void RemoveWriteLeftovers(std::string_view folderProgramPath,
                           const std::function<bool(const std::string&)>& isOwn) {
-  const std::string folder =
-      folderProgramPath.empty() ? std::string() : WithoutTrailingSeparators(HostPath(folderProgramPath));
+  const std::string folder = folderProgramPath.empty()
+                                 ? std::string()
+                                 : WithoutTrailingSeparators(HostPath(folderProgramPath));
   SweepTemps(folder, false, [&](const std::string& base) { return isOwn(ProgramPath(base)); });
 }
 

@@ -126,8 +126,8 @@ bool IsRankingName(const std::string& name) { return EndsWith(name, g_ExtTable[E
 // "Story01.dat" to "Story99.dat".
 bool IsStorySaveName(const std::string& name) {
   const std::string prefix = FileNameOf(g_PathTable[PATH_STORY_SAVE_PREFIX]);
-  if (name.size() != prefix.size() + 6 || !SameName(name.substr(0, prefix.size()), prefix.c_str()) ||
-      !EndsWith(name, ".dat"))
+  if (name.size() != prefix.size() + 6 ||
+      !SameName(name.substr(0, prefix.size()), prefix.c_str()) || !EndsWith(name, ".dat"))
     return false;
   const char tens = name[prefix.size()], ones = name[prefix.size() + 1];
   return std::isdigit(static_cast<unsigned char>(tens)) &&

@@ -68,8 +68,9 @@ TEST(ReadHostFile, APipeInPlaceOfAFileIsRefusedAtOnce) {
       {
         ::alarm(5);
         std::vector<std::uint8_t> out{7};
-        bool ok = platform::ReadHostFile("system.DAT", out, 1000) == platform::eReadResult::CannotOpen &&
-                  out == std::vector<std::uint8_t>{7};
+        bool ok =
+            platform::ReadHostFile("system.DAT", out, 1000) == platform::eReadResult::CannotOpen &&
+            out == std::vector<std::uint8_t>{7};
         for (const char* mode : {"rb", "r+", "w", "a"}) {
           FILE* f = platform::OpenHostFile("System.dat", mode);
           ok = ok && !f;
@@ -136,9 +137,10 @@ TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
   namespace fs = std::filesystem;
   const std::vector<std::string> leftovers = {"Save.dat.tmp.a1B2c3", "Save.dat.tmp.ZZZZZZ"};
   const std::vector<std::string> kept = {
-      "notes.tmp.abc",       "notes.tmp.abcdefg",     "x.tmp.ab-c12",         "notes.tmp.abcdef.txt",
-      "tmp.abcdef",          "sub.tmp.abcdef",        "Option.dat.tmp.ZZZZZZ", "thesis.docx.tmp.a1B2c3",
-      "Save.dat.bak.tmp.abcdef", "OldSave.dat.tmp.abcdef", "Save.dat.tmp.tmp.abcdef"};
+      "notes.tmp.abc",        "notes.tmp.abcdefg",      "x.tmp.ab-c12",
+      "notes.tmp.abcdef.txt", "tmp.abcdef",             "sub.tmp.abcdef",
+      "Option.dat.tmp.ZZZZZZ", "thesis.docx.tmp.a1B2c3", "Save.dat.bak.tmp.abcdef",
+      "OldSave.dat.tmp.abcdef", "Save.dat.tmp.tmp.abcdef"};
   for (const std::string& name : leftovers) WriteBytes(name, {1});
   for (const std::string& name : kept)
     if (name == "sub.tmp.abcdef")

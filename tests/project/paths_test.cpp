@@ -131,15 +131,15 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
       "user_data/rpl4/Run__2026__12_11__18_00.rpl4_821.tmp.abcdef",
   };
   const std::vector<std::string> kept = {
-      "user_data/story/Story01.dat",                   // the save itself
-      "user_data/notes.txt.tmp.abcdef",                // another program's
+      "user_data/story/Story01.dat",     // the save itself
+      "user_data/notes.txt.tmp.abcdef",  // another program's
       "user_data/story/thesis.docx.tmp.a1B2c3",
       "user_data/rpl4/clip.mp4.tmp.abcdef",
-      "user_data/KeyConfig.dat.tmp.abcdef",            // the player never writes the bindings
-      "user_data/story/Story1.dat.tmp.abcdef",         // no save of the player is named so
-      "user_data/story/Challenge.dat.tmp.abcdef",      // the challenge data lives elsewhere
-      "user_data/Option.dat.tmp.abc",                  // not a temporary file's naming
-      "Option.dat.tmp.abcdef",                         // the game folder is not the user folder
+      "user_data/KeyConfig.dat.tmp.abcdef",        // the player never writes the bindings
+      "user_data/story/Story1.dat.tmp.abcdef",     // no save of the player is named so
+      "user_data/story/Challenge.dat.tmp.abcdef",  // the challenge data lives elsewhere
+      "user_data/Option.dat.tmp.abc",              // not a temporary file's naming
+      "Option.dat.tmp.abcdef",                     // the game folder is not the user folder
       "data/Option.dat.tmp.abcdef",
   };
   fs::create_directories("data");
