@@ -206,7 +206,7 @@ void ErrLogFatal(const char* format, ...) {
     va_end(args);
     ErrLogLine(text);
   }
-  PostCloseToMainWindow();
+  PostErrorCloseToMainWindow();
 }
 
 void GetVramMB(int* total, int* free) {

@@ -4,6 +4,12 @@
 
 // Asks the main window to close with its orderly shut-down. Safe from any thread; never waits.
 void PostCloseToMainWindow();
+// The same close where an error ends the program (its message already given): the program's
+// exit code is then 1, as for a start-up that fails.
+void PostErrorCloseToMainWindow();
+// True once an error close was asked for since the last ResetErrorClose (a run's start).
+bool ErrorCloseRequested();
+void ResetErrorClose();
 
 // Non-zero when the editor started the program.
 extern int g_bEditorLaunch;

@@ -180,7 +180,7 @@ void cFont::Init(const char* face, int charW, int charH, int cellW, int pitch, i
   if (!m_lpFastFont_Half->Create()) {
     ErrLog("m_lpFastFont_Half Err");
     m_lpFastFont_Half.reset();
-    PostCloseToMainWindow();
+    PostErrorCloseToMainWindow();
     return;
   }
   int cols, rows;
@@ -196,7 +196,7 @@ void cFont::Init(const char* face, int charW, int charH, int cellW, int pitch, i
     ErrLog("m_lpFastFont_FullAdd Err");
     m_lpFastFont_Half.reset();
     m_lpFastFont_FullAdd.reset();
-    PostCloseToMainWindow();
+    PostErrorCloseToMainWindow();
     return;
   }
   InitFastFontHalf(0);

@@ -14,7 +14,7 @@ namespace {
 // Ends the program when a texture that must exist cannot be made.
 void TextureFailureExit() {
   if (lpDTCon && !lpDTCon->strTexErrMsg.empty()) ErrBox(lpDTCon->strTexErrMsg.c_str());
-  PostCloseToMainWindow();
+  PostErrorCloseToMainWindow();
 }
 
 // Makes the texture of a record for its memory type: video memory, falling back to system

@@ -35,7 +35,7 @@ std::int32_t PerCopy(std::int32_t base, std::int32_t perCopy, std::int32_t copyI
 void ReportFlowMemoryFailure() {
   if (g_bInStageSetup) {
     ErrBoxF("メモリ不足により、ステージの初期設定に失敗しました！");
-    PostCloseToMainWindow();
+    PostErrorCloseToMainWindow();
   } else {
     OutOfMemory();
   }

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -73,10 +75,14 @@ void EndTemp(const std::string& path) {
   g_tempsInFlight.erase(path);
 }
 
-// Removes what a killed write left in folder: temporary files of any name (folders == false),
-// or the temporary folders of the copy named base. Nothing of another naming, and nothing
-// still being written, is touched.
-void SweepTemps(const std::filesystem::path& folder, bool folders, const std::string& base) {
+// The name a temporary file or folder was made for: name without its ".tmp.XXXXXX".
+std::string TemporaryBase(const std::string& name) { return name.substr(0, name.size() - 11); }
+
+// Removes what killed writes left in folder: the temporary files (folders == false) or folders
+// (true) made for a name that isOwn accepts (a host name, without folder). Nothing of another
+// naming or kind, and nothing still being written, is touched.
+void SweepTemps(const std::filesystem::path& folder, bool folders,
+                const std::function<bool(const std::string&)>& isOwn) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
@@ -85,8 +91,7 @@ void SweepTemps(const std::filesystem::path& folder, bool folders, const std::st
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return;
     const std::string name = it->path().filename().string();
-    if (!IsTemporaryName(name)) continue;
-    if (folders && name.compare(0, name.size() - 11, base) != 0) continue;
+    if (!IsTemporaryName(name) || !isOwn(TemporaryBase(name))) continue;
     const std::string path = (folder.empty() ? fs::path(name) : folder / name).string();
     if (g_tempsInFlight.count(path)) continue;
     const fs::file_status status = it->symlink_status(ec);
@@ -96,6 +101,17 @@ void SweepTemps(const std::filesystem::path& folder, bool folders, const std::st
       fs::remove_all(path, removed);
     }
   }
+}
+
+// What was made for exactly this name.
+std::function<bool(const std::string&)> Named(const std::string& own) {
+  return [own](const std::string& base) { return base == own; };
+}
+
+// A host path without the separators that end it (a folder named "data/" is "data").
+std::string WithoutTrailingSeparators(std::string host) {
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  return host;
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
@@ -115,12 +131,39 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 }  // namespace
 
 FILE* OpenHostFile(std::string_view programPath, const char* mode) {
-  if (programPath.empty()) return nullptr;
-  std::string host = HostPath(programPath);
+  if (programPath.empty() || !mode) return nullptr;
+  const std::string host = HostPath(programPath);
+  const bool update = std::strchr(mode, '+') != nullptr;
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r':
+      flags = update ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      return nullptr;
+  }
+  // Only a regular file is one of the program's files. A folder opens as a file on Linux, and
+  // a pipe or a device would keep the open waiting (for a writer, a reader, a medium): the
+  // open does not wait, and what it opened is refused unless it is a regular file. The file
+  // then reads and writes as any other, waiting where it must.
+  const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
   struct stat st;
-  // Folders open as files on Linux; the program never wants that.
-  if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
-  return std::fopen(host.c_str(), mode);
+  const int status = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status == -1 ||
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* file = ::fdopen(fd, mode);
+  if (!file) ::close(fd);
+  return file;
 }
 
 eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,
@@ -173,7 +216,10 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
   if (!ok) ::unlink(temp.c_str());
   EndTemp(temp);
   // What an earlier, killed write left beside its file goes once this one is done.
-  if (ok) SweepTemps(std::filesystem::path(host).parent_path(), false, std::string());
+  if (ok) {
+    const std::filesystem::path target(host);
+    SweepTemps(target.parent_path(), false, Named(target.filename().string()));
+  }
   return ok;
 }
 
@@ -218,8 +264,7 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   namespace fs = std::filesystem;
   if (fromProgramPath.empty() || toProgramPath.empty()) return false;
   std::string from = HostPath(fromProgramPath);
-  std::string to = HostPath(toProgramPath);
-  while (to.size() > 1 && to.back() == '/') to.pop_back();
+  const std::string to = WithoutTrailingSeparators(HostPath(toProgramPath));
   std::error_code ec;
   if (!fs::is_directory(from, ec) || fs::exists(fs::symlink_status(to, ec))) return false;
   std::string temp = to + ".tmp.XXXXXX";
@@ -231,12 +276,26 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   // A copy killed half-way left its temporary folder: it goes once this one is done.
   if (ok) {
     const fs::path target(to);
-    SweepTemps(target.parent_path(), true, target.filename().string());
+    SweepTemps(target.parent_path(), true, Named(target.filename().string()));
   }
   return ok;
 }
 
 void SetCopyFaultHook(CopyFaultHook hook) { g_copyFault.store(hook); }
+
+void RemoveWriteLeftovers(std::string_view folderProgramPath,
+                          const std::function<bool(const std::string&)>& isOwn) {
+  const std::string folder = folderProgramPath.empty()
+                                 ? std::string()
+                                 : WithoutTrailingSeparators(HostPath(folderProgramPath));
+  SweepTemps(folder, false, [&](const std::string& base) { return isOwn(ProgramPath(base)); });
+}
+
+void RemoveCopyLeftovers(std::string_view toProgramPath) {
+  if (toProgramPath.empty()) return;
+  const std::filesystem::path target(WithoutTrailingSeparators(HostPath(toProgramPath)));
+  SweepTemps(target.parent_path(), true, Named(target.filename().string()));
+}
 
 std::string CurrentFolder() {
   char buffer[PATH_MAX];

@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
+// Opens a regular file with a mode of fopen. Anything else in its place (a folder, a pipe, a
+// device) is refused at once: nullptr, as for a file that cannot be opened.
 FILE* OpenHostFile(std::string_view programPath, const char* mode);
 
 enum class eReadResult { Ok, CannotOpen, TooLarge, ReadError };
@@ -19,8 +22,9 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
                          std::size_t maxBytes);
 
 // Writes a file so that a reader never sees it half written: the bytes go to a temporary
-// file in the same folder, are flushed to disk, and the temporary file is renamed over the
-// old one. On any failure the old file is left as it was and false is returned.
+// file in the same folder ("<name>.tmp.XXXXXX"), are flushed to disk, and the temporary file
+// is renamed over the old one. On any failure the old file is left as it was and false is
+// returned. Once written, what killed writes of the same file left beside it is removed.
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size);
 
 // Test hook: when set, called after the temporary file is complete and before the rename;
@@ -45,6 +49,14 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
 // Test hook: called before each file is copied; returning false fails the copy there.
 using CopyFaultHook = bool (*)(const std::string& hostFile);
 void SetCopyFaultHook(CopyFaultHook hook);
+
+// Removes the temporary files that killed writes left in a folder (the current folder when
+// folderProgramPath is empty) for the files whose name isOwn accepts (a program name, without
+// folder). Another naming, a folder, and a write still under way in this process are let be.
+void RemoveWriteLeftovers(std::string_view folderProgramPath,
+                          const std::function<bool(const std::string&)>& isOwn);
+// Removes the temporary folders that killed copies to toProgramPath left beside it.
+void RemoveCopyLeftovers(std::string_view toProgramPath);
 
 // The current folder as a program path (cp932, backslashes, no trailing separator).
 std::string CurrentFolder();

@@ -207,7 +207,7 @@ void cMessage::LoadBitmap(int position) {
                    ? &*std::next(g_MessageBmpInfo.begin(), position)
                    : nullptr;
   // Without its surface the message draws nothing; the program closes.
-  if (!made) PostCloseToMainWindow();
+  if (!made) PostErrorCloseToMainWindow();
 }
 
 void cMessage::DrawText(DDSURFACEDATA* surface) {

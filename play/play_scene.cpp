@@ -152,7 +152,7 @@ void cPlayScene::Init() {
   const bool followsItself = g_SceneManager.m_nPrevScene == SCENE_PLAY;
   if (!followsItself) {
     if (!DDLoadSurfaces(g_SystemSurface, kSceneImages.data(), kSceneImageCount)) {
-      PostCloseToMainWindow();
+      PostErrorCloseToMainWindow();
       return;
     }
     PrepareWorkSurfaces();
@@ -162,7 +162,7 @@ void cPlayScene::Init() {
     BeginPlay();
     UseLife(g_PlayData);  // the first life is taken here
   } else if (!DDLoadSurfaces(g_SystemSurface, kLayerImages, kLayerSlots)) {
-    PostCloseToMainWindow();
+    PostErrorCloseToMainWindow();
     return;
   }
   SetStage(followsItself, 1);
@@ -310,7 +310,7 @@ void cPlayScene::FadeOut() {
     g_PlayData.m_bMultiPart = 0;
     // The file restarts the way it was loaded: a chosen file as itself, a direct start with
     // its newest variant.
-    if (!StartStageFile(g_Stage.m_strPath, g_Stage.m_bFindNewest)) PostCloseToMainWindow();
+    if (!StartStageFile(g_Stage.m_strPath, g_Stage.m_bFindNewest)) PostErrorCloseToMainWindow();
   }
   g_SceneManager.m_nFps = 60;
   g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;

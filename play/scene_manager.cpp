@@ -254,7 +254,7 @@ std::uint32_t GameLoop(void*) {
       continue;
     }
     if (!g_SceneManager.Frame()) {
-      PostCloseToMainWindow();
+      PostErrorCloseToMainWindow();
       return 1;
     }
   }

@@ -45,7 +45,7 @@ constexpr char kSetupMemoryText[] = "メモリ不足により、ステージの�
 
 void ReportSetupMemoryFailure() {
   ErrBoxF("%s", kSetupMemoryText);
-  PostCloseToMainWindow();
+  PostErrorCloseToMainWindow();
 }
 
 // Marks the set-up as running, so that lack of memory found deep inside it gets its message.
@@ -87,7 +87,7 @@ void BuildStage(cPlayScene& scene, int bLoadStage, int bFresh) {
     if (replay) {
       cStage scratch;
       if (!LoadReplayFile(g_ReplayLog, g_Stage.m_strPath, g_Stage, scratch, g_PlayData))
-        PostCloseToMainWindow();
+        PostErrorCloseToMainWindow();
     }
     RestoreStagePlayData(g_Stage, g_StageCopy);
   }

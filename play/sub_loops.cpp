@@ -21,7 +21,7 @@
 
 void BeginFrameStep(cVector<cInputState>& inputs) {
   WaitFrame();
-  if (!g_SceneManager.RestoreSurfaces()) PostCloseToMainWindow();
+  if (!g_SceneManager.RestoreSurfaces()) PostErrorCloseToMainWindow();
   g_SceneManager.UpdateInput(inputs);
 }
 

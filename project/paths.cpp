@@ -1,5 +1,9 @@
 #include "project/paths.h"
 
+#include <cctype>
+#include <cstring>
+#include <string>
+
 #include "foundation/message_box.h"
 #include "platform/host_file.h"
 
@@ -94,4 +98,64 @@ int CreateDefaultData() {
 
 void CreateWorkFolders() {
   for (int i = 0; g_WorkFolders[i]; ++i) platform::MakeHostFolder(g_WorkFolders[i]);
+}
+
+namespace {
+
+bool SameName(const std::string& name, const char* own) {
+  std::size_t i = 0;
+  for (; own[i]; ++i)
+    if (i >= name.size() || std::tolower(static_cast<unsigned char>(name[i])) !=
+                                std::tolower(static_cast<unsigned char>(own[i])))
+      return false;
+  return i == name.size();
+}
+
+bool EndsWith(const std::string& name, const std::string& end) {
+  return name.size() >= end.size() && SameName(name.substr(name.size() - end.size()), end.c_str());
+}
+
+// The name of a fixed path without its folder.
+const char* FileNameOf(const char* path) {
+  const char* cut = std::strrchr(path, '\\');
+  return cut ? cut + 1 : path;
+}
+
+bool IsRankingName(const std::string& name) { return EndsWith(name, g_ExtTable[EXT_RANKING]); }
+
+// "Story01.dat" to "Story99.dat".
+bool IsStorySaveName(const std::string& name) {
+  const std::string prefix = FileNameOf(g_PathTable[PATH_STORY_SAVE_PREFIX]);
+  if (name.size() != prefix.size() + 6 ||
+      !SameName(name.substr(0, prefix.size()), prefix.c_str()) || !EndsWith(name, ".dat"))
+    return false;
+  const char tens = name[prefix.size()], ones = name[prefix.size() + 1];
+  return std::isdigit(static_cast<unsigned char>(tens)) &&
+         std::isdigit(static_cast<unsigned char>(ones)) && (tens != '0' || ones != '0');
+}
+
+// A replay: its extension begins "rpl4_".
+bool IsReplayName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && SameName(name.substr(dot + 1, 5), "rpl4_");
+}
+
+}  // namespace
+
+void RemovePlayerFileLeftovers() {
+  const std::string user = g_PathTable[PATH_USER_DATA];
+  platform::RemoveWriteLeftovers(user, [](const std::string& name) {
+    for (int path : {PATH_OPTION, PATH_BOOT, PATH_WINDOW})
+      if (SameName(name, FileNameOf(g_PathTable[path]))) return true;
+    return false;
+  });
+  platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_STORY], [](const std::string& name) {
+    return IsStorySaveName(name) || IsRankingName(name);
+  });
+  platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_CHALLENGE], [](const std::string& name) {
+    return SameName(name, FileNameOf(g_PathTable[PATH_CHALLENGE_DATA])) || IsRankingName(name);
+  });
+  platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_FREE], &IsRankingName);
+  platform::RemoveWriteLeftovers(user + "rpl4", &IsReplayName);
+  platform::RemoveCopyLeftovers(g_PathTable[PATH_DATA]);
 }

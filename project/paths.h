@@ -80,3 +80,9 @@ int CreateDefaultData();
 // Creates the working folders in order; a folder that exists, or cannot be made, is passed
 // over (a later write into it reports itself).
 void CreateWorkFolders();
+// Removes what writes of the player's own files left when they were killed half-way: the
+// temporary files beside the options, the start-up choice, the window's place, the story
+// saves, the challenge data, the rankings and the replays in the user folder, and the
+// temporary folder of a first start's copy of the default data. Run at start-up while this
+// process holds the single-instance lock, so that no other run of the player is writing them.
+void RemovePlayerFileLeftovers();

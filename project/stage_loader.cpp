@@ -96,7 +96,7 @@ int CheckStageFileTrailer(const std::string& path) {
   DataFileClose(file);
   if (read && trailer == kStageTrailer) return 1;
   ErrBoxF("ステージファイル %s が破損しています！", path.c_str());
-  PostCloseToMainWindow();
+  PostErrorCloseToMainWindow();
   return 0;
 }
 
@@ -128,7 +128,7 @@ int LoadStageFile(const std::string& name, int findNewest, cStage* copy) {
   if (!g_Stage.HasHero()) {
     ErrBox("主人公が配置されていないのでプレイできません！");
     // Test play has nothing else to show; elsewhere the caller goes back to its menu.
-    if (g_bTestPlay || g_bEditorLaunch) PostCloseToMainWindow();
+    if (g_bTestPlay || g_bEditorLaunch) PostErrorCloseToMainWindow();
     return 0;
   }
   if (copy) copy->TakePlayData(g_Stage);

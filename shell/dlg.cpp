@@ -53,7 +53,7 @@ void cCtrl::Init(cDlg* dialog, int id) {
   platform::cHostDialog* host = dialog ? dialog->Host() : nullptr;
   if (!host || !host->HasControl(id)) {
     ErrBoxDebugF("コントロールID 【%u】 が見つかりません！", static_cast<unsigned>(m_nId));
-    PostCloseToMainWindow();
+    PostErrorCloseToMainWindow();
     return;
   }
   m_hWnd = host;
@@ -308,6 +308,6 @@ cCheckBox* FindControl(const std::vector<cCheckBox*>& list, int id) {
   for (cCheckBox* box : list)
     if (box && box->m_nId == static_cast<std::uint16_t>(id)) return box;
   ErrBoxDebugF("コントロールID 【%u】 が見つかりません！", static_cast<unsigned>(id & 0xFFFF));
-  PostCloseToMainWindow();
+  PostErrorCloseToMainWindow();
   return nullptr;
 }

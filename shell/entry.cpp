@@ -180,6 +180,7 @@ int WinMain(int argc, char** argv) {
 
   platform::BecomeMainThread();
   platform::CatchCloseSignals();
+  ResetErrorClose();
   platform::cInstanceLock lock;
   // The report log is begun only by the instance that runs: a refused start must not empty
   // the running one's.
@@ -232,9 +233,11 @@ int WinMain(int argc, char** argv) {
     if (thGame.Start(&GameLoop, nullptr)) {
       while (!platform::PostThreadMessage(thGame.ThreadId(), WM_APP, 0, 0)) platform::SleepMs(1);
     } else {
-      PostCloseToMainWindow();
+      PostErrorCloseToMainWindow();
     }
     code = MessagePump();
+    // An error that ended the program ends it with the code of a failed start.
+    if (ErrorCloseRequested()) code = 1;
     ExitGame();
   }
   RemoveMainThreadServices();

@@ -126,7 +126,7 @@ std::intptr_t HandleMainWindowRequest(std::uint32_t message, std::uintptr_t wPar
       }
       // A stage that cannot be started keeps the title on its menu; the close still follows.
       const int started = g_Actions.startStageFile ? g_Actions.startStageFile(path, 0) : 0;
-      if (!started) PostCloseToMainWindow();
+      if (!started) PostErrorCloseToMainWindow();
       FinishFileRequest(started ? 1 : 0);
       return 0;
     }
@@ -138,7 +138,7 @@ std::intptr_t HandleMainWindowRequest(std::uint32_t message, std::uintptr_t wPar
       }
       const int loaded = g_Actions.loadReplay ? g_Actions.loadReplay(path) : 0;
       if (!loaded) {
-        PostCloseToMainWindow();
+        PostErrorCloseToMainWindow();
         FinishFileRequest(0);
         return 0;
       }

@@ -26,7 +26,7 @@ cVector<cBmpInfo> g_MenuSurfaceInfo;
 bool cMenuScene::LoadSystemSurfaces(std::initializer_list<int> indices) {
   const std::vector<int> list(indices);
   if (DDLoadSurfaces(g_SystemSurface, list.data(), static_cast<int>(list.size()))) return true;
-  PostCloseToMainWindow();
+  PostErrorCloseToMainWindow();
   return false;
 }
 
@@ -84,7 +84,7 @@ int WidestCaption(const cVector<cCmd>& list, const std::vector<int>& entries) {
 bool MakeMenuSurface(int width, int height, eMenuSurfaceKind kind) {
   ReleaseMenuSurfaces();
   if (DDAddSurface(g_MenuSurfaces, g_MenuSurfaceInfo, width, height, kind, 0, 0, 0)) return true;
-  PostCloseToMainWindow();
+  PostErrorCloseToMainWindow();
   return false;
 }
 

@@ -331,6 +331,7 @@ bool InitGame(const std::string& commandLine, int showCommand) {
     return false;
   }
   CreateWorkFolders();
+  RemovePlayerFileLeftovers();
   TimerElapsed(1);
 
   if (!g_DataBase.Load()) {

@@ -156,7 +156,7 @@ void cWorldMapScene::FadeIn() {
     return;
   if (!LoadStageFile(m_pLink->m_strStage, 1, &g_StageCopy)) {
     ErrBoxF(kStageUnreadable, m_pLink->m_strStage.c_str());
-    PostCloseToMainWindow();
+    PostErrorCloseToMainWindow();
     return;
   }
   StartMapStage();

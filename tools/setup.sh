@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   libsleef-dev
   xvfb xauth abcmidi
+  dbus-x11
 )
 
 missing=()
@@ -20,10 +21,29 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# What to do by hand when the packages cannot be installed from here.
+tell_root_command() {
+  {
+    echo "setup.sh: $1"
+    echo "As root, run:"
+    echo
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    echo
+    echo "then run this command again."
+  } >&2
+  exit 1
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
   sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      tell_root_command "these Debian packages are missing, and this user is neither root nor has sudo: ${missing[*]}"
+    fi
+    sudo="sudo"
+  fi
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq || tell_root_command "the package lists could not be updated."
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+    tell_root_command "the packages could not be installed: ${missing[*]}"
 fi

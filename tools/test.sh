@@ -11,6 +11,20 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# What the player does where there is no display at all cannot be seen under the virtual one:
+# that test runs here, with the display taken away, and must run, not skip.
+run_without_display() {
+  local dir=$1 out
+  local filter='StartDialog.WithoutADisplayItCountsAsCancelled'
+  if ! out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$dir/tests/shell/shell_tests" --gtest_filter="$filter" 2>&1) ||
+    ! grep -q '^\[  PASSED  \] 1 test\.' <<<"$out" || grep -q '^\[  SKIPPED \]' <<<"$out"; then
+    printf '%s\n' "$out"
+    echo "test.sh: $filter did not pass without a display ($dir)" >&2
+    return 1
+  fi
+  echo "$filter: passed without a display ($dir)"
+}
+
 run_suite() {
   local dir=$1
   shift
@@ -18,6 +32,7 @@ run_suite() {
   cmake --build "$dir" -j "$jobs"
   # Window and dialog tests need a display: run the suite under a virtual one.
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  run_without_display "$dir"
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -57,6 +58,46 @@ TEST(ReadHostFile, ReportsMissingAndTooLarge) {
   EXPECT_EQ(platform::ReadHostFile("folder", out, 1000), platform::eReadResult::CannotOpen);
 }
 
+// A named pipe where a file is expected is refused at once, as a folder is, whatever the mode:
+// opening it would wait for a writer (or a reader) that never comes. The checks run in a child
+// that an alarm ends, so that a wait fails the test instead of holding it for good.
+TEST(ReadHostFile, APipeInPlaceOfAFileIsRefusedAtOnce) {
+  cTempFolder folder;
+  ASSERT_EQ(::mkfifo("System.dat", 0644), 0);
+  EXPECT_EXIT(
+      {
+        ::alarm(5);
+        std::vector<std::uint8_t> out{7};
+        bool ok =
+            platform::ReadHostFile("system.DAT", out, 1000) == platform::eReadResult::CannotOpen &&
+            out == std::vector<std::uint8_t>{7};
+        for (const char* mode : {"rb", "r+", "w", "a"}) {
+          FILE* f = platform::OpenHostFile("System.dat", mode);
+          ok = ok && !f;
+          if (f) std::fclose(f);
+        }
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  struct stat st;
+  ASSERT_EQ(::stat("System.dat", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));  // refused, not replaced
+  // An ordinary file opens in every mode and reads as it should after the check.
+  WriteBytes("plain.dat", {1, 2, 3});
+  FILE* f = platform::OpenHostFile("plain.dat", "a");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fputc(4, f), 4);
+  EXPECT_EQ(std::fclose(f), 0);
+  std::vector<std::uint8_t> out;
+  EXPECT_EQ(platform::ReadHostFile("plain.dat", out, 100), platform::eReadResult::Ok);
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+  f = platform::OpenHostFile("new.txt", "w");
+  ASSERT_NE(f, nullptr);
+  EXPECT_GE(std::fputs("x", f), 0);
+  EXPECT_EQ(std::fclose(f), 0);
+  EXPECT_EQ(ReadText("new.txt"), "x");
+}
+
 TEST(CopyHostFolder, CopiesTheTreeAndLeavesNothingOnFailure) {
   cTempFolder folder;
   std::filesystem::create_directories("from/sub/deeper");
@@ -87,15 +128,19 @@ TEST(CopyHostFolder, CopiesTheTreeAndLeavesNothingOnFailure) {
   EXPECT_FALSE(platform::CopyHostFolder("missing\\", "x\\"));
 }
 
-// A kill during a write leaves the temporary file (or folder) behind: the next write into that
-// folder removes what has the program's own temporary naming, and nothing else: not another
-// name that merely looks alike, not a temporary file another write is still filling.
+// A kill during a write leaves the temporary file (or folder) behind: the next write of that
+// file removes what has its own temporary naming, and nothing else: not another file's
+// leftover, not a name that merely looks alike, not a temporary file another write of the same
+// file is still filling.
 TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
   cTempFolder folder;
   namespace fs = std::filesystem;
-  const std::vector<std::string> leftovers = {"Save.dat.tmp.a1B2c3", "Option.dat.tmp.ZZZZZZ"};
-  const std::vector<std::string> kept = {"notes.tmp.abc",     "notes.tmp.abcdefg", "x.tmp.ab-c12",
-                                         "notes.tmp.abcdef.txt", "tmp.abcdef",   "sub.tmp.abcdef"};
+  const std::vector<std::string> leftovers = {"Save.dat.tmp.a1B2c3", "Save.dat.tmp.ZZZZZZ"};
+  const std::vector<std::string> kept = {
+      "notes.tmp.abc",        "notes.tmp.abcdefg",      "x.tmp.ab-c12",
+      "notes.tmp.abcdef.txt", "tmp.abcdef",             "sub.tmp.abcdef",
+      "Option.dat.tmp.ZZZZZZ", "thesis.docx.tmp.a1B2c3", "Save.dat.bak.tmp.abcdef",
+      "OldSave.dat.tmp.abcdef", "Save.dat.tmp.tmp.abcdef"};
   for (const std::string& name : leftovers) WriteBytes(name, {1});
   for (const std::string& name : kept)
     if (name == "sub.tmp.abcdef")
@@ -105,14 +150,14 @@ TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
   fs::create_directory("other");
   WriteBytes("other/Save.dat.tmp.qwerty", {3});  // another folder: written later, not now
 
-  // A write still filling its temporary file while this one sweeps keeps it.
+  // A write of the same file while this one still fills its temporary file keeps that file.
   static std::string inFlight;
   inFlight.clear();
   platform::SetReplaceFaultHook([](const std::string& temp) {
     inFlight = temp;
     const std::uint8_t b = 5;
     platform::SetReplaceFaultHook(nullptr);
-    EXPECT_TRUE(platform::ReplaceHostFile("Other.dat", &b, 1));
+    EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", &b, 1));
     EXPECT_TRUE(std::filesystem::exists(temp));
     return true;
   });
@@ -124,7 +169,6 @@ TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
   EXPECT_TRUE(fs::exists("other/Save.dat.tmp.qwerty"));
   EXPECT_EQ(ReadBytes("Save.dat"), std::vector<std::uint8_t>{9});
-  EXPECT_EQ(ReadBytes("Other.dat"), std::vector<std::uint8_t>{5});
 
   // The copy of a folder: a killed copy's temporary folder goes with the next copy.
   fs::create_directories("from");
@@ -134,5 +178,16 @@ TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
   ASSERT_TRUE(platform::CopyHostFolder("from", "data"));
   EXPECT_FALSE(fs::exists("data.tmp.Q1w2E3"));
   EXPECT_TRUE(fs::exists("sub.tmp.abcdef"));  // not the copy's own name
+  EXPECT_TRUE(fs::exists("thesis.docx.tmp.a1B2c3"));
   EXPECT_EQ(ReadBytes("data/a.dat"), std::vector<std::uint8_t>{1});
+}
+
+// A replay is saved into a folder the user chose, among other programs' files: their temporary
+// files stay, whatever their name.
+TEST(ReplaceHostFile, AnotherProgramsTemporaryFileBesideASavedReplayStays) {
+  cTempFolder folder;
+  WriteBytes("thesis.docx.tmp.a1B2c3", {1, 2});
+  const std::uint8_t replay[] = {7};
+  ASSERT_TRUE(platform::ReplaceHostFile("Run__2026__12_11__18_00.rpl4_821", replay, 1));
+  EXPECT_EQ(ReadBytes("thesis.docx.tmp.a1B2c3"), (std::vector<std::uint8_t>{1, 2}));
 }

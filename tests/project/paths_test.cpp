@@ -110,3 +110,53 @@ TEST(Paths, ACopyThatFailsHalfWayLeavesNoDataFolder) {
   for (auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"default"});
 }
+
+// A start removes what the player's own writes left when they were killed, in the folders the
+// player writes them to, even where that kind of file is never saved again; every other file
+// there, and anything of its naming elsewhere, stays.
+TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
+  cTempFolder folder;
+  CreateWorkFolders();
+  const std::vector<std::string> gone = {
+      "user_data/Option.dat.tmp.a1B2c3",
+      "user_data/Boot.dat.tmp.ZZZZZZ",
+      "user_data/Window.dat.tmp.000000",
+      "user_data/story/Story01.dat.tmp.abcdef",
+      "user_data/story/Story99.dat.tmp.Abc123",
+      "user_data/story/stage01.stg4_001rkg.tmp.abcdef",
+      "user_data/story/stage01_c001_2.stg4_001rkg.tmp.abcdef",
+      "user_data/challenge/Challenge.dat.tmp.abcdef",
+      "user_data/challenge/c01-1.stg4_001rkg.tmp.abcdef",
+      "user_data/free/stage02.stg4_001rkg.tmp.abcdef",
+      "user_data/rpl4/Run__2026__12_11__18_00.rpl4_821.tmp.abcdef",
+  };
+  const std::vector<std::string> kept = {
+      "user_data/story/Story01.dat",     // the save itself
+      "user_data/notes.txt.tmp.abcdef",  // another program's
+      "user_data/story/thesis.docx.tmp.a1B2c3",
+      "user_data/rpl4/clip.mp4.tmp.abcdef",
+      "user_data/KeyConfig.dat.tmp.abcdef",        // the player never writes the bindings
+      "user_data/story/Story1.dat.tmp.abcdef",     // no save of the player is named so
+      "user_data/story/Challenge.dat.tmp.abcdef",  // the challenge data lives elsewhere
+      "user_data/Option.dat.tmp.abc",              // not a temporary file's naming
+      "Option.dat.tmp.abcdef",                     // the game folder is not the user folder
+      "data/Option.dat.tmp.abcdef",
+  };
+  fs::create_directories("data");
+  for (const std::string& name : gone) WriteBytes(name, {1});
+  for (const std::string& name : kept) WriteBytes(name, {2});
+  // The first start's copy of the default data, killed half-way: its folder goes too.
+  fs::create_directories("data.tmp.Q1w2E3/database");
+  WriteBytes("data.tmp.Q1w2E3/database/a.dat", {1});
+  fs::create_directories("default.tmp.Q1w2E3");
+
+  RemovePlayerFileLeftovers();
+  for (const std::string& name : gone) EXPECT_FALSE(fs::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+  EXPECT_FALSE(fs::exists("data.tmp.Q1w2E3"));
+  EXPECT_TRUE(fs::exists("default.tmp.Q1w2E3"));
+
+  // Without a user folder there is nothing to do, and nothing fails.
+  cTempFolder empty;
+  RemovePlayerFileLeftovers();
+}
