@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "platform/close_request.h"
+#include "platform/toolkit_keys.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -284,8 +285,10 @@ bool cHostDialog::HasFocus(int id) const {
   return it != m_pImpl->controls.end() && gtk_widget_has_focus(it->second);
 }
 
-void cHostDialog::PressKey(char32_t key) {
-  if (!m_pImpl->window) return;
+void cHostDialog::PressKey(char32_t key) { SendKeyToWindow(m_pImpl->window, key); }
+
+bool SendKeyToWindow(GtkWidget* widget, char32_t key) {
+  if (!widget) return false;
   guint keyval = 0;
   switch (key) {
     case 0x0D: keyval = GDK_KEY_Return; break;
@@ -293,8 +296,8 @@ void cHostDialog::PressKey(char32_t key) {
     case 0x09: keyval = GDK_KEY_Tab; break;
     default: keyval = gdk_unicode_to_keyval(static_cast<guint32>(key)); break;
   }
-  GdkWindow* window = gtk_widget_get_window(m_pImpl->window);
-  if (!window) return;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return false;
   GdkDisplay* display = gdk_window_get_display(window);
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
@@ -314,6 +317,7 @@ void cHostDialog::PressKey(char32_t key) {
     gtk_main_do_event(event);
     gdk_event_free(event);
   }
+  return true;
 }
 
 void cHostDialog::Type(int id, const std::u32string& text) {
