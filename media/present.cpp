@@ -8,7 +8,24 @@
 #include "platform/video.h"
 
 namespace {
+// Presentation that cannot keep up is said once kDropsInStretch frames were dropped within
+// kDropStretchMs: a dropped frame now and then (the window dragged, the machine busy for a
+// moment) is no news, and the closing figures count every drop anyway.
+constexpr int kDropsInStretch = 10;
+constexpr std::uint32_t kDropStretchMs = 5000;
 bool g_bDropReported = false;
+std::uint32_t g_DropTimes[kDropsInStretch] = {};  // the latest drops, oldest at g_nDropNext
+int g_nDropNext = 0;
+int g_nDrops = 0;
+
+// True when this drop and the ones before it make kDropsInStretch within the stretch.
+bool DropEndsAStretch() {
+  const std::uint32_t now = TimeGetTime();
+  g_DropTimes[g_nDropNext] = now;
+  g_nDropNext = (g_nDropNext + 1) % kDropsInStretch;
+  if (g_nDrops < kDropsInStretch) ++g_nDrops;
+  return g_nDrops == kDropsInStretch && now - g_DropTimes[g_nDropNext] <= kDropStretchMs;
+}
 bool IsDirect3D() { return lpDTCon != nullptr; }
 void DrawPacerText(DDSURFACEDATA* font, int x, int y, const char* text) {
   DDTextOut(&BackBuffer, x, y, 8, 16, font, text);
@@ -35,7 +52,10 @@ int DDPresent(unsigned fps, int showFps, DDSURFACEDATA* fpsFont) {
   return 1;
 }
 
-void DDResetHandOverReport() { g_bDropReported = false; }
+void DDResetHandOverReport() {
+  g_bDropReported = false;
+  g_nDrops = g_nDropNext = 0;
+}
 
 void DDSetVirBackBuffer(int on) {
   if (!lpDTCon) return;
@@ -79,8 +99,8 @@ void DDHandOverFrame() {
     PaletteToRgb(g_lpDDPalette->entries, palette);
   if (!platform::SubmitFrame(pixels->Bits(), pixels->PitchBytes(), pixels->Width(),
                              pixels->Height(), format, palette) &&
-      !g_bDropReported) {
-    // Said once: the window shows fewer frames than the game makes from here on.
+      DropEndsAStretch() && !g_bDropReported) {
+    // Said once: the window shows fewer frames than the game makes.
     g_bDropReported = true;
     Report("presentation cannot keep up: frames are dropped");
   }

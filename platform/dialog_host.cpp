@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 
+#include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/toolkit_keys.h"
 #include "platform/video.h"
@@ -447,7 +448,10 @@ int cHostDialog::RunModal(const sDialogEvents& events) {
   const guint closeWatch = g_timeout_add(5, DialogCloseTick, &d);
   gtk_widget_show_all(d.window);
   m_bRunning = true;
-  g_main_loop_run(d.loop);
+  {
+    cUserWait wait;
+    g_main_loop_run(d.loop);
+  }
   m_bRunning = false;
   g_source_remove(closeWatch);
   g_source_remove(timer);
@@ -515,7 +519,11 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   g_openChoice = choice;
   g_bChooserAnswered = false;
   const guint watch = g_timeout_add(1, ChooserTick, nullptr);
-  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gint response = GTK_RESPONSE_CANCEL;
+  {
+    cUserWait wait;
+    response = gtk_dialog_run(GTK_DIALOG(dialog));
+  }
   g_source_remove(watch);
   g_openChooser = nullptr;
   g_source_remove(timer);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/dialog_host.h"
 #include "platform/thread_messages.h"
@@ -95,6 +96,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
 }
 
 int ShowHere(const std::string& text, const std::string& caption, int type) {
+  cUserWait wait;
   if (auto handler = g_handler.load()) return handler(text, caption, type);
   if (!g_shown.load()) return 0;
   return ShowGtkBox(text, caption, type);

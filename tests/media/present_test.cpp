@@ -117,7 +117,8 @@ TEST(Present, AMainThreadTooFarBehindDropsTheOldestAndSaysSoOnce) {
   for (std::uint32_t k = total - platform::kFrameQueueLength + 1; k <= total; ++k)
     expected.push_back(k);
   EXPECT_EQ(shown, expected);
-  for (std::uint32_t k = 1; k <= total; ++k) MakeFrame(k);
+  // Ten drops within a fraction of a second, then more: said once.
+  for (std::uint32_t k = 1; k <= 3 * total; ++k) MakeFrame(k);
   const std::string log = ReadText("Report_Game.txt");
   const std::string line = "presentation cannot keep up";
   const std::size_t first = log.find(line);
@@ -126,6 +127,37 @@ TEST(Present, AMainThreadTooFarBehindDropsTheOldestAndSaysSoOnce) {
   while (platform::PresentPendingFrame()) {
   }
   DDRelease();
+}
+
+// The report log speaks of presentation that cannot keep up only when frames are dropped over a
+// stretch, not for a drop now and then.
+TEST(Present, OnlyDropsOverAStretchAreReported) {
+  struct sCase {
+    int drops;
+    std::uint64_t gapMs;  // between one drop and the next
+    bool said;
+  } cases[] = {
+      {10, 200, true},      // ten in under three seconds
+      {9, 0, false},        // a single stall of nine frames
+      {10, 600, false},     // ten spread over more than five seconds
+      {12, 60000, false},   // one a minute
+  };
+  for (const sCase& c : cases) {
+    cTempFolder folder;
+    ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+    cFakeTimeScope time;
+    ASSERT_TRUE(DDInit(1, nullptr, 64, 48, 32, 0, 1, 1, 60, 0, nullptr, nullptr, 0));
+    for (int drop = 0; drop < c.drops; ++drop) {
+      // One frame more than the queue holds while the main thread is away: one is dropped.
+      for (int k = 0; k <= platform::kFrameQueueLength; ++k) MakeFrame(1);
+      while (platform::PresentPendingFrame()) {
+      }
+      g_now += c.gapMs;
+    }
+    const bool said = ReadText("Report_Game.txt").find("cannot keep up") != std::string::npos;
+    EXPECT_EQ(said, c.said) << c.drops << " drops " << c.gapMs << " ms apart";
+    DDRelease();
+  }
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST(FileChooser, OpensNoLargerThanTheScreensWorkArea) {
 
 // A close signal from outside while a chooser or a dialog waits for the user: it gives way at
 // once (a chooser as cancelled, a dialog through its own close handling, or ended when that
-// handling keeps it open) and the signal stays for the program's loop to take.
+// handling keeps it open) and the signal stays for the program's loop to take. The time they
+// were open counts as waiting for the user, not as the program's work.
 TEST(FileChooser, ACloseSignalCancelsTheOpenChooser) {
   if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
   for (bool save : {true, false}) {
@@ -64,7 +65,9 @@ TEST(FileChooser, ACloseSignalCancelsTheOpenChooser) {
     choice.save = save;
     choice.folder = "/tmp";
     choice.title = save ? "save" : "open";
+    const std::uint64_t waited = platform::MsWaitedForUser();
     RunWhileCloseSignalArrives([&] { EXPECT_TRUE(platform::ChooseFiles(choice).empty()); });
+    EXPECT_GE(platform::MsWaitedForUser() - waited, 250u);
   }
 }
 
@@ -80,7 +83,9 @@ TEST(HostDialog, ACloseSignalClosesTheOpenDialog) {
       ++closeCalls;
       if (closes) dialog.End(7);
     };
+    const std::uint64_t waited = platform::MsWaitedForUser();
     RunWhileCloseSignalArrives([&] { EXPECT_EQ(dialog.RunModal(events), closes ? 7 : 0); });
+    EXPECT_GE(platform::MsWaitedForUser() - waited, 250u);
     EXPECT_EQ(closeCalls, 1);
   }
 }
