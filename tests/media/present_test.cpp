@@ -130,17 +130,17 @@ TEST(Present, AMainThreadTooFarBehindDropsTheOldestAndSaysSoOnce) {
 }
 
 // The report log speaks of presentation that cannot keep up only when frames are dropped over a
-// stretch, not for a drop now and then.
+// stretch (ten within 300 frames), not for a drop now and then.
 TEST(Present, OnlyDropsOverAStretchAreReported) {
   struct sCase {
     int drops;
-    std::uint64_t gapMs;  // between one drop and the next
+    int shownBetween;  // frames shown in time between one drop and the next
     bool said;
   } cases[] = {
-      {10, 200, true},      // ten in under three seconds
-      {9, 0, false},        // a single stall of nine frames
-      {10, 600, false},     // ten spread over more than five seconds
-      {12, 60000, false},   // one a minute
+      {10, 20, true},     // ten within 225 frames
+      {9, 0, false},      // a single stall of nine frames
+      {10, 30, false},    // ten within 315 frames
+      {12, 1000, false},  // one every 17 seconds
   };
   for (const sCase& c : cases) {
     cTempFolder folder;
@@ -152,10 +152,13 @@ TEST(Present, OnlyDropsOverAStretchAreReported) {
       for (int k = 0; k <= platform::kFrameQueueLength; ++k) MakeFrame(1);
       while (platform::PresentPendingFrame()) {
       }
-      g_now += c.gapMs;
+      for (int k = 0; k < c.shownBetween; ++k) {
+        MakeFrame(2);
+        platform::PresentPendingFrame();
+      }
     }
     const bool said = ReadText("Report_Game.txt").find("cannot keep up") != std::string::npos;
-    EXPECT_EQ(said, c.said) << c.drops << " drops " << c.gapMs << " ms apart";
+    EXPECT_EQ(said, c.said) << c.drops << " drops " << c.shownBetween << " frames apart";
     DDRelease();
   }
 }

@@ -56,8 +56,7 @@ TEST(FileChooser, OpensNoLargerThanTheScreensWorkArea) {
 
 // A close signal from outside while a chooser or a dialog waits for the user: it gives way at
 // once (a chooser as cancelled, a dialog through its own close handling, or ended when that
-// handling keeps it open) and the signal stays for the program's loop to take. The time they
-// were open counts as waiting for the user, not as the program's work.
+// handling keeps it open) and the signal stays for the program's loop to take.
 TEST(FileChooser, ACloseSignalCancelsTheOpenChooser) {
   if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
   for (bool save : {true, false}) {
@@ -65,9 +64,7 @@ TEST(FileChooser, ACloseSignalCancelsTheOpenChooser) {
     choice.save = save;
     choice.folder = "/tmp";
     choice.title = save ? "save" : "open";
-    const std::uint64_t waited = platform::MsWaitedForUser();
     RunWhileCloseSignalArrives([&] { EXPECT_TRUE(platform::ChooseFiles(choice).empty()); });
-    EXPECT_GE(platform::MsWaitedForUser() - waited, 250u);
   }
 }
 
@@ -83,11 +80,42 @@ TEST(HostDialog, ACloseSignalClosesTheOpenDialog) {
       ++closeCalls;
       if (closes) dialog.End(7);
     };
-    const std::uint64_t waited = platform::MsWaitedForUser();
     RunWhileCloseSignalArrives([&] { EXPECT_EQ(dialog.RunModal(events), closes ? 7 : 0); });
-    EXPECT_GE(platform::MsWaitedForUser() - waited, 250u);
     EXPECT_EQ(closeCalls, 1);
   }
+}
+
+// The time a chooser or a dialog is open counts as waiting for the user, not as the program's
+// own work: the user answers each after 200 ms.
+void AnswerChooserLater(const std::string&) {
+  platform::SleepMs(200);
+  platform::AnswerChooser("");
+}
+platform::cHostDialog* g_pAnswered = nullptr;
+void AnswerDialogLater() {
+  platform::SleepMs(200);
+  if (g_pAnswered) g_pAnswered->End(1);
+}
+
+TEST(HostDialog, ItsTimeOnTheScreenCountsAsWaitingForTheUser) {
+  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  std::uint64_t waited = platform::MsWaitedForUser();
+  platform::SetChooserWatcher(&AnswerChooserLater);
+  platform::sFileChoice choice;
+  choice.folder = "/tmp";
+  choice.title = "open";
+  EXPECT_TRUE(platform::ChooseFiles(choice).empty());
+  platform::SetChooserWatcher(nullptr);
+  EXPECT_GE(platform::MsWaitedForUser() - waited, 200u);
+
+  waited = platform::MsWaitedForUser();
+  platform::cHostDialog dialog("dialog", 200, 100);
+  g_pAnswered = &dialog;
+  platform::SetDialogIdleService(&AnswerDialogLater);
+  EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
+  platform::SetDialogIdleService(nullptr);
+  g_pAnswered = nullptr;
+  EXPECT_GE(platform::MsWaitedForUser() - waited, 200u);
 }
 
 }  // namespace
