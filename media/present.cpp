@@ -8,7 +8,26 @@
 #include "platform/video.h"
 
 namespace {
+// Presentation that cannot keep up is said once kDropsInStretch frames were dropped within
+// kStretchFrames frames handed over (five seconds at 60 frames a second): a dropped frame now
+// and then (the window dragged, the machine busy for a moment) is no news, and the closing
+// figures count every drop anyway. The stretch is counted in frames, so the check reads no
+// clock.
+constexpr int kDropsInStretch = 10;
+constexpr std::uint64_t kStretchFrames = 300;
 bool g_bDropReported = false;
+std::uint64_t g_nHandedOver = 0;
+std::uint64_t g_DropFrames[kDropsInStretch] = {};  // the latest drops, oldest at g_nDropNext
+int g_nDropNext = 0;
+int g_nDrops = 0;
+
+// True when this drop and the ones before it make kDropsInStretch within the stretch.
+bool DropEndsAStretch() {
+  g_DropFrames[g_nDropNext] = g_nHandedOver;
+  g_nDropNext = (g_nDropNext + 1) % kDropsInStretch;
+  if (g_nDrops < kDropsInStretch) ++g_nDrops;
+  return g_nDrops == kDropsInStretch && g_nHandedOver - g_DropFrames[g_nDropNext] < kStretchFrames;
+}
 bool IsDirect3D() { return lpDTCon != nullptr; }
 void DrawPacerText(DDSURFACEDATA* font, int x, int y, const char* text) {
   DDTextOut(&BackBuffer, x, y, 8, 16, font, text);
@@ -35,7 +54,11 @@ int DDPresent(unsigned fps, int showFps, DDSURFACEDATA* fpsFont) {
   return 1;
 }
 
-void DDResetHandOverReport() { g_bDropReported = false; }
+void DDResetHandOverReport() {
+  g_bDropReported = false;
+  g_nDrops = g_nDropNext = 0;
+  g_nHandedOver = 0;
+}
 
 void DDSetVirBackBuffer(int on) {
   if (!lpDTCon) return;
@@ -77,10 +100,11 @@ void DDHandOverFrame() {
   std::uint32_t palette[256] = {};
   if (format == platform::eFrameFormat::Indexed8 && g_lpDDPalette)
     PaletteToRgb(g_lpDDPalette->entries, palette);
+  ++g_nHandedOver;
   if (!platform::SubmitFrame(pixels->Bits(), pixels->PitchBytes(), pixels->Width(),
                              pixels->Height(), format, palette) &&
-      !g_bDropReported) {
-    // Said once: the window shows fewer frames than the game makes from here on.
+      DropEndsAStretch() && !g_bDropReported) {
+    // Said once: the window shows fewer frames than the game makes.
     g_bDropReported = true;
     Report("presentation cannot keep up: frames are dropped");
   }

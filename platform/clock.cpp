@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,20 @@ std::uint64_t MsSinceProcessStart() {
       static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
   const std::uint64_t startMs = start * 1000 / static_cast<std::uint64_t>(hz);
   return nowMs > startMs ? nowMs - startMs : 0;
+}
+
+namespace {
+std::atomic<std::uint64_t> g_waitedForUser{0};
+thread_local int t_userWaits = 0;
+}  // namespace
+
+std::uint64_t MsWaitedForUser() { return g_waitedForUser.load(); }
+
+cUserWait::cUserWait() : m_nStart(MonotonicMs()), m_bOutermost(t_userWaits++ == 0) {}
+
+cUserWait::~cUserWait() {
+  --t_userWaits;
+  if (m_bOutermost) g_waitedForUser += MonotonicMs() - m_nStart;
 }
 
 void SleepMs(std::uint32_t ms) {

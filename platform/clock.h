@@ -11,6 +11,23 @@ std::uint64_t MonotonicMs();
 // kernel keeps the start in clock ticks, so the figure is good to about 10 ms.
 std::uint64_t MsSinceProcessStart();
 
+// Milliseconds spent waiting for the user's answer in boxes, dialogs and file choosers, so that
+// a figure of the program's own work can leave them out.
+std::uint64_t MsWaitedForUser();
+// Counts its lifetime into MsWaitedForUser; one inside another (a box over a dialog) counts
+// once.
+class cUserWait {
+ public:
+  cUserWait();
+  ~cUserWait();
+  cUserWait(const cUserWait&) = delete;
+  cUserWait& operator=(const cUserWait&) = delete;
+
+ private:
+  std::uint64_t m_nStart;
+  bool m_bOutermost;
+};
+
 // Sleeps about ms milliseconds (0 yields). A thread started by the layer first passes its
 // suspend gate, so a suspended loop stops here and nowhere else.
 void SleepMs(std::uint32_t ms);

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cctype>
 
+#include "platform/clock.h"
 #include "platform/close_request.h"
+#include "platform/toolkit_keys.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -284,8 +286,10 @@ bool cHostDialog::HasFocus(int id) const {
   return it != m_pImpl->controls.end() && gtk_widget_has_focus(it->second);
 }
 
-void cHostDialog::PressKey(char32_t key) {
-  if (!m_pImpl->window) return;
+void cHostDialog::PressKey(char32_t key) { SendKeyToWindow(m_pImpl->window, key); }
+
+bool SendKeyToWindow(GtkWidget* widget, char32_t key) {
+  if (!widget) return false;
   guint keyval = 0;
   switch (key) {
     case 0x0D: keyval = GDK_KEY_Return; break;
@@ -293,8 +297,8 @@ void cHostDialog::PressKey(char32_t key) {
     case 0x09: keyval = GDK_KEY_Tab; break;
     default: keyval = gdk_unicode_to_keyval(static_cast<guint32>(key)); break;
   }
-  GdkWindow* window = gtk_widget_get_window(m_pImpl->window);
-  if (!window) return;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return false;
   GdkDisplay* display = gdk_window_get_display(window);
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
@@ -314,6 +318,7 @@ void cHostDialog::PressKey(char32_t key) {
     gtk_main_do_event(event);
     gdk_event_free(event);
   }
+  return true;
 }
 
 void cHostDialog::Type(int id, const std::u32string& text) {
@@ -443,7 +448,10 @@ int cHostDialog::RunModal(const sDialogEvents& events) {
   const guint closeWatch = g_timeout_add(5, DialogCloseTick, &d);
   gtk_widget_show_all(d.window);
   m_bRunning = true;
-  g_main_loop_run(d.loop);
+  {
+    cUserWait wait;
+    g_main_loop_run(d.loop);
+  }
   m_bRunning = false;
   g_source_remove(closeWatch);
   g_source_remove(timer);
@@ -511,7 +519,11 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   g_openChoice = choice;
   g_bChooserAnswered = false;
   const guint watch = g_timeout_add(1, ChooserTick, nullptr);
-  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gint response = GTK_RESPONSE_CANCEL;
+  {
+    cUserWait wait;
+    response = gtk_dialog_run(GTK_DIALOG(dialog));
+  }
   g_source_remove(watch);
   g_openChooser = nullptr;
   g_source_remove(timer);

@@ -10,8 +10,10 @@ namespace platform {
 namespace {
 
 std::array<std::atomic<std::uint8_t>, 256> g_keys{};
-// Per key: it went down since TakeKeyPress last looked.
+// Per key: it went down since the frame started, and it went down in the frame before that
+// (the presses the current frame counts).
 std::array<std::atomic<std::uint8_t>, 256> g_keyPresses{};
+std::array<std::atomic<std::uint8_t>, 256> g_framePresses{};
 
 struct sJoystickSlot {
   bool present = false;
@@ -159,10 +161,10 @@ void ReconcileDevices() {
   }
 }
 
-}  // namespace
-
-bool IsKeyDown(int vk) {
-  auto down = [](int code) { return g_keys[static_cast<std::size_t>(code)].load() != 0; };
+// A key as its table says; the generic shift, control and alt keys stand for either key of
+// their pair.
+template <class Down>
+bool ReadKey(int vk, Down down) {
   switch (vk) {
     case VK_SHIFT: return down(VK_LSHIFT) || down(VK_RSHIFT) || down(VK_SHIFT);
     case VK_CONTROL: return down(VK_LCONTROL) || down(VK_RCONTROL) || down(VK_CONTROL);
@@ -171,8 +173,22 @@ bool IsKeyDown(int vk) {
   }
 }
 
-bool TakeKeyPress(int vk) {
-  return vk >= 0 && vk < 256 && g_keyPresses[static_cast<std::size_t>(vk)].exchange(0) != 0;
+}  // namespace
+
+bool IsKeyDown(int vk) {
+  return ReadKey(vk, [](int code) { return g_keys[static_cast<std::size_t>(code)].load() != 0; });
+}
+
+void StartKeyFrame() {
+  for (std::size_t key = 0; key < g_keyPresses.size(); ++key)
+    g_framePresses[key].store(g_keyPresses[key].exchange(0));
+}
+
+bool IsKeyDownInFrame(int vk) {
+  return ReadKey(vk, [](int code) {
+    const std::size_t key = static_cast<std::size_t>(code);
+    return g_keys[key].load() != 0 || g_framePresses[key].load() != 0;
+  });
 }
 
 void SetKeyDown(int vk, bool down) {
@@ -185,6 +201,7 @@ void SetKeyDown(int vk, bool down) {
 void ReleaseAllKeys() {
   for (auto& key : g_keys) key.store(0);
   for (auto& press : g_keyPresses) press.store(0);
+  for (auto& press : g_framePresses) press.store(0);
 }
 
 int VirtualKeyFromScancode(int scancode) { return ScancodeToVk(scancode); }

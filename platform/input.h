@@ -41,13 +41,18 @@ enum : int {
 // True while the key of that virtual-key code is down. Codes outside 0..255 are never down.
 // VK_SHIFT, VK_CONTROL and VK_MENU are down while either key of their pair is.
 bool IsKeyDown(int virtualKey);
-// True when the key went down since the last call for it, and clears that mark: a press that
-// began and ended between two reads of the key state still counts once. Codes outside 0..255
-// never went down.
-bool TakeKeyPress(int virtualKey);
+// The keys of a frame. A press shorter than a frame is counted on purpose: input tools,
+// on-screen keyboards and quick fingers press and release a key between two frames, and a game
+// that only looked at the keys held when the frame reads them would lose those presses. The
+// frame's input poll calls StartKeyFrame first; until the next call, a key is down in the frame
+// while it is down, or when it went down since the call before. Every reader of the frame (each
+// binding, the pause key, the hot keys) gets the same answer, and a press counts in the one
+// frame after it, never in a later one. Codes outside 0..255 are never down.
+void StartKeyFrame();
+bool IsKeyDownInFrame(int virtualKey);
 // Main thread (and tests): the key went down or up.
 void SetKeyDown(int virtualKey, bool down);
-// Every key up and every mark of a press cleared (focus lost, or a test's clean start).
+// Every key up and every press forgotten (focus lost, or a test's clean start).
 void ReleaseAllKeys();
 // The virtual-key code of a physical key given by its USB HID usage (the numbering of the
 // event layer's scancodes), as a Japanese or US keyboard reports it on Windows; 0 for a key

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/dialog_host.h"
 #include "platform/thread_messages.h"
+#include "platform/toolkit_keys.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -18,6 +20,8 @@ namespace {
 
 std::atomic<MessageBoxHandler> g_handler{nullptr};
 std::atomic<bool> g_shown{true};
+std::atomic<MessageBoxWatcher> g_watcher{nullptr};
+GtkWidget* g_openBox = nullptr;  // main thread only
 
 // Boxes are shown on the main thread; before there is one, on the process's first thread.
 bool OnBoxThread() {
@@ -30,6 +34,7 @@ bool OnBoxThread() {
 // that does nothing; the request itself stays for the program's loop.
 gboolean ServeWhileOpen(gpointer box) {
   ServeRequests();
+  if (auto watcher = g_watcher.load()) watcher();
   if (CloseSignalPending() || WindowCloseWaiting())
     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
   return G_SOURCE_CONTINUE;
@@ -60,8 +65,18 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, set, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+  // Return presses the default button, and the box opens with the focus on it (the toolkit
+  // would otherwise focus "No", and a user who answers with Return expects Yes).
+  const int byDefault = DefaultAnswer(type);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), byDefault == kAnswerYes  ? GTK_RESPONSE_YES
+                                                   : byDefault == kAnswerNo ? GTK_RESPONSE_NO
+                                                   : byDefault == kAnswerCancel
+                                                       ? GTK_RESPONSE_CANCEL
+                                                       : GTK_RESPONSE_OK);
   guint serving = g_timeout_add(5, &ServeWhileOpen, box);
+  g_openBox = box;
   gint response = gtk_dialog_run(GTK_DIALOG(box));
+  g_openBox = nullptr;
   g_source_remove(serving);
   gtk_widget_destroy(box);
   while (gtk_events_pending()) gtk_main_iteration();
@@ -81,6 +96,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
 }
 
 int ShowHere(const std::string& text, const std::string& caption, int type) {
+  cUserWait wait;
   if (auto handler = g_handler.load()) return handler(text, caption, type);
   if (!g_shown.load()) return 0;
   return ShowGtkBox(text, caption, type);
@@ -88,13 +104,14 @@ int ShowHere(const std::string& text, const std::string& caption, int type) {
 
 }  // namespace
 
+// The box's default button: its first unless the type names another it has.
 int DefaultAnswer(int type) {
-  switch (type & 0xF) {
-    case kBoxYesNo:
-      return kAnswerYes;
-    default:
-      return kAnswerOk;
-  }
+  const int buttons = type & 0xF;
+  const int answers[2][2] = {{kAnswerYes, kAnswerNo}, {kAnswerOk, kAnswerCancel}};
+  const int count = buttons == kBoxYesNo || buttons == kBoxOkCancel ? 2 : 1;
+  int chosen = (type & (kDefaultSecond | kDefaultThird)) >> 8;
+  if (chosen >= count) chosen = 0;
+  return answers[buttons == kBoxYesNo ? 0 : 1][chosen];
 }
 
 void WriteBoxToStandardError(const std::string& text, const std::string& caption) {
@@ -118,5 +135,9 @@ int ShowMessageBox(const std::string& text, const std::string& caption, int type
 void SetMessageBoxHandler(MessageBoxHandler handler) { g_handler.store(handler); }
 
 void SetMessageBoxesShown(bool shown) { g_shown.store(shown); }
+
+void SetMessageBoxWatcher(MessageBoxWatcher watcher) { g_watcher.store(watcher); }
+
+bool PressKeyInOpenBox(char32_t key) { return g_openBox && SendKeyToWindow(g_openBox, key); }
 
 }  // namespace platform

@@ -9,6 +9,8 @@ namespace platform {
 constexpr int kBoxOk = 0, kBoxOkCancel = 1, kBoxYesNo = 4;
 constexpr int kIconError = 0x10, kIconQuestion = 0x20, kIconWarning = 0x30, kIconInfo = 0x40;
 constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7;
+// The button Return presses is the box's first (Yes, OK) unless the type names another.
+constexpr int kDefaultSecond = 0x100, kDefaultThird = 0x200;
 // Or'ed into a type: the text also goes to standard error as one line, shown or not (for
 // failures whose log may be what failed).
 constexpr int kAlsoToStandardError = 0x01000000;
@@ -28,5 +30,11 @@ void SetMessageBoxHandler(MessageBoxHandler handler);
 // Test programs run under a virtual display too, where a real box would wait for a click
 // forever: with boxes off, a box without a handler counts as one that could not be shown.
 void SetMessageBoxesShown(bool shown);
+// Runs while a box is open (tests answer the box through it).
+using MessageBoxWatcher = void (*)();
+void SetMessageBoxWatcher(MessageBoxWatcher watcher);
+// A key (a character, or the Windows key codes Enter, Esc and Tab) to the open box through the
+// toolkit's own handling, as a user at the keyboard (tests). False when no box is on the screen.
+bool PressKeyInOpenBox(char32_t key);
 
 }  // namespace platform

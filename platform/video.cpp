@@ -217,6 +217,7 @@ void CloseVideo() {
   {
     std::lock_guard<std::mutex> guard(g_handOver.lock);
     g_handOver.first = g_handOver.count = 0;
+    g_handOver.stats = sFrameStats{};
   }
 }
 
@@ -338,7 +339,9 @@ bool PresentPendingFrame() {
 
 sFrameStats FrameStats() {
   std::lock_guard<std::mutex> guard(g_handOver.lock);
-  return g_handOver.stats;
+  sFrameStats stats = g_handOver.stats;
+  stats.nWaiting = static_cast<std::uint64_t>(g_handOver.count);
+  return stats;
 }
 
 bool LastPresentedFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) {

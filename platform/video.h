@@ -55,12 +55,14 @@ bool SubmitFrame(const void* pixels, int pitchBytes, int width, int height, eFra
 bool PresentPendingFrame();
 // The frames submitted and not yet shown.
 int PendingFrameCount();
-// What the hand-over has seen since the video was opened: frames submitted, frames shown and
-// frames that were replaced before they could be shown.
+// What the hand-over has seen since the video was opened: frames submitted, frames shown,
+// frames that were replaced before they could be shown, and frames waiting now. Taken at one
+// moment: submitted = presented + dropped + waiting.
 struct sFrameStats {
   std::uint64_t nSubmitted = 0;
   std::uint64_t nPresented = 0;
   std::uint64_t nDropped = 0;
+  std::uint64_t nWaiting = 0;
 };
 sFrameStats FrameStats();
 // The last frame PresentPendingFrame converted, 0x00RRGGBB, top-down.

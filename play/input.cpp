@@ -55,13 +55,6 @@ void ReadStick(const sJoyInfo& info, std::int32_t& number, std::int16_t& word) {
   }
 }
 
-// A key as the frame's poll reads it: down now, or pressed and let go since the last poll (a
-// press shorter than a frame counts for one frame).
-bool KeyPolled(int vk) {
-  const bool down = platform::IsKeyDown(vk);
-  return platform::TakeKeyPress(vk) || down;
-}
-
 bool JoystickAt(int number, sJoyInfo& info) {
   platform::sJoystickState state;
   if (!platform::ReadJoystick(number, state)) return false;
@@ -136,6 +129,9 @@ bool cInputState::ReadJoystickCounted(int number, int a, sJoyInfo& info) {
 
 int cInputState::PollDefaultKeys(int joystick, int flags, int a) {
   if (g_KeyConfig.m_bUseBinds) return 0;
+  // This poll starts the frame's keys: a key pressed and let go since the last poll counts as
+  // down in this frame, for the layout and the frame's other readers alike.
+  platform::StartKeyFrame();
   bool joyDirection = false, joyButtons = false;
   sJoyInfo info;
   if (ReadJoystickCounted(joystick, a, info) && (flags & 1)) {
@@ -147,26 +143,21 @@ int cInputState::PollDefaultKeys(int joystick, int flags, int a) {
     joyButtons = m_wButton != 0;
   }
   if (flags & 2) {
-    // Every key of the layout is read, so that no press is kept for a later poll.
-    static constexpr int kDirKeys[4] = {platform::VK_LEFT, platform::VK_RIGHT, platform::VK_UP,
-                                        platform::VK_DOWN};
-    static constexpr char kKeys[kButtonCount] = {'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
-    bool dirDown[4], buttonDown[kButtonCount];
-    for (int i = 0; i < 4; ++i) dirDown[i] = KeyPolled(kDirKeys[i]);
-    for (int i = 0; i < kButtonCount; ++i) buttonDown[i] = KeyPolled(kKeys[i]);
+    using platform::IsKeyDownInFrame;
     if (!joyDirection) {
       m_nDirection = 5;
       m_wDirection = 0;
       // All four are tested: left and right together give both bits and number 5.
-      if (dirDown[0]) m_wDirection |= KEY_LEFT, m_nDirection -= 1;
-      if (dirDown[1]) m_wDirection |= KEY_RIGHT, m_nDirection += 1;
-      if (dirDown[2]) m_wDirection |= KEY_UP, m_nDirection -= 3;
-      if (dirDown[3]) m_wDirection |= KEY_DOWN, m_nDirection += 3;
+      if (IsKeyDownInFrame(platform::VK_LEFT)) m_wDirection |= KEY_LEFT, m_nDirection -= 1;
+      if (IsKeyDownInFrame(platform::VK_RIGHT)) m_wDirection |= KEY_RIGHT, m_nDirection += 1;
+      if (IsKeyDownInFrame(platform::VK_UP)) m_wDirection |= KEY_UP, m_nDirection -= 3;
+      if (IsKeyDownInFrame(platform::VK_DOWN)) m_wDirection |= KEY_DOWN, m_nDirection += 3;
     }
     if (!joyButtons) {
+      static constexpr char kKeys[kButtonCount] = {'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
       m_wButton = 0;
       for (int i = 0; i < kButtonCount; ++i)
-        if (buttonDown[i]) m_wButton |= static_cast<std::int16_t>(1 << i);
+        if (IsKeyDownInFrame(kKeys[i])) m_wButton |= static_cast<std::int16_t>(1 << i);
     }
   }
   return 1;
@@ -175,6 +166,8 @@ int cInputState::PollDefaultKeys(int joystick, int flags, int a) {
 int cInputState::PollKeyConfig(int players, int a) {
   const cKeyConfig& config = g_KeyConfig;
   if (!config.m_bUseBinds) return 0;
+  // This poll starts the frame's keys, as the fixed layout's does.
+  platform::StartKeyFrame();
   // A damaged file may hold any counts: only the joysticks and bindings that exist are used.
   const int joyCount = std::clamp(config.m_nJoyCount, 0, platform::kJoystickCount);
   const int bindCount = std::clamp(config.m_nBindCount, 0, kKeyBindCount);
@@ -184,12 +177,11 @@ int cInputState::PollKeyConfig(int players, int a) {
 
   auto pressed = [&](int b) {
     const sKeyBind& bind = config.m_Binds[b];
-    if (bind.nDevice == kKeyboardDevice) return KeyPolled(bind.nCode);
+    if (bind.nDevice == kKeyboardDevice) return platform::IsKeyDownInFrame(bind.nCode);
     if (bind.nDevice < 0 || bind.nDevice >= joyCount || !read[bind.nDevice]) return false;
     const sJoyInfo& info = infos[bind.nDevice];
     return IsJoyAxisPushed(info, bind.nCode) != 0 || (Widen(bind.nCode) & info.dwButtons) != 0;
   };
-  // Every binding in use is read once, so that no press is kept for a later poll.
   bool down[kKeyBindCount] = {};
   for (int b = 0; b < kKeyBindCount; ++b) down[b] = (b < 4 || b < bindCount) && pressed(b);
   // The file holds one player's bindings.

@@ -252,7 +252,7 @@ void cPlayScene::PhaseStageEnd() {
     }
     // A replay was saved: its dialog took the time of this frame.
     if (CheckPlayHotKeys()) return;
-    if (rankMode <= 1 && platform::IsKeyDown(platform::VK_F3)) EnterRanking();
+    if (rankMode <= 1 && platform::IsKeyDownInFrame(platform::VK_F3)) EnterRanking();
   }
   if (m_nStep == 0) {
     m_nCaptionCount = 0;
@@ -319,7 +319,9 @@ void cPlayScene::FadeOut() {
 }
 
 int cPlayScene::CheckPauseKey() {
-  if (!platform::IsKeyDown(platform::VK_SPACE)) return 0;
+  // Read as the frame's poll reads the keys: a tap shorter than a frame pauses as well, and a
+  // tap an earlier frame saw (on the title, during a fade) does not.
+  if (!platform::IsKeyDownInFrame(platform::VK_SPACE)) return 0;
   PlaySystemSound(4);
   m_nPausedPhase = m_nPhase;
   m_nPausedStep = m_nStep;

@@ -119,9 +119,10 @@ int CheckPlayHotKeys() {
   if (g_SceneManager.m_nGameKind == GAME_REPLAY || !g_SystemData.m_bRecordReplay) return 0;
   if (g_nReplayNoticeWait > 0) --g_nReplayNoticeWait;
   int previous = 0;
-  if (platform::IsKeyDown(platform::VK_F1))
+  // The keys of the frame, as the poll reads them: a tap shorter than a frame counts.
+  if (platform::IsKeyDownInFrame(platform::VK_F1))
     previous = 0;
-  else if (platform::IsKeyDown(platform::VK_F2))
+  else if (platform::IsKeyDownInFrame(platform::VK_F2))
     previous = 1;
   else
     return 0;

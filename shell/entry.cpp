@@ -81,26 +81,31 @@ bool TakeInstance(platform::cInstanceLock& lock) {
   return true;
 }
 
-// The start-up's length and, at the end, how many of the frames made were shown.
+// The start-up's length and, at the end, what became of the frames made. The start-up is the
+// program's own work: the time a box or dialog waited for the user's answer is left out. The
+// frames are counted from the window's opening, so that the figures add up: made = shown +
+// dropped + still waiting.
 struct sPresentLog {
   bool started = false;
   std::uint64_t firstMs = 0;
-  platform::sFrameStats first;
 
   void Presented() {
     if (started) return;
     started = true;
-    Report("start-up: %llu ms", static_cast<unsigned long long>(platform::MsSinceProcessStart()));
+    const std::uint64_t sinceStart = platform::MsSinceProcessStart();
+    const std::uint64_t waited = platform::MsWaitedForUser();
+    Report("start-up: %llu ms",
+           static_cast<unsigned long long>(sinceStart > waited ? sinceStart - waited : 0));
     firstMs = platform::MonotonicMs();
-    first = platform::FrameStats();
   }
   void End() const {
     if (!started) return;
-    const platform::sFrameStats last = platform::FrameStats();
-    Report("frames made %llu, shown %llu, dropped %llu in %llu ms",
-           static_cast<unsigned long long>(last.nSubmitted - first.nSubmitted),
-           static_cast<unsigned long long>(last.nPresented - first.nPresented),
-           static_cast<unsigned long long>(last.nDropped - first.nDropped),
+    const platform::sFrameStats frames = platform::FrameStats();
+    Report("frames made %llu, shown %llu, dropped %llu, left waiting %llu in %llu ms",
+           static_cast<unsigned long long>(frames.nSubmitted),
+           static_cast<unsigned long long>(frames.nPresented),
+           static_cast<unsigned long long>(frames.nDropped),
+           static_cast<unsigned long long>(frames.nWaiting),
            static_cast<unsigned long long>(platform::MonotonicMs() - firstMs));
   }
 };

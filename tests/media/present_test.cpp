@@ -117,7 +117,8 @@ TEST(Present, AMainThreadTooFarBehindDropsTheOldestAndSaysSoOnce) {
   for (std::uint32_t k = total - platform::kFrameQueueLength + 1; k <= total; ++k)
     expected.push_back(k);
   EXPECT_EQ(shown, expected);
-  for (std::uint32_t k = 1; k <= total; ++k) MakeFrame(k);
+  // Ten drops within a fraction of a second, then more: said once.
+  for (std::uint32_t k = 1; k <= 3 * total; ++k) MakeFrame(k);
   const std::string log = ReadText("Report_Game.txt");
   const std::string line = "presentation cannot keep up";
   const std::size_t first = log.find(line);
@@ -126,6 +127,40 @@ TEST(Present, AMainThreadTooFarBehindDropsTheOldestAndSaysSoOnce) {
   while (platform::PresentPendingFrame()) {
   }
   DDRelease();
+}
+
+// The report log speaks of presentation that cannot keep up only when frames are dropped over a
+// stretch (ten within 300 frames), not for a drop now and then.
+TEST(Present, OnlyDropsOverAStretchAreReported) {
+  struct sCase {
+    int drops;
+    int shownBetween;  // frames shown in time between one drop and the next
+    bool said;
+  } cases[] = {
+      {10, 20, true},     // ten within 225 frames
+      {9, 0, false},      // a single stall of nine frames
+      {10, 30, false},    // ten within 315 frames
+      {12, 1000, false},  // one every 17 seconds
+  };
+  for (const sCase& c : cases) {
+    cTempFolder folder;
+    ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+    cFakeTimeScope time;
+    ASSERT_TRUE(DDInit(1, nullptr, 64, 48, 32, 0, 1, 1, 60, 0, nullptr, nullptr, 0));
+    for (int drop = 0; drop < c.drops; ++drop) {
+      // One frame more than the queue holds while the main thread is away: one is dropped.
+      for (int k = 0; k <= platform::kFrameQueueLength; ++k) MakeFrame(1);
+      while (platform::PresentPendingFrame()) {
+      }
+      for (int k = 0; k < c.shownBetween; ++k) {
+        MakeFrame(2);
+        platform::PresentPendingFrame();
+      }
+    }
+    const bool said = ReadText("Report_Game.txt").find("cannot keep up") != std::string::npos;
+    EXPECT_EQ(said, c.said) << c.drops << " drops " << c.shownBetween << " frames apart";
+    DDRelease();
+  }
 }
 
 }  // namespace

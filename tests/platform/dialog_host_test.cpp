@@ -85,4 +85,37 @@ TEST(HostDialog, ACloseSignalClosesTheOpenDialog) {
   }
 }
 
+// The time a chooser or a dialog is open counts as waiting for the user, not as the program's
+// own work: the user answers each after 200 ms.
+void AnswerChooserLater(const std::string&) {
+  platform::SleepMs(200);
+  platform::AnswerChooser("");
+}
+platform::cHostDialog* g_pAnswered = nullptr;
+void AnswerDialogLater() {
+  platform::SleepMs(200);
+  if (g_pAnswered) g_pAnswered->End(1);
+}
+
+TEST(HostDialog, ItsTimeOnTheScreenCountsAsWaitingForTheUser) {
+  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  std::uint64_t waited = platform::MsWaitedForUser();
+  platform::SetChooserWatcher(&AnswerChooserLater);
+  platform::sFileChoice choice;
+  choice.folder = "/tmp";
+  choice.title = "open";
+  EXPECT_TRUE(platform::ChooseFiles(choice).empty());
+  platform::SetChooserWatcher(nullptr);
+  EXPECT_GE(platform::MsWaitedForUser() - waited, 200u);
+
+  waited = platform::MsWaitedForUser();
+  platform::cHostDialog dialog("dialog", 200, 100);
+  g_pAnswered = &dialog;
+  platform::SetDialogIdleService(&AnswerDialogLater);
+  EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
+  platform::SetDialogIdleService(nullptr);
+  g_pAnswered = nullptr;
+  EXPECT_GE(platform::MsWaitedForUser() - waited, 200u);
+}
+
 }  // namespace

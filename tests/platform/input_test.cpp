@@ -51,6 +51,38 @@ TEST(PlatformInput, KeysAreSharedAcrossThreadsAndReleasedTogether) {
   EXPECT_FALSE(platform::IsKeyDown(platform::VK_SHIFT));
 }
 
+// A tap shorter than a frame reads as down through the whole frame after it, to every reader,
+// and not in the frame after that.
+TEST(PlatformInput, AFramesKeysCountATapInThatFrameOnly) {
+  sKeysUp guard;
+  using namespace platform;
+  StartKeyFrame();
+  SetKeyDown('Q', true);
+  SetKeyDown('Q', false);
+  SetKeyDown(VK_RSHIFT, true);
+  SetKeyDown(VK_RSHIFT, false);
+  EXPECT_FALSE(IsKeyDownInFrame('Q'));  // the frame began before the tap
+  StartKeyFrame();
+  EXPECT_FALSE(IsKeyDown('Q'));
+  EXPECT_TRUE(IsKeyDownInFrame('Q'));
+  EXPECT_TRUE(IsKeyDownInFrame('Q'));  // a second reader of the frame
+  EXPECT_TRUE(IsKeyDownInFrame(VK_SHIFT));
+  EXPECT_FALSE(IsKeyDownInFrame(256));
+  StartKeyFrame();
+  EXPECT_FALSE(IsKeyDownInFrame('Q'));
+  // Held across frames it stays down; a tap before the focus was lost is gone with it.
+  SetKeyDown('W', true);
+  StartKeyFrame();
+  StartKeyFrame();
+  EXPECT_TRUE(IsKeyDownInFrame('W'));
+  SetKeyDown('E', true);
+  SetKeyDown('E', false);
+  StartKeyFrame();
+  ReleaseAllKeys();
+  EXPECT_FALSE(IsKeyDownInFrame('W'));
+  EXPECT_FALSE(IsKeyDownInFrame('E'));
+}
+
 TEST(PlatformInput, JoysticksReadAsTheSystemReportsThem) {
   sKeysUp guard;
   EXPECT_EQ(platform::ScaleJoystickAxis(-32768), 0u);

@@ -20,6 +20,8 @@ TEST(MessageBox, WithoutADisplayNothingIsShown) {
   EXPECT_EQ(platform::DefaultAnswer(platform::kBoxYesNo | platform::kIconQuestion),
             platform::kAnswerYes);
   EXPECT_EQ(platform::DefaultAnswer(platform::kBoxOkCancel), platform::kAnswerOk);
+  EXPECT_EQ(platform::DefaultAnswer(platform::kBoxYesNo | platform::kDefaultSecond),
+            platform::kAnswerNo);
   if (display) setenv("DISPLAY", kept.c_str(), 1);
 }
 
@@ -42,5 +44,42 @@ TEST(MessageBox, ACloseSignalAnswersTheOpenBoxAndTheProgramEndsNormally) {
       RunWhileCloseSignalArrives([&] {
         EXPECT_EQ(platform::ShowMessageBox("question", "caption", c.type), c.answer) << c.type;
       });
+  });
+}
+
+// Return at a box presses its default button: the first (Yes, OK) unless the type names
+// another, as the boxes the games were made with do.
+int g_nBoxTicks = 0;
+void PressReturnOnce() {
+  ++g_nBoxTicks;
+  if (g_nBoxTicks == 1) {
+    EXPECT_TRUE(platform::PressKeyInOpenBox(0x0D));
+  } else if (g_nBoxTicks == 400) {
+    platform::PressKeyInOpenBox(0x1B);  // Return did not answer it
+  }
+}
+
+TEST(MessageBox, ReturnPressesTheDefaultButton) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  InFreshProcess([] {
+    platform::SetMessageBoxesShown(true);
+    platform::SetMessageBoxWatcher(&PressReturnOnce);
+    using namespace platform;
+    struct sCase {
+      int type, answer;
+    } cases[] = {
+        {kBoxYesNo | kIconQuestion, kAnswerYes},
+        {kBoxOkCancel, kAnswerOk},
+        {kBoxOk | kIconError, kAnswerOk},
+        {kBoxYesNo | kDefaultSecond, kAnswerNo},
+        {kBoxOkCancel | kIconWarning | kDefaultSecond, kAnswerCancel},
+        {kBoxYesNo | kDefaultThird, kAnswerYes},  // no third button: the first
+    };
+    for (const sCase& c : cases) {
+      g_nBoxTicks = 0;
+      EXPECT_EQ(ShowMessageBox("question", "caption", c.type), c.answer) << std::hex << c.type;
+      EXPECT_LT(g_nBoxTicks, 400) << std::hex << c.type;
+    }
+    platform::SetMessageBoxWatcher(nullptr);
   });
 }

@@ -230,6 +230,27 @@ TEST(InputPoll, APressShorterThanAFrameCountsInOnePoll) {
   }
 }
 
+// A key that several bindings use counts for every one of them in the same poll, tapped
+// between two polls or held over them.
+TEST(InputPoll, AKeyOfSeveralBindingsCountsForEachOfThem) {
+  cInputGuard guard;
+  SetDefaultKeyConfig(g_KeyConfig);
+  g_KeyConfig.m_bUseBinds = 1;
+  g_KeyConfig.m_Binds[2] = {kKeyboardDevice, 'Z', 0};  // up
+  g_KeyConfig.m_Binds[5] = {kKeyboardDevice, 'Z', 0};  // button 2, as button 1
+  cInputState r = Fresh();
+  for (bool held : {false, true}) {
+    platform::SetKeyDown('Z', true);
+    if (!held) platform::SetKeyDown('Z', false);
+    r.PollKeyConfig(1, 60);
+    EXPECT_EQ(r.m_wDirection, KEY_UP) << held;
+    EXPECT_EQ(r.m_wButton, KEY_BUTTON1 | KEY_BUTTON2) << held;
+    platform::SetKeyDown('Z', false);
+    r.PollKeyConfig(1, 60);
+    EXPECT_EQ(r.m_wButton, 0) << held;
+  }
+}
+
 TEST(InputPoll, AMissingJoystickIsRetriedAfterTwiceTheCountOfPolls) {
   cInputGuard guard;
   SetDefaultKeyConfig(g_KeyConfig);

@@ -184,6 +184,23 @@ TEST_F(PlayScene, StageEndConfirmsOnceTheClearCaptionIsShown) {
   EXPECT_EQ(FramesIn(PLAYPHASE_STAGEEND), 51);
 }
 
+// A tap of the pause key shorter than a frame pauses in the frame after it; a tap that an
+// earlier frame took (the title's last frame, a fade) pauses nothing later.
+TEST_F(PlayScene, ASpaceTapPausesInTheNextFrameOnly) {
+  g_Stage.m_bAutoEnd = 0;
+  for (int framesBetween : {0, 1, 5}) {
+    scene.m_nPhase = PLAYPHASE_STAGEEND;
+    scene.m_nStep = 0;
+    PollFrameInput(g_Inputs);
+    platform::SetKeyDown(platform::VK_SPACE, true);
+    platform::SetKeyDown(platform::VK_SPACE, false);
+    for (int frame = 0; frame <= framesBetween; ++frame) PollFrameInput(g_Inputs);
+    scene.Run();
+    EXPECT_EQ(scene.m_nPhase, framesBetween == 0 ? PLAYPHASE_PAUSE : PLAYPHASE_STAGEEND)
+        << framesBetween;
+  }
+}
+
 TEST_F(PlayScene, UseLifeTakesALifeUnlessTheyAreUnlimited) {
   struct sCase {
     int testPlay, lives;

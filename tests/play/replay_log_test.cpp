@@ -373,6 +373,19 @@ TEST_F(ReplayKeys, F2WithNothingToSaveSoundsTheRefusalOnceInSixtyCalls) {
   platform::SetKeyDown(platform::VK_F1, false);
 }
 
+// F1 and F2 tapped between two frames count in the next frame, as a held key does.
+TEST_F(ReplayKeys, AnF2TapShorterThanAFrameCounts) {
+  g_SystemData.m_bRecordReplay = 1;
+  g_SceneManager.m_nGameKind = GAME_FREEPLAY;
+  g_PrevReplayLog.Clear();
+  PollFrameInput(g_Inputs);
+  platform::SetKeyDown(platform::VK_F2, true);
+  platform::SetKeyDown(platform::VK_F2, false);
+  PollFrameInput(g_Inputs);
+  EXPECT_EQ(CheckPlayHotKeys(), 0);
+  EXPECT_EQ(cSoundLog::Count(3), 1);  // nothing to save
+}
+
 // A stage of a hero over a floor, with a walker, played with the replay setting on.
 class ReplayPlay : public cStageFixture {
  protected:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "media/sound.h"
 #include "media/surface.h"
 #include "platform/audio_mixer.h"
+#include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/host_file.h"
 #include "platform/instance_lock.h"
@@ -374,6 +376,50 @@ TEST_F(StartupTest, ACloseRequestEndsTheProgramWithExitCodeZero) {
   closer.join();
   EXPECT_EQ(code, 0);
   for (const std::string& box : g_Boxes) ADD_FAILURE() << platform::Cp932ToUtf8(box);
+}
+
+// The report log's figures of a whole run: the start-up's length leaves out the time the
+// first-start question waited for its answer, and the frames made are the frames shown, dropped
+// and still waiting at the end.
+TEST_F(StartupTest, TheReportsStartUpLeavesOutTheQuestionAndItsFrameFiguresAddUp) {
+  cEnvGuard runtime("XDG_RUNTIME_DIR", std::filesystem::current_path().string());
+  cScopedGlobal started(g_bStarted, 0);
+  std::filesystem::remove_all("data");
+  static constexpr std::uint64_t kAnswerAfterMs = 1500;
+  platform::SetMessageBoxHandler([](const std::string&, const std::string&, int) {
+    platform::SleepMs(static_cast<std::uint32_t>(kAnswerAfterMs));
+    return platform::kAnswerYes;
+  });
+  std::atomic<bool> stop{false};
+  std::thread closer([&] {
+    while (!stop && (!g_bStarted.load() || platform::FrameStats().nPresented < 30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!stop) PostCloseToMainWindow();
+  });
+  char program[] = "tarnwick";
+  char* argv[] = {program, nullptr};
+  const int code = WinMain(1, argv);
+  const std::uint64_t endedAt = platform::MsSinceProcessStart();
+  stop = true;
+  closer.join();
+  EXPECT_EQ(code, 0);
+  const std::string report = ReadText("Report_Game.txt");
+  unsigned long long startUp = 0, made = 0, shown = 0, dropped = 0, waiting = 0, span = 0;
+  const std::size_t startLine = report.find("start-up: ");
+  ASSERT_NE(startLine, std::string::npos) << report;
+  ASSERT_EQ(std::sscanf(report.c_str() + startLine, "start-up: %llu ms", &startUp), 1);
+  // The whole run so far took the wait and the start-up's own work, one after the other (the
+  // process clock is good to about 10 ms).
+  EXPECT_LE(startUp + kAnswerAfterMs, endedAt + 20) << startUp;
+  const std::size_t framesLine = report.find("frames made ");
+  ASSERT_NE(framesLine, std::string::npos) << report;
+  ASSERT_EQ(std::sscanf(report.c_str() + framesLine,
+                        "frames made %llu, shown %llu, dropped %llu, left waiting %llu in %llu ms",
+                        &made, &shown, &dropped, &waiting, &span),
+            5)
+      << report.substr(framesLine);
+  EXPECT_GE(shown, 30u);
+  EXPECT_EQ(made, shown + dropped + waiting);
 }
 
 // A second start refused at the single-instance question leaves the running game's report
