@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "content/condition.h"
@@ -413,6 +415,75 @@ TEST_F(AttackTest, TheHeroGrownByAnItemAShotCarriesIsMetByThatShotLaterInItsGrou
     EXPECT_EQ(hero.m_Def.m_nScale, 100) << indexed;
     EXPECT_EQ(hero.m_HP.m_nValue, 7) << indexed;
   }
+  UseHitIndex(true);
+}
+
+TEST_F(AttackTest, RandomDefeatsThatResizeOtherCharactersGiveThePlainWalksHits) {
+  cScopedObjectServices services;
+  InstallObjectServices();
+  // Crowded random groups under piercing shots; half the characters, when defeated, resize
+  // another one. The searches by place must meet exactly whom the plain walks meet.
+  int defeats = 0;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    std::string results[2];
+    for (const bool indexed : {false, true}) {
+      std::mt19937 rng(seed);
+      auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      CharaVector placed({Chara(0, 2, 3)});
+      for (int i = 0; i < 40; ++i) {
+        cEdChara c = Chara(1, pick(3, 12), pick(2, 10));
+        c.m_nGroup = static_cast<std::uint8_t>(pick(1, 3));
+        placed.push_back(c);
+      }
+      g_Stage.m_PlacedCharas = placed;
+      Reset();
+      UseHitIndex(indexed);
+      g_Stage.m_nCharaInvincible = 0;
+      std::vector<cChara*> charas;
+      for (cChara& c : g_CharaList) charas.push_back(&c);
+      for (cChara* c : charas) {
+        c->OnPosChangedX();  // the hit boxes where the character stands
+        c->OnPosChangedY();
+        c->m_HP.m_nValue = pick(1, 2);
+      }
+      for (std::size_t i = 0; i < charas.size(); ++i) {
+        cChara* c = charas[i];
+        const std::size_t other = static_cast<std::size_t>(pick(0, 39));
+        if (pick(0, 1) == 0) continue;
+        cEdCmd grow = Command(CMD_STATUS_OP2, 0);
+        grow.m_Params[0] = 2;  // target slot 1
+        grow.m_Params[1] = 5;  // size
+        grow.m_Params[2] = pick(2, 4);
+        cEdFlow defeat;
+        defeat.m_nTrigger = TRIGGER_DEAD;
+        defeat.m_Cmds.push_back(grow);
+        c->m_Def.m_Flows = FlowVector({defeat});
+        SetupFlows(*c, c->m_Def.m_Flows, 0, 0);
+        // Mostly one that comes later in the same group: a shot under way may meet it next.
+        cChara* target = charas[other];
+        for (std::size_t j = i + 1; j < charas.size() && pick(0, 3) != 0; ++j)
+          if (charas[j]->m_nGroup == c->m_nGroup) {
+            target = charas[j];
+            break;
+          }
+        SetTarget(*c, 1, target, 1);
+      }
+      for (int i = 0; i < 12; ++i) {
+        const double x = pick(380, 720), y = pick(350, 660);
+        Shot(pick(0, 3), 0, 1).m_HitBox.m_Rect =
+            sDRect{x, y, x + pick(20, 240), y + pick(20, 240)};
+      }
+      EXPECT_EQ(AttackHits(g_CharaList), 0);
+      for (const cChara* c : charas) {
+        results[indexed] += std::to_string(c->m_HP.m_nValue) + "/" +
+                            std::to_string(c->m_bFinished) + "/" +
+                            std::to_string(c->m_Def.m_nScale) + " ";
+        defeats += indexed ? 0 : c->m_bFinished;
+      }
+    }
+    EXPECT_EQ(results[0], results[1]) << "seed " << seed;
+  }
+  EXPECT_GT(defeats, 100);
   UseHitIndex(true);
 }
 
