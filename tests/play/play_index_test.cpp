@@ -68,10 +68,12 @@ class PlayIndexTest : public cStageFixture {
       shoot.m_pShot->m_nPower = pick(0, 1);
       shoot.m_pShot->m_byReserved47 = static_cast<std::int8_t>(pick(0, 1));
       shoot.m_pShot->m_nVanishValue = static_cast<std::int8_t>(pick(0, 3));
+      // The flow keeps a copy of the shot: a busy stage sets its shots before.
+      if (busy) SetBusyShot(*shoot.m_pShot, pick);
       c.m_Flows.push_back(AlwaysFlow({move, turn}));
       c.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, pick(1, 10)), shoot}));
       if (c.m_nFlyMode == 0) c.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, pick(5, 20)), jump}));
-      if (busy) AddBusyFlows(c, *shoot.m_pShot, pick);
+      if (busy) AddBusyFlows(c, pick);
       placed.push_back(c);
     }
     g_Stage.m_PlacedCharas = placed;
@@ -114,14 +116,22 @@ class PlayIndexTest : public cStageFixture {
     summon.m_pShot->m_sSummonIndex = 1;
     return summon;
   }
+  // Harmful shots that last and pass through what they meet; one in five carries the item.
   template <class Pick>
-  static void AddBusyFlows(cEdChara& c, cEdShot& shot, Pick& pick) {
-    c.m_nMaxHP = pick(1, 6);  // defeats come often
+  static void SetBusyShot(cEdShot& shot, Pick& pick) {
     shot.m_nPower = pick(1, 2);
     shot.m_sLifetime = 90;
     shot.m_nCount = static_cast<std::int8_t>(pick(1, 3));
     shot.m_nDirection = static_cast<std::int8_t>(pick(0, 9));
     shot.m_nSizeFactor = static_cast<std::int8_t>(pick(2, 4));
+    if (pick(0, 4) == 0) {
+      shot.m_nItemPalette = PALETTE_COMMON;
+      shot.m_sItemIndex = 1;
+    }
+  }
+  template <class Pick>
+  static void AddBusyFlows(cEdChara& c, Pick& pick) {
+    c.m_nMaxHP = pick(1, 6);  // defeats come often
     // Slot 1 takes the nearest character of a group; slot 0 holds the hero from the start.
     const cEdCmd aim = WithParams(Command(CMD_SET_TARGET, 0), {1, 2, pick(1, 3), 0, 1, 1});
     const cEdCmd resize = WithParams(Command(CMD_STATUS_OP2, 0), {2, 5, pick(1, 3)});
@@ -136,8 +146,12 @@ class PlayIndexTest : public cStageFixture {
       case 3: c.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, pick(3, 8)), Summon()})); break;
       default: break;
     }
-    // A defeat grows its nearest group mate, which a shot under way may then meet.
-    const cEdCmd aimMate = WithParams(Command(CMD_SET_TARGET, 0), {1, 2, c.m_nGroup, 0, 1, 1});
+    // A defeat grows its nearest group mate, which a shot under way may then meet. A defeat
+    // runs its flow for one step: the aims there are parallel, so the next command runs too.
+    cEdCmd aimMate = WithParams(Command(CMD_SET_TARGET, 0), {1, 2, c.m_nGroup, 0, 1, 1});
+    aimMate.m_bParallel = 1;
+    cEdCmd aimNow = aim;
+    aimNow.m_bParallel = 1;
     const cEdCmd grow = WithParams(Command(CMD_STATUS_OP2, 0), {2, 5, pick(2, 4)});
     cEdFlow defeat;
     defeat.m_nTrigger = TRIGGER_DEAD;
@@ -145,17 +159,13 @@ class PlayIndexTest : public cStageFixture {
       case 6:
       case 0: defeat.m_Cmds.push_back(aimMate), defeat.m_Cmds.push_back(grow); break;
       case 1: defeat.m_Cmds.push_back(resize); break;
-      case 2: defeat.m_Cmds.push_back(aim), defeat.m_Cmds.push_back(harm); break;
+      case 2: defeat.m_Cmds.push_back(aimNow), defeat.m_Cmds.push_back(harm); break;
       case 3: defeat.m_Cmds.push_back(heroFlies); break;
       case 4: defeat.m_Cmds.push_back(Summon()); break;
       case 5: if (pick(0, 9) == 0) defeat.m_Cmds.push_back(vanishGroup); break;
       default: break;
     }
     if (!defeat.m_Cmds.empty()) c.m_Flows.push_back(defeat);
-    if (pick(0, 4) == 0) {
-      shot.m_nItemPalette = PALETTE_COMMON;
-      shot.m_sItemIndex = 1;
-    }
   }
 
   void Floor(unsigned seed) {
@@ -243,8 +253,11 @@ TEST_F(PlayIndexTest, SearchesByPlaceGiveThePlainWalksSubStepForSubStep) {
   }
 }
 
+// Among these stages are defeats during the hits whose flow moves a later member of the group
+// into the piercing shot that made them (seeds 32 and 37), and commands that resize a solid
+// character beside others in the middle of the pass.
 TEST_F(PlayIndexTest, CommandsActingOnOtherObjectsMidPassLeaveTheSearchesExact) {
-  for (unsigned seed = 11; seed <= 15; ++seed) {
+  for (unsigned seed = 30; seed <= 39; ++seed) {
     const sPlay plain = PlayBothWays(seed, true);
     EXPECT_GT(plain.touches, 100) << seed;
     EXPECT_GT(plain.shots, 300) << seed;
