@@ -7,9 +7,10 @@ namespace platform {
 // A steady millisecond count that never goes back and does not wrap in practice.
 std::uint64_t MonotonicMs();
 
-// Milliseconds since the process was started (exec, the loader's work included); the
-// kernel keeps the start in clock ticks, so the figure is good to about 10 ms.
-std::uint64_t MsSinceProcessStart();
+// Milliseconds since this program began to run, before any of its initialisers (the loader's
+// mapping of the libraries just before is not counted). What ran in the process before the
+// program was started in it (a launcher that ends with exec) is not counted either.
+std::uint64_t MsSinceProgramStart();
 
 // Milliseconds spent waiting for the user's answer in boxes, dialogs and file choosers, so that
 // a figure of the program's own work can leave them out.

@@ -92,7 +92,7 @@ struct sPresentLog {
   void Presented() {
     if (started) return;
     started = true;
-    const std::uint64_t sinceStart = platform::MsSinceProcessStart();
+    const std::uint64_t sinceStart = platform::MsSinceProgramStart();
     const std::uint64_t waited = platform::MsWaitedForUser();
     Report("start-up: %llu ms",
            static_cast<unsigned long long>(sinceStart > waited ? sinceStart - waited : 0));

@@ -399,7 +399,7 @@ TEST_F(StartupTest, TheReportsStartUpLeavesOutTheQuestionAndItsFrameFiguresAddUp
   char program[] = "tarnwick";
   char* argv[] = {program, nullptr};
   const int code = WinMain(1, argv);
-  const std::uint64_t endedAt = platform::MsSinceProcessStart();
+  const std::uint64_t endedAt = platform::MsSinceProgramStart();
   stop = true;
   closer.join();
   EXPECT_EQ(code, 0);
@@ -408,8 +408,8 @@ TEST_F(StartupTest, TheReportsStartUpLeavesOutTheQuestionAndItsFrameFiguresAddUp
   const std::size_t startLine = report.find("start-up: ");
   ASSERT_NE(startLine, std::string::npos) << report;
   ASSERT_EQ(std::sscanf(report.c_str() + startLine, "start-up: %llu ms", &startUp), 1);
-  // The whole run so far took the wait and the start-up's own work, one after the other (the
-  // process clock is good to about 10 ms).
+  // The whole run so far took the wait and the start-up's own work, one after the other (each
+  // figure is rounded down to the millisecond).
   EXPECT_LE(startUp + kAnswerAfterMs, endedAt + 20) << startUp;
   const std::size_t framesLine = report.find("frames made ");
   ASSERT_NE(framesLine, std::string::npos) << report;
