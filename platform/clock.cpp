@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <thread>
-
-#include <unistd.h>
 
 #include "platform/thread_messages.h"
 
@@ -22,57 +18,22 @@ std::uint64_t MonotonicMs() {
 
 namespace {
 
-std::uint64_t BootMs() {
-  timespec now{};
-  if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-         static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
-}
+// When this program began to run. A launcher script that works a while and then hands its
+// process over (exec) keeps the process's start, so the kernel's start of the process would
+// count the launcher's work as ours. Written once, before any other thread exists.
+std::uint64_t g_programStartMs = 0;
 
-// When this program began to run. A process can have run something else before it: a launcher
-// script that works a while and then hands its process over (exec) keeps the process's start,
-// so the kernel's start of the process would count the launcher's work as ours.
-std::atomic<std::uint64_t> g_programStartMs{0};
-
-void NoteProgramStart(int, char**, char**) { g_programStartMs.store(BootMs()); }
-
-// The kernel's start of the process (field 22 of /proc/self/stat, in clock ticks since boot;
-// the command name, field 2, may hold spaces, so the fields are counted from its closing
-// bracket), for a program that was not started through its own executable.
-std::uint64_t ProcessStartMs() {
-  std::FILE* file = std::fopen("/proc/self/stat", "r");
-  if (!file) return 0;
-  char text[1024] = {};
-  const std::size_t length = std::fread(text, 1, sizeof(text) - 1, file);
-  std::fclose(file);
-  text[length] = 0;
-  const char* p = std::strrchr(text, ')');
-  if (!p) return 0;
-  unsigned long long start = 0;
-  // After the bracket: state (3), then fields 4..21, then the start (22).
-  if (std::sscanf(
-          p + 1,
-          " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-          &start) != 1)
-    return 0;
-  const long hz = sysconf(_SC_CLK_TCK);
-  return hz > 0 ? start * 1000 / static_cast<std::uint64_t>(hz) : 0;
-}
-
-}  // namespace
+void NoteProgramStart(int, char**, char**) { g_programStartMs = MonotonicMs(); }
 
 // An executable runs the entries of .preinit_array before every initialiser, its own and its
 // libraries': the program's start is noted before any of its work.
 using InitEntry = void (*)(int, char**, char**);
-[[gnu::section(".preinit_array"), gnu::used]] static const InitEntry s_noteProgramStart =
+[[gnu::section(".preinit_array"), gnu::used]] const InitEntry s_noteProgramStart =
     &NoteProgramStart;
 
-std::uint64_t MsSinceProgramStart() {
-  std::uint64_t start = g_programStartMs.load();
-  if (start == 0) start = ProcessStartMs();
-  const std::uint64_t now = BootMs();
-  return start != 0 && now > start ? now - start : 0;
-}
+}  // namespace
+
+std::uint64_t MsSinceProgramStart() { return MonotonicMs() - g_programStartMs; }
 
 namespace {
 std::atomic<std::uint64_t> g_waitedForUser{0};

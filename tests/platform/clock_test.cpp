@@ -31,17 +31,16 @@ TEST(ProgramClock, ALaunchersWorkBeforeItHandsOverIsNotCounted) {
     return;
   }
   cTempFolder folder;
-  const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string report = (std::filesystem::current_path() / "since_start.txt").string();
-  const std::string filter = std::string("--gtest_filter=") + kThisTest;
+  std::string filter = std::string("--gtest_filter=") + kThisTest;
   // Everything the launcher needs is made before it is forked.
   std::vector<std::string> variables{std::string(kReportTo) + "=" + report};
   for (char** v = environ; *v; ++v) variables.emplace_back(*v);
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::string name = program;
-  std::vector<char*> argv{name.data(), const_cast<char*>(filter.c_str()), nullptr};
+  std::vector<char*> argv{program.data(), filter.data(), nullptr};
   constexpr unsigned kLauncherMs = 1000;
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
