@@ -29,12 +29,6 @@ int RoundHalfAway(double value) { return TruncToInt32(std::round(value)); }
 // The game stands still until the message loop has served the scene's wait.
 void WaitInMessageLoop() { RunSubLoop(thPause, MessageLoopThread); }
 
-// The centre of a character's graphic cell on the map, as the effect command places on it.
-void CellCentre(const cCharaBase& chara, const sScroll& scroll, double& x, double& y) {
-  x = chara.m_Rect.m_nLeft + (chara.m_Rect.m_nWidth >> 1) + scroll.x;
-  y = chara.m_Rect.m_nTop + (chara.m_Rect.m_nHeight >> 1) + scroll.y;
-}
-
 }  // namespace
 
 void EffectPosition(double& x, double& y, int w, int h, const cCharaBase* chara, int position,
@@ -43,9 +37,11 @@ void EffectPosition(double& x, double& y, int w, int h, const cCharaBase* chara,
   const int halfW = w >> 1, halfH = h >> 1;
   const cCharaBase* on = position == 1 ? chara : position == 2 ? FirstHero() : nullptr;
   if ((position == 1 || position == 2) && on) {
-    CellCentre(*on, scroll, x, y);
-    x = offsetX + x - halfW;
-    y = offsetY + y - halfH;
+    // Centred on the character's graphic cell, summed from the offset on: another order of
+    // the same terms can round the scroll's fraction a pixel the other way.
+    const sDrawRect& cell = on->m_Rect;
+    x = AddWrap32(AddWrap32(offsetX, cell.m_nLeft), cell.m_nWidth >> 1) + scroll.x - halfW;
+    y = AddWrap32(AddWrap32(offsetY, cell.m_nTop), cell.m_nHeight >> 1) + scroll.y - halfH;
   } else if (position == 3) {
     x = scroll.x + static_cast<double>(column) * 32 + offsetX;
     y = scroll.y + static_cast<double>(row) * 32 + offsetY;

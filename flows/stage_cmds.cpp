@@ -533,10 +533,13 @@ void ExecVanish(cCharaBase* chara, cEdCmd& cmd) {
 void ExecGetItem(cCharaBase* /*chara*/, cEdCmd& cmd) {
   const int palette = Param(cmd, 0), index = Param(cmd, 1);
   if (palette != 0 && palette != 1) return;
-  if (index != static_cast<std::int16_t>(index)) return;
-  cEdItem* item = GetEdItem(palette + 1, static_cast<std::int16_t>(index));
+  ItemVector* items = PaletteLists(palette + 1).pItems;
+  if (!items) return;
+  // The list tests the index: one outside it is reported, the window is asked to close, and
+  // the "none" entry 0 is acquired in its place.
+  cEdItem* item = &(*items)[index];
   cHero* hero = Hero();
-  if (!item || !hero) return;
+  if (!hero) return;
   if (s_nItemDepth >= kMaxItemDepth) {
     if (!s_bItemDepthReported) {
       s_bItemDepthReported = true;

@@ -47,10 +47,10 @@ double AutoScrollY() {
 namespace {
 
 void ScaleBox(sHitBox& box, int s) {
-  box.m_nOffsetX = s * box.m_nBaseOffsetX;
-  box.m_nOffsetY = s * box.m_nBaseOffsetY;
-  box.m_nWidth = s * box.m_nBaseWidth;
-  box.m_nHeight = s * box.m_nBaseHeight;
+  box.m_nOffsetX = MulWrap32(s, box.m_nBaseOffsetX);
+  box.m_nOffsetY = MulWrap32(s, box.m_nBaseOffsetY);
+  box.m_nWidth = MulWrap32(s, box.m_nBaseWidth);
+  box.m_nHeight = MulWrap32(s, box.m_nBaseHeight);
 }
 
 void SetBoxCentred(sHitBox& box, int width, int height, int cellOffsetX, int cellOffsetY) {

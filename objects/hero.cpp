@@ -157,17 +157,17 @@ void cHero::SetFlyMode(int kind, int rescale, int save, int restore) {
   SetHitBoxCentred(m_PickupBox, st.m_nHeroBoxCW, st.m_nHeroBoxCH, offsetX, offsetY);
   if (rescale) {
     const int s = m_Def.m_nScale;
-    m_nWidth *= s;
-    m_nHeight *= s;
-    m_Rect.m_nOffsetX *= s;
-    m_Rect.m_nOffsetY *= s;
-    m_Rect.m_nWidth *= s;
-    m_Rect.m_nHeight *= s;
+    m_nWidth = MulWrap32(m_nWidth, s);
+    m_nHeight = MulWrap32(m_nHeight, s);
+    m_Rect.m_nOffsetX = MulWrap32(m_Rect.m_nOffsetX, s);
+    m_Rect.m_nOffsetY = MulWrap32(m_Rect.m_nOffsetY, s);
+    m_Rect.m_nWidth = MulWrap32(m_Rect.m_nWidth, s);
+    m_Rect.m_nHeight = MulWrap32(m_Rect.m_nHeight, s);
     for (sHitBox* box : {&m_HitBoxA, &m_HitBoxB, &m_PickupBox}) {
-      box->m_nOffsetX *= s;
-      box->m_nOffsetY *= s;
-      box->m_nWidth *= s;
-      box->m_nHeight *= s;
+      box->m_nOffsetX = MulWrap32(box->m_nOffsetX, s);
+      box->m_nOffsetY = MulWrap32(box->m_nOffsetY, s);
+      box->m_nWidth = MulWrap32(box->m_nWidth, s);
+      box->m_nHeight = MulWrap32(box->m_nHeight, s);
     }
   }
   BuildHitRects();

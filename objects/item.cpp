@@ -1,6 +1,7 @@
 #include "objects/item.h"
 
 #include "content/block.h"
+#include "foundation/play_math.h"
 #include "media/blit.h"
 #include "media/surface.h"
 #include "objects/chara_base.h"
@@ -21,7 +22,8 @@ cItem::~cItem() = default;
 
 void cItem::AdjustYForScale(int newScale, int oldScale) {
   if (newScale == oldScale) return;
-  m_dY = m_dY - (newScale - oldScale) * (m_nBaseHeight + m_Rect.m_nBaseOffsetY);
+  m_dY = m_dY -
+         MulWrap32(SubWrap32(newScale, oldScale), AddWrap32(m_nBaseHeight, m_Rect.m_nBaseOffsetY));
   ClampY(CLAMP_MAP);
 }
 

@@ -503,34 +503,35 @@ void LayoutThunder(sVolley& v, const cEdShot& def, const cObject& owner, const c
   }
   StraightVelocity(v);
   if (r >= 2) {
-    const int f = ((r - 1) >> 1) * G + (r % 2 == 0 ? (G >> 1) : 0);
+    // Rows centred on the line: the offset of the first row wraps at 32 bits.
+    const int f = AddWrap32(MulWrap32((r - 1) >> 1, G), r % 2 == 0 ? (G >> 1) : 0);
     const int fk = TruncToInt32(f * kK), gk = TruncToInt32(G * kK);
     switch (v.nDirection) {
       case 2:
       case 3:
         v.nRowStepX = 0;
         v.nRowStepY = G;
-        v.nBaseY -= f;
+        v.nBaseY = SubWrap32(v.nBaseY, f);
         break;
       case 6:
       case 7:
         v.nRowStepX = G;
         v.nRowStepY = 0;
-        v.nBaseX -= f;
+        v.nBaseX = SubWrap32(v.nBaseX, f);
         break;
       case 8:
       case 11:
         v.nRowStepX = gk;
         v.nRowStepY = TruncToInt32(-G * kK);
-        v.nBaseX -= fk;
-        v.nBaseY += fk;
+        v.nBaseX = SubWrap32(v.nBaseX, fk);
+        v.nBaseY = AddWrap32(v.nBaseY, fk);
         break;
       case 9:
       case 10:
         v.nRowStepX = gk;
         v.nRowStepY = gk;
-        v.nBaseX -= fk;
-        v.nBaseY -= fk;
+        v.nBaseX = SubWrap32(v.nBaseX, fk);
+        v.nBaseY = SubWrap32(v.nBaseY, fk);
         break;
       default:
         break;

@@ -56,13 +56,14 @@ struct sAnchor {
     x = nX;
     y = nY;
   }
-  // Pinned to the map: the first screen position is taken as a map position, then moved by
-  // the camera every frame.
+  // Pinned to the map: the first frame shows the computed screen position and takes it as a
+  // map position; later frames move it by the camera.
   void PinToMap(int& x, int& y, const sScroll& scroll) {
     if (!bPlaced) {
       bPlaced = 1;
       nX = TruncToInt32(x + scroll.x + 0.5);
       nY = TruncToInt32(y + scroll.y + 0.5);
+      return;
     }
     x = TruncToInt32(nX - (scroll.x - 0.5));
     y = TruncToInt32(nY - (scroll.y - 0.5));

@@ -398,12 +398,11 @@ void DrawFlashOn(sFlash& flash, DDSURFACEDATA* back, int bStopped) {
   }
   BlendScreenPalette(level, shown);
   flash.m_nLevel = level;
-  if (c >= t) {
+  // The tint stays set: at this depth a back-to-normal is taken whenever a change was made.
+  if (c >= t)
     flash.m_bActive = 0;
-    flash.m_bTinted = flash.m_bBackToNormal ? 0 : flash.m_bTinted;
-  } else {
+  else
     ++flash.m_nFrame;
-  }
 }
 
 void DrawFlash(int bStopped) {

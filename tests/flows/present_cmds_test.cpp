@@ -139,6 +139,26 @@ TEST_F(PresentCmds, EffectsAreSizedByPercentAndPlacedByPosition) {
   EXPECT_TRUE(scene.m_EffectList.empty());
 }
 
+// On a character's cell the position is summed from the offset on, left to right; under a
+// fractional scroll another order lands a pixel off.
+TEST_F(PresentCmds, AnEffectOnACharacterSumsItsPositionFromTheOffsetOn) {
+  const double scroll = 684.29999999998756;
+  scene.m_ScrollX.m_dPos = scroll;
+  scene.m_ScrollY.m_dPos = scroll;
+  cHero& hero = g_Heroes.front();
+  hero.m_Rect.m_nLeft = hero.m_Rect.m_nTop = 324;
+  for (int position : {1, 2}) {
+    SCOPED_TRACE(position);
+    scene.m_EffectList.clear();
+    Effect({1, position, 0, 0, -8, -8, 100});
+    ASSERT_EQ(scene.m_EffectList.size(), 1u);
+    const cEffectAnim& e = scene.m_EffectList.front();
+    // Drawn at the truncated distance from the camera: -8 + 324 + 16 - 16.
+    EXPECT_EQ(static_cast<int>(e.m_dX - scroll), 316);
+    EXPECT_EQ(static_cast<int>(e.m_dY - scroll), 316);
+  }
+}
+
 TEST_F(PresentCmds, PicturesAreReplacedInPlaceAndClosedByTheirID) {
   Picture(1, 5);
   Picture(2, 6);

@@ -14,13 +14,16 @@
 #include "flows/flow_run.h"
 #include "flows/move_cmds.h"
 #include "foundation/message_box.h"
+#include "foundation/report.h"
 #include "objects/chara.h"
 #include "objects/shot.h"
+#include "platform/close_request.h"
 #include "play/input.h"
 #include "project/database.h"
 #include "project/world_map.h"
 #include "tests/objects/play_world.h"
 #include "tests/support/scoped_value.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -331,11 +334,10 @@ TEST_F(StageCmds, ItemAcquisitionKeepsAnEndAndStopsNestingAtItsLimit) {
   cEdCmd nothing = Cmd(CMD_GET_ITEM, {0, 2});
   ExecGetItem(nullptr, nothing);
   EXPECT_EQ(m_Scene.m_nStageEndReq, 1);  // a 0 does not cancel it
-  for (auto params : {std::initializer_list<int>{2, 1}, {0, 99}, {0, 65537}, {1, 1}}) {
-    cEdCmd bad = Cmd(CMD_GET_ITEM, params);
-    ExecGetItem(nullptr, bad);
-  }
+  cEdCmd noPalette = Cmd(CMD_GET_ITEM, {2, 1});
+  ExecGetItem(nullptr, noPalette);
   EXPECT_EQ(g_ItemRuns, 1);
+  EXPECT_FALSE(platform::IsCloseRequested());
 
   m_Scene.m_nStageEndReq = 0;
   g_ItemRuns = 0;
@@ -346,6 +348,52 @@ TEST_F(StageCmds, ItemAcquisitionKeepsAnEndAndStopsNestingAtItsLimit) {
   ExecGetItem(nullptr, self);  // the count of levels starts again
   EXPECT_EQ(g_ItemRuns, 2 * kMaxItemDepth);
   ResetItemDepthReport();
+}
+
+// An item index outside the chosen palette's list is that list's bounds failure: the line in
+// the report, the window asked to close, and the "none" entry 0 acquired in its place. A stage
+// palette holding only its "none" entry is what the load-time repair of an index leaves.
+TEST_F(StageCmds, AnItemIndexOutsideThePaletteIsReportedClosesAndTakesEntryZero) {
+  cTempFolder folder;
+  ASSERT_EQ(ReportOpen("Report_Game.txt"), 1);
+  cScopedGlobal<ItemVector> common(g_CommonPalette.m_Items);
+  cScopedGlobal<ItemCmdHandler> counter(ItemCmdFunc[7], &CountRun);
+  const sPaletteLists savedStage = StagePaletteLists();
+  ItemVector stageItems(1);
+  SetStagePaletteLists({nullptr, nullptr, &stageItems});
+  g_CommonPalette.m_Items.resize(2);
+  g_CommonPalette.m_Items[0].m_Cmds.push_back(Cmd(7, {}, CMDSET_ITEM));
+  stageItems[0].m_Cmds.push_back(Cmd(7, {}, CMDSET_ITEM));
+  struct {
+    int palette, index;
+    const char* line;
+  } const cases[] = {
+      {0, 2, "err V[2] ( 2 , "},
+      {0, 99, "err V[99] ( 2 , "},
+      {0, -1, "err V[-1] ( 2 , "},
+      {0, 65537, "err V[65537] ( 2 , "},
+      {1, 1, "err V[1] ( 1 , "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    g_ItemRuns = 0;
+    platform::ResetCloseRequest();
+    cEdCmd get = Cmd(CMD_GET_ITEM, {c.palette, c.index});
+    ExecGetItem(nullptr, get);
+    EXPECT_EQ(g_ItemRuns, 1);
+    EXPECT_TRUE(platform::IsCloseRequested());
+    EXPECT_NE(ReadText("Report_Game.txt").find(c.line), std::string::npos);
+  }
+  // An index inside the list is no failure.
+  g_ItemRuns = 0;
+  platform::ResetCloseRequest();
+  cEdCmd inside = Cmd(CMD_GET_ITEM, {1, 0});
+  ExecGetItem(nullptr, inside);
+  EXPECT_EQ(g_ItemRuns, 1);
+  EXPECT_FALSE(platform::IsCloseRequested());
+  platform::ResetCloseRequest();
+  SetStagePaletteLists(savedStage);
+  g_ItemRuns = 0;
 }
 
 // A one-shot animation started by an item's commands belongs to no flow (key -1), also when

@@ -323,6 +323,32 @@ TEST_F(HeroTest, HitBoxChoiceOutsideItsTableLeavesHitBoxAAsItWas) {
   EXPECT_EQ(hero.m_HitBoxB.m_nWidth, 20);
 }
 
+// Sizes a stage file may hold times the hero's scale wrap at 32 bits: 0x40000010 x 4 is 64 and
+// 0x40000002 x 4 is 8, for the boxes scaled at set-up and for the rescale of a fly change.
+TEST_F(HeroTest, ScaledBoxesWrapAt32Bits) {
+  const int wide = 0x40000010, tall = 0x40000002;
+  cStage& st = g_Stage;
+  st.m_nHeroHitW = st.m_nHeroFlyHitW = st.m_nHeroHitBW = st.m_nHeroBoxCW = wide;
+  st.m_nHeroHitH = st.m_nHeroFlyHitH = st.m_nHeroHitBH = st.m_nHeroBoxCH = tall;
+  cEdChara def;
+  def.m_nControl = 0;
+  def.m_nScale = 4;
+  cHero& hero = m_Heroes.Add();
+  hero.SetUpFromDef(1, def, 1000, 600, 0);
+  for (int flying = 0; flying < 2; ++flying) {
+    SCOPED_TRACE(flying);
+    for (const sHitBox* box : {&hero.m_HitBoxA, &hero.m_HitBoxB, &hero.m_PickupBox}) {
+      EXPECT_EQ(box->m_nWidth, 64);
+      EXPECT_EQ(box->m_nHeight, 8);
+    }
+    st.m_nHeroFlyW = wide;
+    st.m_nHeroFlyH = tall;
+    hero.SetFlyMode(MOVE_FLY, 1, 0, 0);
+    EXPECT_EQ(hero.m_nWidth, 64);
+    EXPECT_EQ(hero.m_nHeight, 8);
+  }
+}
+
 TEST_F(HeroTest, PickedItemsAreRememberedOnce) {
   cHero& hero = MakeHero();
   hero.m_PickedItems.push_back(3);

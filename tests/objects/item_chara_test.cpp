@@ -105,6 +105,31 @@ TEST_F(ItemChara, ScaledItemKeepsItsCentreAndItsFeetOnTheCell) {
   EXPECT_EQ(carried.m_nWidth, 20);
 }
 
+// Sizes a stage file may hold times the scale wrap at 32 bits: a character's hit boxes
+// (0x40000010 x 4 is 64, 0x40000002 x 4 is 8), and the rise of a scaled item, 4 x 0x40000008
+// for its height with its offset, which is 32.
+TEST_F(ItemChara, ScaleProductsWrapAt32Bits) {
+  g_Stage.m_nCharaHitW = g_Stage.m_nCharaShotHitW = 0x40000010;
+  g_Stage.m_nCharaHitH = g_Stage.m_nCharaShotHitH = 0x40000002;
+  cEdChara chara;
+  chara.m_nFlyMode = MOVE_GROUND;
+  chara.m_nScale = 4;
+  cChara c;
+  c.InitFromDef(1, chara, nullptr, 0, 0, 0, nullptr);
+  for (const sHitBox* box : {&c.m_HitBoxA, &c.m_HitBoxB}) {
+    EXPECT_EQ(box->m_nWidth, 64);
+    EXPECT_EQ(box->m_nHeight, 8);
+  }
+
+  g_Stage.m_nItemH = 0x7FFFFFF0;  // its offset in the cell is 16 - 0x3FFFFFF8
+  cEdItem def;
+  def.m_nScale = 5;
+  cItem item;
+  item.SetUpFromDef(1, def, 0);
+  item.SetBlockPos(4, 6);
+  EXPECT_EQ(item.m_dY, (6 + 10) * 32 + (16 - 0x3FFFFFF8) - 32);
+}
+
 TEST_F(ItemChara, HiddenItemNeitherDrawsNorAnimates) {
   cEdItem def;
   cItem item;

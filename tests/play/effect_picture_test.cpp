@@ -243,6 +243,34 @@ TEST_F(EffectsAndPictures, PicturesHoldToTheScreenOrToTheMapByAnchor) {
   DDReleaseSurface(&bitmap);
 }
 
+// A picture pinned to the map is drawn where it was computed on its first frame; later
+// frames come from its map anchor, one pixel further on under a camera at half a pixel.
+TEST_F(EffectsAndPictures, APinnedPictureShowsItsFirstFrameWhereItWasComputed) {
+  DDSURFACEDATA bitmap;
+  MakeInked(bitmap, 10, 10);
+  struct {
+    const char* name;
+    int anchor;
+    sBox first, second;
+  } const cases[] = {
+      {"centre", 0, {317, 237, 10, 10}, {318, 238, 10, 10}},
+      {"screen block", 3, {66, 98, 10, 10}, {67, 99, 10, 10}},
+  };
+  for (const auto& c : cases) {
+    m_Axes.x.m_dPos = 320.5;
+    m_Axes.y.m_dPos = 320.5;
+    cPicture p;
+    p.Init(1, c.anchor, 2, 3, 2, 2, 10, 10, 0, 0, 100, 1, 0, 0, 0, 0, 0);
+    ClearScreen();
+    p.Step(&BackBuffer, &bitmap, 0);
+    EXPECT_EQ(Inked(), c.first) << c.name;
+    ClearScreen();
+    p.Step(&BackBuffer, &bitmap, 0);
+    EXPECT_EQ(Inked(), c.second) << c.name;
+  }
+  DDReleaseSurface(&bitmap);
+}
+
 TEST_F(EffectsAndPictures, AFollowedObjectsRemovalLeavesThePictureAtItsLastCentre) {
   DDSURFACEDATA bitmap;
   MakeInked(bitmap, 10, 10);

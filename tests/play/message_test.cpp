@@ -209,6 +209,27 @@ TEST_F(Messages, PlacementFollowsTheModeTheMapOrTheScreen) {
   }
 }
 
+// A message pinned to the map shows its first frame where it was computed; from the second
+// frame on it is drawn from its map anchor, which a camera at half a pixel puts one further on.
+TEST_F(Messages, APinnedMessageShowsItsFirstFrameWhereItWasComputed) {
+  struct {
+    const char* name;
+    int mode, blockX, blockY, dotX, dotY;
+    sBox first, second;
+  } const cases[] = {
+      {"centre", 0, 0, 0, 0, 0, {304, 232, 32, 16}, {305, 233, 32, 16}},
+      {"screen block", 7, 2, 3, 1, 1, {66, 98, 32, 16}, {67, 99, 32, 16}},
+  };
+  for (const auto& c : cases) {
+    m_Axes.x.m_dPos = 320.5;
+    m_Axes.y.m_dPos = 320.5;
+    cMessage m = Text("ABCD", c.mode, 1, 0, 1, 0, c.blockX, c.blockY, c.dotX, c.dotY);
+    EXPECT_EQ(Frame(m), c.first) << c.name;
+    EXPECT_EQ(Frame(m), c.second) << c.name;
+    m.RemoveSurface();
+  }
+}
+
 TEST_F(Messages, WithoutItsObjectATextEndsAndAnIconStaysWhereItWasPlaced) {
   cMessage text = Text("ABCD", 4, 1, 0, 1);
   DDSURFACEDATA& sheet = g_SystemSurface[49];

@@ -298,6 +298,22 @@ TEST_F(ShotFireTest, ThunderRowsAndSpacing) {
   }
 }
 
+// The offset that centres many rows on the line wraps at 32 bits: 16385 rows of 32768
+// half-blocks the other way put the first row 8192 x -524288 pixels off, which wraps to 0.
+TEST_F(ShotFireTest, ThunderRowOffsetWrapsAt32Bits) {
+  Def().m_nFormation = FORMATION_THUNDER;
+  Def().m_byReserved4 = 2;
+  Def().m_nDirection = 2;
+  Def().m_nCount = 1;
+  Def().m_sFormationValue[0] = 1;
+  Def().m_sFormationValue[1] = 16385;
+  Def().m_sFormationValue[2] = -32768;
+  const std::vector<sShotRow> got = Fire();
+  ASSERT_EQ(got.size(), 16385u);
+  EXPECT_EQ(got[0].x, 320 + 640 - 16);
+  EXPECT_EQ(got[0].y, 320 + 216 - 8);
+}
+
 TEST_F(ShotFireTest, ThunderDiagonalsComeFromTheScreenEdge) {
   // The diagonal through the reference object's centre meets the screen edge first on the
   // side it comes from; 16-pixel shots 16 pixels apart step 22 pixels along each axis.

@@ -267,6 +267,33 @@ TEST_F(FlashDraw, DirectDrawDropsTheChangeExceptAt8BitsWhereThePaletteBlends) {
   std::copy(std::begin(work), std::end(work), g_WorkPalette);
 }
 
+// At 8 bits a change counts as in effect by its tint, which only a new change sets: a second
+// back-to-normal after the first has ended is taken again.
+TEST_F(FlashDraw, At8BitsTheTintOutlastsABackToNormal) {
+  Init(0, 32);
+  cRestore<int> bpp{g_nBpp, 8};
+  cPaletteGuard palette8;
+  PALETTEENTRY work[256];
+  std::copy(std::begin(g_WorkPalette), std::end(g_WorkPalette), work);
+  sFlash flash;
+  const int back[8] = {0, 0, 0, 0, 1, 1, 0, 0};  // back to normal in 0.1 s
+  // Nothing is tinted yet.
+  SetFlash(flash, back);
+  EXPECT_FALSE(flash.m_bActive);
+  const int red[8] = {255, 0, 0, 50, 0, 1, 0, 0};
+  SetFlash(flash, red);
+  for (int i = 0; i <= 6; ++i) DrawFlashOn(flash, &BackBuffer, 0);
+  EXPECT_FALSE(flash.m_bActive);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    SetFlash(flash, back);
+    EXPECT_TRUE(flash.m_bActive);
+    for (int i = 0; i <= 6; ++i) DrawFlashOn(flash, &BackBuffer, 0);
+    EXPECT_FALSE(flash.m_bActive);
+  }
+  std::copy(std::begin(work), std::end(work), g_WorkPalette);
+}
+
 }  // namespace
 
 namespace {
