@@ -157,8 +157,9 @@ bool DataFileClose(DataFilePtr& file) {
   if (!file) return true;
   bool ok = !file->Failed();
   if (file->IsWriting() && ok) {
-    ok = platform::ReplaceHostFile(file->Path(), file->Bytes().data(), file->Bytes().size());
-    if (!ok) Report("%s : the file could not be written", file->Path().c_str());
+    std::string why;
+    ok = platform::ReplaceHostFile(file->Path(), file->Bytes().data(), file->Bytes().size(), &why);
+    if (!ok) Report("%s : the file could not be written: %s", file->Path().c_str(), why.c_str());
   }
   file.reset();
   return ok;

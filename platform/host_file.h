@@ -24,13 +24,22 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
 // Writes a file so that a reader never sees it half written: the bytes go to a temporary
 // file in the same folder ("<name>.tmp.XXXXXX"), are flushed to disk, and the temporary file
 // is renamed over the old one. On any failure the old file is left as it was and false is
-// returned. Once written, what killed writes of the same file left beside it is removed.
-bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size);
+// returned, and failure (when given) says why: the step, the file it was made on and the
+// system's reason, as program text. Once written, what killed writes of the same file left
+// beside it is removed.
+bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,
+                     std::string* failure = nullptr);
 
 // Test hook: when set, called after the temporary file is complete and before the rename;
 // returning false abandons the replace as an interrupted write would.
 using ReplaceFaultHook = bool (*)(const std::string& tempHostPath);
 void SetReplaceFaultHook(ReplaceFaultHook hook);
+
+// Test hook: called before the bytes of a file are written (the temporary file of a replace,
+// each file of a copy); a nonzero errno value fails that write with it, as a full disk
+// (ENOSPC) would.
+using WriteFaultHook = int (*)(const std::string& hostFile);
+void SetWriteFaultHook(WriteFaultHook hook);
 
 bool HostFileExists(std::string_view programPath);
 bool HostFolderExists(std::string_view programPath);
@@ -42,10 +51,13 @@ bool RemoveHostFile(std::string_view programPath);
 bool ListHostFolder(std::string_view programPath, std::vector<std::string>& names);
 
 // Copies a folder with everything in it to a folder that does not exist yet. The copy is made
-// in a temporary folder beside the destination and renamed into place once complete, so an
+// in a temporary folder beside the destination ("<name>.tmp.XXXXXX", holding a mark written
+// first and the tree being copied) and the tree is renamed into place once complete, so an
 // interrupted copy never leaves a half destination behind. Symbolic links are copied as links,
-// never followed. False, with nothing left behind, when any part fails.
-bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgramPath);
+// never followed. False, with nothing left behind, when any part fails; failure (when given)
+// then says why, as for ReplaceHostFile.
+bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgramPath,
+                    std::string* failure = nullptr);
 // Test hook: called before each file is copied; returning false fails the copy there.
 using CopyFaultHook = bool (*)(const std::string& hostFile);
 void SetCopyFaultHook(CopyFaultHook hook);
@@ -55,8 +67,10 @@ void SetCopyFaultHook(CopyFaultHook hook);
 // folder). Another naming, a folder, and a write still under way in this process are let be.
 void RemoveWriteLeftovers(std::string_view folderProgramPath,
                           const std::function<bool(const std::string&)>& isOwn);
-// Removes the temporary folders that killed copies to toProgramPath left beside it.
-void RemoveCopyLeftovers(std::string_view toProgramPath);
+// Removes the temporary folders that killed copies to toProgramPath left beside it. Only a
+// folder holding the mark a copy leaves first thing is removed: a folder of that naming
+// without it is someone else's and is let be. Returns those let be (program paths).
+std::vector<std::string> RemoveCopyLeftovers(std::string_view toProgramPath);
 
 // The current folder as a program path (cp932, backslashes, no trailing separator).
 std::string CurrentFolder();

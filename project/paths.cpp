@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/message_box.h"
+#include "foundation/report.h"
 #include "platform/host_file.h"
 
 const char* const g_PathTable[PATH_COUNT] = {
@@ -93,7 +94,11 @@ int CreateDefaultData() {
   if (MesBox("データが存在しません！デフォルトデータを作成しますか？\n",
              "デフォルトデータ作成の確認", MB_YESNO) == IDNO)
     return -1;
-  return platform::CopyHostFolder(g_PathTable[PATH_DEFAULT], g_PathTable[PATH_DATA]) ? 1 : 0;
+  std::string why;
+  if (platform::CopyHostFolder(g_PathTable[PATH_DEFAULT], g_PathTable[PATH_DATA], &why)) return 1;
+  Report("%s : the copy of %s could not be made: %s", g_PathTable[PATH_DATA],
+         g_PathTable[PATH_DEFAULT], why.c_str());
+  return 0;
 }
 
 void CreateWorkFolders() {
@@ -157,5 +162,8 @@ void RemovePlayerFileLeftovers() {
   });
   platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_FREE], &IsRankingName);
   platform::RemoveWriteLeftovers(user + "rpl4", &IsReplayName);
-  platform::RemoveCopyLeftovers(g_PathTable[PATH_DATA]);
+  // A folder named like the copy's but without its mark is the user's, whatever it holds.
+  for (const std::string& folder : platform::RemoveCopyLeftovers(g_PathTable[PATH_DATA]))
+    Report("%s : named like an unfinished copy of %s but not one: left as it is", folder.c_str(),
+           g_PathTable[PATH_DATA]);
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "foundation/report.h"
 #include "foundation/strings.h"
+#include "platform/host_file.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 
@@ -438,6 +440,21 @@ TEST_F(FileDataTest, GivenBackBindingsServeTheNextRecord) {
 TEST_F(FileDataTest, SaveIntoMissingFolderFails) {
   cIntAndString rec;
   EXPECT_EQ(rec.SaveFile("no_such_folder\\rec.dat"), 0);
+}
+
+// A save that fails says in the report log which file, which step and the system's reason.
+TEST_F(FileDataTest, ASaveThatFailsSaysWhyInTheReportLog) {
+  platform::SetWriteFaultHook([](const std::string&) { return ENOSPC; });
+  cIntAndString rec;
+  EXPECT_EQ(rec.SaveFile("full.dat"), 0);
+  platform::SetWriteFaultHook(nullptr);
+  const std::vector<std::string> lines = ReadLines("Report_Game.txt");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("full.dat : the file could not be written: writing full.dat.tmp.", 0),
+            0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find(": No space left on device"), std::string::npos) << lines[0];
+  EXPECT_FALSE(platform::HostFileExists("full.dat"));
 }
 
 }  // namespace

@@ -4,12 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <set>
 
+#include "tests/support/killed_copy.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 bool Interrupt(const std::string&) { return false; }
+
+// Folders of the copy's temporary naming beside the destination.
+std::size_t CopyLeftovers(const std::string& to) {
+  std::size_t n = 0;
+  for (auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind(to + ".tmp.", 0) == 0) ++n;
+  return n;
+}
 
 int TempFilesLeft() {
   int n = 0;
@@ -43,6 +54,88 @@ TEST(ReplaceHostFile, MissingFolderIsAFailure) {
   cTempFolder folder;
   const std::uint8_t b = 1;
   EXPECT_FALSE(platform::ReplaceHostFile("no\\such\\folder.dat", &b, 1));
+}
+
+// A failed write says which step failed, on which file, and the system's reason for it.
+TEST(ReplaceHostFile, AFailureSaysTheStepTheFileAndTheSystemsReason) {
+  cTempFolder folder;
+  namespace fs = std::filesystem;
+  WriteBytes("plain.dat", {1});
+  fs::create_directories("Folder.dat/inside");  // a folder where the file is to go
+  fs::create_directories("ro");
+  ::chmod("ro", 0555);
+  struct sCase {
+    const char* path;
+    int injected;  // errno the write of the bytes fails with, 0 for none
+    const char* step;
+    const char* reason;
+  } cases[] = {
+      {"plain.dat\\Save.dat", 0, "creating a temporary file for plain.dat\\Save.dat",
+       "Not a directory"},
+      {"Full.dat", ENOSPC, "writing Full.dat.tmp.", "No space left on device"},
+      {"Folder.dat", 0, "renaming Folder.dat.tmp.", "Is a directory"},
+      {"ro\\Save.dat", 0, "creating a temporary file for ro\\Save.dat", "Permission denied"},
+  };
+  static int injected = 0;
+  platform::SetWriteFaultHook([](const std::string&) { return injected; });
+  for (const sCase& c : cases) {
+    // Write permission is not checked for the superuser: the read-only folder needs another.
+    if (std::string(c.path).rfind("ro", 0) == 0 && ::geteuid() == 0) continue;
+    injected = c.injected;
+    std::string failure = "earlier";
+    const std::uint8_t b = 1;
+    EXPECT_FALSE(platform::ReplaceHostFile(c.path, &b, 1, &failure)) << c.path;
+    EXPECT_NE(failure.find(c.step), std::string::npos) << failure;
+    EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("earlier"), std::string::npos) << failure;
+  }
+  platform::SetWriteFaultHook(nullptr);
+  EXPECT_EQ(TempFilesLeft(), 0);
+  EXPECT_TRUE(fs::is_directory("Folder.dat/inside"));
+  EXPECT_FALSE(fs::exists("Full.dat"));
+  // A write that succeeds leaves what failure held.
+  std::string failure = "untouched";
+  const std::uint8_t b = 2;
+  EXPECT_TRUE(platform::ReplaceHostFile("Full.dat", &b, 1, &failure));
+  EXPECT_EQ(failure, "untouched");
+}
+
+TEST(CopyHostFolder, AFailureSaysTheStepTheFileAndTheSystemsReason) {
+  cTempFolder folder;
+  namespace fs = std::filesystem;
+  fs::create_directories("from/sub");
+  WriteBytes("from/a.dat", {1});
+  WriteBytes("from/sub/b.dat", {2});
+  WriteBytes("plain.dat", {3});
+  fs::create_directories("taken");
+  struct sCase {
+    const char* from;
+    const char* to;
+    bool fullDisk;  // the write of from/sub/b.dat finds the disk full
+    const char* step;
+    const char* reason;
+  } cases[] = {
+      {"from", "to", true, "copying from\\sub\\b.dat", "No space left on device"},
+      {"from", "plain.dat\\to", false, "creating a temporary folder for plain.dat\\to",
+       "Not a directory"},
+      {"missing", "to", false, "missing", "No such file or directory"},
+      {"plain.dat", "to", false, "plain.dat", "Not a directory"},
+      {"from", "taken", false, "taken", "File exists"},
+  };
+  static bool fullDisk = false;
+  platform::SetWriteFaultHook([](const std::string& file) {
+    return fullDisk && file.find("b.dat") != std::string::npos ? ENOSPC : 0;
+  });
+  for (const sCase& c : cases) {
+    fullDisk = c.fullDisk;
+    std::string failure;
+    EXPECT_FALSE(platform::CopyHostFolder(c.from, c.to, &failure)) << c.from << " " << c.to;
+    EXPECT_NE(failure.find(c.step), std::string::npos) << failure;
+    EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+  }
+  platform::SetWriteFaultHook(nullptr);
+  EXPECT_FALSE(fs::exists("to"));
+  EXPECT_EQ(CopyLeftovers("to"), 0u);
 }
 
 TEST(ReadHostFile, ReportsMissingAndTooLarge) {
@@ -170,16 +263,53 @@ TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
   EXPECT_TRUE(fs::exists("other/Save.dat.tmp.qwerty"));
   EXPECT_EQ(ReadBytes("Save.dat"), std::vector<std::uint8_t>{9});
 
-  // The copy of a folder: a killed copy's temporary folder goes with the next copy.
-  fs::create_directories("from");
+  // The copy of a folder: a killed copy's temporary folder goes with the next copy; a user's
+  // folder of that naming stays.
+  fs::create_directories("from/database");
   WriteBytes("from/a.dat", {1});
-  fs::create_directories("data.tmp.Q1w2E3/database");
-  WriteBytes("data.tmp.Q1w2E3/database/a.dat", {1});
+  WriteBytes("from/database/b.dat", {2});
+  LeaveAKilledCopy("from", "data");
+  EXPECT_EQ(CopyLeftovers("data"), 1u);
+  fs::create_directories("data.tmp.abc123/sub");
+  WriteBytes("data.tmp.abc123/sub/thesis.odt", {7});
   ASSERT_TRUE(platform::CopyHostFolder("from", "data"));
-  EXPECT_FALSE(fs::exists("data.tmp.Q1w2E3"));
+  EXPECT_EQ(CopyLeftovers("data"), 1u);
+  EXPECT_EQ(ReadBytes("data.tmp.abc123/sub/thesis.odt"), std::vector<std::uint8_t>{7});
   EXPECT_TRUE(fs::exists("sub.tmp.abcdef"));  // not the copy's own name
   EXPECT_TRUE(fs::exists("thesis.docx.tmp.a1B2c3"));
   EXPECT_EQ(ReadBytes("data/a.dat"), std::vector<std::uint8_t>{1});
+  EXPECT_EQ(ReadBytes("data/database/b.dat"), std::vector<std::uint8_t>{2});
+}
+
+// The start's sweep removes a copy's folder only when the copy's own mark shows it is one: the
+// leftovers of killed copies go, with everything in them; a folder of that naming the user
+// made, or one merely holding a file of the mark's name, stays untouched and is named.
+TEST(RemoveCopyLeftovers, RemovesOnlyTheFoldersOfKilledCopies) {
+  cTempFolder folder;
+  namespace fs = std::filesystem;
+  fs::create_directories("default/bmp");
+  WriteBytes("default/System.dat", {1});
+  WriteBytes("default/bmp/a.bmp", {2});
+  WriteBytes("default/bmp/b.bmp", {3});
+  LeaveAKilledCopy("default", "data");
+  LeaveAKilledCopy("default\\", "data\\");
+  ASSERT_EQ(CopyLeftovers("data"), 2u);
+  fs::create_directories("data.tmp.abc123/sub");
+  WriteBytes("data.tmp.abc123/sub/thesis.odt", {4, 5});
+  fs::create_directories("data.tmp.EMPTY0");
+  fs::create_directories("data.tmp.Marked");
+  for (const char* name : {"copy.mark", ".copy.mark", "mark", "in-progress"})
+    WriteBytes(std::string("data.tmp.Marked/") + name, {6});
+  const std::set<std::string> users = {"data.tmp.abc123", "data.tmp.EMPTY0", "data.tmp.Marked"};
+
+  const std::vector<std::string> kept = platform::RemoveCopyLeftovers("data\\");
+  EXPECT_EQ((std::set<std::string>(kept.begin(), kept.end())), users);
+  EXPECT_EQ(kept.size(), users.size());
+  EXPECT_EQ(CopyLeftovers("data"), 3u);
+  EXPECT_EQ(ReadBytes("data.tmp.abc123/sub/thesis.odt"), (std::vector<std::uint8_t>{4, 5}));
+  EXPECT_EQ(ReadBytes("data.tmp.Marked/copy.mark"), std::vector<std::uint8_t>{6});
+  EXPECT_TRUE(fs::is_directory("data.tmp.EMPTY0"));
+  EXPECT_FALSE(fs::exists("data"));
 }
 
 // A replay is saved into a folder the user chose, among other programs' files: their temporary

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "foundation/report.h"
 #include "platform/host_file.h"
+#include "platform/message_box.h"
+#include "platform/text_codec.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+std::vector<std::string> g_Boxes;
 
 Bytes OptionFile(int version, std::int32_t palette, std::int32_t bgm, std::int32_t volume,
                  std::int32_t rankMode, const char* name) {
@@ -77,6 +83,47 @@ TEST_F(OptionDataTest, ANewerFileKeepsTheDefaultsAndIsNotOverwritten) {
   EXPECT_EQ(options.m_nSeVolume, 7);
   EXPECT_EQ(options.Save(), 0);
   EXPECT_EQ(ReadBytes("user_data/Option.dat"), newer);
+}
+
+// A save that fails keeps its box as it always was; the report log says why: the file, the
+// step that failed and the system's reason.
+TEST_F(OptionDataTest, AFailedSaveKeepsItsBoxAndSaysWhyInTheLog) {
+  struct sCase {
+    int injected;        // errno the write of the bytes fails with, 0 for none
+    bool folderInPlace;  // a folder stands where the file goes
+    const char* step;
+    const char* reason;
+  } cases[] = {
+      {ENOSPC, false, "writing user_data\\Option.dat.tmp.", "No space left on device"},
+      {0, true, "renaming user_data\\Option.dat.tmp.", "Is a directory"},
+  };
+  static int injected = 0;
+  platform::SetWriteFaultHook([](const std::string&) { return injected; });
+  platform::SetMessageBoxHandler([](const std::string& text, const std::string&, int type) {
+    g_Boxes.push_back(platform::Utf8ToCp932(text));
+    return platform::DefaultAnswer(type);
+  });
+  for (const sCase& c : cases) {
+    injected = c.injected;
+    if (c.folderInPlace) {
+      std::filesystem::create_directories("user_data/Option.dat");
+      WriteBytes("user_data/Option.dat/keep.txt", {1});
+    }
+    g_Boxes.clear();
+    ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+    cOptionData options;
+    EXPECT_EQ(options.Save(), 0);
+    EXPECT_EQ(g_Boxes, std::vector<std::string>{"user_data\\Option.dat の保存に失敗しました！"});
+    const std::vector<std::string> lines = ReadLines("Report_Game.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("user_data\\Option.dat : the file could not be written: ", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find(c.step), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+  }
+  platform::SetMessageBoxHandler(nullptr);
+  platform::SetWriteFaultHook(nullptr);
+  EXPECT_EQ(ReadBytes("user_data/Option.dat/keep.txt"), Bytes{1});
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foundation/report.h"
 #include "platform/host_file.h"
 #include "platform/message_box.h"
+#include "tests/support/killed_copy.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -94,21 +98,31 @@ TEST(Paths, DefaultDataIsCreatedOnlyWhenMissingAndAgreed) {
   platform::SetMessageBoxHandler(nullptr);
 }
 
-TEST(Paths, ACopyThatFailsHalfWayLeavesNoDataFolder) {
+// A copy that fails half-way leaves no data folder, and the report log says which file could
+// not be copied and why.
+TEST(Paths, ACopyThatFailsHalfWayLeavesNoDataFolderAndSaysWhy) {
   cTempFolder folder;
   MakeDefault();
   platform::SetMessageBoxHandler(&Answer);
   g_answer = 6;
-  platform::SetCopyFaultHook([](const std::string&) {
+  platform::SetWriteFaultHook([](const std::string&) {
     static int files = 0;
-    return ++files < 2;
+    return ++files < 2 ? 0 : ENOSPC;
   });
+  ASSERT_TRUE(ReportOpen("Report_Game.txt"));
   EXPECT_EQ(CreateDefaultData(), 0);
-  platform::SetCopyFaultHook(nullptr);
+  platform::SetWriteFaultHook(nullptr);
   platform::SetMessageBoxHandler(nullptr);
+  const std::vector<std::string> lines = ReadLines("Report_Game.txt");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(
+      lines[0].rfind("data\\ : the copy of default\\ could not be made: copying default\\", 0), 0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
   std::vector<std::string> left;
   for (auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"default"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Report_Game.txt", "default"}));
 }
 
 // A start removes what the player's own writes left when they were killed, in the folders the
@@ -116,6 +130,10 @@ TEST(Paths, ACopyThatFailsHalfWayLeavesNoDataFolder) {
 // there, and anything of its naming elsewhere, stays.
 TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   cTempFolder folder;
+  // The first start's copy of the default data, killed half-way (before the work folders
+  // exist: the copy is made only where there is no data folder).
+  MakeDefault();
+  LeaveAKilledCopy("default\\", "data\\");
   CreateWorkFolders();
   const std::vector<std::string> gone = {
       "user_data/Option.dat.tmp.a1B2c3",
@@ -145,16 +163,27 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   fs::create_directories("data");
   for (const std::string& name : gone) WriteBytes(name, {1});
   for (const std::string& name : kept) WriteBytes(name, {2});
-  // The first start's copy of the default data, killed half-way: its folder goes too.
-  fs::create_directories("data.tmp.Q1w2E3/database");
-  WriteBytes("data.tmp.Q1w2E3/database/a.dat", {1});
+  // The killed copy's folder goes too; a folder of that naming the user made stays, with what is
+  // in it, and the log says so.
   fs::create_directories("default.tmp.Q1w2E3");
+  fs::create_directories("data.tmp.abc123/sub");
+  WriteBytes("data.tmp.abc123/sub/thesis.odt", {3});
+  ASSERT_TRUE(ReportOpen("Report_Game.txt"));
 
   RemovePlayerFileLeftovers();
   for (const std::string& name : gone) EXPECT_FALSE(fs::exists(name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
-  EXPECT_FALSE(fs::exists("data.tmp.Q1w2E3"));
+  std::vector<std::string> copies;
+  for (auto& entry : fs::directory_iterator("."))
+    if (entry.path().filename().string().rfind("data.tmp.", 0) == 0)
+      copies.push_back(entry.path().filename());
+  EXPECT_EQ(copies, std::vector<std::string>{"data.tmp.abc123"});
+  EXPECT_EQ(ReadBytes("data.tmp.abc123/sub/thesis.odt"), std::vector<std::uint8_t>{3});
   EXPECT_TRUE(fs::exists("default.tmp.Q1w2E3"));
+  EXPECT_EQ(ReadLines("Report_Game.txt"),
+            std::vector<std::string>{
+                "data.tmp.abc123 : named like an unfinished copy of data\\ but not one: left as "
+                "it is"});
 
   // Without a user folder there is nothing to do, and nothing fails.
   cTempFolder empty;
