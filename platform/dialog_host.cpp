@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/close_request.h"
+#include "platform/input.h"
 #include "platform/toolkit_keys.h"
 #include "platform/video.h"
 
@@ -49,6 +50,8 @@ gboolean ChooserTick(gpointer) {
   if (g_openChooser && g_bAnswerPending && !g_strTypedName.empty() && !g_openQuestion &&
       MonotonicMs() - g_nTypedAt >= 500)
     TypeAndSave();
+  if (g_openChooser && GameWindowTookFocus())
+    gtk_window_present(GTK_WINDOW(g_openQuestion ? g_openQuestion : g_openChooser));
   if (g_chooserWatcher && g_openChooser) g_chooserWatcher(g_openChoice.title);
   if (g_openChooser && CloseWaiting()) {
     // A question over the chooser is answered No first (the file stays), then the chooser
@@ -132,6 +135,8 @@ namespace {
 // ended as if it had been closed without an answer.
 gboolean DialogCloseTick(gpointer p) {
   auto& d = *static_cast<cHostDialog::sImpl*>(p);
+  // The game window took the focus (a window manager that lets it): the dialog comes back.
+  if (d.loop && GameWindowTookFocus()) gtk_window_present(GTK_WINDOW(d.window));
   if (!d.loop || !CloseWaiting()) return G_SOURCE_CONTINUE;
   if (!d.closeAsked) {
     d.closeAsked = true;
@@ -473,6 +478,7 @@ int cHostDialog::RunModal(const sDialogEvents& events) {
   m_bRunning = true;
   {
     cUserWait wait;
+    cModalWindow modal;
     g_main_loop_run(d.loop);
   }
   m_bRunning = false;
@@ -590,6 +596,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   const guint watch = g_timeout_add(1, ChooserTick, nullptr);
   {
     cUserWait wait;
+    cModalWindow modal;
     for (;;) {
       g_bChooserAnswered = false;
       g_bAnswerPending = false;

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/dialog_host.h"
+#include "platform/input.h"
 #include "platform/thread_messages.h"
 #include "platform/toolkit_keys.h"
 #include "platform/video.h"
@@ -34,6 +35,7 @@ bool OnBoxThread() {
 // that does nothing; the request itself stays for the program's loop.
 gboolean ServeWhileOpen(gpointer box) {
   ServeRequests();
+  if (GameWindowTookFocus()) gtk_window_present(GTK_WINDOW(box));
   if (auto watcher = g_watcher.load()) watcher();
   if (CloseSignalPending() || WindowCloseWaiting())
     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
@@ -75,7 +77,11 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
                                                        : GTK_RESPONSE_OK);
   guint serving = g_timeout_add(5, &ServeWhileOpen, box);
   g_openBox = box;
-  gint response = gtk_dialog_run(GTK_DIALOG(box));
+  gint response = GTK_RESPONSE_NONE;
+  {
+    cModalWindow modal;
+    response = gtk_dialog_run(GTK_DIALOG(box));
+  }
   g_openBox = nullptr;
   g_source_remove(serving);
   gtk_widget_destroy(box);
