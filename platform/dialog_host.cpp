@@ -168,7 +168,7 @@ cHostDialog::cHostDialog(const std::string& title, int width, int height)
   sImpl& d = *m_pImpl;
   d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(d.window);
-  gtk_window_set_title(GTK_WINDOW(d.window), title.c_str());
+  gtk_window_set_title(GTK_WINDOW(d.window), WindowName(title).c_str());
   gtk_window_set_modal(GTK_WINDOW(d.window), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(d.window), width, height);
@@ -297,7 +297,28 @@ void cHostDialog::SetDefaultButton(int id) {
 }
 
 void cHostDialog::SetTitle(const std::string& title) {
-  if (m_pImpl->window) gtk_window_set_title(GTK_WINDOW(m_pImpl->window), title.c_str());
+  if (m_pImpl->window) gtk_window_set_title(GTK_WINDOW(m_pImpl->window), WindowName(title).c_str());
+}
+
+void cHostDialog::RemoveCaption() {
+  if (m_pImpl->window) gtk_window_set_decorated(GTK_WINDOW(m_pImpl->window), FALSE);
+}
+
+void cHostDialog::RemoveCloseBox() {
+  if (m_pImpl->window) gtk_window_set_deletable(GTK_WINDOW(m_pImpl->window), FALSE);
+}
+
+std::string cHostDialog::WindowTitle() const {
+  const char* title = m_pImpl->window ? gtk_window_get_title(GTK_WINDOW(m_pImpl->window)) : nullptr;
+  return title ? title : "";
+}
+
+bool cHostDialog::HasCaption() const {
+  return m_pImpl->window && gtk_window_get_decorated(GTK_WINDOW(m_pImpl->window));
+}
+
+bool cHostDialog::HasCloseBox() const {
+  return HasCaption() && gtk_window_get_deletable(GTK_WINDOW(m_pImpl->window));
 }
 
 void cHostDialog::SetClientSize(int width, int height) {
@@ -569,7 +590,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   std::vector<std::string> out;
   if (!StartDialogToolkit()) return out;
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      choice.title.c_str(), nullptr,
+      WindowName(choice.title).c_str(), nullptr,
       choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
       GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);

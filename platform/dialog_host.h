@@ -44,6 +44,13 @@ class cHostDialog {
   void SetDefaultButton(int id);
   void Focus(int id);
   void SetTitle(const std::string& title);
+  // The frame without a caption (as far as the window manager allows), or without a close box.
+  void RemoveCaption();
+  void RemoveCloseBox();
+  // The title and the frame the window manager is asked for (tests).
+  std::string WindowTitle() const;
+  bool HasCaption() const;
+  bool HasCloseBox() const;
   // The size of the area the controls are laid out in (the dialog's own size).
   void SetClientSize(int width, int height);
 

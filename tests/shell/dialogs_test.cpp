@@ -13,6 +13,7 @@
 #include "foundation/report.h"
 #include "platform/dialog_host.h"
 #include "platform/text_codec.h"
+#include "platform/video.h"
 #include "play/play_scene.h"
 #include "play/scene_manager.h"
 #include "project/option_data.h"
@@ -337,6 +338,41 @@ TEST_F(HostDialogs, TheFileSelectionOpensTheChooserAndTakesItsAnswer) {
   EXPECT_EQ(g_strChooserFolder, rpl4);
   EXPECT_EQ(path, "");
   platform::SetChooserWatcher(nullptr);
+}
+
+// Each dialog's frame as the window manager is asked for it: the name entry without caption, the
+// start dialog with the game's title and no close box; no window is left without a name for
+// window lists (the main window's title stands in, or the program's name).
+TEST_F(HostDialogs, EachDialogHasItsOwnFrameAndAName) {
+  g_SystemData.m_strTitle = "\x83\x65\x83\x58\x83\x67";  // "テスト" in cp932
+  struct sFrame {
+    bool caption = true, closeBox = true;
+    std::string title;
+  } name, start;
+  auto frame = [](platform::cHostDialog& host) {
+    return sFrame{host.HasCaption(), host.HasCloseBox(), host.WindowTitle()};
+  };
+  {
+    cNameEntryDlg dialog;
+    RunScripted(dialog, [&](platform::cHostDialog& host) {
+      name = frame(host);
+      host.CloseBox();
+    });
+  }
+  {
+    cStartDlg dialog;
+    RunScripted(dialog, [&](platform::cHostDialog& host) {
+      start = frame(host);
+      host.Click(IDC_CANCEL);
+    });
+  }
+  EXPECT_FALSE(name.caption);
+  EXPECT_FALSE(name.title.empty());
+  EXPECT_TRUE(start.caption);
+  EXPECT_FALSE(start.closeBox);
+  EXPECT_EQ(start.title, Utf8(u8"テスト"));
+  EXPECT_EQ(platform::WindowName("own"), "own");
+  EXPECT_EQ(platform::WindowName(""), "Tarnwick");  // no main window here
 }
 
 // The player at the save chooser: types each name in turn and saves; answers the question
