@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/close_request.h"
+#include "platform/input.h"
 #include "platform/toolkit_keys.h"
 #include "platform/video.h"
 
@@ -26,15 +27,40 @@ sFileChoice g_openChoice;
 ChooserWatcher g_chooserWatcher = nullptr;
 bool g_bChooserAnswered = false;
 std::string g_strChooserAnswer;
+bool g_bAnswerPending = false;  // answered, and the chooser not yet back to the user
+GtkWidget* g_openQuestion = nullptr;  // the save chooser's question before a file is replaced
+std::uint64_t g_nChooserBackAt = 0;  // when the chooser last came back to the user
+std::string g_strTypedName;          // the test's name typed into a save chooser
+std::uint64_t g_nTypedAt = 0;
 
 // A close request (a signal from outside, the main window's close box) while a chooser or a
 // dialog waits for the user: it gives way, and the request stays for the program's own loop.
 bool CloseWaiting() { return CloseSignalPending() || WindowCloseWaiting(); }
 
+// The test's name typed into the save chooser's name box and saved, as the user does: the
+// chooser itself takes the name from there.
+void TypeAndSave() {
+  g_nTypedAt = MonotonicMs();
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(g_openChooser), g_strTypedName.c_str());
+  gtk_dialog_response(GTK_DIALOG(g_openChooser), GTK_RESPONSE_ACCEPT);
+}
+
 gboolean ChooserTick(gpointer) {
+  // A chooser still reading its folder lets a name go unanswered; the user saves again.
+  if (g_openChooser && g_bAnswerPending && !g_strTypedName.empty() && !g_openQuestion &&
+      MonotonicMs() - g_nTypedAt >= 500)
+    TypeAndSave();
+  if (g_openChooser && GameWindowTookFocus())
+    gtk_window_present(GTK_WINDOW(g_openQuestion ? g_openQuestion : g_openChooser));
   if (g_chooserWatcher && g_openChooser) g_chooserWatcher(g_openChoice.title);
-  if (g_openChooser && CloseWaiting())
-    gtk_dialog_response(GTK_DIALOG(g_openChooser), GTK_RESPONSE_CANCEL);
+  if (g_openChooser && CloseWaiting()) {
+    // A question over the chooser is answered No first (the file stays), then the chooser
+    // gives way.
+    if (g_openQuestion)
+      gtk_dialog_response(GTK_DIALOG(g_openQuestion), GTK_RESPONSE_NO);
+    else
+      gtk_dialog_response(GTK_DIALOG(g_openChooser), GTK_RESPONSE_CANCEL);
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -109,6 +135,8 @@ namespace {
 // ended as if it had been closed without an answer.
 gboolean DialogCloseTick(gpointer p) {
   auto& d = *static_cast<cHostDialog::sImpl*>(p);
+  // The game window took the focus (a window manager that lets it): the dialog comes back.
+  if (d.loop && GameWindowTookFocus()) gtk_window_present(GTK_WINDOW(d.window));
   if (!d.loop || !CloseWaiting()) return G_SOURCE_CONTINUE;
   if (!d.closeAsked) {
     d.closeAsked = true;
@@ -140,7 +168,7 @@ cHostDialog::cHostDialog(const std::string& title, int width, int height)
   sImpl& d = *m_pImpl;
   d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(d.window);
-  gtk_window_set_title(GTK_WINDOW(d.window), title.c_str());
+  gtk_window_set_title(GTK_WINDOW(d.window), WindowName(title).c_str());
   gtk_window_set_modal(GTK_WINDOW(d.window), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(d.window), width, height);
@@ -269,7 +297,28 @@ void cHostDialog::SetDefaultButton(int id) {
 }
 
 void cHostDialog::SetTitle(const std::string& title) {
-  if (m_pImpl->window) gtk_window_set_title(GTK_WINDOW(m_pImpl->window), title.c_str());
+  if (m_pImpl->window) gtk_window_set_title(GTK_WINDOW(m_pImpl->window), WindowName(title).c_str());
+}
+
+void cHostDialog::RemoveCaption() {
+  if (m_pImpl->window) gtk_window_set_decorated(GTK_WINDOW(m_pImpl->window), FALSE);
+}
+
+void cHostDialog::RemoveCloseBox() {
+  if (m_pImpl->window) gtk_window_set_deletable(GTK_WINDOW(m_pImpl->window), FALSE);
+}
+
+std::string cHostDialog::WindowTitle() const {
+  const char* title = m_pImpl->window ? gtk_window_get_title(GTK_WINDOW(m_pImpl->window)) : nullptr;
+  return title ? title : "";
+}
+
+bool cHostDialog::HasCaption() const {
+  return m_pImpl->window && gtk_window_get_decorated(GTK_WINDOW(m_pImpl->window));
+}
+
+bool cHostDialog::HasCloseBox() const {
+  return HasCaption() && gtk_window_get_deletable(GTK_WINDOW(m_pImpl->window));
 }
 
 void cHostDialog::SetClientSize(int width, int height) {
@@ -450,6 +499,7 @@ int cHostDialog::RunModal(const sDialogEvents& events) {
   m_bRunning = true;
   {
     cUserWait wait;
+    cModalWindow modal;
     g_main_loop_run(d.loop);
   }
   m_bRunning = false;
@@ -491,17 +541,64 @@ void FitToWorkArea(GtkWidget* window, gpointer) {
 }
 }  // namespace
 
+namespace {
+
+// The paths the chooser was answered with: a save's name completed by the default extension.
+std::vector<std::string> ChosenPaths(GtkFileChooser* chooser, const sFileChoice& choice) {
+  std::vector<std::string> out;
+  if (g_bChooserAnswered) {
+    std::string path = g_strChooserAnswer;
+    if (path.find('/') != 0) {
+      const bool slash = !choice.folder.empty() && choice.folder.back() == '/';
+      path = choice.folder + (slash ? "" : "/") + path;
+    }
+    out.push_back(choice.save ? WithDefaultExtension(path, choice.defaultExtension) : path);
+    return out;
+  }
+  GSList* names = gtk_file_chooser_get_filenames(chooser);
+  for (GSList* n = names; n; n = n->next) {
+    std::string path = static_cast<char*>(n->data);
+    g_free(n->data);
+    out.push_back(choice.save ? WithDefaultExtension(path, choice.defaultExtension) : path);
+  }
+  g_slist_free(names);
+  return out;
+}
+
+// Asks over the chooser whether the existing file at path is to be replaced; No by default.
+bool AskReplace(GtkWidget* chooser, const std::string& path) {
+  gchar* base = g_path_get_basename(path.c_str());
+  gchar* name = g_filename_display_name(base);
+  GtkWidget* question = gtk_message_dialog_new(
+      GTK_WINDOW(chooser), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+      "A file named \"%s\" already exists. Do you want to replace it?", name);
+  g_free(name);
+  g_free(base);
+  gtk_window_set_title(GTK_WINDOW(question), gtk_window_get_title(GTK_WINDOW(chooser)));
+  gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_NO);
+  g_openQuestion = question;
+  const gint answer = gtk_dialog_run(GTK_DIALOG(question));
+  g_openQuestion = nullptr;
+  gtk_widget_destroy(question);
+  return answer == GTK_RESPONSE_YES;
+}
+
+}  // namespace
+
 std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   std::vector<std::string> out;
   if (!StartDialogToolkit()) return out;
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      choice.title.c_str(), nullptr,
+      WindowName(choice.title).c_str(), nullptr,
       choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
       GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   if (!choice.folder.empty()) gtk_file_chooser_set_current_folder(chooser, choice.folder.c_str());
   gtk_file_chooser_set_select_multiple(chooser, choice.multiple && !choice.save);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  // The toolkit would ask about the name as typed, before the default extension is added: the
+  // question is asked here instead, about the file that will be written.
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
   for (const sFileFilter& f : choice.filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
@@ -517,32 +614,28 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   const guint timer = g_timeout_add(1, IdleTick, nullptr);
   g_openChooser = dialog;
   g_openChoice = choice;
-  g_bChooserAnswered = false;
   const guint watch = g_timeout_add(1, ChooserTick, nullptr);
-  gint response = GTK_RESPONSE_CANCEL;
   {
     cUserWait wait;
-    response = gtk_dialog_run(GTK_DIALOG(dialog));
+    cModalWindow modal;
+    for (;;) {
+      g_bChooserAnswered = false;
+      g_bAnswerPending = false;
+      g_strTypedName.clear();
+      g_nChooserBackAt = MonotonicMs();
+      if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_ACCEPT) break;
+      out = ChosenPaths(chooser, choice);
+      // The name the file will really have is asked about, not the name as typed; "No" keeps
+      // the file and leaves the chooser to the user again.
+      if (!choice.save || out.empty() || !g_file_test(out[0].c_str(), G_FILE_TEST_EXISTS) ||
+          AskReplace(dialog, out[0]))
+        break;
+      out.clear();
+    }
   }
   g_source_remove(watch);
   g_openChooser = nullptr;
   g_source_remove(timer);
-  if (response == GTK_RESPONSE_ACCEPT && g_bChooserAnswered) {
-    std::string path = g_strChooserAnswer;
-    if (path.find('/') != 0) {
-      const bool slash = !choice.folder.empty() && choice.folder.back() == '/';
-      path = choice.folder + (slash ? "" : "/") + path;
-    }
-    out.push_back(choice.save ? WithDefaultExtension(path, choice.defaultExtension) : path);
-  } else if (response == GTK_RESPONSE_ACCEPT) {
-    GSList* names = gtk_file_chooser_get_filenames(chooser);
-    for (GSList* n = names; n; n = n->next) {
-      std::string path = static_cast<char*>(n->data);
-      g_free(n->data);
-      out.push_back(choice.save ? WithDefaultExtension(path, choice.defaultExtension) : path);
-    }
-    g_slist_free(names);
-  }
   gtk_widget_destroy(dialog);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   return out;
@@ -551,11 +644,40 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
 void SetChooserWatcher(ChooserWatcher watcher) { g_chooserWatcher = watcher; }
 
 bool AnswerChooser(const std::string& name) {
-  if (!g_openChooser) return false;
+  if (!g_openChooser || (g_bAnswerPending && !name.empty())) return false;
+  g_bAnswerPending = true;
+  if (g_openChoice.save && !name.empty()) {
+    g_strTypedName = name;
+    TypeAndSave();
+    return true;
+  }
+  g_strTypedName.clear();
   g_bChooserAnswered = !name.empty();
   g_strChooserAnswer = name;
   gtk_dialog_response(GTK_DIALOG(g_openChooser),
                       name.empty() ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_ACCEPT);
+  return true;
+}
+
+bool ChooserAwaitsAnswer() {
+  // As a user sees it: shown, and settled (the toolkit reads the folder after showing it, and
+  // takes no name before it knows the folder).
+  return g_openChooser && !g_bAnswerPending && gtk_widget_get_mapped(g_openChooser) &&
+         MonotonicMs() - g_nChooserBackAt >= 200;
+}
+
+bool ChooserQuestion(std::string& text) {
+  if (!g_openQuestion || !gtk_widget_get_mapped(g_openQuestion)) return false;
+  gchar* shown = nullptr;
+  g_object_get(g_openQuestion, "text", &shown, nullptr);
+  text = shown ? shown : "";
+  g_free(shown);
+  return true;
+}
+
+bool AnswerChooserQuestion(bool replace) {
+  if (!g_openQuestion) return false;
+  gtk_dialog_response(GTK_DIALOG(g_openQuestion), replace ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
   return true;
 }
 

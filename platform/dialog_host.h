@@ -44,6 +44,13 @@ class cHostDialog {
   void SetDefaultButton(int id);
   void Focus(int id);
   void SetTitle(const std::string& title);
+  // The frame without a caption (as far as the window manager allows), or without a close box.
+  void RemoveCaption();
+  void RemoveCloseBox();
+  // The title and the frame the window manager is asked for (tests).
+  std::string WindowTitle() const;
+  bool HasCaption() const;
+  bool HasCloseBox() const;
   // The size of the area the controls are laid out in (the dialog's own size).
   void SetClientSize(int width, int height);
 
@@ -104,9 +111,17 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice);
 // Runs while a file chooser is open, with its title (tests answer the chooser through it).
 using ChooserWatcher = void (*)(const std::string& title);
 void SetChooserWatcher(ChooserWatcher watcher);
-// Answers the open chooser: a file name (made absolute against its folder) accepted, or
-// cancelled when name is empty. False when no chooser is open.
+// Answers the open chooser: a save chooser gets the name typed into its name box and saved;
+// an open chooser takes the name (made absolute against its folder) as chosen; an empty name
+// cancels. False when no chooser is open, or a name while the last answer is still pending.
 bool AnswerChooser(const std::string& name);
+// The open chooser is on the screen and waits for an answer: none was given since it came
+// back to the user (tests).
+bool ChooserAwaitsAnswer();
+// The question the save chooser asks before a file is replaced: its text while it is open,
+// and its answer (tests). False when no question is open.
+bool ChooserQuestion(std::string& text);
+bool AnswerChooserQuestion(bool replace);
 // The open chooser's folder and proposed name (tests).
 std::string ChooserFolder();
 std::string ChooserName();

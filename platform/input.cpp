@@ -31,6 +31,10 @@ struct sOpenDevice {
 std::array<sOpenDevice, kJoystickCount> g_devices;
 bool g_started = false;
 std::atomic<bool> g_devicesChanged{false};
+// Main thread: the modal windows open now, and whether the game window took the focus while
+// one was.
+std::atomic<int> g_nModalWindows{0};
+std::atomic<bool> g_bFocusTakenInModal{false};
 
 // Physical key (USB HID usage) to virtual-key code. Letters, digits, function keys and the
 // keys around them follow Windows; the punctuation keys take the codes a Japanese 106/109-key
@@ -110,11 +114,16 @@ int EventWatch(void*, SDL_Event* event) {
   switch (event->type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // A key pressed in the game window while a modal window is open is not the game's; a
+      // key let go then still comes up.
+      if (event->type == SDL_KEYDOWN && g_nModalWindows > 0) break;
       if (int vk = ScancodeToVk(event->key.keysym.scancode))
         SetKeyDown(vk, event->type == SDL_KEYDOWN);
       break;
     case SDL_WINDOWEVENT:
       if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAllKeys();
+      if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED && g_nModalWindows > 0)
+        g_bFocusTakenInModal = true;
       break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
@@ -280,7 +289,31 @@ void SimulateKeyEvent(int scancode, bool down) {
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
   SDL_PushEvent(&event);
+}
+
+void SimulateFocusGain() {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&event);
+}
+
+cModalWindow::cModalWindow() { ++g_nModalWindows; }
+
+cModalWindow::~cModalWindow() {
+  if (g_nModalWindows == 1 && SDL_WasInit(SDL_INIT_EVENTS)) {
+    // What reached the game window meanwhile is taken in now and dropped, so that none of it
+    // is acted on once the window has closed (an Escape would end the program).
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  }
+  if (--g_nModalWindows == 0) g_bFocusTakenInModal = false;
+}
+
+bool GameWindowTookFocus() {
+  return g_bFocusTakenInModal.exchange(false);
 }
 
 void SimulateFocusLoss() {

@@ -86,9 +86,24 @@ void UpdateInputDevices();
 // Main thread: closes the joysticks and stops listening.
 void StopInput();
 
+// Main thread: a dialog, a file chooser or a message box is open for as long as this lives.
+// Keys pressed and clicks made in the game window meanwhile are dropped (a key let go still
+// comes up), so that nothing the player did there is acted on once the window has closed.
+class cModalWindow {
+ public:
+  cModalWindow();
+  ~cModalWindow();
+  cModalWindow(const cModalWindow&) = delete;
+  cModalWindow& operator=(const cModalWindow&) = delete;
+};
+// Main thread: true once when the game window took the keyboard focus while a modal window
+// was open (the modal window then takes it back).
+bool GameWindowTookFocus();
+
 // Test hooks: queue a key event (the key by its USB HID usage) or the loss of the keyboard
 // focus as the window system would; the next pump delivers them.
 void SimulateKeyEvent(int scancode, bool down);
 void SimulateFocusLoss();
+void SimulateFocusGain();
 
 }  // namespace platform

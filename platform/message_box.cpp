@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/dialog_host.h"
+#include "platform/input.h"
 #include "platform/thread_messages.h"
 #include "platform/toolkit_keys.h"
 #include "platform/video.h"
@@ -34,6 +35,7 @@ bool OnBoxThread() {
 // that does nothing; the request itself stays for the program's loop.
 gboolean ServeWhileOpen(gpointer box) {
   ServeRequests();
+  if (GameWindowTookFocus()) gtk_window_present(GTK_WINDOW(box));
   if (auto watcher = g_watcher.load()) watcher();
   if (CloseSignalPending() || WindowCloseWaiting())
     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
@@ -63,7 +65,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
                        : buttons == kBoxOkCancel ? GTK_BUTTONS_OK_CANCEL
                                                  : GTK_BUTTONS_OK;
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, set, "%s", text.c_str());
-  gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), WindowName(caption).c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   // Return presses the default button, and the box opens with the focus on it (the toolkit
   // would otherwise focus "No", and a user who answers with Return expects Yes).
@@ -75,7 +77,11 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
                                                        : GTK_RESPONSE_OK);
   guint serving = g_timeout_add(5, &ServeWhileOpen, box);
   g_openBox = box;
-  gint response = gtk_dialog_run(GTK_DIALOG(box));
+  gint response = GTK_RESPONSE_NONE;
+  {
+    cModalWindow modal;
+    response = gtk_dialog_run(GTK_DIALOG(box));
+  }
   g_openBox = nullptr;
   g_source_remove(serving);
   gtk_widget_destroy(box);

@@ -155,11 +155,11 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
   }
   const Uint32 fullFlag = mode.bFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   if (!g_video.window) {
-    g_video.window = SDL_CreateWindow(mode.strTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+    g_video.window = SDL_CreateWindow(WindowName(mode.strTitle).c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, mode.nWidth, mode.nHeight, fullFlag);
     if (!g_video.window) return fail("SDL_CreateWindow");
   } else {
-    SDL_SetWindowTitle(g_video.window, mode.strTitle.c_str());
+    SetVideoWindowTitle(mode.strTitle);
     SDL_SetWindowFullscreen(g_video.window, fullFlag);
     if (!mode.bFullScreen) SDL_SetWindowSize(g_video.window, mode.nWidth, mode.nHeight);
   }
@@ -263,6 +263,16 @@ void MaximiseVideoWindow() {
 
 std::string VideoWindowTitle() {
   return g_video.window ? SDL_GetWindowTitle(g_video.window) : std::string();
+}
+
+void SetVideoWindowTitle(const std::string& title) {
+  if (g_video.window) SDL_SetWindowTitle(g_video.window, WindowName(title).c_str());
+}
+
+std::string WindowName(const std::string& title) {
+  if (!title.empty()) return title;
+  const std::string main = VideoWindowTitle();
+  return main.empty() ? "Tarnwick" : main;
 }
 
 bool VideoFullScreen() {

@@ -42,6 +42,10 @@ void SetWindowClientSize(int width, int height);
 void MaximiseVideoWindow();
 // The window's title (UTF-8) and whether it covers the screen.
 std::string VideoWindowTitle();
+void SetVideoWindowTitle(const std::string& title);
+// The name window lists show for a window of the program: its title; for one without (an empty
+// title, a dialog without caption) the main window's, or the program's own name.
+std::string WindowName(const std::string& title);
 bool VideoFullScreen();
 
 // Drawing side: hands a finished frame over; it waits behind the frames not yet shown.

@@ -116,7 +116,9 @@ void cEdit::OnChange() {
   const sEditText out =
       ApplyEditLimits(now, m_strPrev, m_Desc.pString ? *m_Desc.pString : std::string(), limits,
                       m_bInit, m_pOwner->m_bBackspaceDown);
-  if (out.text != now.text) SetDlgItemString(m_pOwner, m_nId, out.text);
+  // Always written back: the text was read only up to the limit, and the box must not keep
+  // more than that (a fourth double-byte character is cut by the read alone).
+  SetDlgItemString(m_pOwner, m_nId, out.text);
   if (!m_bInit)
     host->SetSelection(m_nId, ByteToChar(out.text, out.nSelStart),
                        ByteToChar(out.text, out.nSelEnd));

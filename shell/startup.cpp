@@ -86,6 +86,18 @@ void SetFreeStage(const std::string& name) {
               std::min(name.size(), sizeof g_SystemIni.FreeStage - 1));
 }
 
+// The window carries the project's title from the start, over the first start's question and
+// any error box before the system record is read for good: from the data folder, or from the
+// default data that the first start offers to copy. Nothing else of the record is kept.
+void ShowProjectTitle() {
+  const bool data = platform::HostFolderExists(g_PathTable[PATH_DATA]);
+  const int newer = g_bNewerDataFile;
+  cSystemData system;
+  if (system.LoadFile(g_PathTable[data ? PATH_SYSTEM : PATH_DEFAULT_SYSTEM]))
+    platform::SetVideoWindowTitle(platform::Cp932ToUtf8(system.m_strTitle));
+  g_bNewerDataFile = newer;
+}
+
 // Steps 15 and 16: the screen mode and the window.
 bool SetUpScreenMode() {
   g_nSavedClientW = g_nSavedClientH = 0;
@@ -320,6 +332,7 @@ bool InitGame(const std::string& commandLine, int showCommand) {
   InitCmdParamInfo();
 
   g_bStartUpDeclined = false;
+  ShowProjectTitle();
   const int data = CreateDefaultData();
   if (data < 0) {
     // Declined: the user chose to end here.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../support/close_signal.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -116,6 +119,84 @@ TEST(HostDialog, ItsTimeOnTheScreenCountsAsWaitingForTheUser) {
   platform::SetDialogIdleService(nullptr);
   g_pAnswered = nullptr;
   EXPECT_GE(platform::MsWaitedForUser() - waited, 200u);
+}
+
+// What the player does in the game window while a dialog or a chooser is open is not acted on
+// once it has closed: no Escape for the main window, no key down or pressed in the next frame;
+// a key held before and let go meanwhile is up. The game window taking the focus meanwhile is
+// told once, so that the open window can take it back.
+constexpr int kScanA = 4, kScanZ = 29, kScanEscape = 41;
+int g_nPlayerTicks = 0;
+platform::cHostDialog* g_pModal = nullptr;
+bool PlayerInGameWindow() {
+  if (++g_nPlayerTicks != 20) return g_nPlayerTicks > 40;
+  platform::SimulateKeyEvent(kScanEscape, true);
+  platform::SimulateKeyEvent(kScanZ, true);
+  platform::SimulateKeyEvent(kScanZ, false);
+  platform::SimulateKeyEvent(kScanA, false);
+  return false;
+}
+void PlayerThenCancel(const std::string&) {
+  if (PlayerInGameWindow()) platform::AnswerChooser("");
+}
+void PlayerThenClose() {
+  platform::PumpVideoEvents();
+  if (PlayerInGameWindow() && g_pModal) g_pModal->End(0);
+}
+
+TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
+  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(platform::OpenVideo(platform::sVideoMode{}));
+  platform::PumpVideoEvents();
+  const int vkA = platform::VirtualKeyFromScancode(kScanA);
+  const int vkZ = platform::VirtualKeyFromScancode(kScanZ);
+  for (bool chooser : {false, true}) {
+    platform::sWindowEvent event;
+    while (platform::PollWindowEvent(event)) {
+    }
+    platform::ReleaseAllKeys();
+    platform::SetKeyDown(vkA, true);
+    platform::StartKeyFrame();
+    g_nPlayerTicks = 0;
+    if (chooser) {
+      platform::sFileChoice choice;
+      choice.folder = "/tmp";
+      choice.title = "open";
+      platform::SetChooserWatcher(&PlayerThenCancel);
+      EXPECT_TRUE(platform::ChooseFiles(choice).empty());
+      platform::SetChooserWatcher(nullptr);
+    } else {
+      platform::cHostDialog dialog("dialog", 200, 100);
+      g_pModal = &dialog;
+      platform::SetDialogIdleService(&PlayerThenClose);
+      EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 0);
+      platform::SetDialogIdleService(nullptr);
+      g_pModal = nullptr;
+    }
+    ASSERT_GT(g_nPlayerTicks, 20) << chooser;
+    platform::PumpVideoEvents();
+    platform::StartKeyFrame();
+    EXPECT_FALSE(platform::IsKeyDownInFrame(vkZ)) << chooser;
+    EXPECT_FALSE(platform::IsKeyDownInFrame(platform::VK_ESCAPE)) << chooser;
+    EXPECT_FALSE(platform::IsKeyDown(vkA)) << chooser;
+    bool escape = false;
+    while (platform::PollWindowEvent(event)) escape |= event.kind == platform::eWindowEvent::Escape;
+    EXPECT_FALSE(escape) << chooser;
+  }
+  // Outside a modal window a key is the game's, and the focus is nobody's concern.
+  platform::SimulateKeyEvent(kScanZ, true);
+  platform::SimulateFocusGain();
+  platform::PumpVideoEvents();
+  EXPECT_TRUE(platform::IsKeyDown(vkZ));
+  EXPECT_FALSE(platform::GameWindowTookFocus());
+  {
+    platform::cModalWindow modal;
+    platform::SimulateFocusGain();
+    EXPECT_TRUE(platform::GameWindowTookFocus());
+    EXPECT_FALSE(platform::GameWindowTookFocus());  // told once
+  }
+  platform::ReleaseAllKeys();
+  platform::CloseVideo();
 }
 
 }  // namespace

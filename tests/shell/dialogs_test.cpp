@@ -13,6 +13,7 @@
 #include "foundation/report.h"
 #include "platform/dialog_host.h"
 #include "platform/text_codec.h"
+#include "platform/video.h"
 #include "play/play_scene.h"
 #include "play/scene_manager.h"
 #include "project/option_data.h"
@@ -230,6 +231,29 @@ TEST_F(HostDialogs, TheNameEntryShowsTheNameCutAndSelectedAndTakesThreeCharacter
   EXPECT_EQ(g_OptionData.m_strRankName, "aaa");
 }
 
+// The box shows what OK will store: a fourth double-byte character typed at the end is refused;
+// typed before the first, the text is read up to its limit and written back, so the last one
+// falls off in the box as it does in the name stored.
+TEST_F(HostDialogs, TheNameBoxNeverShowsMoreThanItStores) {
+  g_OptionData.m_strRankName = "";
+  std::string atEnd, atStart;
+  {
+    cNameEntryDlg dialog;
+    const int code = RunScripted(dialog, [&](platform::cHostDialog& host) {
+      host.Type(cNameEntryDlg::IDC_NAME, U"\u3042\u3044\u3046\u3048");
+      atEnd = host.Text(cNameEntryDlg::IDC_NAME);
+      host.SetSelection(cNameEntryDlg::IDC_NAME, 0, 0);
+      host.PressKey(U'\u304A');
+      atStart = host.Text(cNameEntryDlg::IDC_NAME);
+      host.PressKey(0x0D);
+    });
+    EXPECT_EQ(code, 1);
+  }
+  EXPECT_EQ(atEnd, Utf8(u8"あいう"));
+  EXPECT_EQ(atStart, Utf8(u8"おあい"));
+  EXPECT_EQ(platform::Cp932ToUtf8(g_OptionData.m_strRankName), atStart);
+}
+
 TEST_F(HostDialogs, TheStartDialogStoresTheChoiceInBootDatOnlyOnStart) {
   g_SystemData.m_strTitle = "\x83\x65\x83\x58\x83\x67";  // "テスト" in cp932
   g_BootData = cBootData();
@@ -313,6 +337,106 @@ TEST_F(HostDialogs, TheFileSelectionOpensTheChooserAndTakesItsAnswer) {
   }
   EXPECT_EQ(g_strChooserFolder, rpl4);
   EXPECT_EQ(path, "");
+  platform::SetChooserWatcher(nullptr);
+}
+
+// Each dialog's frame as the window manager is asked for it: the name entry without caption, the
+// start dialog with the game's title and no close box; no window is left without a name for
+// window lists (the main window's title stands in, or the program's name).
+TEST_F(HostDialogs, EachDialogHasItsOwnFrameAndAName) {
+  g_SystemData.m_strTitle = "\x83\x65\x83\x58\x83\x67";  // "テスト" in cp932
+  struct sFrame {
+    bool caption = true, closeBox = true;
+    std::string title;
+  } name, start;
+  auto frame = [](platform::cHostDialog& host) {
+    return sFrame{host.HasCaption(), host.HasCloseBox(), host.WindowTitle()};
+  };
+  {
+    cNameEntryDlg dialog;
+    RunScripted(dialog, [&](platform::cHostDialog& host) {
+      name = frame(host);
+      host.CloseBox();
+    });
+  }
+  {
+    cStartDlg dialog;
+    RunScripted(dialog, [&](platform::cHostDialog& host) {
+      start = frame(host);
+      host.Click(IDC_CANCEL);
+    });
+  }
+  EXPECT_FALSE(name.caption);
+  EXPECT_FALSE(name.title.empty());
+  EXPECT_TRUE(start.caption);
+  EXPECT_FALSE(start.closeBox);
+  EXPECT_EQ(start.title, Utf8(u8"テスト"));
+  EXPECT_EQ(platform::WindowName("own"), "own");
+  EXPECT_EQ(platform::WindowName(""), "Tarnwick");  // no main window here
+}
+
+// The player at the save chooser: types each name in turn and saves; answers the question
+// about replacing a file as scripted; cancels once the names are used up.
+struct sSaveUser {
+  std::vector<std::string> names;
+  std::size_t next = 0;
+  bool replace = false;
+  std::vector<std::string> questions;
+  int turns = 0;  // times the chooser waited for the player
+};
+sSaveUser g_SaveUser;
+void SaveAsScripted(const std::string&) {
+  std::string question;
+  if (platform::ChooserQuestion(question)) {
+    g_SaveUser.questions.push_back(question);
+    platform::AnswerChooserQuestion(g_SaveUser.replace);
+    return;
+  }
+  if (!platform::ChooserAwaitsAnswer()) return;
+  ++g_SaveUser.turns;
+  const std::size_t n = g_SaveUser.next++;
+  platform::AnswerChooser(n < g_SaveUser.names.size() ? g_SaveUser.names[n] : "");
+}
+
+// The chooser asks about the file that would really be written, the name with the extension it
+// gets; "No" leaves that file as it was and the chooser open for another name.
+TEST_F(HostDialogs, TheSaveChooserAsksBeforeReplacingTheFileItWouldWrite) {
+  std::filesystem::create_directories("user_data/rpl4");
+  const std::string earlier = "an earlier replay";
+  WriteBytes("user_data/rpl4/mine.rpl4_821", {earlier.begin(), earlier.end()});
+  const std::string proposal = "user_data\\rpl4\\stage01__2024__05_01__13_07.rpl4_821";
+  std::string mine = "user_data\\rpl4\\mine.rpl4_821", other = "user_data\\rpl4\\other.rpl4_821";
+  ASSERT_TRUE(PathToAbsoluteStr(mine));
+  ASSERT_TRUE(PathToAbsoluteStr(other));
+  platform::SetChooserWatcher(&SaveAsScripted);
+  struct sCase {
+    std::vector<std::string> names;
+    bool replace;
+    int code;
+    const std::string* chosen;
+    std::size_t questions;
+    int turns;
+  };
+  const sCase cases[] = {
+      {{"mine"}, false, 0, nullptr, 1, 2},             // No: back to the chooser, then cancelled
+      {{"mine", "other"}, false, 1, &other, 1, 2},     // No, then a name that is free
+      {{"mine.rpl4_821"}, false, 0, nullptr, 1, 2},    // typed in full: asked once
+      {{"mine"}, true, 1, &mine, 1, 1},                // Yes: that file is the one chosen
+  };
+  for (const sCase& c : cases) {
+    g_SaveUser = sSaveUser{c.names, 0, c.replace, {}, 0};
+    std::string path = proposal;
+    {
+      cFileSelectDlg dialog(&path, FILESELECT_SAVE_REPLAY);
+      EXPECT_EQ(dialog.DoModal(0), c.code) << c.names[0];
+    }
+    EXPECT_EQ(path, c.chosen ? *c.chosen : proposal) << c.names[0];
+    ASSERT_EQ(g_SaveUser.questions.size(), c.questions) << c.names[0];
+    EXPECT_NE(g_SaveUser.questions[0].find("mine.rpl4_821"), std::string::npos)
+        << g_SaveUser.questions[0];
+    EXPECT_EQ(g_SaveUser.turns, c.turns) << c.names[0];
+    EXPECT_EQ(ReadText("user_data/rpl4/mine.rpl4_821"), earlier);
+  }
   platform::SetChooserWatcher(nullptr);
 }
 
