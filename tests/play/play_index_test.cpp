@@ -205,7 +205,7 @@ class PlayIndexTest : public cStageFixture {
                            std::to_string(ends);
         for (const cChara& o : g_CharaList) {
           std::snprintf(buffer, sizeof buffer, " %d(%a,%a,%a,%a)%d%d%d%d r%d/%d hp%d f%d",
-                        o.m_nNumber, o.m_dX, o.m_dY, o.m_dVX, o.m_dVY, o.m_bContactLeft,
+                        o.m_nNumber, double(o.m_dX), double(o.m_dY), o.m_dVX, o.m_dVY, o.m_bContactLeft,
                         o.m_bContactRight, o.m_bContactTop, o.m_bContactBottom, o.m_bRiding,
                         o.m_nRiddenNumber, o.m_HP.m_nValue, o.m_bFinished);
           line += buffer;
@@ -213,11 +213,11 @@ class PlayIndexTest : public cStageFixture {
                           o.m_bContactBottom;
           play.rides += o.m_bRiding != 0;
         }
-        std::snprintf(buffer, sizeof buffer, " h(%a,%a)%d,%d", hero.m_dX, hero.m_dY,
+        std::snprintf(buffer, sizeof buffer, " h(%a,%a)%d,%d", double(hero.m_dX), double(hero.m_dY),
                       hero.m_Def.m_nScale, hero.m_Def.m_nFlyMode);
         line += buffer;
         for (const cShot& s : scene.m_ShotList) {
-          std::snprintf(buffer, sizeof buffer, " s%d(%a,%a)", s.m_nNumber, s.m_dX, s.m_dY);
+          std::snprintf(buffer, sizeof buffer, " s%d(%a,%a)", s.m_nNumber, double(s.m_dX), double(s.m_dY));
           line += buffer;
         }
         play.shots += static_cast<int>(scene.m_ShotList.size());
@@ -309,7 +309,7 @@ TEST_F(PlayIndexTest, ACommandResizingAnotherSolidCharacterIsSeenByTheNextPush) 
     const cChara& w = *charas[12];
     char line[160];
     std::snprintf(line, sizeof line, "size %d, flyer %a,%a contacts %d%d%d%d", s.m_Def.m_nScale,
-                  w.m_dX, w.m_dY, w.m_bContactLeft, w.m_bContactRight, w.m_bContactTop,
+                  double(w.m_dX), double(w.m_dY), w.m_bContactLeft, w.m_bContactRight, w.m_bContactTop,
                   w.m_bContactBottom);
     return std::string(line);
   };
@@ -317,6 +317,80 @@ TEST_F(PlayIndexTest, ACommandResizingAnotherSolidCharacterIsSeenByTheNextPush) 
   EXPECT_NE(plain.find("size 2,"), std::string::npos) << plain;
   EXPECT_NE(plain.find("contacts 1000"), std::string::npos) << plain;  // pushed from the left
   EXPECT_EQ(play(true), plain);
+}
+
+// A solid character's flow before the stage starts, started by another's flow operation while
+// the others take their steps, warps it onto another solid character: the warp is refused and
+// the box put back. The flyer beside it is pushed out and squeezed as by the plain walk, whether
+// a character or the hero runs the flow operation.
+TEST_F(PlayIndexTest, ARefusedWarpInAFlowStartedMidPassLeavesTheSearchExact) {
+  auto play = [this](bool indexed, bool byHero) {
+    UseSolidIndex(indexed);
+    cEdCmd start = Command(CMD_FLOW_OP, 0);
+    start = WithParams(start, {FLOWOP_START, FLOWSEL_BY_ID, 5, 2});  // by target slot 1
+    CharaVector placed;
+    cEdChara heroDef = Chara(0, 2, 3);
+    if (byHero) heroDef.m_Flows.push_back(AlwaysFlow({start}));
+    placed.push_back(heroDef);
+    for (int i = 0; i < 10; ++i) {  // far away, enough to be searched by place
+      cEdChara far = Chara(1, 40 + i, 3);
+      far.m_bNoHitBox = 1;
+      far.m_nFlyMode = 2;
+      placed.push_back(far);
+    }
+    cEdChara solid = Chara(1, 10, 8);
+    solid.m_bNoHitBox = 1;
+    solid.m_nFlyMode = 2;
+    cEdCmd warp = Command(CMD_WARP, 0);
+    NewMove(warp.m_pMove);
+    warp.m_pMove->m_nMode = 5;  // a point relative to the character
+    warp.m_pMove->m_sTargetBlockX = 5;
+    warp.m_bParallel = 1;
+    cEdFlow before;
+    before.m_nTrigger = TRIGGER_BEFORE_STAGE_START;
+    before.m_nID = 5;
+    before.m_Cmds.push_back(warp);
+    solid.m_Flows.push_back(before);
+    placed.push_back(solid);
+    cEdChara other = Chara(1, 15, 8);
+    other.m_bNoHitBox = 1;
+    other.m_nFlyMode = 2;
+    placed.push_back(other);
+    cEdChara starter = Chara(1, 5, 12);
+    starter.m_nFlyMode = 2;
+    if (!byHero) starter.m_Flows.push_back(AlwaysFlow({start}));
+    placed.push_back(starter);
+    cEdChara flyer = Chara(1, 10, 8);
+    flyer.m_nFlyMode = 2;
+    placed.push_back(flyer);
+    g_Stage.m_nWidth = 60;
+    g_Stage.m_nScrollExtraX = 60 * 32;
+    g_Stage.m_PlacedCharas = placed;
+    SetUpStage(1);
+    cHero& hero = g_Heroes.front();
+    hero.SetUpFromDef(0, g_Stage.m_PlacedCharas[0], (2 + 10) * 32, (3 + 10) * 32, 0);
+    scene.m_nPhase = PLAYPHASE_PLAY;
+    std::vector<cChara*> charas;
+    for (cChara& c : g_CharaList) charas.push_back(&c);
+    EXPECT_EQ(charas.size(), 14u);
+    cChara& s = *charas[10];
+    SetTarget(byHero ? static_cast<cCharaBase&>(hero) : *charas[12], 1, &s, 1);
+    for (cChara* c : charas) ResetFlowTriggers(*c);
+    ResetFlowTriggers(hero);
+    RunSubStep(scene, 1);
+    const cChara& w = *charas[13];
+    char line[160];
+    std::snprintf(line, sizeof line, "solid %a, flyer %a,%a contacts %d%d%d%d",
+                  double(s.m_dX), double(w.m_dX), double(w.m_dY), w.m_bContactLeft, w.m_bContactRight, w.m_bContactTop,
+                  w.m_bContactBottom);
+    return std::string(line);
+  };
+  for (const bool byHero : {false, true}) {
+    const std::string plain = play(false, byHero);
+    EXPECT_NE(plain.find("flyer 0x1.384p+9,"), std::string::npos) << plain;  // 624.5
+    EXPECT_NE(plain.find("contacts 11"), std::string::npos) << plain;      // squeezed
+    EXPECT_EQ(play(true, byHero), plain) << (byHero ? "the hero" : "a character");
+  }
 }
 
 }  // namespace
