@@ -76,8 +76,7 @@ struct sHeavyScene {
     InitInputs(1);
     g_pPlayScene = &scene;
     SetStage(1, 1);
-    g_Heroes.front().SetUpFromDef(0, g_Stage.m_PlacedCharas[0], (2 + 10) * 32, (5 + 10) * 32,
-                                  0);
+    g_Heroes.front().SetUpFromDef(0, g_Stage.m_PlacedCharas[0], (2 + 10) * 32, (5 + 10) * 32, 0);
   }
   ~sHeavyScene() {
     for (auto& group : scene.m_CharaGroup) group.clear();
@@ -279,11 +278,13 @@ class cDigest {
 };
 
 void AddObject(cDigest& digest, const cCharaBase& o) {
-  for (double d : {o.m_dX, o.m_dY, o.m_dVX, o.m_dVY, o.m_dPushX, o.m_dPushY}) digest.Add(d);
-  for (std::int32_t n : {o.m_nNumber, o.m_nFacing, o.m_bContactLeft, o.m_bContactRight,
-                         o.m_bContactTop, o.m_bContactBottom, o.m_bRiding, o.m_nRiddenNumber,
-                         o.m_HP.m_nValue, o.m_bFinished, o.m_bPresent, o.m_bOnScreen,
-                         o.m_nInvincibleTimer, o.m_nFlowSerial})
+  for (double d :
+       std::initializer_list<double>{o.m_dX, o.m_dY, o.m_dVX, o.m_dVY, o.m_dPushX, o.m_dPushY})
+    digest.Add(d);
+  for (std::int32_t n :
+       {o.m_nNumber, o.m_nFacing, o.m_bContactLeft, o.m_bContactRight, o.m_bContactTop,
+        o.m_bContactBottom, o.m_bRiding, o.m_nRiddenNumber, o.m_HP.m_nValue, o.m_bFinished,
+        o.m_bPresent, o.m_bOnScreen, o.m_nInvincibleTimer, o.m_nFlowSerial})
     digest.Add(n);
   for (std::int32_t v : o.m_Vars) digest.Add(v);
   for (const cFlowRun& run : o.m_FlowRuns) {

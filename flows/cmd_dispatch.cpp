@@ -148,22 +148,7 @@ ItemCmdHandler ItemCmdFunc[ITEMCMD_KIND_COUNT] = {
     ItemNothing,                     // 24 loop
 };
 
-std::uint64_t g_nCmdRunCount = 0;
-std::uint64_t g_nSolidCmdRunCount = 0;
-const cCharaBase* g_CmdRunners[kCmdRunnerLog] = {};
-
-namespace {
-
-void CountCmdRun(const cCharaBase* chara) {
-  g_CmdRunners[g_nCmdRunCount % kCmdRunnerLog] = chara;
-  ++g_nCmdRunCount;
-  if (chara && chara->PassDef().bSolid) ++g_nSolidCmdRunCount;
-}
-
-}  // namespace
-
 void ExecCmd(cCharaBase* chara, cCmdRun& run) {
-  CountCmdRun(chara);
   if (!run.m_pCmd) return;
   run.KeepTraits();
   const int kind = run.m_nCmdKind;
@@ -172,7 +157,6 @@ void ExecCmd(cCharaBase* chara, cCmdRun& run) {
 }
 
 int ExecItemCmd(cCharaBase* chara, cEdCmd& cmd) {
-  CountCmdRun(chara);
   const int kind = cmd.m_nKind;
   if (kind < 0 || kind >= ITEMCMD_KIND_COUNT) return 0;
   return ItemCmdFunc[kind](chara, cmd);

@@ -89,11 +89,11 @@ void RemoveShot(cShot& shot) {
 void MoveByCode(cCharaBase& c, int code, double d) {
   const double k = d * kDiagonal;
   auto moveX = [&c](double dx) {
-    c.m_dX += dx;
+    c.SetX(c.m_dX + dx);
     c.OnPosChangedX();
   };
   auto moveY = [&c](double dy) {
-    c.m_dY += dy;
+    c.SetY(c.m_dY + dy);
     c.OnPosChangedY();
   };
   switch (code) {
@@ -267,11 +267,11 @@ void ExecWarp(cCharaBase* chara, cEdCmd& cmd) {
     cCharaBase* target = TargetSlot(c, base - 1);
     if (!target) return;
     const int code = target->ResolveMoveDir(move.m_nDirection, 1, compat ? target->m_bNoGravity : 1);
-    c.m_dX = target->m_dX - target->m_Rect.m_nOffsetX + (target->m_Rect.m_nWidth >> 1) +
-             c.m_Rect.m_nOffsetX - (c.m_Rect.m_nWidth >> 1);
+    c.SetX(target->m_dX - target->m_Rect.m_nOffsetX + (target->m_Rect.m_nWidth >> 1) +
+           c.m_Rect.m_nOffsetX - (c.m_Rect.m_nWidth >> 1));
     c.OnPosChangedX();
-    c.m_dY = target->m_dY - target->m_Rect.m_nOffsetY + (target->m_Rect.m_nHeight >> 1) +
-             c.m_Rect.m_nOffsetY - (c.m_Rect.m_nHeight >> 1);
+    c.SetY(target->m_dY - target->m_Rect.m_nOffsetY + (target->m_Rect.m_nHeight >> 1) +
+           c.m_Rect.m_nOffsetY - (c.m_Rect.m_nHeight >> 1));
     c.OnPosChangedY();
     MoveByCode(c, code, d);
   } else if (base == 5) {
@@ -283,23 +283,23 @@ void ExecWarp(cCharaBase* chara, cEdCmd& cmd) {
     }
     switch (move.m_nCoordOrigin) {
       case 0:
-        c.m_dX += dx;
+        c.SetX(c.m_dX + dx);
         c.OnPosChangedX();
-        c.m_dY += dy;
+        c.SetY(c.m_dY + dy);
         c.OnPosChangedY();
         break;
       case 1:
         c.SetBlockPosX(move.m_sTargetBlockX);
         c.SetBlockPosY(move.m_sTargetBlockY);
-        c.m_dX += dotX;
+        c.SetX(c.m_dX + dotX);
         c.OnPosChangedX();
-        c.m_dY += dotY;
+        c.SetY(c.m_dY + dotY);
         c.OnPosChangedY();
         break;
       case 2:
-        c.m_dX = ScrollAxisX().m_dPos + c.m_Rect.m_nOffsetX + dx;
+        c.SetX(ScrollAxisX().m_dPos + c.m_Rect.m_nOffsetX + dx);
         c.OnPosChangedX();
-        c.m_dY = ScrollAxisY().m_dPos + c.m_Rect.m_nOffsetY + dy;
+        c.SetY(ScrollAxisY().m_dPos + c.m_Rect.m_nOffsetY + dy);
         c.OnPosChangedY();
         break;
       default:
@@ -310,10 +310,10 @@ void ExecWarp(cCharaBase* chara, cEdCmd& cmd) {
   if (c.IsInStage(0) && !IsPlaceBlocked(c)) {
     if (!c.m_bNoGravity) c.m_dVY = 0;
   } else {
-    c.m_dX = savedX;
-    c.m_dY = savedY;
-    c.m_dRight = savedRight;
-    c.m_dBottom = savedBottom;
+    c.SetX(savedX);
+    c.SetY(savedY);
+    c.SetRight(savedRight);
+    c.SetBottom(savedBottom);
     c.OnPosChangedY();
     c.OnPosChangedX();
     c.cObject::UpdateScreenRect();
@@ -431,9 +431,6 @@ void ExecStatusOperation2(cCharaBase* chara, cEdCmd& cmd) {
   cCharaBase* object = which == 0 ? chara : (which >= 1 && which <= 4 ? TargetSlot(*chara, which - 1) : nullptr);
   if (!object) return;
   const bool player = object->m_nControl == 0;
-  // The size and the hero's flying change boxes: another object than the runner is counted.
-  if ((state == 5 && object != chara) || (state == 3 && player && Hero() != chara))
-    ++g_nForeignChangeCount;
   switch (state) {
     case 0:
       TakeOutOfPlay(*object, chara);

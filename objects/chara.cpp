@@ -62,16 +62,6 @@ void SetBoxCentred(sHitBox& box, int width, int height, int cellOffsetX, int cel
 
 }  // namespace
 
-void PlaceHitBoxX(sHitBox& box, double x) {
-  box.m_Rect.m_dLeft = AddWrap32(TruncToInt32(x), box.m_nOffsetX);
-  box.m_Rect.m_dRight = box.m_Rect.m_dLeft + box.m_nWidth - 1;
-}
-
-void PlaceHitBoxY(sHitBox& box, double y) {
-  box.m_Rect.m_dTop = AddWrap32(TruncToInt32(y), box.m_nOffsetY);
-  box.m_Rect.m_dBottom = box.m_Rect.m_dTop + box.m_nHeight - 1;
-}
-
 void ScaleHitBox(sHitBox& box, int s) { ScaleBox(box, s); }
 
 void SetHitBoxCentred(sHitBox& box, int width, int height, int cellOffsetX, int cellOffsetY) {

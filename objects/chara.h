@@ -57,9 +57,6 @@ double AutoScrollX();
 double AutoScrollY();
 
 // Shared by the characters and the hero.
-// A hit box's rectangle from the collision box's corner: left (top) = trunc(x) + offset.
-void PlaceHitBoxX(sHitBox& box, double x);
-void PlaceHitBoxY(sHitBox& box, double y);
 // Offsets and sizes := s x their unscaled values.
 void ScaleHitBox(sHitBox& box, int s);
 // A box of width x height centred on the 32x32 cell, relative to the collision box's corner.

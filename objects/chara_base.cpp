@@ -22,7 +22,6 @@
 #endif
 
 std::uint64_t g_nCharaChangeCount = 0;
-std::uint64_t g_nForeignChangeCount = 0;
 
 cCharaBase::cCharaBase() {
   m_Def.Clear();
@@ -89,6 +88,7 @@ void cCharaBase::Reset(const cEdChara* def, double spawnX, double spawnY, int co
     ++g_nCharaChangeCount;
     if (def != &m_Def) m_Def = *def;
     m_PassDef = PassDefOf(m_Def);
+    WatchAsSolid(m_PassDef.bSolid != 0);
     m_HP.m_nValue = m_Def.m_nMaxHP;
     m_SP.m_nValue = m_Def.m_nMaxSP;
   }
@@ -208,13 +208,13 @@ void cCharaBase::SetBlockPos(int column, int row) {
 }
 
 void cCharaBase::SetBlockPosX(int column) {
-  m_dX = (static_cast<double>(column) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetX + 0.5;
+  SetX((static_cast<double>(column) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetX + 0.5);
   AdjustXForScale(DefScale(m_Def), 1);
   OnPosChangedX();
 }
 
 void cCharaBase::SetBlockPosY(int row) {
-  m_dY = (static_cast<double>(row) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetY;
+  SetY((static_cast<double>(row) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetY);
   AdjustYForScale(DefScale(m_Def), 1);
   OnPosChangedY();
 }
@@ -223,21 +223,21 @@ void cCharaBase::AdjustYForScale(int newScale, int oldScale) {
   if (newScale == oldScale) return;
   const std::int32_t d = SubWrap32(newScale, oldScale);
   if (g_SystemData.m_bCompatScaleY)
-    m_dY = m_dY - MulWrap32(d, m_nBaseHeight);
+    SetY(m_dY - MulWrap32(d, m_nBaseHeight));
   else
-    m_dY = m_dY - MulWrap32(d, m_Rect.m_nBaseHeight) + MulWrap32(d, m_Rect.m_nBaseOffsetY);
+    SetY(m_dY - MulWrap32(d, m_Rect.m_nBaseHeight) + MulWrap32(d, m_Rect.m_nBaseOffsetY));
   OnPosChangedY();
 }
 
 void cCharaBase::SetCentreX(int x) {
   const std::int64_t centre = static_cast<std::int64_t>(m_Rect.m_nLeft) + m_Rect.m_nWidth / 2;
-  m_dX = m_dX + static_cast<double>(x - centre);
+  SetX(m_dX + static_cast<double>(x - centre));
   OnPosChangedX();
 }
 
 void cCharaBase::SetCentreY(int y) {
   const std::int64_t centre = static_cast<std::int64_t>(m_Rect.m_nTop) + m_Rect.m_nHeight / 2;
-  m_dY = m_dY + static_cast<double>(y - centre);
+  SetY(m_dY + static_cast<double>(y - centre));
   OnPosChangedY();
 }
 

@@ -39,15 +39,6 @@ struct sShotLink {
   std::int32_t nKind = 0;
 };
 
-// A hit box: the rectangle in map pixels, then its place relative to the collision box's
-// corner and its size (scaled, then unscaled).
-struct sHitBox {
-  sDRect m_Rect;
-  std::int32_t m_nOffsetX = 0, m_nOffsetY = 0, m_nWidth = 0, m_nHeight = 0;
-  std::int32_t m_nBaseOffsetX = 0, m_nBaseOffsetY = 0, m_nBaseWidth = 0, m_nBaseHeight = 0;
-  void Clear() { *this = sHitBox{}; }
-};
-
 // An animation that plays on top of the character.
 class cOneShotAnime {
  public:
@@ -78,9 +69,6 @@ struct sImmunity {
 // list: a character made, copied, set up from a definition or destroyed. Caches kept over the
 // character list compare it.
 extern std::uint64_t g_nCharaChangeCount;
-// Counts every change a command makes to the box, the hit boxes or the size of an object other
-// than the one running it. Caches that trust a command to move only its runner compare it.
-extern std::uint64_t g_nForeignChangeCount;
 
 // The settings of a character's definition that the passes over every character read each
 // sub-step, kept beside its flags so that a pass need not reach into the definition.
@@ -248,6 +236,7 @@ class cCharaBase : public cObject {
   // during play, keep it; debug builds check it where it is read.
   const sPassDef& PassDef() const {
     assert(m_PassDef == PassDefOf(m_Def) && "the pass settings follow the definition");
+    assert(m_bSolidBox == m_PassDef.bSolid && "a solid character's box is watched");
     return m_PassDef;
   }
 

@@ -45,7 +45,7 @@ void cCharaBase::OnLand() {
   m_bAirLock = m_bRiseEnded = m_bJumping = m_bKnockedBack = 0;
   if (m_nControl != 0) m_bHeadBumped = 0;
   // The bottom edge goes to the last pixel row of the cell above the one it entered.
-  m_dY = m_dY - (TruncToInt32(m_dBottom) % 32 + 1);
+  SetY(m_dY - (TruncToInt32(m_dBottom) % 32 + 1));
   OnPosChangedY();
   FireTrigger(9);
   FireTrigger(13);
@@ -61,7 +61,7 @@ void cCharaBase::OnHitCeiling() {
   m_dInertiaY = 0;
   if (!g_SystemData.bCompatCeiling) m_dPushY = 0;
   // The top edge goes to the first pixel row of the next cell.
-  m_dY = m_dY + (32 - TruncToInt32(m_dY) % 32);
+  SetY(m_dY + (32 - TruncToInt32(m_dY) % 32));
   OnPosChangedY();
   FireTrigger(9);
   FireTrigger(13);
@@ -75,10 +75,10 @@ void cCharaBase::Unride(int dismount) {
 }
 
 void cCharaBase::RestorePos() {
-  m_dX = m_SavedExtent.m_dLeft;
-  m_dY = m_SavedExtent.m_dTop;
-  m_dRight = m_SavedExtent.m_dRight;
-  m_dBottom = m_SavedExtent.m_dBottom;
+  SetX(m_SavedExtent.m_dLeft);
+  SetY(m_SavedExtent.m_dTop);
+  SetRight(m_SavedExtent.m_dRight);
+  SetBottom(m_SavedExtent.m_dBottom);
 }
 
 namespace {

@@ -122,7 +122,7 @@ std::int32_t DamageOf(std::int32_t power, std::int32_t defence) {
 int cCharaBase::TakeDamage(cCharaBase& attacker) {
   const int r = AddHP(NegWrap32(DamageOf(attacker.m_Def.m_nPower, m_Def.m_nDefence)), 0, 1);
   if (attacker.m_Def.m_sHitEffect != 0)
-    AddHitEffect(attacker.m_Def.m_sHitEffect, m_HitBoxA.m_Rect, attacker.m_HitBoxA.m_Rect,
+    AddHitEffect(attacker.m_Def.m_sHitEffect, m_HitBoxA.Rect(), attacker.m_HitBoxA.Rect(),
                  attacker.m_Def.m_nScale);
   KnockbackFromChara(attacker);
   return r;
@@ -132,7 +132,7 @@ int cCharaBase::TakeShotDamage(cShot& shot) {
   const sShotAttack attack = ShotAttack(shot);
   const int r = AddHP(NegWrap32(DamageOf(attack.nPower, m_Def.m_nDefence)), 0, 1);
   if (attack.nHitEffect != 0)
-    AddHitEffect(attack.nHitEffect, m_HitBoxB.m_Rect, attack.hitBox, attack.nScale);
+    AddHitEffect(attack.nHitEffect, m_HitBoxB.Rect(), attack.hitBox, attack.nScale);
   KnockbackFromShot(shot);
   return r;
 }

@@ -212,7 +212,7 @@ int cHero::FollowCameraX() {
     axis.m_dPos = camera;
   }
   const int code = ClampX(m_bNoGravity ? CLAMP_SCROLL : CLAMP_STAGE);
-  m_dRight = m_dX + m_nWidth - 1;
+  SetRight(m_dX + m_nWidth - 1);
   return code;
 }
 
@@ -268,7 +268,7 @@ int cHero::MoveStepX() {
   if (std::isnan(m_dVX)) m_dVX = 0;
   if (m_dVX > g_dSpeedMax) m_dVX = g_dSpeedMax;
   if (m_dVX < -g_dSpeedMax) m_dVX = -g_dSpeedMax;
-  m_dX = m_dX + m_dVX;
+  SetX(m_dX + m_dVX);
   FollowCameraX();
   return 0;
 }
@@ -418,10 +418,10 @@ int cHero::RestoreIfBlocked() {
   if (m_nFlyChangeTimer <= 0) return 0;
   if (m_bRestorePending && m_bPosSaved) {
     m_bRestorePending = 0;
-    m_dX = m_SavedPos[0];
-    m_dY = m_SavedPos[1];
-    m_dRight = m_SavedPos[2];
-    m_dBottom = m_SavedPos[3];
+    SetX(m_SavedPos[0]);
+    SetY(m_SavedPos[1]);
+    SetRight(m_SavedPos[2]);
+    SetBottom(m_SavedPos[3]);
   }
   return 1;
 }

@@ -22,8 +22,8 @@ cItem::~cItem() = default;
 
 void cItem::AdjustYForScale(int newScale, int oldScale) {
   if (newScale == oldScale) return;
-  m_dY = m_dY -
-         MulWrap32(SubWrap32(newScale, oldScale), AddWrap32(m_nBaseHeight, m_Rect.m_nBaseOffsetY));
+  SetY(m_dY -
+       MulWrap32(SubWrap32(newScale, oldScale), AddWrap32(m_nBaseHeight, m_Rect.m_nBaseOffsetY)));
   ClampY(CLAMP_MAP);
 }
 
@@ -44,8 +44,8 @@ bool cItem::SetUpFromDef(int number, cEdItem& def, int carried) {
 }
 
 int cItem::SetBlockPos(int column, int row) {
-  m_dX = (static_cast<double>(column) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetX + 0.5;
-  m_dY = (static_cast<double>(row) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetY;
+  SetX((static_cast<double>(column) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetX + 0.5);
+  SetY((static_cast<double>(row) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetY);
   AdjustForScale(m_Def.m_nScale, 1);
   ClampX(CLAMP_MAP);
   return ClampY(CLAMP_MAP);

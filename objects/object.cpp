@@ -7,6 +7,47 @@
 #include "play/scroll_axis.h"
 #include "project/stage.h"
 
+std::uint64_t g_nSolidBoxWrites = 0;
+std::uint64_t g_nHitBoxWrites = 0;
+const cObject* g_HitBoxWriters[kHitBoxWriteLog] = {};
+
+void NoteEveryBoxWritten() {
+  ++g_nSolidBoxWrites;
+  g_nHitBoxWrites += kHitBoxWriteLog + 1;
+}
+
+namespace {
+
+void NoteHitBoxWrite(const cObject* owner) {
+  g_HitBoxWriters[g_nHitBoxWrites % kHitBoxWriteLog] = owner;
+  ++g_nHitBoxWrites;
+}
+
+}  // namespace
+
+void cObject::PlaceHitBoxX(sHitBox& box, double x) {
+  box.m_Rect.m_dLeft = AddWrap32(TruncToInt32(x), box.m_nOffsetX);
+  box.m_Rect.m_dRight = box.m_Rect.m_dLeft + box.m_nWidth - 1;
+  NoteHitBoxWrite(this);
+}
+
+void cObject::PlaceHitBoxY(sHitBox& box, double y) {
+  box.m_Rect.m_dTop = AddWrap32(TruncToInt32(y), box.m_nOffsetY);
+  box.m_Rect.m_dBottom = box.m_Rect.m_dTop + box.m_nHeight - 1;
+  NoteHitBoxWrite(this);
+}
+
+void cObject::SetHitRect(sHitBox& box, const sDRect& rect) {
+  box.m_Rect = rect;
+  NoteHitBoxWrite(this);
+}
+
+void cObject::ClearHitBox(sHitBox& box) {
+  box.m_Rect.Clear();
+  box.CopySizes(sHitBox{});
+  NoteHitBoxWrite(this);
+}
+
 cObject::cObject() = default;
 cObject::cObject(const cObject& other) = default;
 cObject::~cObject() = default;
@@ -86,7 +127,7 @@ void cObject::AdjustForScale(int newScale, int oldScale) {
 }
 
 void cObject::AdjustXForScale(int newScale, int oldScale) {
-  m_dX = m_dX - MulWrap32(SubWrap32(newScale, oldScale), m_nBaseWidth >> 1);
+  SetX(m_dX - MulWrap32(SubWrap32(newScale, oldScale), m_nBaseWidth >> 1));
   ClampX(CLAMP_MAP);
 }
 
@@ -103,20 +144,20 @@ int cObject::ClampX(int mode) {
   int code = MOVE_INSIDE;
   switch (mode) {
     case CLAMP_SCROLL:
-      if (m_dX < axis.m_nMin) m_dX = axis.m_nMin;
-      else if (m_dX + w - 1 >= axis.m_nMax) m_dX = axis.m_nMax - w;
+      if (m_dX < axis.m_nMin) SetX(axis.m_nMin);
+      else if (m_dX + w - 1 >= axis.m_nMax) SetX(axis.m_nMax - w);
       break;
     case CLAMP_STAGE:
-      if (m_dX < axis.m_nStart) m_dX = axis.m_nStart;
-      else if (m_dX + w - 1 >= axis.m_nEnd) m_dX = axis.m_nEnd - w;
+      if (m_dX < axis.m_nStart) SetX(axis.m_nStart);
+      else if (m_dX + w - 1 >= axis.m_nEnd) SetX(axis.m_nEnd - w);
       else if (m_dX < axis.m_nMin || m_dX + w - 1 >= axis.m_nMax) code = MOVE_OUT_OF_SCROLL;
       break;
     case CLAMP_MAP:
       if (m_dX < 0) {
-        m_dX = 0;
+        SetX(0);
         code = MOVE_AT_MAP_EDGE;
       } else if (m_dX + w - 1 >= axis.m_nMapSize) {
-        m_dX = axis.m_nMapSize - w;
+        SetX(axis.m_nMapSize - w);
         code = MOVE_AT_MAP_EDGE;
       } else if (m_dX < axis.m_nStart || m_dX + w - 1 >= axis.m_nEnd) {
         code = MOVE_IN_MARGIN;
@@ -127,7 +168,7 @@ int cObject::ClampX(int mode) {
     default:
       break;
   }
-  m_dRight = m_dX + w - 1;
+  SetRight(m_dX + w - 1);
   UpdateHitBoxX();
   m_nLeftCell = CellOf(m_dX);
   m_nRightCell = CellOf(m_dRight);
@@ -140,12 +181,12 @@ int cObject::ClampY(int mode) {
   int code = MOVE_INSIDE;
   switch (mode) {
     case CLAMP_SCROLL:
-      if (m_dY < axis.m_nMin) m_dY = axis.m_nMin;
-      else if (m_dY + h - 1 >= axis.m_nMax) m_dY = axis.m_nMax - h;
+      if (m_dY < axis.m_nMin) SetY(axis.m_nMin);
+      else if (m_dY + h - 1 >= axis.m_nMax) SetY(axis.m_nMax - h);
       break;
     case CLAMP_STAGE:
-      if (m_dY < axis.m_nStart) m_dY = axis.m_nStart;
-      else if (m_dY + h - 1 >= axis.m_nEnd) m_dY = axis.m_nEnd - h;
+      if (m_dY < axis.m_nStart) SetY(axis.m_nStart);
+      else if (m_dY + h - 1 >= axis.m_nEnd) SetY(axis.m_nEnd - h);
       else if (m_dY < axis.m_nMin) code = MOVE_OUT_OF_SCROLL;
       else if (m_dY + h - 1 >= axis.m_nMax) code = MOVE_BELOW_SCROLL;
       break;
@@ -153,12 +194,12 @@ int cObject::ClampY(int mode) {
       if (m_dY < 0) {
         // An object as tall as the margin stays where it is.
         if (h < kMapMarginPixels) {
-          m_dY = 0;
+          SetY(0);
           code = MOVE_AT_MAP_EDGE;
         }
       } else if (m_dY + h - 1 >= axis.m_nMapSize) {
         if (h < kMapMarginPixels) {
-          m_dY = axis.m_nMapSize - h;
+          SetY(axis.m_nMapSize - h);
           code = MOVE_AT_MAP_BOTTOM;
         }
       } else if (m_dY < axis.m_nStart) {
@@ -174,7 +215,7 @@ int cObject::ClampY(int mode) {
     default:
       break;
   }
-  m_dBottom = m_dY + h - 1;
+  SetBottom(m_dY + h - 1);
   UpdateHitBoxY();
   m_nTopCell = CellOf(m_dY);
   m_nBottomCell = CellOf(m_dBottom);
@@ -193,13 +234,13 @@ void LimitSpeed(double& v) {
 
 int cObject::MoveX(int mode) {
   LimitSpeed(m_dVX);
-  m_dX = m_dX + m_dVX;
+  SetX(m_dX + m_dVX);
   return ClampX(mode);
 }
 
 int cObject::MoveY(int mode) {
   LimitSpeed(m_dVY);
-  m_dY = m_dY + m_dVY;
+  SetY(m_dY + m_dVY);
   return ClampY(mode);
 }
 

@@ -3,6 +3,7 @@
 // shots and swords): identity, facing, graphic and sequencer, the collision box in map pixels,
 // speeds per sub-step, and the primitives of the object physics that the subclasses and the
 // play scene combine each sub-step.
+#include <bit>
 #include <cstdint>
 
 #include "foundation/containers.h"
@@ -33,6 +34,69 @@ struct sDRect {
     return !(m_dRight < other.m_dLeft || other.m_dRight < m_dLeft || m_dBottom < other.m_dTop ||
              other.m_dBottom < m_dTop);
   }
+};
+
+class cObject;
+
+// The searches by place keep copies of boxes: the solid characters' collision boxes, and the
+// characters' hit boxes. Every write of such a box is noted here by the object that owns it,
+// whatever path leads to the write, so that a copy is known stale before it is read.
+//
+// Changes of a solid character's collision box.
+extern std::uint64_t g_nSolidBoxWrites;
+// Writes of hit boxes: their count, and the owners of the last kHitBoxWriteLog of them, the
+// n-th in g_HitBoxWriters[n % kHitBoxWriteLog]. A copy older than the log is dropped.
+inline constexpr std::uint64_t kHitBoxWriteLog = 64;
+extern std::uint64_t g_nHitBoxWrites;
+extern const cObject* g_HitBoxWriters[kHitBoxWriteLog];
+// A whole box copied over another, as when a whole object is copied: every copy is stale.
+void NoteEveryBoxWritten();
+
+// An edge of an object's collision box: read as a double anywhere, written only by the object,
+// which notes the change (cObject::SetX and its siblings).
+class cBoxEdge {
+ public:
+  cBoxEdge() = default;
+  cBoxEdge(const cBoxEdge&) = default;
+  operator double() const { return m_d; }
+
+ private:
+  friend class cObject;
+  cBoxEdge& operator=(const cBoxEdge& other) {
+    m_d = other.m_d;
+    NoteEveryBoxWritten();
+    return *this;
+  }
+  double m_d = 0;
+};
+
+// A hit box: the rectangle in map pixels, then its place relative to the collision box's
+// corner and its size (scaled, then unscaled). The rectangle is placed only by the object that
+// owns the box (cObject::PlaceHitBoxX and Y), which notes the write.
+class sHitBox {
+ public:
+  sHitBox() = default;
+  sHitBox(const sHitBox&) = default;
+  sHitBox& operator=(const sHitBox& other) {
+    m_Rect = other.m_Rect;
+    CopySizes(other);
+    NoteEveryBoxWritten();
+    return *this;
+  }
+  const sDRect& Rect() const { return m_Rect; }
+
+  std::int32_t m_nOffsetX = 0, m_nOffsetY = 0, m_nWidth = 0, m_nHeight = 0;
+  std::int32_t m_nBaseOffsetX = 0, m_nBaseOffsetY = 0, m_nBaseWidth = 0, m_nBaseHeight = 0;
+
+ private:
+  friend class cObject;
+  void CopySizes(const sHitBox& other) {
+    m_nOffsetX = other.m_nOffsetX, m_nOffsetY = other.m_nOffsetY;
+    m_nWidth = other.m_nWidth, m_nHeight = other.m_nHeight;
+    m_nBaseOffsetX = other.m_nBaseOffsetX, m_nBaseOffsetY = other.m_nBaseOffsetY;
+    m_nBaseWidth = other.m_nBaseWidth, m_nBaseHeight = other.m_nBaseHeight;
+  }
+  sDRect m_Rect;
 };
 
 // The definition's fly option.
@@ -86,6 +150,23 @@ class cObject {
   virtual void SetCentreXAndStop(int x, cCmdRun* run) {}
   virtual void SetCentreY(int y) {}
   virtual void SetCentreYAndStop(int y, cCmdRun* run) {}
+
+  // ---- the collision box ----
+  // Each edge is written here alone; a change of a solid character's box is noted.
+  void SetX(double x) { WriteEdge(m_dX, x); }
+  void SetY(double y) { WriteEdge(m_dY, y); }
+  void SetRight(double right) { WriteEdge(m_dRight, right); }
+  void SetBottom(double bottom) { WriteEdge(m_dBottom, bottom); }
+  // Whether the collision box is a solid character's, whose changes are noted.
+  void WatchAsSolid(bool solid) { m_bSolidBox = solid ? 1 : 0; }
+  // A hit box of this object placed at the collision box's corner x (y) plus its offset; the
+  // write is noted with this object as its owner.
+  void PlaceHitBoxX(sHitBox& box, double x);
+  void PlaceHitBoxY(sHitBox& box, double y);
+  // A hit box of this object emptied, its rectangle with it (noted likewise).
+  void ClearHitBox(sHitBox& box);
+  // A hit box of this object given a rectangle (noted likewise).
+  void SetHitRect(sHitBox& box, const sDRect& rect);
 
   // ---- operations ----
   // Stores identity, graphic, sizes (each both scaled and unscaled), facing and move kind;
@@ -144,11 +225,12 @@ class cObject {
   std::int32_t m_bOnScreen = 0;
   std::int32_t m_nLife = 0;  // 2147483647: unlimited
   std::int32_t m_bNoGravity = 0;
-  double m_dX = 0, m_dY = 0;  // top-left of the collision box, map pixels
-  double m_dRight = 0, m_dBottom = 0;
+  cBoxEdge m_dX, m_dY;  // top-left of the collision box, map pixels
+  cBoxEdge m_dRight, m_dBottom;
   std::int32_t m_bScreenBound = 0;
   std::int8_t m_bAppeared = 0;
   std::int8_t m_nBlockPass = 0;  // eBlockPass
+  std::uint8_t m_bSolidBox = 0;  // set through WatchAsSolid
   sDrawRect m_Rect;
   std::int32_t m_nWidth = 0, m_nHeight = 0;  // collision size, scaled
   std::int32_t m_nLeftCell = 0, m_nTopCell = 0, m_nRightCell = 0, m_nBottomCell = 0;
@@ -168,6 +250,13 @@ class cObject {
 
  protected:
   cObject& operator=(const cObject&) = default;
+
+ private:
+  void WriteEdge(cBoxEdge& edge, double value) {
+    if (m_bSolidBox && std::bit_cast<std::uint64_t>(edge.m_d) != std::bit_cast<std::uint64_t>(value))
+      ++g_nSolidBoxWrites;
+    edge.m_d = value;
+  }
 };
 
 // The per-sub-step displacement of a sine motion of amplitude a and frequency f (degrees per

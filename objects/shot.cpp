@@ -106,7 +106,7 @@ void cShot::OnScaled(int s) {
 
 void cShot::AdjustYForScale(int newScale, int oldScale) {
   if (newScale == oldScale) return;
-  m_dY = m_dY - MulWrap32(SubWrap32(newScale, oldScale), m_nBaseHeight >> 1);
+  SetY(m_dY - MulWrap32(SubWrap32(newScale, oldScale), m_nBaseHeight >> 1));
   ClampY(CLAMP_MAP);
 }
 
@@ -157,7 +157,7 @@ void cShot::SetUp(int number, cCharaBase& owner, int kind, cEdShot& def, const s
     m_Def.m_nGroup = static_cast<std::int8_t>(owner.m_Def.m_nGroup);
   }
   KeepTraits();
-  m_HitBox.Clear();
+  ClearHitBox(m_HitBox);
   if (!m_bIsShot) {
     m_HitBox.m_nWidth = m_HitBox.m_nBaseWidth = w;
     m_HitBox.m_nHeight = m_HitBox.m_nBaseHeight = h;
@@ -171,9 +171,9 @@ void cShot::SetUp(int number, cCharaBase& owner, int kind, cEdShot& def, const s
     m_HitBox.m_nHeight = m_HitBox.m_nBaseHeight = bh;
   }
   Scale(m_Def.m_nSizeFactor, 1);
-  m_dX = volley.nSpawnX;
+  SetX(volley.nSpawnX);
   ClampX();
-  m_dY = volley.nSpawnY;
+  SetY(volley.nSpawnY);
   ClampY(CLAMP_MAP);
   const double n = g_dHitLevel;
   m_dBaseVX = volley.dVX / n;
@@ -466,21 +466,21 @@ int cShot::UpdateSword() {
   const bool ownerLeft = owner->m_nFacing == 0;
   switch (F.m_nAnchor) {
     case 0:
-      m_dX = ownerLeft ? o.m_nLeft + cx - w : o.m_nRight + cx + 1;
-      m_dY = o.m_nTop + (o.m_nHeight >> 1) + cy - (h >> 1);
+      SetX(ownerLeft ? o.m_nLeft + cx - w : o.m_nRight + cx + 1);
+      SetY(o.m_nTop + (o.m_nHeight >> 1) + cy - (h >> 1));
       break;
     case 1:
       m_nFacing = m_nFacing ? 0 : 1;
-      m_dX = ownerLeft ? o.m_nRight + cx + 1 : o.m_nLeft + cx - w;
-      m_dY = o.m_nTop + (o.m_nHeight >> 1) + cy - (h >> 1);
+      SetX(ownerLeft ? o.m_nRight + cx + 1 : o.m_nLeft + cx - w);
+      SetY(o.m_nTop + (o.m_nHeight >> 1) + cy - (h >> 1));
       break;
     case 2:
-      m_dX = o.m_nLeft + (o.m_nWidth >> 1) + cx - (w >> 1);
-      m_dY = o.m_nTop + cy - h;
+      SetX(o.m_nLeft + (o.m_nWidth >> 1) + cx - (w >> 1));
+      SetY(o.m_nTop + cy - h);
       break;
     case 3:
-      m_dX = o.m_nLeft + (o.m_nWidth >> 1) + cx - (w >> 1);
-      m_dY = o.m_nBottom + cy + 1;
+      SetX(o.m_nLeft + (o.m_nWidth >> 1) + cx - (w >> 1));
+      SetY(o.m_nBottom + cy + 1);
       break;
     default:
       break;
@@ -488,11 +488,11 @@ int cShot::UpdateSword() {
   const double ox = static_cast<double>(F.m_nOffsetX) * s;
   const double oy = static_cast<double>(F.m_nOffsetY) * s;
   if (ownerLeft) {
-    m_dX = m_dX + ox;
-    m_dY = m_dY + oy;
+    SetX(m_dX + ox);
+    SetY(m_dY + oy);
   } else {
-    m_dX = F.m_bFlipOffsetX ? m_dX - ox : m_dX + ox;
-    m_dY = F.m_bFlipOffsetY ? m_dY - oy : m_dY + oy;
+    SetX(F.m_bFlipOffsetX ? m_dX - ox : m_dX + ox);
+    SetY(F.m_bFlipOffsetY ? m_dY - oy : m_dY + oy);
   }
   ClampX();
   ClampY(CLAMP_MAP);
@@ -511,14 +511,14 @@ int cShot::ClampX() {
   int code = 0;
   if (w < kMapMarginPixels) {
     if (m_dX < 0) {
-      m_dX = 0;
+      SetX(0);
       code = MOVE_AT_MAP_EDGE;
     } else if (m_dX + w - 1 >= mapSize) {
-      m_dX = mapSize - w;
+      SetX(mapSize - w);
       code = MOVE_AT_MAP_EDGE;
     }
   }
-  m_dRight = m_dX + w - 1;
+  SetRight(m_dX + w - 1);
   UpdateHitBoxX();
   m_nLeftCell = TruncToInt32(m_dX) >> 5;
   m_nRightCell = TruncToInt32(m_dRight) >> 5;
@@ -530,7 +530,7 @@ int cShot::MoveX() {
   if (m_dVX != 0) {
     if (std::isnan(m_dVX)) m_dVX = 0;
     m_dVX = std::clamp(m_dVX, -g_dSpeedMax, g_dSpeedMax);
-    m_dX = m_dX + m_dVX;
+    SetX(m_dX + m_dVX);
     ClampX();
   }
   return 0;

@@ -8,7 +8,7 @@ sShotAttack ShotAttack(const cShot& shot) {
   a.nPower = shot.m_Def.m_nPower;
   a.nImpact = shot.m_Def.m_nImpact;
   a.nHitEffect = shot.m_Def.m_sHitEffect;
-  a.hitBox = shot.m_HitBox.m_Rect;
+  a.hitBox = shot.m_HitBox.Rect();
   a.nScale = shot.m_Def.m_nSizeFactor;
   a.dVX = shot.m_dVX;
   a.dVY = shot.m_dVY;

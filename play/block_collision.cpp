@@ -133,10 +133,10 @@ int HitBlockSide(cCharaBase& o, int side) {
   o.m_dInertiaX = 0;
   if (side == 0) {
     o.m_bContactLeft = 1;
-    o.m_dX += 32 - (Trunc(o.m_dX) & 31);
+    o.SetX(o.m_dX + (32 - (Trunc(o.m_dX) & 31)));
   } else {
     o.m_bContactRight = 1;
-    o.m_dX -= (Trunc(o.m_dRight) & 31) + 1;
+    o.SetX(o.m_dX - ((Trunc(o.m_dRight) & 31) + 1));
   }
   o.OnPosChangedX();
   o.m_nBlockSide = side;
@@ -271,11 +271,11 @@ int KeepInScreenX(cCharaBase& o) {
   hero->UpdateScreenRect();
   if (hero->m_Rect.m_nLeft + hero->m_Rect.m_nOffsetX < 0) {
     hero->m_bContactLeft = 1;
-    hero->m_dX = axis.m_dPos;
+    hero->SetX(axis.m_dPos);
     hero->OnPosChangedX();
   } else if (hero->m_Rect.m_nRight - hero->m_Rect.m_nOffsetX + 1 >= 640) {
     hero->m_bContactRight = 1;
-    hero->m_dX = axis.m_dPos + 640 - hero->m_nWidth - 1;
+    hero->SetX(axis.m_dPos + 640 - hero->m_nWidth - 1);
     hero->OnPosChangedX();
   }
   return 0;
@@ -289,13 +289,13 @@ int KeepInScreenY(cCharaBase& o) {
   hero->UpdateScreenRect();
   if (hero->m_Rect.m_nTop + hero->m_Rect.m_nOffsetY < 0) {
     hero->m_bContactTop = 1;
-    hero->m_dY = axis.m_dPos;
+    hero->SetY(axis.m_dPos);
     hero->OnPosChangedY();
     return 0;
   }
   if (hero->m_Rect.m_nBottom - hero->m_Rect.m_nOffsetY + 1 >= 480) {
     hero->m_bContactBottom = 1;
-    hero->m_dY = axis.m_dPos + 480 - hero->m_nHeight - 1;
+    hero->SetY(axis.m_dPos + 480 - hero->m_nHeight - 1);
     hero->OnPosChangedY();
     return Flying(o) ? 0 : 2;
   }

@@ -144,12 +144,11 @@ bool g_bUseHitIndex = true;
 
 // The members of each character group with one of their hit boxes, searched by place, so that
 // a scan reads no character and looks only near its box. A meeting that acts can move, harm,
-// defeat or add characters. Nothing but a command moves a character during the hits, and most
-// commands move only the character that runs it: the boxes of the latest runners are brought
-// up to date and the scan goes on from where it was. When a character was made, set up or
-// destroyed, a command changed the box of another object than its runner, or too many commands
-// ran to know their runners, the boxes are dropped and the rest of that scan walks the group
-// itself. The buffers live from one sub-step to the next.
+// defeat or add characters. Every hit box is placed by its object, which notes itself as the
+// writer: the boxes of the latest writers are brought up to date and the scan goes on from
+// where it was. When a character was made, set up or destroyed, or too many boxes were written
+// to know their owners, the boxes are dropped and the rest of that scan walks the group itself.
+// The buffers live from one sub-step to the next.
 class cGroupBoxes {
  public:
   using Group = cList<cCharaBase*>;
@@ -208,31 +207,30 @@ class cGroupBoxes {
     std::vector<Group::iterator> members;  // in group order
     cBoxSweep sweep;
     // The members by address with their places, made when first needed.
-    std::vector<std::pair<const cCharaBase*, std::uint32_t>> byAddress;
-    std::uint64_t nWalk = 0, nChangeAt = 0, nCmdAt = 0, nForeignAt = 0;
+    std::vector<std::pair<const cObject*, std::uint32_t>> byAddress;
+    std::uint64_t nWalk = 0, nChangeAt = 0, nWritesAt = 0;
   };
   enum class eCopy { kSame, kMoved, kGone };
 
-  // Brings the copy up to date with the commands run since it was taken, where it can.
+  // Brings the copy up to date with the hit boxes written since it was taken, where it can.
   eCopy Refresh(sCopy& copy) {
-    if (copy.nWalk != m_nWalk || copy.nChangeAt != g_nCharaChangeCount ||
-        copy.nForeignAt != g_nForeignChangeCount)
-      return eCopy::kGone;
-    if (copy.nCmdAt == g_nCmdRunCount) return eCopy::kSame;
-    if (g_nCmdRunCount - copy.nCmdAt > kCmdRunnerLog) return eCopy::kGone;
+    if (copy.nWalk != m_nWalk || copy.nChangeAt != g_nCharaChangeCount) return eCopy::kGone;
+    if (copy.nWritesAt == g_nHitBoxWrites) return eCopy::kSame;
+    if (g_nHitBoxWrites - copy.nWritesAt > kHitBoxWriteLog) return eCopy::kGone;
     if (copy.byAddress.empty()) {
       for (std::uint32_t k = 0; k < copy.members.size(); ++k)
-        copy.byAddress.emplace_back(*copy.members[k], k);
+        copy.byAddress.emplace_back(static_cast<const cObject*>(*copy.members[k]), k);
       std::sort(copy.byAddress.begin(), copy.byAddress.end());
     }
-    for (std::uint64_t n = copy.nCmdAt; n < g_nCmdRunCount; ++n) {
-      const cCharaBase* runner = g_CmdRunners[n % kCmdRunnerLog];
+    // A writer is compared by address only: one that is gone is no member.
+    for (std::uint64_t n = copy.nWritesAt; n < g_nHitBoxWrites; ++n) {
+      const cObject* writer = g_HitBoxWriters[n % kHitBoxWriteLog];
       auto it = std::lower_bound(copy.byAddress.begin(), copy.byAddress.end(),
-                                 std::make_pair(runner, std::uint32_t{0}));
-      for (; it != copy.byAddress.end() && it->first == runner; ++it)
-        copy.sweep.Move(it->second, ((*runner).*m_pBox).m_Rect);
+                                 std::make_pair(writer, std::uint32_t{0}));
+      for (; it != copy.byAddress.end() && it->first == writer; ++it)
+        copy.sweep.Move(it->second, ((**copy.members[it->second]).*m_pBox).Rect());
     }
-    copy.nCmdAt = g_nCmdRunCount;
+    copy.nWritesAt = g_nHitBoxWrites;
     return eCopy::kMoved;
   }
 
@@ -246,23 +244,22 @@ class cGroupBoxes {
     for (int k = 0; k < kFetchAhead && ahead != group.end(); ++k) ++ahead;
     for (auto it = group.begin(); it != group.end(); ++it) {
       if (ahead != group.end()) {
-        FetchLine(&((**ahead).*m_pBox).m_Rect);
+        FetchLine(&((**ahead).*m_pBox).Rect());
         ++ahead;
       }
       copy.members.push_back(it);
-      copy.sweep.Add(((**it).*m_pBox).m_Rect);
+      copy.sweep.Add(((**it).*m_pBox).Rect());
     }
     copy.sweep.Sort();
     copy.nWalk = m_nWalk;
     copy.nChangeAt = g_nCharaChangeCount;
-    copy.nCmdAt = g_nCmdRunCount;
-    copy.nForeignAt = g_nForeignChangeCount;
+    copy.nWritesAt = g_nHitBoxWrites;
   }
 
   // Every member's box still as copied (checked in the builds with assertions).
   bool Holds(const sCopy& copy) const {
     for (std::uint32_t k = 0; k < copy.members.size(); ++k) {
-      const sDRect& now = ((**copy.members[k]).*m_pBox).m_Rect;
+      const sDRect& now = ((**copy.members[k]).*m_pBox).Rect();
       if (std::memcmp(&now, &copy.sweep.Box(k), sizeof now) != 0) return false;
     }
     return true;
@@ -290,7 +287,7 @@ bool IsHarmful(const cShot& s) {
 // meeting went past its tests. Non-zero ends the hits (the stage ends or the hero is defeated).
 int ShotMeetsChara(cShot& s, cCharaBase& c, bool& due, bool& acted) {
   // The tests before the triggers change nothing; the rarest to pass comes first.
-  if (!Overlap(c.m_HitBoxB.m_Rect, s.m_HitBox.m_Rect)) return 0;
+  if (!Overlap(c.m_HitBoxB.Rect(), s.m_HitBox.Rect())) return 0;
   if (OutOfHits(c) || !c.m_bPresent || c.m_bFinished || c.m_Def.m_nInvincible == 2) return 0;
   for (const cCharaBase* hit : s.m_HitCharas)
     if (hit == &c) return 0;
@@ -428,7 +425,7 @@ int ShotsAgainstCharas(cPlayScene& scene) {
       if (cg == sg || shots[sg].empty() || charas[cg].empty()) continue;
       const int r = walk.Walk(scene, shots[sg], [&](cShot& s, bool& due) {
         return boxes.Scan(
-            charas[cg], cg, s.m_HitBox.m_Rect,
+            charas[cg], cg, s.m_HitBox.Rect(),
             [&](cCharaBase& c, bool& acted) { return ShotMeetsChara(s, c, due, acted); });
       });
       if (r != 0) return r;
@@ -512,10 +509,10 @@ int CharasAgainstCharas(cPlayScene& scene) {
         // here meets nobody.
         if (OutOfCharaHits(*a)) continue;
         const int r = boxes.Scan(
-            groups[j], j, a->m_HitBoxA.m_Rect,
+            groups[j], j, a->m_HitBoxA.Rect(),
             [&](cCharaBase& b, bool& acted) {
               if (OutOfCharaHits(*a)) return cGroupBoxes::kStop;
-              if (!Overlap(a->m_HitBoxA.m_Rect, b.m_HitBoxA.m_Rect) || OutOfCharaHits(b)) return 0;
+              if (!Overlap(a->m_HitBoxA.Rect(), b.m_HitBoxA.Rect()) || OutOfCharaHits(b)) return 0;
               return CharaMeetsChara(*a, b, acted);
             });
         if (r != 0) return r;
@@ -651,7 +648,7 @@ int PickUpItems(cHero& hero) {
       ++it;
       continue;
     }
-    if (!Overlaps(hero.m_PickupBox.m_Rect, item)) {
+    if (!Overlaps(hero.m_PickupBox.Rect(), item)) {
       if (mode == TAKE_ALWAYS) hero.RemovePicked(item.m_nNumber);
       ++it;
       continue;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "content/command_tables.h"
-#include "flows/cmd_dispatch.h"
 #include "foundation/report.h"
 #include "objects/chara.h"
 #include "objects/hero.h"
@@ -56,27 +55,26 @@ bool g_bSolidWindow = false;
 bool g_bUseSolidIndex = true;
 std::uint64_t g_nSolidWindowSerial = 0;
 
-// The boxes of the solid characters by place, as they were when it was built: within a window
-// only a solid character's own commands (counted), a command that resizes another object
-// (counted) or a character made, set up or destroyed can move one, and each has it built again.
+// The boxes of the solid characters by place, as they were when it was built. A solid
+// character's box notes each change it takes, whatever made it, and a character made, set up
+// or destroyed is counted: either has it built again before the next search.
 struct sSolidIndex {
   cBoxSweep sweep;
   std::vector<std::uint32_t> found;
   std::vector<cChara*> near;
-  std::uint64_t changeAt = 0, cmdAt = 0, foreignAt = 0, windowAt = 0;
+  std::uint64_t changeAt = 0, writesAt = 0, windowAt = 0;
   bool built = false;
 
   bool Current() const {
-    return built && changeAt == g_nCharaChangeCount && cmdAt == g_nSolidCmdRunCount &&
-           foreignAt == g_nForeignChangeCount && windowAt == g_nSolidWindowSerial;
+    return built && changeAt == g_nCharaChangeCount && writesAt == g_nSolidBoxWrites &&
+           windowAt == g_nSolidWindowSerial;
   }
   void Build(const std::vector<cChara*>& all) {
     sweep.Clear();
     for (const cChara* c : all) sweep.Add(BoxOf(*c));
     sweep.Sort();
     changeAt = g_nCharaChangeCount;
-    cmdAt = g_nSolidCmdRunCount;
-    foreignAt = g_nForeignChangeCount;
+    writesAt = g_nSolidBoxWrites;
     windowAt = g_nSolidWindowSerial;
     built = true;
   }
@@ -157,12 +155,12 @@ struct sCandidate {
 };
 
 void SetX(cCharaBase& o, double x) {
-  o.m_dX = x;
+  o.SetX(x);
   o.OnPosChangedX();
 }
 
 void SetY(cCharaBase& o, double y) {
-  o.m_dY = y;
+  o.SetY(y);
   o.OnPosChangedY();
 }
 

@@ -36,10 +36,10 @@ std::int32_t LifeSubSteps(const cEdShot& p) {
 }
 
 void Shift(cObject& o, double dx, double dy) {
-  o.m_dX += dx;
-  o.m_dRight += dx;
-  o.m_dY += dy;
-  o.m_dBottom += dy;
+  o.SetX(o.m_dX + dx);
+  o.SetRight(o.m_dRight + dx);
+  o.SetY(o.m_dY + dy);
+  o.SetBottom(o.m_dBottom + dy);
 }
 
 // The copy offsets of copy i, added to the box and, unless the project predates it, to the
@@ -61,10 +61,10 @@ void PositionChanged(cCharaBase& chara) {
 
 // The box placed so that the graphic cell's corner lies at (x, y).
 void PlaceCellCorner(cObject& o, double x, double y) {
-  o.m_dX = x + o.m_Rect.m_nOffsetX;
-  o.m_dY = y + o.m_Rect.m_nOffsetY;
-  o.m_dRight = o.m_dX + o.m_nWidth - 1;
-  o.m_dBottom = o.m_dY + o.m_nHeight - 1;
+  o.SetX(x + o.m_Rect.m_nOffsetX);
+  o.SetY(y + o.m_Rect.m_nOffsetY);
+  o.SetRight(o.m_dX + o.m_nWidth - 1);
+  o.SetBottom(o.m_dY + o.m_nHeight - 1);
 }
 
 int ExtraCopies(const cEdChara& def) { return static_cast<std::int8_t>(def.m_nCopies); }

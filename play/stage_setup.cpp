@@ -159,10 +159,10 @@ void BuildStage(cPlayScene& scene, int bLoadStage, int bFresh) {
     hero.SetBlockPos(d.m_sPosX, d.m_sPosY);
     const double offsetX = d.GetPlaceOffsetX(0, d.m_nFacing);
     const double offsetY = d.GetPlaceOffsetY(0, d.m_nFacing);
-    hero.m_dX += offsetX;
-    hero.m_dRight += offsetX;
-    hero.m_dY += offsetY;
-    hero.m_dBottom += offsetY;
+    hero.SetX(hero.m_dX + offsetX);
+    hero.SetRight(hero.m_dRight + offsetX);
+    hero.SetY(hero.m_dY + offsetY);
+    hero.SetBottom(hero.m_dBottom + offsetY);
     if (g_Stage.m_bCarryIn) g_PlayData.GetInheritValues(0, hero.m_HP.m_nValue, hero.m_SP.m_nValue);
     hero.m_Anime.Set(hero.m_bNoGravity ? 2 : 0, 1);
   } else {

@@ -238,8 +238,8 @@ TEST_F(MoveCmdTest, GroundMoveTurnsAtALedgeEvenWithItsFacingFixed) {
     SCOPED_TRACE(testing::Message() << c.compat805 << " " << c.speed << " " << c.left);
     g_SystemData.bCompatExecutor = c.compat805;
     cChara& ch = Make(Move(CMD_MOVE_GROUND, 0, c.speed), MOVE_GROUND, 1, 1);
-    ch.m_dY = 5 * 32 + 320 + 32 - ch.m_nHeight;  // standing on row 6
-    ch.m_dBottom = ch.m_dY + ch.m_nHeight - 1;
+    ch.SetY(5 * 32 + 320 + 32 - ch.m_nHeight);  // standing on row 6
+    ch.SetBottom(ch.m_dY + ch.m_nHeight - 1);
     ch.m_nLeftCell = c.left + 10;
     ch.m_nRightCell = c.right + 10;
     Step(ch);
@@ -254,7 +254,7 @@ TEST_F(MoveCmdTest, GroundMoveTurnsAtALedgeEvenWithItsFacingFixed) {
 
 TEST_F(MoveCmdTest, GroundMoveOffASolidCharacterTurnsAndMakesUpItsMove) {
   cChara& platform = Make(Move(CMD_WAIT, 0), MOVE_FLY);
-  platform.m_dX = 400;
+  platform.SetX(400);
   cChara& ch = Make(Move(CMD_MOVE_GROUND, 0, 10), MOVE_GROUND, 1);
   ch.m_bDismounted = 1;
   ch.m_nRiddenNumber = platform.m_nNumber;
@@ -338,7 +338,7 @@ TEST_F(MoveCmdTest, ChargeAimsOnceAndStandsWithoutATarget) {
     const double k = 2 * std::sqrt(0.5);
     EXPECT_NEAR(ch.m_dVX, compat ? -k : k, 1e-12) << compat;
     EXPECT_NEAR(ch.m_dVY, k, 1e-12) << compat;
-    target.m_dY += 100;  // the course stays
+    target.SetY(target.m_dY + 100);  // the course stays
     target.UpdateScreenRect();
     Step(ch);
     EXPECT_NEAR(ch.m_dVY, k, 1e-12);
@@ -424,7 +424,7 @@ TEST_F(MoveCmdTest, TurnFacesTargetsAndBlockSidesEveryTenthOfASecond) {
     turn.m_Params[0] = c.choice;
     cChara& ch = Make(turn, MOVE_GROUND, 1, 1);
     cChara& target = Make(Move(CMD_WAIT, 0));
-    target.m_dX = ch.m_dX + (std::isnan(c.targetDx) ? 0 : c.targetDx);
+    target.SetX(ch.m_dX + (std::isnan(c.targetDx) ? 0 : c.targetDx));
     target.m_nWidth = ch.m_nWidth;
     const int slot = c.choice >= 2 && c.choice <= 9 ? (c.choice - 2) / 2 : 0;
     SetTarget(ch, slot, &target, 0);

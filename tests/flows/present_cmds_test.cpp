@@ -238,7 +238,8 @@ TEST_F(PresentCmds, AnOnScreenOnlySoundIsSilentOffTheScreen) {
   SetPlaySoundSender([](int n) { g_Heard.push_back(n); });
   g_Heard.clear();
   cHero& hero = g_Heroes.front();
-  hero.m_dX = hero.m_dRight = hero.m_dY = hero.m_dBottom = -5000;  // far off the screen
+  for (auto set : {&cHero::SetX, &cHero::SetY, &cHero::SetRight, &cHero::SetBottom})
+    (hero.*set)(-5000);  // far off the screen
   cEdCmd cmd = Cmd(CMD_SOUND, {3});
   cmd.m_bSoundOnScreen = 0;
   ExecSound(&hero, cmd);

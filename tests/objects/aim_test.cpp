@@ -143,8 +143,8 @@ TEST_F(AimTest, MovesSnapOntoThePointOnlyWhenTheirRecordStopsThere) {
   run.m_pCmd = &cmd;
   run.m_dSpeed = 4;
   cSnapProbe self;
-  self.m_dX = 420;  // the camera stands at (320, 320): the cell is at (100, 200) on screen
-  self.m_dY = 520;
+  self.SetX(420);  // the camera stands at (320, 320): the cell is at (100, 200) on screen
+  self.SetY(520);
   self.m_Rect.m_nWidth = self.m_Rect.m_nHeight = 32;  // centre (116, 216)
   self.UpdateScreenRect();
   cObject partner;

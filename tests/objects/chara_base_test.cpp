@@ -86,7 +86,7 @@ TEST_F(CharaBaseTest, AProbeCopyLeavesTheOriginalsLinksAlone) {
   }
   b.m_Targets[1] = &a;
   a.m_BackRefs.push_back({&b, 1});
-  a.m_dX = 123;
+  a.SetX(123);
   {
     cChara probe;
     probe.m_bNoUnlink = 1;

@@ -128,7 +128,7 @@ TEST_F(CharaMoveTest, LandingAndHeadBump) {
   cChara ch;
   Shape(ch);
   ch.m_nControl = 1;
-  ch.m_dY = 77;  // bottom at pixel 100 of row 3
+  ch.SetY(77);  // bottom at pixel 100 of row 3
   ch.ClampY(-1);
   ch.m_dVY = 3;
   ch.m_bAirLock = ch.m_bJumping = ch.m_bKnockedBack = ch.m_bHeadBumped = 1;
@@ -144,7 +144,7 @@ TEST_F(CharaMoveTest, LandingAndHeadBump) {
     g_SystemData.bCompatCeiling = compat;
     cChara head;
     Shape(head);
-    head.m_dY = 70;
+    head.SetY(70);
     head.m_dPushY = -2;
     head.OnHitCeiling();
     EXPECT_EQ(head.m_dY, 96);
@@ -202,12 +202,12 @@ TEST_F(CharaMoveTest, GravityAndVerticalPush) {
 TEST_F(CharaMoveTest, RidingSavedPositionAndContacts) {
   cChara ch;
   Shape(ch);
-  ch.m_dX = 400;
-  ch.m_dY = 500;
+  ch.SetX(400);
+  ch.SetY(500);
   ch.ClampX(-1);
   ch.ClampY(-1);
   ch.SavePos();
-  ch.m_dX = ch.m_dY = ch.m_dRight = ch.m_dBottom = 0;
+  for (auto set : {&cChara::SetX, &cChara::SetY, &cChara::SetRight, &cChara::SetBottom}) (ch.*set)(0);
   ch.RestorePos();
   EXPECT_EQ(ch.m_dX, 400);
   EXPECT_EQ(ch.m_dBottom, 523);

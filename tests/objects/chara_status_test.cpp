@@ -164,8 +164,8 @@ TEST_F(CharaStatusTest, StatusAndStateConditions) {
   }
   // On screen: the player asks the camera, a computer character its flag.
   self.SetUpBase(1, 0, 0, 1, 0, nullptr, 0, 8, 8, 16, 24, 32, 32, 0, 0, 0);
-  self.m_dX = 100;
-  self.m_dY = 500;
+  self.SetX(100);
+  self.SetY(500);
   self.ClampX(-1);
   self.ClampY(-1);
   self.m_bOnScreen = 1;
@@ -179,8 +179,8 @@ class DistanceTest : public CharaStatusTest {
   // A character at map (x, y), 16 x 24 in a 32 x 32 cell; the camera is at (320, 320).
   static void Place(cCharaBase& ch, double x, double y, int facing) {
     ch.SetUpBase(1, 1, 0, 1, 0, nullptr, 0, 8, 8, 16, 24, 32, 32, facing, 0, 0);
-    ch.m_dX = x;
-    ch.m_dY = y;
+    ch.SetX(x);
+    ch.SetY(y);
     ch.ClampX(-1);
     ch.ClampY(-1);
   }
@@ -250,7 +250,7 @@ TEST_F(DistanceTest, OlderProjectsInsetTheBottomAndKeepStaleRectangles) {
   g_SystemData.bCompatDistance = 1;
   Place(hero, 520, 500, 0);
   hero.UpdateScreenRect();
-  hero.m_dX = 900;  // moved, rectangle not refreshed
+  hero.SetX(900);  // moved, rectangle not refreshed
   EXPECT_EQ(self.CheckDistanceCond(Distance(AXIS_FRONT, 2, 0, 0)), 1);
   g_SystemData.bCompatDistance = 0;
   EXPECT_EQ(self.CheckDistanceCond(Distance(AXIS_FRONT, 2, 0, 0)), 0);

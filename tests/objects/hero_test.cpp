@@ -27,8 +27,8 @@ class HeroTest : public cPlayWorld {
     def.m_nControl = 0;
     cHero& hero = m_Heroes.Add();
     hero.SetUpFromDef(number, def, 1000, 600, 0);
-    hero.m_dX = 1000;  // set-up only keeps the spawn point; placing is the caller's
-    hero.m_dY = 600;
+    hero.SetX(1000);  // set-up only keeps the spawn point; placing is the caller's
+    hero.SetY(600);
     hero.m_bAirLock = 0;  // standing
     return hero;
   }
@@ -48,18 +48,18 @@ TEST_F(HeroTest, CameraFollowsUnlessTheAxisScrollsByItself) {
   cScrollAxis& ax = ScrollAxisX();
   ax.m_nMin = 320;
   ax.m_nMax = 4000;
-  hero.m_dX = 1000;
+  hero.SetX(1000);
   hero.FollowCameraX();
   EXPECT_EQ(ax.m_dPos, 690);
-  hero.m_dX = 330;
+  hero.SetX(330);
   hero.FollowCameraX();
   EXPECT_EQ(ax.m_dPos, 320);
-  hero.m_dX = 3990;
+  hero.SetX(3990);
   hero.FollowCameraX();
   EXPECT_EQ(ax.m_dPos, 4000 - 640);
   ax.m_bAuto = 1;
   ax.m_dPos = 500;
-  hero.m_dX = 1000;
+  hero.SetX(1000);
   hero.FollowCameraX();
   EXPECT_EQ(ax.m_dPos, 500);
 }
@@ -68,8 +68,8 @@ TEST_F(HeroTest, CameraFollowsUnlessTheAxisScrollsByItself) {
 // itself.
 TEST_F(HeroTest, ScreenRectangleTruncatesAsTheAxisScrolls) {
   cHero& hero = MakeHero();
-  hero.m_dX = 1000.75;
-  hero.m_dY = 600.5;
+  hero.SetX(1000.75);
+  hero.SetY(600.5);
   ScrollAxisX().m_dPos = 400.5;
   ScrollAxisY().m_dPos = 320.75;
   const int offX = hero.m_Rect.m_nOffsetX, offY = hero.m_Rect.m_nOffsetY;
@@ -297,7 +297,7 @@ TEST_F(HeroTest, GraceAfterAFlyChangeIgnoresContactsAndRestoresOnlyWhenAsked) {
   cHero& hero = MakeHero();
   hero.SetFlyMode(MOVE_FLY, 0, 1, 0);
   const double x = hero.m_dX;
-  hero.m_dX += 50;
+  hero.SetX(hero.m_dX + 50);
   for (int s = 0; s < 2; ++s) {
     EXPECT_EQ(hero.RestoreIfBlocked(), 1);
     EXPECT_EQ(hero.m_dX, x + 50);
@@ -306,7 +306,7 @@ TEST_F(HeroTest, GraceAfterAFlyChangeIgnoresContactsAndRestoresOnlyWhenAsked) {
   EXPECT_EQ(hero.RestoreIfBlocked(), 0);
 
   hero.SetFlyMode(MOVE_GROUND, 0, 1, 1);
-  hero.m_dX += 50;
+  hero.SetX(hero.m_dX + 50);
   EXPECT_EQ(hero.RestoreIfBlocked(), 1);
   EXPECT_EQ(hero.m_dX, hero.m_SavedPos[0]);
 }
@@ -381,7 +381,7 @@ TEST_F(HeroTest, FixedJumpRisesToItsHeightAtEveryHitLevel) {
       jump.Step(hero);
       hero.ApplyCharaGravity();
       hero.MoveStepY();
-      top = std::min(top, hero.m_dY);
+      top = std::min<double>(top, hero.m_dY);
       if (hero.m_dVY >= 0 && s > 0) break;
     }
     rise[n - 1] = y0 - top;

@@ -153,7 +153,7 @@ TEST_F(ItemChara, MoveStepsReportMapSideFallAndFlyerAtTheEdge) {
   {
     cChara walker;
     walker.InitFromDef(1, def, nullptr, 0, 0, 0, nullptr);
-    walker.m_dX = 2;
+    walker.SetX(2);
     walker.m_dVX = -5;
     EXPECT_EQ(walker.MoveStepX(), MOVE_BELOW_SCROLL);  // 4: the map's side
     EXPECT_EQ(walker.m_dX, 0);
@@ -161,7 +161,7 @@ TEST_F(ItemChara, MoveStepsReportMapSideFallAndFlyerAtTheEdge) {
   {
     cChara faller;
     faller.InitFromDef(2, def, nullptr, 0, 0, 0, nullptr);
-    faller.m_dY = ScrollAxisY().m_nEnd - 2;
+    faller.SetY(ScrollAxisY().m_nEnd - 2);
     faller.m_dVY = 3;
     EXPECT_EQ(faller.MoveStepY(), MOVE_CRUSHED);  // 7: fell out below the stage
   }
@@ -169,7 +169,7 @@ TEST_F(ItemChara, MoveStepsReportMapSideFallAndFlyerAtTheEdge) {
     def.m_nFlyMode = MOVE_FLY;
     cChara flyer;
     flyer.InitFromDef(3, def, nullptr, 0, 0, 0, nullptr);
-    flyer.m_dY = 2;
+    flyer.SetY(2);
     flyer.m_dVY = -5;
     EXPECT_EQ(flyer.MoveStepY(), MOVE_FELL);  // 8: the map's top
   }

@@ -46,7 +46,7 @@ TEST_F(ObjectTest, ClampXByModeAndPlace) {
   for (const Case& c : cases) {
     cObject o;
     Shape(o);
-    o.m_dX = c.x;
+    o.SetX(c.x);
     EXPECT_EQ(o.ClampX(c.mode), c.code) << c.mode << " " << c.x;
     EXPECT_EQ(o.m_dX, c.wantX) << c.mode << " " << c.x;
     EXPECT_EQ(o.m_dRight, c.wantX + 15);
@@ -72,7 +72,7 @@ TEST_F(ObjectTest, ClampYByModeAndPlace) {
   for (const Case& c : cases) {
     cObject o;
     o.SetUpBase(1, 1, 0, 1, 0, nullptr, 0, 0, 0, 16, c.height, 32, 32, 0, 0, 0);
-    o.m_dY = c.y;
+    o.SetY(c.y);
     EXPECT_EQ(o.ClampY(c.mode), c.code) << c.mode << " " << c.y << " h " << c.height;
     EXPECT_EQ(o.m_dY, c.wantY) << c.mode << " " << c.y;
     EXPECT_EQ(o.m_dBottom, c.wantY + c.height - 1);
@@ -82,7 +82,7 @@ TEST_F(ObjectTest, ClampYByModeAndPlace) {
 TEST_F(ObjectTest, MoveLimitsSpeedAndTakesNaNAsRest) {
   cObject o;
   Shape(o);
-  o.m_dX = 500;
+  o.SetX(500);
   o.m_dVX = 10;  // the limit is 6 at speed levels 1 to 10
   EXPECT_EQ(o.MoveX(CLAMP_MAP), 0);
   EXPECT_EQ(o.m_dX, 506);
@@ -90,7 +90,7 @@ TEST_F(ObjectTest, MoveLimitsSpeedAndTakesNaNAsRest) {
   o.m_dVX = -std::numeric_limits<double>::infinity();
   o.MoveX(CLAMP_MAP);
   EXPECT_EQ(o.m_dX, 500);
-  o.m_dY = 400;
+  o.SetY(400);
   o.m_dVY = std::nan("");
   o.MoveY(CLAMP_MAP);
   EXPECT_EQ(o.m_dY, 400);
@@ -101,7 +101,7 @@ TEST_F(ObjectTest, ScaleMovesCentreAndDoublesSizesOnlyOnChange) {
   cScaleProbe o;
   Shape(o);
   o.SetUpBase(1, 1, 0, 1, 0, nullptr, 0, 0, 8, 32, 24, 32, 32, 0, 0, 0);
-  o.m_dX = 500;
+  o.SetX(500);
   o.Scale(1, 1);
   EXPECT_EQ(o.scaled + o.adjusted, 0);
   EXPECT_EQ(o.m_nWidth, 32);
@@ -161,8 +161,8 @@ TEST_F(ObjectTest, ScreenRectByFlyingScrollAndLimit) {
     cObject o;
     Shape(o, c.moveKind);
     o.m_bScreenBound = c.screenBound;
-    o.m_dX = 500.9;
-    o.m_dY = 450.9;
+    o.SetX(500.9);
+    o.SetY(450.9);
     m_Axes.x.m_dPos = 400.7;
     m_Axes.y.m_dPos = 350.7;
     m_Axes.x.m_dSpeed = c.speedX;
@@ -178,7 +178,7 @@ TEST_F(ObjectTest, ScreenRectByFlyingScrollAndLimit) {
   // Negative fractions truncate toward zero: trunc((300.5 - 8) - 400) = -107.
   cObject o;
   Shape(o);
-  o.m_dX = 300.5;
+  o.SetX(300.5);
   m_Axes.x.m_dPos = 400.7;
   o.UpdateScreenRect();
   EXPECT_EQ(o.m_Rect.m_nLeft, -107);
@@ -205,8 +205,8 @@ TEST_F(ObjectTest, FarOffScreenPerSide) {
   for (const Case& c : cases) {
     cObject o;
     Shape(o);
-    o.m_dX = c.x;
-    o.m_dY = c.y;
+    o.SetX(c.x);
+    o.SetY(c.y);
     o.ClampX(-1);
     o.ClampY(-1);
     EXPECT_EQ(o.IsFarOffScreen(area), c.far) << c.x << " " << c.y;
@@ -215,8 +215,8 @@ TEST_F(ObjectTest, FarOffScreenPerSide) {
   cEraseArea none;
   cObject o;
   Shape(o);
-  o.m_dX = 0;
-  o.m_dY = 400;
+  o.SetX(0);
+  o.SetY(400);
   o.ClampX(-1);
   o.ClampY(-1);
   EXPECT_EQ(o.IsFarOffScreen(none), 1);
@@ -245,8 +245,8 @@ TEST_F(ObjectTest, BlockCornersStopAtTheFirstBlockingCorner) {
   }
   cObject o;
   Shape(o);
-  o.m_dX = (2 + 10) * 32 + 20;  // columns 2 and 3
-  o.m_dY = (3 + 10) * 32 + 20;  // rows 3 and 4
+  o.SetX((2 + 10) * 32 + 20);  // columns 2 and 3
+  o.SetY((3 + 10) * 32 + 20);  // rows 3 and 4
   o.ClampX(-1);
   o.ClampY(-1);
   EXPECT_EQ(o.HitBlockCorners(), 1);
@@ -255,8 +255,8 @@ TEST_F(ObjectTest, BlockCornersStopAtTheFirstBlockingCorner) {
   // Far above the map the corner rows are negative: the cells read as empty.
   cObject tall;
   tall.SetUpBase(1, 1, 0, 1, 0, nullptr, 0, 0, 0, 16, 400, 32, 32, 0, 0, 0);
-  tall.m_dX = 500;
-  tall.m_dY = -3000;
+  tall.SetX(500);
+  tall.SetY(-3000);
   tall.ClampX(-1);
   tall.ClampY(CLAMP_MAP);
   EXPECT_EQ(tall.HitBlockCorners(), 0);
@@ -283,8 +283,8 @@ TEST_F(ObjectTest, VisibilityAndAreaTests) {
   for (const Case& c : cases) {
     cObject o;
     Shape(o);
-    o.m_dX = c.x;
-    o.m_dY = c.y;
+    o.SetX(c.x);
+    o.SetY(c.y);
     o.ClampX(-1);
     o.ClampY(-1);
     EXPECT_EQ(o.IsOnScreen(), c.onScreen) << c.x << " " << c.y;
@@ -295,8 +295,8 @@ TEST_F(ObjectTest, VisibilityAndAreaTests) {
   }
   cObject o;
   Shape(o);
-  o.m_dX = 500;
-  o.m_dY = 400;
+  o.SetX(500);
+  o.SetY(400);
   o.ClampX(-1);
   o.ClampY(-1);
   EXPECT_EQ(o.InRect(515, 423, 600, 600), 1);  // closed: the corner pixel touches

@@ -200,10 +200,10 @@ TEST_F(AppearanceTest, ProbesAnswerAsTheCellsWhateverChangesThem) {
   // A summon refused over the hero puts the cell back as it was.
   cHero& hero = g_Heroes.front();
   hero.m_bFinished = 0;
-  hero.m_dX = (6 + kMapMargin) * 32 + 4;
-  hero.m_dY = (6 + kMapMargin) * 32 + 4;
-  hero.m_dRight = hero.m_dX + 15;
-  hero.m_dBottom = hero.m_dY + 15;
+  hero.SetX((6 + kMapMargin) * 32 + 4);
+  hero.SetY((6 + kMapMargin) * 32 + 4);
+  hero.SetRight(hero.m_dX + 15);
+  hero.SetBottom(hero.m_dY + 15);
   cEdShot refused = summon;
   refused.m_byReserved56 = 1;
   change(6, 6, refused, solid);

@@ -21,10 +21,10 @@ class BlockTest : public cStageFixture {
     o.m_nWidth = o.m_nBaseWidth = 16;
     o.m_nHeight = o.m_nBaseHeight = 16;
     o.SetMoveKind(moveKind);
-    o.m_dX = x;
-    o.m_dY = y;
-    o.m_dRight = x + 15;
-    o.m_dBottom = y + 15;
+    o.SetX(x);
+    o.SetY(y);
+    o.SetRight(x + 15);
+    o.SetBottom(y + 15);
   }
 
 };
@@ -160,8 +160,8 @@ TEST_F(BlockTest, TheScreenBottomDefeatsAWalkingHeroAndHoldsAFlyingOne) {
     hero.m_Rect.m_nWidth = hero.m_Rect.m_nHeight = 16;  // its cell, the box's own size
     EXPECT_EQ(KeepInScreenY(hero), 0);  // on the screen
     EXPECT_EQ(hero.m_bContactBottom, 0);
-    hero.m_dY = 320 + 470;
-    hero.m_dBottom = hero.m_dY + hero.m_nHeight - 1;
+    hero.SetY(320 + 470);
+    hero.SetBottom(hero.m_dY + hero.m_nHeight - 1);
     EXPECT_EQ(KeepInScreenY(hero), flying ? 0 : 2);
     EXPECT_EQ(hero.m_bContactBottom, 1);
   }

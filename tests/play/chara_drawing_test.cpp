@@ -42,8 +42,8 @@ class CharaDrawing : public cPlayTarget {
     m_Axes.x.m_dPos = m_Axes.y.m_dPos = 320;
     // Character 1 stands with its cell at (100, 50) on the screen.
     m_Chara.m_Vars.assign(kCharaVariables, 0);
-    m_Chara.m_dX = 420;
-    m_Chara.m_dY = 370;
+    m_Chara.SetX(420);
+    m_Chara.SetY(370);
     m_Chara.m_Rect.m_nWidth = m_Chara.m_Rect.m_nHeight = 32;
     m_Chara.m_Rect.m_nBaseWidth = m_Chara.m_Rect.m_nBaseHeight = 32;
     m_Chara.m_nControl = 1;
@@ -268,8 +268,8 @@ TEST_F(CharaDrawing, TheHerosBoxesAreDrawnInTheirModesAndStepThroughTheirColours
   cScopedGlobal<PALETTEENTRY> colour208(g_Palette[208], blue), work208(g_WorkPalette[208], blue);
   cScopedGlobal<PALETTEENTRY> colour209(g_Palette[209], red), work209(g_WorkPalette[209], red);
   cHero hero;
-  hero.m_dX = 424;  // the collision box 4 pixels into the cell at (100, 50)
-  hero.m_dY = 370;
+  hero.SetX(424);  // the collision box 4 pixels into the cell at (100, 50)
+  hero.SetY(370);
   hero.m_Rect.m_nWidth = hero.m_Rect.m_nHeight = 32;
   hero.m_Rect.m_nOffsetX = 4;
   hero.m_HitBoxA.m_nOffsetX = 2;

@@ -77,8 +77,8 @@ TEST_F(CommandPlayTest, AWalkerTurnsAtBothLedgesOfItsFloor) {
   for (int frame = 0; frame < 400; ++frame) {
     Frames(1);
     ASSERT_FALSE(g_CharaList.empty()) << frame;
-    lowest = std::min(lowest, walker.m_dX);
-    highest = std::max(highest, walker.m_dRight);
+    lowest = std::min<double>(lowest, walker.m_dX);
+    highest = std::max<double>(highest, walker.m_dRight);
     turns += walker.m_nFacing != facing;
     facing = walker.m_nFacing;
   }

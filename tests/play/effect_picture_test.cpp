@@ -276,8 +276,8 @@ TEST_F(EffectsAndPictures, AFollowedObjectsRemovalLeavesThePictureAtItsLastCentr
   MakeInked(bitmap, 10, 10);
   cHero& hero = m_Heroes.Add();
   hero.m_nNumber = 7;
-  hero.m_dX = 100;
-  hero.m_dY = 50;
+  hero.SetX(100);
+  hero.SetY(50);
   hero.m_nWidth = 20;
   hero.m_nHeight = 31;
   cPicture p;

@@ -29,10 +29,10 @@ class HitsTest : public cStageFixture {
     SetUpStage(1);
   }
   static void Box(cObject& o, double x, double y) {
-    o.m_dX = x;
-    o.m_dY = y;
-    o.m_dRight = x + 15;
-    o.m_dBottom = y + 15;
+    o.SetX(x);
+    o.SetY(y);
+    o.SetRight(x + 15);
+    o.SetBottom(y + 15);
   }
 };
 
@@ -46,7 +46,7 @@ TEST_F(HitsTest, AnAnyNumberItemActsOnceUntilTheHeroTouchesItAnew) {
   item.m_bPresent = 1;
   Box(item, 500, 500);
   auto touch = [&](bool on) {
-    hero.m_PickupBox.m_Rect = on ? sDRect{505, 505, 520, 520} : sDRect{0, 0, 10, 10};
+    hero.SetHitRect(hero.m_PickupBox, on ? sDRect{505, 505, 520, 520} : sDRect{0, 0, 10, 10});
     EXPECT_EQ(PickUpItems(hero), 0);
   };
   touch(true);
@@ -155,12 +155,14 @@ class AttackTest : public HitsTest {
     cHero& hero = g_Heroes.front();
     hero.m_HP.m_nValue = 10;
     hero.m_bPresent = hero.m_bOnScreen = 1;
-    hero.m_HitBoxA.m_Rect = hero.m_HitBoxB.m_Rect = sDRect{0, 0, 10, 10};
+    hero.SetHitRect(hero.m_HitBoxA, sDRect{0, 0, 10, 10});
+    hero.SetHitRect(hero.m_HitBoxB, sDRect{0, 0, 10, 10});
     double x = 500;
     for (cChara& c : g_CharaList) {
       c.m_bPresent = c.m_bOnScreen = 1;
       c.m_HP.m_nValue = 10;
-      c.m_HitBoxA.m_Rect = c.m_HitBoxB.m_Rect = sDRect{x, 500, x + 15, 515};
+      c.SetHitRect(c.m_HitBoxA, sDRect{x, 500, x + 15, 515});
+      c.SetHitRect(c.m_HitBoxB, sDRect{x, 500, x + 15, 515});
       x += 100;
     }
   }
@@ -172,7 +174,7 @@ class AttackTest : public HitsTest {
     s.m_bIsShot = 1;
     s.m_bPresent = s.m_bOnScreen = 1;
     Box(s, x, 505);
-    s.m_HitBox.m_Rect = sDRect{x, 505, x + 7, 512};
+    s.SetHitRect(s.m_HitBox, sDRect{x, 505, x + 7, 512});
     return AddShotToList(scene.m_ShotList, s);
   }
   cChara& First() { return g_CharaList.front(); }
@@ -239,7 +241,8 @@ TEST_F(AttackTest, ShotsMeetCharactersInListOrderWhereverTheirBoxesLie) {
     c.m_nControl = 1;
     c.m_bPresent = c.m_bOnScreen = 1;
     c.m_HP.m_nValue = 100;
-    c.m_HitBoxA.m_Rect = c.m_HitBoxB.m_Rect = box;
+    c.SetHitRect(c.m_HitBoxA, box);
+    c.SetHitRect(c.m_HitBoxB, box);
     scene.m_CharaGroup[1].push_back(&c);
     charas.push_back(&c);
   }
@@ -257,7 +260,7 @@ TEST_F(AttackTest, ShotsMeetCharactersInListOrderWhereverTheirBoxesLie) {
   std::vector<cShot*> shots;
   for (const sCase& c : cases) {
     cShot& shot = Shot(0, 0, 3);
-    shot.m_HitBox.m_Rect = c.box;
+    shot.SetHitRect(shot.m_HitBox, c.box);
     shots.push_back(&shot);
   }
   EXPECT_EQ(AttackHits(g_CharaList), 0);
@@ -338,9 +341,12 @@ TEST_F(AttackTest, AShotFiredByADefeatMeetsTheCharactersOfTheWalkUnderWay) {
       first.m_HP.m_nValue = 3;
       first.m_Def.m_Flows = FlowVector({defeat});
       SetupFlows(first, first.m_Def.m_Flows, 0, 0);
-      wide.m_HitBoxB.m_Rect = sDRect{-1e6, -1e6, 1e6, 1e6};
+      wide.SetHitRect(wide.m_HitBoxB, sDRect{-1e6, -1e6, 1e6, 1e6});
       Shot(0, 504, 3);
-      if (another) Shot(0, 0, 0).m_HitBox.m_Rect = sDRect{5e6, 0, 5e6 + 7, 7};
+      if (another) {
+        cShot& far = Shot(0, 0, 0);
+        far.SetHitRect(far.m_HitBox, sDRect{5e6, 0, 5e6 + 7, 7});
+      }
       const std::size_t before = scene.m_ShotGroup[0].size();
       EXPECT_EQ(AttackHits(g_CharaList), 0);
       EXPECT_EQ(first.m_bFinished, 1);
@@ -375,7 +381,8 @@ TEST_F(AttackTest, AMemberResizedByADefeatFlowIsMetByTheShotUnderWay) {
     SetupFlows(first, first.m_Def.m_Flows, 0, 0);
     SetTarget(first, 1, &second, 1);
     // Over the first and wherever the second goes, not where the second starts.
-    Shot(0, 504, 3).m_HitBox.m_Rect = sDRect{-1e6, -1e6, 520, 1e6};
+    cShot& wide = Shot(0, 504, 3);
+    wide.SetHitRect(wide.m_HitBox, sDRect{-1e6, -1e6, 520, 1e6});
     EXPECT_EQ(AttackHits(g_CharaList), 0);
     EXPECT_EQ(first.m_bFinished, 1) << indexed;
     EXPECT_EQ(second.m_Def.m_nScale, 100) << indexed;
@@ -407,7 +414,7 @@ TEST_F(AttackTest, TheHeroGrownByAnItemAShotCarriesIsMetByThatShotLaterInItsGrou
     scene.m_CharaGroup[0].push_front(&mate);
     mate.m_nGroup = 0;
     cShot& shot = Shot(1, 504, 3);
-    shot.m_HitBox.m_Rect = sDRect{-1e6, 100, 1e6, 1e6};  // below the hero as it stands
+    shot.SetHitRect(shot.m_HitBox, sDRect{-1e6, 100, 1e6, 1e6});  // below the hero as it stands
     shot.m_Def.m_nItemPalette = PALETTE_COMMON;
     shot.m_Def.m_sItemIndex = 1;
     EXPECT_EQ(AttackHits(g_CharaList), 0);
@@ -470,8 +477,9 @@ TEST_F(AttackTest, RandomDefeatsThatResizeOtherCharactersGiveThePlainWalksHits) 
       }
       for (int i = 0; i < 12; ++i) {
         const double x = pick(380, 720), y = pick(350, 660);
-        Shot(pick(0, 3), 0, 1).m_HitBox.m_Rect =
-            sDRect{x, y, x + pick(20, 240), y + pick(20, 240)};
+        const sDRect box{x, y, x + pick(20, 240), y + pick(20, 240)};
+        cShot& shot = Shot(pick(0, 3), 0, 1);
+        shot.SetHitRect(shot.m_HitBox, box);
       }
       EXPECT_EQ(AttackHits(g_CharaList), 0);
       for (const cChara* c : charas) {
@@ -555,8 +563,8 @@ TEST_F(AttackTest, CharactersAgainstCharacters) {
   cChara& b = g_CharaList.back();
   a.m_Def.m_nPower = 2;
   b.m_Def.m_nPower = 2;
-  hero.m_HitBoxA.m_Rect = sDRect{505, 505, 530, 520};
-  b.m_HitBoxA.m_Rect = sDRect{510, 505, 525, 520};  // same group as a: never
+  hero.SetHitRect(hero.m_HitBoxA, sDRect{505, 505, 530, 520});
+  b.SetHitRect(b.m_HitBoxA, sDRect{510, 505, 525, 520});  // same group as a: never
   EXPECT_EQ(AttackHits(g_CharaList), 0);
   EXPECT_EQ(hero.m_HP.m_nValue, 6);  // both hit it
   EXPECT_EQ(a.m_HP.m_nValue, 10);
@@ -607,7 +615,7 @@ TEST_F(AttackTest, OlderProjectsTellTheFirstCharacterOfItsHurtBeforeThePartnerIs
     b.m_Def.m_nPower = 2;
     a.m_Def.m_Flows = FlowVector({hurt});
     SetupFlows(a, a.m_Def.m_Flows, 0, 0);
-    b.m_HitBoxA.m_Rect = sDRect{505, 505, 520, 520};
+    b.SetHitRect(b.m_HitBoxA, sDRect{505, 505, 520, 520});
     ASSERT_FALSE(a.m_Targets.empty());
     cCharaBase* const kept = a.m_Targets[0];
     ASSERT_NE(kept, &b);

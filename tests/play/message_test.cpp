@@ -43,8 +43,8 @@ class Messages : public cPlayDevice {
     m_Axes.y.m_dPos = 320;
     cHero& hero = m_Heroes.Add();
     hero.m_nNumber = 3;
-    hero.m_dX = 400;
-    hero.m_dY = 400;
+    hero.SetX(400);
+    hero.SetY(400);
     hero.m_Rect.m_nOffsetX = 4;
     hero.m_Rect.m_nOffsetY = 2;
     hero.m_Rect.m_nWidth = 32;

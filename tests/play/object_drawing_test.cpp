@@ -69,8 +69,8 @@ TEST_F(ObjectDrawing, DistanceAreasAreTwoLinesOrACircle) {
   axes.x.m_dPos = axes.y.m_dPos = 320;
   cChara ch;
   ch.SetUpBase(1, 1, 0, 1, 0, nullptr, 0, 8, 8, 16, 24, 32, 32, 1, 0, 0);
-  ch.m_dX = 500;
-  ch.m_dY = 500;
+  ch.SetX(500);
+  ch.SetY(500);
   ch.m_bPresent = 1;
   ch.UpdateScreenRect();  // cell 172..203
   cEdCond cond;

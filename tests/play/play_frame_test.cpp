@@ -208,7 +208,7 @@ TEST_F(FrameTest, FarOffCharactersGoInTheFirstSubStepOfEveryFrame) {
       g_Stage.m_EraseArea[ERASE_CHARA].Set(0, areaOn, 0, 0, 0, 0, 0, 0);
       Build(level, 2);
       cChara& far = g_CharaList.back();
-      far.m_dX = 1100;  // right of the screen (map pixels 320 to 959)
+      far.SetX(1100);  // right of the screen (map pixels 320 to 959)
       far.OnPosChangedX();
       Frame();
       EXPECT_EQ(g_CharaList.size(), areaOn ? 1u : 2u) << level;
@@ -281,8 +281,8 @@ TEST_F(FrameTest, AHeroPushedIntoADeadlyBlockDiesOrSurvivesByItsFlyChangeTimer) 
     solid.m_Def.m_bNoHitBox = 1;
     solid.m_PassDef = PassDefOf(solid.m_Def);
     ++g_nCharaChangeCount;  // a definition changed outside a set-up
-    solid.m_dX = hero.m_dRight - 10;
-    solid.m_dY = hero.m_dY - 4;
+    solid.SetX(hero.m_dRight - 10);
+    solid.SetY(hero.m_dY - 4);
     solid.OnPosChangedX();
     solid.OnPosChangedY();
     hero.m_nFlyChangeTimer = timer;

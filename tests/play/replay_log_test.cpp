@@ -444,7 +444,7 @@ class ReplayPlay : public cStageFixture {
     if (!chara) return;
     const cInputState& input = g_Inputs.front();
     const int sense = input.m_wDirection == 2 ? 1 : input.m_wDirection == 1 ? -1 : 0;
-    chara->m_dX += sense * 0.75 + (RandNext() % 3) * 0.125;
+    chara->SetX(chara->m_dX + (sense * 0.75 + (RandNext() % 3) * 0.125));
     if (input.m_wButton & 1) g_PlayData.m_nScore += 1 + RandNext() % 5;
   }
   cRestore<std::int32_t> playbackVersion{g_nPlaybackReplayVersion};

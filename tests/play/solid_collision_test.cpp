@@ -34,8 +34,8 @@ class SolidTest : public cStageFixture {
   static void Place(cCharaBase& o, double x, double y, int w, int h) {
     o.m_nWidth = o.m_nBaseWidth = w;
     o.m_nHeight = o.m_nBaseHeight = h;
-    o.m_dX = x;
-    o.m_dY = y;
+    o.SetX(x);
+    o.SetY(y);
     o.ClampX(CLAMP_MAP);
     o.ClampY(CLAMP_MAP);
   }

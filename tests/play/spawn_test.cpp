@@ -155,10 +155,10 @@ TEST_F(SpawnTest, ARefusedSummonOverTheHeroStillHoldsIt) {
     MakeEmptyCell(*MapCellAtBlock(6, 6));
     hero.m_nFlyChangeTimer = 0;
     hero.m_bFinished = 0;
-    hero.m_dX = (6 + 10) * 32 + 4;
-    hero.m_dY = (6 + 10) * 32 + 4;
-    hero.m_dRight = hero.m_dX + 15;
-    hero.m_dBottom = hero.m_dY + 15;
+    hero.SetX((6 + 10) * 32 + 4);
+    hero.SetY((6 + 10) * 32 + 4);
+    hero.SetRight(hero.m_dX + 15);
+    hero.SetBottom(hero.m_dY + 15);
     cEdBlock block;
     block.m_sGraphic = 7;
     cEdShot params;

@@ -169,11 +169,12 @@ void Trace(std::vector<std::uint64_t>& out, int phase) {
   };
   out.push_back(static_cast<std::uint64_t>(phase));
   for (const cHero& hero : g_Heroes) {
-    for (double v : {hero.m_dX, hero.m_dY, hero.m_dVX, hero.m_dVY}) put(v);
+    for (double v : std::initializer_list<double>{hero.m_dX, hero.m_dY, hero.m_dVX, hero.m_dVY})
+      put(v);
     out.push_back(static_cast<std::uint64_t>(hero.m_HP.m_nValue));
   }
   for (const cChara& c : g_CharaList)
-    for (double v : {c.m_dX, c.m_dY, c.m_dVX, c.m_dVY}) put(v);
+    for (double v : std::initializer_list<double>{c.m_dX, c.m_dY, c.m_dVX, c.m_dVY}) put(v);
   for (const cShot& shot : g_pPlayScene->m_ShotList) put(shot.m_dX), put(shot.m_dY);
   out.push_back(g_ItemList.size());
 }
