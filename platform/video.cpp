@@ -4,6 +4,7 @@
 #include "platform/thread_messages.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -20,6 +21,8 @@ struct sVideo {
   bool vsync = false;
   int width = 0, height = 0;
   bool ownsVideoInit = false;
+  // The window manager has said how wide the frame around the window is (or there is none).
+  bool frameKnown = false;
 };
 sVideo g_video;
 
@@ -460,8 +463,49 @@ bool WindowMaximised() {
   return g_video.window && (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
+namespace {
+
+bool HasProperty(Display* display, Window window, Atom property) {
+  int count = 0;
+  Atom* atoms = XListProperties(display, window, &count);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i) found = atoms[i] == property;
+  if (atoms) XFree(atoms);
+  return found;
+}
+
+// A window manager draws its frame around the window once it has taken the window in, and
+// says how wide the frame is in _NET_FRAME_EXTENTS. Until then a position set for the client
+// area is taken for the frame's corner, which leaves the client area a caption lower. Waits,
+// pumping the window's events so that SDL reads the frame's width too, until the manager has
+// said it; without a window manager there is no frame to wait for, and a manager that never
+// says it is given a second.
+void AwaitWindowFrame() {
+  if (g_video.frameKnown || !g_video.window) return;
+  g_video.frameKnown = true;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Window window = info.info.x11.window;
+  const Atom managed = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (managed == None || !HasProperty(display, DefaultRootWindow(display), managed)) return;
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  constexpr Uint32 kLongestWaitMs = 1000;
+  const Uint32 start = SDL_GetTicks();
+  while (!HasProperty(display, window, extents) && SDL_GetTicks() - start < kLongestWaitMs) {
+    SDL_PumpEvents();
+    SDL_Delay(5);
+  }
+  SDL_PumpEvents();
+}
+
+}  // namespace
+
 void SetWindowPosition(int x, int y) {
-  if (g_video.window) SDL_SetWindowPosition(g_video.window, x, y);
+  if (!g_video.window) return;
+  AwaitWindowFrame();
+  SDL_SetWindowPosition(g_video.window, x, y);
 }
 
 void SetWindowSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
