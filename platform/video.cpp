@@ -35,6 +35,7 @@ struct sFrame {
   std::uint32_t palette[256] = {};
   int pitch = 0, width = 0, height = 0;
   eFrameFormat format = eFrameFormat::X8R8G8B8;
+  bool catchingUp = false;
 };
 struct sHandOver {
   std::mutex lock;
@@ -273,7 +274,7 @@ bool VideoFullScreen() {
 }
 
 bool SubmitFrame(const void* pixels, int pitchBytes, int width, int height, eFrameFormat format,
-                 const std::uint32_t* palette) {
+                 const std::uint32_t* palette, bool catchingUp) {
   if (!pixels || width <= 0 || height <= 0 || pitchBytes <= 0) return true;
   bool kept = true;
   {
@@ -281,10 +282,14 @@ bool SubmitFrame(const void* pixels, int pitchBytes, int width, int height, eFra
     ++g_handOver.stats.nSubmitted;
     if (g_handOver.count == kFrameSlots) {
       // The main thread is a whole queue behind: the oldest frame gives way.
+      if (g_handOver.slots[g_handOver.first].catchingUp) {
+        ++g_handOver.stats.nSkipped;
+      } else {
+        ++g_handOver.stats.nDropped;
+        kept = false;
+      }
       g_handOver.first = (g_handOver.first + 1) % kFrameSlots;
       --g_handOver.count;
-      ++g_handOver.stats.nDropped;
-      kept = false;
     }
     sFrame& frame = g_handOver.slots[(g_handOver.first + g_handOver.count) % kFrameSlots];
     frame.bytes.assign(
@@ -296,6 +301,7 @@ bool SubmitFrame(const void* pixels, int pitchBytes, int width, int height, eFra
     frame.width = width;
     frame.height = height;
     frame.format = format;
+    frame.catchingUp = catchingUp;
     ++g_handOver.count;
   }
   WakeMainThread();
