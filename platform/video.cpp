@@ -1,5 +1,6 @@
 #include "platform/video.h"
 
+#include "platform/display_reach.h"
 #include "platform/input.h"
 #include "platform/thread_messages.h"
 
@@ -144,12 +145,31 @@ void ConvertFrame(const void* pixels, int pitchBytes, int width, int height, eFr
   }
 }
 
+namespace {
+// Wayland's client library tells standard error that it found no runtime folder before SDL
+// goes on to its next driver. Where no Wayland display can be reached, SDL tries every other
+// driver it has in its own order, unless the user named the drivers.
+void AvoidUnreachableWayland() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((asked && *asked) || WaylandReachable()) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || std::strcmp(name, "wayland") == 0) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+}  // namespace
+
 bool OpenVideo(const sVideoMode& mode, std::string* error) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
   };
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    AvoidUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL_InitSubSystem");
     g_video.ownsVideoInit = true;
     // SDL fell back to an invisible window: say so, unless that driver was asked for.
