@@ -50,10 +50,10 @@ class cManagedDisplay {
     if (m_Server == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      const std::string screen = std::to_string(kScreenWidth) + "x" +
-                                 std::to_string(kScreenHeight) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      const std::string screen =
+          std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -62,8 +62,7 @@ class cManagedDisplay {
     char c = 0;
     while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty())
-      return error = "Xvfb did not start (tools/setup.sh installs it)", "";
+    if (number.empty()) return error = "Xvfb did not start (tools/setup.sh installs it)", "";
     const std::string display = ":" + number;
 
     const std::string ready = folder + "/window-manager-ready";

@@ -248,9 +248,10 @@ TEST_F(SampleRunTest, SpacePausesInTheFirstFrameOfAReplayStartedOver) {
   ASSERT_GE(run.RunUntil(inPhase(PLAYPHASE_STAGEEND), 3000, none), 0);
   // The result screen stays until Z.
   ASSERT_EQ(run.RunUntil(inPhase(PLAYPHASE_INIT), 300, none), -1);
-  ASSERT_GE(run.RunUntil([] { return !g_pPlayScene || g_pPlayScene->m_nPhase != PLAYPHASE_STAGEEND; },
-                         300, TapButton1),
-            0);
+  const auto leftResult = [] {
+    return !g_pPlayScene || g_pPlayScene->m_nPhase != PLAYPHASE_STAGEEND;
+  };
+  ASSERT_GE(run.RunUntil(leftResult, 300, TapButton1), 0);
   ASSERT_NO_FATAL_FAILURE(expectPauseInFirstFrame("a clear"));
   // "Retry" is the row below "Continue", where the cursor starts.
   ASSERT_TRUE(run.Frame());
