@@ -36,6 +36,7 @@ struct sTiming {
   bool paceStarted = false;
   std::uint64_t paceStart = 0;
   unsigned paceFrames = 0;
+  bool catchingUp = false;
   sRing workRing;
   sRing fpsRing;
   bool sampleReady = true;
@@ -110,11 +111,15 @@ bool WaitRate(unsigned fps) {
   if (fps == 0) return true;
   if (now < g_timing.rateDue) return false;
   g_timing.rateDue = now + 1000 / fps;
+  g_timing.catchingUp = false;
   return true;
 }
 
 bool FrameWait(unsigned fps, int show, DDSURFACEDATA* font) {
-  if (fps == 0 || !g_hooks.isDirect3D || !g_hooks.isDirect3D()) return true;
+  if (fps == 0 || !g_hooks.isDirect3D || !g_hooks.isDirect3D()) {
+    g_timing.catchingUp = false;
+    return true;
+  }
   const std::uint64_t now = Now();
   if (!g_timing.paceStarted) {
     g_timing.paceStarted = true;
@@ -133,6 +138,7 @@ bool FrameWait(unsigned fps, int show, DDSURFACEDATA* font) {
   const double due = static_cast<double>(g_timing.paceStart) +
                      static_cast<double>(g_timing.paceFrames) * 1000.0 / static_cast<double>(fps);
   if (due > static_cast<double>(now)) return false;
+  g_timing.catchingUp = static_cast<double>(now) - due >= 1000.0 / static_cast<double>(fps);
   if (++g_timing.paceFrames >= fps) {
     g_timing.paceFrames = 0;
     g_timing.paceStart = now;
@@ -149,6 +155,8 @@ bool FrameWait(unsigned fps, int show, DDSURFACEDATA* font) {
   }
   return true;
 }
+
+bool FrameWaitCatchingUp() { return g_timing.catchingUp; }
 
 namespace {
 std::uint32_t MsUntil(double due) {

@@ -33,6 +33,10 @@ bool WaitRate(unsigned fps);
 // release of frame fps - 1 starts the next pacing second. With show and a font it draws the
 // measured rates.
 bool FrameWait(unsigned fps, int show, DDSURFACEDATA* font);
+// True when the frame released last by FrameWait went a whole frame time or more after its
+// due time: one of the frames made back to back while the pacer catches up after a hold (a
+// load, a dialog, a hitch). False after WaitRate, which never catches up.
+bool FrameWaitCatchingUp();
 // The milliseconds until WaitRate, or FrameWait at fps, lets the next frame go; at least 1, so
 // a caller that sleeps them after a false never spins.
 std::uint32_t WaitRateDueIn();

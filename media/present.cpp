@@ -101,8 +101,10 @@ void DDHandOverFrame() {
   if (format == platform::eFrameFormat::Indexed8 && g_lpDDPalette)
     PaletteToRgb(g_lpDDPalette->entries, palette);
   ++g_nHandedOver;
+  // A frame of steady play that gives way is the presentation's; one of the frames the pacer
+  // lets go back to back after a hold is not (the display could not show them in time anyway).
   if (!platform::SubmitFrame(pixels->Bits(), pixels->PitchBytes(), pixels->Width(),
-                             pixels->Height(), format, palette) &&
+                             pixels->Height(), format, palette, FrameWaitCatchingUp()) &&
       DropEndsAStretch() && !g_bDropReported) {
     // Said once: the window shows fewer frames than the game makes.
     g_bDropReported = true;

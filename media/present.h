@@ -15,8 +15,8 @@
 int DDPresent(unsigned fps, int showFps, DDSURFACEDATA* fpsFont);
 // Hands the finished back buffer to the main thread, which presents it (in 8-bit mode through
 // the palette of the display as it is now). Never waits. When the main thread falls so far
-// behind that frames are dropped, ten within 300 frames, the report log says so, once for each
-// DDInit.
+// behind that frames of steady play are dropped, ten within 300 frames, the report log says
+// so, once for each DDInit; the frames made catching up after a hold do not count.
 void DDHandOverFrame();
 void DDResetHandOverReport();
 void DDSetVirBackBuffer(int on);

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/close_request.h"
+#include "platform/display_reach.h"
 #include "platform/input.h"
 #include "platform/toolkit_keys.h"
 #include "platform/video.h"
@@ -154,6 +156,10 @@ bool StartDialogToolkit() {
   if (g_toolkit >= 0) return g_toolkit == 1;
   // The program formats numbers itself; the toolkit must not switch the C locale.
   gtk_disable_setlocale();
+  // As for the window: no Wayland connection is tried where none can be made (its library
+  // would complain on standard error).
+  const char* backend = std::getenv("GDK_BACKEND");
+  if (!(backend && *backend) && !WaylandReachable()) gdk_set_allowed_backends("x11");
   g_toolkit = gtk_init_check(nullptr, nullptr) ? 1 : 0;
   return g_toolkit == 1;
 }

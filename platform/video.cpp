@@ -1,9 +1,11 @@
 #include "platform/video.h"
 
+#include "platform/display_reach.h"
 #include "platform/input.h"
 #include "platform/thread_messages.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -20,6 +22,8 @@ struct sVideo {
   bool vsync = false;
   int width = 0, height = 0;
   bool ownsVideoInit = false;
+  // The window manager has said how wide the frame around the window is (or there is none).
+  bool frameKnown = false;
 };
 sVideo g_video;
 
@@ -32,6 +36,7 @@ struct sFrame {
   std::uint32_t palette[256] = {};
   int pitch = 0, width = 0, height = 0;
   eFrameFormat format = eFrameFormat::X8R8G8B8;
+  bool catchingUp = false;
 };
 struct sHandOver {
   std::mutex lock;
@@ -140,12 +145,31 @@ void ConvertFrame(const void* pixels, int pitchBytes, int width, int height, eFr
   }
 }
 
+namespace {
+// Wayland's client library tells standard error that it found no runtime folder before SDL
+// goes on to its next driver. Where no Wayland display can be reached, SDL tries every other
+// driver it has in its own order, unless the user named the drivers.
+void AvoidUnreachableWayland() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((asked && *asked) || WaylandReachable()) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || std::strcmp(name, "wayland") == 0) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+}  // namespace
+
 bool OpenVideo(const sVideoMode& mode, std::string* error) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
   };
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    AvoidUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL_InitSubSystem");
     g_video.ownsVideoInit = true;
     // SDL fell back to an invisible window: say so, unless that driver was asked for.
@@ -280,7 +304,7 @@ bool VideoFullScreen() {
 }
 
 bool SubmitFrame(const void* pixels, int pitchBytes, int width, int height, eFrameFormat format,
-                 const std::uint32_t* palette) {
+                 const std::uint32_t* palette, bool catchingUp) {
   if (!pixels || width <= 0 || height <= 0 || pitchBytes <= 0) return true;
   bool kept = true;
   {
@@ -288,10 +312,14 @@ bool SubmitFrame(const void* pixels, int pitchBytes, int width, int height, eFra
     ++g_handOver.stats.nSubmitted;
     if (g_handOver.count == kFrameSlots) {
       // The main thread is a whole queue behind: the oldest frame gives way.
+      if (g_handOver.slots[g_handOver.first].catchingUp) {
+        ++g_handOver.stats.nSkipped;
+      } else {
+        ++g_handOver.stats.nDropped;
+        kept = false;
+      }
       g_handOver.first = (g_handOver.first + 1) % kFrameSlots;
       --g_handOver.count;
-      ++g_handOver.stats.nDropped;
-      kept = false;
     }
     sFrame& frame = g_handOver.slots[(g_handOver.first + g_handOver.count) % kFrameSlots];
     frame.bytes.assign(
@@ -303,6 +331,7 @@ bool SubmitFrame(const void* pixels, int pitchBytes, int width, int height, eFra
     frame.width = width;
     frame.height = height;
     frame.format = format;
+    frame.catchingUp = catchingUp;
     ++g_handOver.count;
   }
   WakeMainThread();
@@ -470,8 +499,49 @@ bool WindowMaximised() {
   return g_video.window && (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
+namespace {
+
+bool HasProperty(Display* display, Window window, Atom property) {
+  int count = 0;
+  Atom* atoms = XListProperties(display, window, &count);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i) found = atoms[i] == property;
+  if (atoms) XFree(atoms);
+  return found;
+}
+
+// A window manager draws its frame around the window once it has taken the window in, and
+// says how wide the frame is in _NET_FRAME_EXTENTS. Until then a position set for the client
+// area is taken for the frame's corner, which leaves the client area a caption lower. Waits,
+// pumping the window's events so that SDL reads the frame's width too, until the manager has
+// said it; without a window manager there is no frame to wait for, and a manager that never
+// says it is given a second.
+void AwaitWindowFrame() {
+  if (g_video.frameKnown || !g_video.window) return;
+  g_video.frameKnown = true;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Window window = info.info.x11.window;
+  const Atom managed = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (managed == None || !HasProperty(display, DefaultRootWindow(display), managed)) return;
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  constexpr Uint32 kLongestWaitMs = 1000;
+  const Uint32 start = SDL_GetTicks();
+  while (!HasProperty(display, window, extents) && SDL_GetTicks() - start < kLongestWaitMs) {
+    SDL_PumpEvents();
+    SDL_Delay(5);
+  }
+  SDL_PumpEvents();
+}
+
+}  // namespace
+
 void SetWindowPosition(int x, int y) {
-  if (g_video.window) SDL_SetWindowPosition(g_video.window, x, y);
+  if (!g_video.window) return;
+  AwaitWindowFrame();
+  SDL_SetWindowPosition(g_video.window, x, y);
 }
 
 void SetWindowSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {

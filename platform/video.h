@@ -49,22 +49,26 @@ std::string WindowName(const std::string& title);
 bool VideoFullScreen();
 
 // Drawing side: hands a finished frame over; it waits behind the frames not yet shown.
-// palette holds 256 colours 0x00RRGGBB and is read only for Indexed8. Never waits: when the
-// main thread is kFrameQueueLength frames behind, the oldest waiting frame is dropped and
-// false returned.
+// palette holds 256 colours 0x00RRGGBB and is read only for Indexed8. catchingUp: the frame
+// was made back to back with others to catch up with the game's schedule after a hold. Never
+// waits: when the main thread is kFrameQueueLength frames behind, the oldest waiting frame
+// gives way; false when that one was a frame of steady play (the presentation did not keep
+// up), true when it was made catching up (the display could not have shown it in time).
 constexpr int kFrameQueueLength = 4;
 bool SubmitFrame(const void* pixels, int pitchBytes, int width, int height, eFrameFormat format,
-                 const std::uint32_t* palette);
+                 const std::uint32_t* palette, bool catchingUp = false);
 // Main thread: presents the oldest frame not yet shown. True when a frame was waiting.
 bool PresentPendingFrame();
 // The frames submitted and not yet shown.
 int PendingFrameCount();
 // What the hand-over has seen since the video was opened: frames submitted, frames shown,
-// frames that were replaced before they could be shown, and frames waiting now. Taken at one
-// moment: submitted = presented + dropped + waiting.
+// frames made catching up after a hold that gave way before they could be shown, frames of
+// steady play that gave way, and frames waiting now. Taken at one moment:
+// submitted = presented + skipped + dropped + waiting.
 struct sFrameStats {
   std::uint64_t nSubmitted = 0;
   std::uint64_t nPresented = 0;
+  std::uint64_t nSkipped = 0;
   std::uint64_t nDropped = 0;
   std::uint64_t nWaiting = 0;
 };

@@ -84,7 +84,7 @@ bool TakeInstance(platform::cInstanceLock& lock) {
 // The start-up's length and, at the end, what became of the frames made. The start-up is the
 // program's own work: the time a box or dialog waited for the user's answer is left out. The
 // frames are counted from the window's opening, so that the figures add up: made = shown +
-// dropped + still waiting.
+// skipped after holds + dropped in steady play + still waiting.
 struct sPresentLog {
   bool started = false;
   std::uint64_t firstMs = 0;
@@ -101,9 +101,11 @@ struct sPresentLog {
   void End() const {
     if (!started) return;
     const platform::sFrameStats frames = platform::FrameStats();
-    Report("frames made %llu, shown %llu, dropped %llu, left waiting %llu in %llu ms",
+    Report("frames made %llu, shown %llu, skipped catching up after holds %llu, dropped in "
+           "steady play %llu, left waiting %llu in %llu ms",
            static_cast<unsigned long long>(frames.nSubmitted),
            static_cast<unsigned long long>(frames.nPresented),
+           static_cast<unsigned long long>(frames.nSkipped),
            static_cast<unsigned long long>(frames.nDropped),
            static_cast<unsigned long long>(frames.nWaiting),
            static_cast<unsigned long long>(platform::MonotonicMs() - firstMs));

@@ -17,6 +17,7 @@
 #include "play/requests.h"
 #include "play/scene_manager.h"
 #include "project/play_data.h"
+#include "project/stage.h"
 #include "project/system_bitmaps.h"
 #include "shell/entry.h"
 #include "shell/main_window.h"
@@ -127,6 +128,8 @@ bool cHeadlessRun::StartReplay(const std::string& path) {
   g_SceneManager.m_nPlayMode = PLAYMODE_REPLAY;
   g_SceneManager.m_bRanking = 0;
   if (LoadReplayForPlay(path) != 1) return false;
+  // As the main window's request does: a replay that starts over reads its file again.
+  g_Stage.m_strPath = path;
   g_SceneManager.m_nPrevScene = g_SceneManager.m_nScene;
   g_SceneManager.m_nScene = SCENE_PLAY;
   return true;

@@ -10,7 +10,7 @@ packages=(
   libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   libsleef-dev
-  xvfb xauth abcmidi
+  xvfb xauth abcmidi openbox
   dbus-x11
 )
 

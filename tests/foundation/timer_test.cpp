@@ -152,6 +152,40 @@ TEST_F(TimerTest, LateFramesKeepThePacingSchedule) {
   }
 }
 
+// The frames the pacer lets go back to back after a hold are told apart from those of steady
+// play, so that what becomes of them can be counted apart; a frame a few milliseconds late is
+// steady play. The pacer's releases stay those of the schedule.
+TEST_F(TimerTest, FrameWaitTellsTheFramesMadeToCatchUpAfterAHold) {
+  // 5 ms of work, 20 ms now and then (the next frame goes 3 ms late), and a hold of 500 ms
+  // after frame 100 (frame 40 of the second pacing second).
+  const auto work = [](int frame) -> std::uint64_t {
+    return frame == 100 ? 500 : frame % 10 == 3 ? 20 : 5;
+  };
+  g_now = 1000;
+  std::vector<bool> catchingUp;
+  std::vector<std::uint64_t> released;
+  for (int frame = 0; frame < 200; ++frame) {
+    while (!FrameWait(60, 0, nullptr)) ++g_now;
+    released.push_back(g_now);
+    catchingUp.push_back(FrameWaitCatchingUp());
+    g_now += work(frame);
+  }
+  // Frames 41 to 59 of that second were due before the hold ended: they go as soon as they
+  // are made. Frame 59 starts the next second, whose frames keep their times again.
+  for (int frame = 1; frame < 200; ++frame) {
+    const auto k = static_cast<std::size_t>(frame);
+    const bool afterHold = frame >= 101 && frame <= 119;
+    EXPECT_EQ(catchingUp[k], afterHold) << "frame " << frame;
+    if (afterHold) {
+      EXPECT_EQ(released[k], released[k - 1] + work(frame - 1)) << "frame " << frame;
+    }
+  }
+  // Outside the Direct3D mode nothing is paced, and nothing catches up.
+  g_direct3D = false;
+  EXPECT_TRUE(FrameWait(60, 0, nullptr));
+  EXPECT_FALSE(FrameWaitCatchingUp());
+}
+
 TEST_F(TimerTest, FrameWaitLetsEverythingGoOutsideDirect3DOrAtZeroRate) {
   g_now = 10;
   EXPECT_TRUE(FrameWait(0, 1, kFont));

@@ -100,15 +100,28 @@ TEST(Present, EveryFrameIsShownOnceInOrder) {
   DDRelease();
 }
 
+// A device on the test's clock with the report log in a fresh folder and no frame waiting.
+class PresentLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+    ASSERT_TRUE(DDInit(1, nullptr, 64, 48, 32, 0, 1, 1, 60, 0, nullptr, nullptr, 0));
+    while (platform::PresentPendingFrame()) {
+    }
+  }
+  void TearDown() override {
+    while (platform::PresentPendingFrame()) {
+    }
+    DDRelease();
+  }
+
+  cTempFolder m_Folder;
+  cFakeTimeScope m_Time;
+};
+
 // A main thread that cannot keep up loses the oldest frames, never the newest, and the report
 // log says so once.
-TEST(Present, AMainThreadTooFarBehindDropsTheOldestAndSaysSoOnce) {
-  cTempFolder folder;
-  ASSERT_TRUE(ReportOpen("Report_Game.txt"));
-  cFakeTimeScope time;
-  ASSERT_TRUE(DDInit(1, nullptr, 64, 48, 32, 0, 1, 1, 60, 0, nullptr, nullptr, 0));
-  while (platform::PresentPendingFrame()) {
-  }
+TEST_F(PresentLogTest, AMainThreadTooFarBehindDropsTheOldestAndSaysSoOnce) {
   const std::uint32_t total = platform::kFrameQueueLength + 3;
   for (std::uint32_t k = 1; k <= total; ++k) MakeFrame(k);
   std::vector<std::uint32_t> shown;
@@ -124,9 +137,6 @@ TEST(Present, AMainThreadTooFarBehindDropsTheOldestAndSaysSoOnce) {
   const std::size_t first = log.find(line);
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(log.find(line, first + 1), std::string::npos);
-  while (platform::PresentPendingFrame()) {
-  }
-  DDRelease();
 }
 
 // The report log speaks of presentation that cannot keep up only when frames are dropped over a
@@ -161,6 +171,39 @@ TEST(Present, OnlyDropsOverAStretchAreReported) {
     EXPECT_EQ(said, c.said) << c.drops << " drops " << c.shownBetween << " frames apart";
     DDRelease();
   }
+}
+
+// After a hold (a stage load, a dialog) the pacer lets the missed frames go back to back; the
+// hand-over cannot keep them all, and that is no fault of the presentation: they are counted
+// as skipped, apart from the drops of steady play, and the report log does not speak of
+// presentation that cannot keep up.
+TEST_F(PresentLogTest, FramesSkippedCatchingUpAfterAHoldAreNotPresentationDrops) {
+  const platform::sFrameStats before = platform::FrameStats();
+  for (std::uint32_t k = 1; k <= 20; ++k) {
+    MakeFrame(k);
+    platform::PresentPendingFrame();
+  }
+  g_now += 600;  // the game thread held
+  // The frames the pacer lets go at once, and the first one on time again, all made before
+  // the main thread's next turn.
+  std::uint32_t burst = 0;
+  do {
+    MakeFrame(100 + burst);
+    ++burst;
+  } while (FrameWaitCatchingUp());
+  ASSERT_GE(burst, 20u);
+  const platform::sFrameStats after = platform::FrameStats();
+  EXPECT_EQ(after.nDropped - before.nDropped, 0u);
+  EXPECT_EQ(after.nSkipped - before.nSkipped, burst - platform::kFrameQueueLength);
+  EXPECT_EQ(after.nSubmitted - before.nSubmitted,
+            (after.nPresented - before.nPresented) + (after.nSkipped - before.nSkipped) +
+                (after.nDropped - before.nDropped) + after.nWaiting);
+  // The newest frames are shown, the last one made on time.
+  std::vector<std::uint32_t> shown;
+  while (platform::PresentPendingFrame()) shown.push_back(ShownColour());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), 100 + burst - 1);
+  EXPECT_EQ(ReadText("Report_Game.txt").find("cannot keep up"), std::string::npos);
 }
 
 }  // namespace

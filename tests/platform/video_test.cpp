@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/dialog_host.h"
 #include "platform/thread_messages.h"
 #include "tests/support/fresh_process.h"
 
@@ -24,12 +25,15 @@ TEST(Video, SixteenBitFramesWidenByBitReplication) {
 }
 
 // Without any display the window is an invisible one: the program says so once on standard
-// error, unless the invisible driver was asked for (as the tests' own headless runs do).
+// error, unless the invisible driver was asked for (as the tests' own headless runs do), and
+// nothing else is said there, not by the libraries that look for a display either (a session
+// without a runtime folder, as a service or a plain container runs it).
 TEST(Video, WithoutADisplayTheProgramSaysItRunsHeadless) {
   for (const char* driver : {"", "dummy"}) {
     InFreshProcess([driver] {
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
+      unsetenv("XDG_RUNTIME_DIR");
       if (*driver)
         setenv("SDL_VIDEODRIVER", driver, 1);
       else
@@ -43,9 +47,11 @@ TEST(Video, WithoutADisplayTheProgramSaysItRunsHeadless) {
       const std::string err = ::testing::internal::GetCapturedStderr();
       ASSERT_TRUE(opened) << error;
       EXPECT_FALSE(platform::VideoHasDisplay());
-      std::size_t lines = 0, pos = 0;
-      while ((pos = err.find("No display found", pos)) != std::string::npos) ++lines, ++pos;
-      EXPECT_EQ(lines, *driver ? 0u : 1u) << driver << ": " << err;
+      EXPECT_EQ(err, *driver ? "" : "No display found: running headless (nothing is shown).\n")
+          << driver;
+      ::testing::internal::CaptureStderr();
+      EXPECT_FALSE(platform::StartDialogToolkit());
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << driver;
       // The window stays to the end of the copy, as in the test below.
     });
   }

@@ -12,20 +12,11 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/support/child_wait.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_game.h"
 
 namespace {
-
-// Waits up to timeoutMs for the child; its wait status, or -1 when it is still running.
-int WaitFor(pid_t child, unsigned timeoutMs) {
-  for (unsigned waited = 0; waited <= timeoutMs; waited += 10) {
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return status;
-    platform::SleepMs(10);
-  }
-  return -1;
-}
 
 TEST(PlayerExit, ACloseRequestWhileTheFirstStartsQuestionWaitsEndsWithCodeZero) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
@@ -51,7 +42,7 @@ TEST(PlayerExit, ACloseRequestWhileTheFirstStartsQuestionWaitsEndsWithCodeZero) 
     platform::SleepMs(10);
   platform::SleepMs(1500);
   kill(child, SIGTERM);
-  int status = WaitFor(child, 3000);
+  int status = WaitForChild(child, 3000);
   if (status == -1) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);

@@ -379,8 +379,8 @@ TEST_F(StartupTest, ACloseRequestEndsTheProgramWithExitCodeZero) {
 }
 
 // The report log's figures of a whole run: the start-up's length leaves out the time the
-// first-start question waited for its answer, and the frames made are the frames shown, dropped
-// and still waiting at the end.
+// first-start question waited for its answer, and the frames made are the frames shown, skipped
+// after holds, dropped in steady play and still waiting at the end.
 TEST_F(StartupTest, TheReportsStartUpLeavesOutTheQuestionAndItsFrameFiguresAddUp) {
   cEnvGuard runtime("XDG_RUNTIME_DIR", std::filesystem::current_path().string());
   cScopedGlobal started(g_bStarted, 0);
@@ -404,7 +404,8 @@ TEST_F(StartupTest, TheReportsStartUpLeavesOutTheQuestionAndItsFrameFiguresAddUp
   closer.join();
   EXPECT_EQ(code, 0);
   const std::string report = ReadText("Report_Game.txt");
-  unsigned long long startUp = 0, made = 0, shown = 0, dropped = 0, waiting = 0, span = 0;
+  unsigned long long startUp = 0, made = 0, shown = 0, skipped = 0, dropped = 0, waiting = 0,
+                     span = 0;
   const std::size_t startLine = report.find("start-up: ");
   ASSERT_NE(startLine, std::string::npos) << report;
   ASSERT_EQ(std::sscanf(report.c_str() + startLine, "start-up: %llu ms", &startUp), 1);
@@ -414,12 +415,13 @@ TEST_F(StartupTest, TheReportsStartUpLeavesOutTheQuestionAndItsFrameFiguresAddUp
   const std::size_t framesLine = report.find("frames made ");
   ASSERT_NE(framesLine, std::string::npos) << report;
   ASSERT_EQ(std::sscanf(report.c_str() + framesLine,
-                        "frames made %llu, shown %llu, dropped %llu, left waiting %llu in %llu ms",
-                        &made, &shown, &dropped, &waiting, &span),
-            5)
+                        "frames made %llu, shown %llu, skipped catching up after holds %llu, "
+                        "dropped in steady play %llu, left waiting %llu in %llu ms",
+                        &made, &shown, &skipped, &dropped, &waiting, &span),
+            6)
       << report.substr(framesLine);
   EXPECT_GE(shown, 30u);
-  EXPECT_EQ(made, shown + dropped + waiting);
+  EXPECT_EQ(made, shown + skipped + dropped + waiting);
 }
 
 // A second start refused at the single-instance question leaves the running game's report

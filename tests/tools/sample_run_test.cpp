@@ -225,4 +225,41 @@ TEST_P(SampleReplay, PlaysToItsRecordedEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, SampleReplay, ::testing::Values(1, 2, 3));
 
+// A replay starts over after a clear (its result screen waits for Z first) and from the pause
+// menu's "Retry"; in the first frame of play after either, as in any other, a tap of Space
+// pauses.
+TEST_F(SampleRunTest, SpacePausesInTheFirstFrameOfAReplayStartedOver) {
+  const std::string replay =
+      std::string(TW_REPLAY_DIR) + "/stage01.rpl4_" + std::to_string(kDataVersion);
+  ASSERT_NO_FATAL_FAILURE(StartAtTheTitleMenu());
+  ASSERT_TRUE(run.StartReplay(replay));
+  const auto none = [](int) { return std::vector<int>{}; };
+  const auto inPhase = [](int phase) {
+    return [phase] { return g_pPlayScene && g_pPlayScene->m_nPhase == phase; };
+  };
+  auto expectPauseInFirstFrame = [&](const char* after) {
+    SCOPED_TRACE(after);
+    ASSERT_GE(run.RunUntil(inPhase(PLAYPHASE_PLAY), 600, none), 0);
+    EXPECT_EQ(g_pPlayScene->m_nPlayFrames, 0);
+    ASSERT_TRUE(run.Frame({}, {platform::VK_SPACE}));
+    EXPECT_EQ(g_pPlayScene->m_nPhase, PLAYPHASE_PAUSE);
+  };
+  ASSERT_GE(run.RunUntil(inPhase(PLAYPHASE_PLAY), 600, none), 0);
+  ASSERT_GE(run.RunUntil(inPhase(PLAYPHASE_STAGEEND), 3000, none), 0);
+  // The result screen stays until Z.
+  ASSERT_EQ(run.RunUntil(inPhase(PLAYPHASE_INIT), 300, none), -1);
+  const auto leftResult = [] {
+    return !g_pPlayScene || g_pPlayScene->m_nPhase != PLAYPHASE_STAGEEND;
+  };
+  ASSERT_GE(run.RunUntil(leftResult, 300, TapButton1), 0);
+  ASSERT_NO_FATAL_FAILURE(expectPauseInFirstFrame("a clear"));
+  // "Retry" is the row below "Continue", where the cursor starts.
+  ASSERT_TRUE(run.Frame());
+  ASSERT_TRUE(run.Frame({}, {platform::VK_DOWN}));
+  ASSERT_TRUE(run.Frame());
+  ASSERT_TRUE(run.Frame({}, {'Z'}));
+  ASSERT_NE(g_pPlayScene->m_nPhase, PLAYPHASE_PAUSE);
+  ASSERT_NO_FATAL_FAILURE(expectPauseInFirstFrame("Retry"));
+}
+
 }  // namespace
