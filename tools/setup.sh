@@ -10,8 +10,9 @@ packages=(
   libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   libsleef-dev
-  xvfb xauth abcmidi
+  xvfb xauth abcmidi openbox
   dbus-x11
+  xdotool x11-utils
 )
 
 missing=()
