@@ -15,6 +15,7 @@
 #include "platform/display_reach.h"
 #include "platform/input.h"
 #include "platform/toolkit_keys.h"
+#include "platform/toolkit_window.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -150,7 +151,35 @@ gboolean DialogCloseTick(gpointer p) {
   return G_SOURCE_CONTINUE;
 }
 
+// The realized window is made transient for the game window (WM_TRANSIENT_FOR): the window
+// manager then keeps it above the game window, and with the window's modal state sends the
+// focus to it where the game window would take it.
+void SetOwnerOnRealize(GtkWidget* widget, gpointer) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GdkDisplay* display = window ? gdk_window_get_display(window) : nullptr;
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+  std::string server;
+  const std::uint64_t owner = VideoWindowX11Id(&server);
+  if (owner == 0 || server != gdk_display_get_name(display)) return;
+  // Null where the window is gone meanwhile; the toolkit traps the server's error.
+  GdkWindow* game = gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(owner));
+  if (!game) return;
+  gdk_window_set_transient_for(window, game);
+  // The foreign window is kept as long as the dialog, which refers to it.
+  g_object_set_data_full(G_OBJECT(widget), "tw-game-window", game, g_object_unref);
+#else
+  (void)widget;
+#endif
+}
+
 }  // namespace
+
+void BelongToGameWindow(GtkWidget* window) {
+  if (!window) return;
+  g_signal_connect_after(window, "realize", G_CALLBACK(SetOwnerOnRealize), nullptr);
+  if (gtk_widget_get_realized(window)) SetOwnerOnRealize(window, nullptr);
+}
 
 bool StartDialogToolkit() {
   if (g_toolkit >= 0) return g_toolkit == 1;
@@ -178,6 +207,7 @@ cHostDialog::cHostDialog(const std::string& title, int width, int height)
   gtk_window_set_modal(GTK_WINDOW(d.window), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(d.window), width, height);
+  BelongToGameWindow(d.window);
   d.fixed = gtk_fixed_new();
   gtk_widget_set_size_request(d.fixed, width, height);
   gtk_container_add(GTK_CONTAINER(d.window), d.fixed);
@@ -600,6 +630,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
       choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
       GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  BelongToGameWindow(dialog);
   if (!choice.folder.empty()) gtk_file_chooser_set_current_folder(chooser, choice.folder.c_str());
   gtk_file_chooser_set_select_multiple(chooser, choice.multiple && !choice.save);
   // The toolkit would ask about the name as typed, before the default extension is added: the

@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/thread_messages.h"
 #include "platform/toolkit_keys.h"
+#include "platform/toolkit_window.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -67,6 +68,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, set, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), WindowName(caption).c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+  BelongToGameWindow(box);
   // Return presses the default button, and the box opens with the focus on it (the toolkit
   // would otherwise focus "No", and a user who answers with Return expects Yes).
   const int byDefault = DefaultAnswer(type);

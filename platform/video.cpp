@@ -592,4 +592,18 @@ void RaiseVideoWindow() {
   if (g_video.window) SDL_RaiseWindow(g_video.window);
 }
 
+std::uint64_t VideoWindowX11Id(std::string* displayName) {
+  if (displayName) displayName->clear();
+  if (!g_video.window) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (displayName && info.info.x11.display) *displayName = DisplayString(info.info.x11.display);
+  return static_cast<std::uint64_t>(info.info.x11.window);
+#else
+  return 0;
+#endif
+}
+
 }  // namespace platform

@@ -120,6 +120,9 @@ void RepresentLastFrame();
 bool GlobalMouse(int& x, int& y, bool& left, bool& right);
 // Asks the window system for the keyboard focus.
 void RaiseVideoWindow();
+// Main thread: the window's id on the X server, and the server's name in *displayName; 0 where
+// the window is no X window (no window, the dummy driver, Wayland).
+std::uint64_t VideoWindowX11Id(std::string* displayName = nullptr);
 
 // Converts one frame to 0x00RRGGBB (16-bit channels widened by bit replication).
 void ConvertFrame(const void* pixels, int pitchBytes, int width, int height, eFrameFormat format,
