@@ -17,14 +17,19 @@
 
 namespace {
 
-// Waits up to timeoutMs for the child; its wait status, or -1 when it is still running.
-int WaitFor(pid_t child, unsigned timeoutMs) {
-  for (unsigned waited = 0; waited <= timeoutMs; waited += 10) {
+// Only a hang takes this long, however busy the machine is (the player is built with the
+// sanitizers too).
+constexpr std::uint64_t kHangMs = 60000;
+
+// Waits up to kHangMs for the child; its wait status, or -1 when it is still running.
+int WaitForChild(pid_t child) {
+  const std::uint64_t start = platform::MonotonicMs();
+  for (;;) {
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) return status;
+    if (platform::MonotonicMs() - start >= kHangMs) return -1;
     platform::SleepMs(10);
   }
-  return -1;
 }
 
 TEST(PlayerExit, ACloseRequestWhileTheFirstStartsQuestionWaitsEndsWithCodeZero) {
@@ -47,11 +52,12 @@ TEST(PlayerExit, ACloseRequestWhileTheFirstStartsQuestionWaitsEndsWithCodeZero) 
     _exit(127);
   }
   // The report log is begun just before the question; the box then needs a moment.
-  for (int waited = 0; waited < 10000 && !std::filesystem::exists("Report_Game.txt"); waited += 10)
+  const std::uint64_t started = platform::MonotonicMs();
+  while (!std::filesystem::exists("Report_Game.txt") && platform::MonotonicMs() - started < kHangMs)
     platform::SleepMs(10);
   platform::SleepMs(1500);
   kill(child, SIGTERM);
-  int status = WaitFor(child, 3000);
+  int status = WaitForChild(child);
   if (status == -1) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
