@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/report.h"
+#include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
@@ -70,8 +71,13 @@ TEST_F(MessageBoxTest, AskedOnAnotherThreadTheMainThreadShowsIt) {
   g_answer = IDNO;
   std::atomic<int> answer{0};
   std::thread worker([&] { answer = MesBox("question", "title", MB_YESNO); });
-  for (int i = 0; i < 2000 && answer == 0; ++i) platform::WaitThreadMessage(1);
+  // Served however slowly the machine runs; one not served in a minute never will be, and
+  // shut-down then frees the worker (with the default answer) instead of hanging the test.
+  const std::uint64_t start = platform::MonotonicMs();
+  while (answer == 0 && platform::MonotonicMs() - start < 60000) platform::WaitThreadMessage(1);
+  if (answer == 0) platform::BeginShutdown();
   worker.join();
+  platform::ResetShutdown();
   EXPECT_EQ(answer, IDNO);
   ASSERT_EQ(g_shown.size(), 1u);
   EXPECT_EQ(g_shown[0].thread, platform::CurrentThreadId());

@@ -52,18 +52,37 @@ std::intptr_t Handler(std::uint32_t message, std::uintptr_t wParam, std::intptr_
   return static_cast<std::intptr_t>(message * 100 + wParam);
 }
 
-// Serves requests on the main thread until done() holds or about two seconds pass.
+// Only a hang takes this long, however busy the machine is.
+constexpr std::uint64_t kHangMs = 30000;
+
+// Waits until done() holds, serving requests on the main thread meanwhile when serve is set;
+// false when it still does not hold after kHangMs.
 template <typename F>
-bool PumpUntil(F done) {
-  for (int i = 0; i < 2000 && !done(); ++i) platform::WaitThreadMessage(1);
+bool WaitUntil(F done, bool serve) {
+  const std::uint64_t start = platform::MonotonicMs();
+  while (!done() && platform::MonotonicMs() - start < kHangMs) {
+    if (serve)
+      platform::WaitThreadMessage(1);
+    else
+      platform::SleepMs(1);
+  }
   return done();
 }
+template <typename F>
+bool PumpUntil(F done) {
+  return WaitUntil(done, true);
+}
+
+// Exit ends the process when a thread does not end; here that is noted instead.
+std::atomic<int> g_endCode{0};
+void NoteEnd(int code) { g_endCode = code; }
 
 class ThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::BecomeMainThread();
     platform::SetRequestHandler(&Handler);
+    g_endCode = 0;
   }
   void TearDown() override {
     platform::SetRequestHandler(nullptr);
@@ -94,20 +113,23 @@ TEST_F(ThreadTest, MessageSuspendAroundARequestResumeAndStop) {
   int turns = loop.turns;
   ASSERT_TRUE(PumpUntil([&] { return loop.turns > turns + 3; }));
 
-  // Suspended, it stops at its next wait and stays there.
+  // Suspended, it stops at its next wait and stays there: a turn under way when the gate
+  // closed may still count, no further one.
   EXPECT_TRUE(thread.Suspend());
-  platform::SleepMs(20);
   turns = loop.turns;
-  platform::SleepMs(40);
-  EXPECT_EQ(loop.turns, turns);
+  platform::SleepMs(100);
+  EXPECT_LE(loop.turns, turns + 1);
+  turns = loop.turns;
   EXPECT_TRUE(thread.Resume());
   ASSERT_TRUE(PumpUntil([&] { return loop.turns > turns; }));
 
-  // Exit resumes a suspended thread so that it sees the quit message.
+  // Exit resumes a suspended thread so that it sees the quit message: it ends, and Exit does
+  // not give up on it, however long the machine takes.
+  SetThreadExitGrace(kHangMs);
+  platform::SetEndProcessHook(&NoteEnd);
   thread.Suspend();
-  const std::uint64_t start = platform::MonotonicMs();
   thread.Exit();
-  EXPECT_LT(platform::MonotonicMs() - start, 150u);
+  EXPECT_EQ(g_endCode, 0);
   EXPECT_FALSE(thread.HasThread());
   EXPECT_FALSE(platform::PostThreadMessage(thread.ThreadId(), WM_APP, 0, 0));
   thread.Exit();  // idle: nothing, also twice
@@ -125,12 +147,9 @@ TEST_F(ThreadTest, RequestsFailOnceShutDownBegins) {
   platform::BeginShutdown();
   ASSERT_TRUE(PumpUntil([&] { return loop.requestsFailed == 1; }));
 
-  // A new one fails at once, without the main thread.
-  const std::uint64_t start = platform::MonotonicMs();
+  // A new one fails without the main thread, which serves nothing meanwhile.
   ASSERT_TRUE(platform::PostThreadMessage(thread.ThreadId(), WM_USER + 50, 0, 0));
-  for (int i = 0; i < 500 && loop.requestsFailed < 2; ++i) platform::SleepMs(1);
-  EXPECT_EQ(loop.requestsFailed, 2);
-  EXPECT_LT(platform::MonotonicMs() - start, 400u);
+  EXPECT_TRUE(WaitUntil([&] { return loop.requestsFailed == 2; }, false));
   EXPECT_EQ(loop.requestsOk, 0);
   thread.Exit();
 }
@@ -144,9 +163,11 @@ TEST_F(ThreadTest, StoppingAThreadBlockedInARequestDoesNotDeadlock) {
   ASSERT_EQ(thread.Start(&LoopProc, &loop), 1);
   ASSERT_TRUE(platform::PostThreadMessage(thread.ThreadId(), WM_USER + 50, 0, 0));
   platform::SleepMs(20);
-  const std::uint64_t start = platform::MonotonicMs();
+  // A deadlock would hold Exit until it gave up on the thread.
+  SetThreadExitGrace(kHangMs);
+  platform::SetEndProcessHook(&NoteEnd);
   thread.Exit();
-  EXPECT_LT(platform::MonotonicMs() - start, 150u);
+  EXPECT_EQ(g_endCode, 0);
   EXPECT_FALSE(thread.HasThread());
   EXPECT_EQ(loop.requestsOk + loop.requestsFailed, 1);
 }
@@ -154,11 +175,10 @@ TEST_F(ThreadTest, StoppingAThreadBlockedInARequestDoesNotDeadlock) {
 TEST_F(ThreadTest, AThreadThatIgnoresItsQuitMessageDoesNotHangTheProgram) {
   static std::atomic<bool> release{false};
   static std::atomic<bool> finished{false};
-  static std::atomic<int> endCode{0};
   release = false;
   finished = false;
   SetThreadExitGrace(50);
-  platform::SetEndProcessHook([](int code) { endCode = code; });
+  platform::SetEndProcessHook(&NoteEnd);
 
   cThread thread;
   ASSERT_EQ(thread.Start(
@@ -172,14 +192,13 @@ TEST_F(ThreadTest, AThreadThatIgnoresItsQuitMessageDoesNotHangTheProgram) {
   const std::uint64_t start = platform::MonotonicMs();
   thread.Exit();
   const std::uint64_t took = platform::MonotonicMs() - start;
-  EXPECT_GE(took, 240u);
-  EXPECT_LT(took, 1500u);
-  EXPECT_EQ(endCode, 3);
+  EXPECT_GE(took, 240u);  // the polls and the grace
+  EXPECT_LT(took, kHangMs);
+  EXPECT_EQ(g_endCode, 3);
   EXPECT_FALSE(thread.HasThread());
 
   release = true;
-  for (int i = 0; i < 1000 && !finished; ++i) platform::SleepMs(1);
-  EXPECT_TRUE(finished);
+  EXPECT_TRUE(WaitUntil([] { return finished.load(); }, false));
 }
 
 TEST(ThreadGlobals, IdleUntilStarted) {

@@ -24,7 +24,8 @@ constexpr const char* kThisTest = "ProgramClock.ALaunchersWorkBeforeItHandsOverI
 // A launcher that works a while and then hands its process over to the program (a script that
 // ends with exec) keeps the process's start: the program's time since its start still begins
 // where the program began to run. The test runs this program again through such a launcher,
-// which waits a second before it hands over; the run reports its figure into a file.
+// which waits a second before it hands over; the run reports its figure into a file. However
+// slowly the machine runs, the figure and the launcher's wait fit in the time the test waited.
 TEST(ProgramClock, ALaunchersWorkBeforeItHandsOverIsNotCounted) {
   if (const char* report = std::getenv(kReportTo)) {
     std::ofstream(report) << platform::MsSinceProgramStart();
@@ -42,6 +43,7 @@ TEST(ProgramClock, ALaunchersWorkBeforeItHandsOverIsNotCounted) {
   envp.push_back(nullptr);
   std::vector<char*> argv{program.data(), filter.data(), nullptr};
   constexpr unsigned kLauncherMs = 1000;
+  const std::uint64_t forked = platform::MonotonicMs();
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -51,9 +53,11 @@ TEST(ProgramClock, ALaunchersWorkBeforeItHandsOverIsNotCounted) {
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const std::uint64_t waited = platform::MonotonicMs() - forked;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::ifstream in(report);
   unsigned long long since = 0;
   ASSERT_TRUE(in >> since);
-  EXPECT_LT(since, kLauncherMs);
+  // Each figure is rounded down to the millisecond.
+  EXPECT_LE(since + kLauncherMs, waited + 2) << "waited " << waited;
 }

@@ -159,7 +159,7 @@ TEST(ReadHostFile, APipeInPlaceOfAFileIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo("System.dat", 0644), 0);
   EXPECT_EXIT(
       {
-        ::alarm(5);
+        ::alarm(60);
         std::vector<std::uint8_t> out{7};
         bool ok =
             platform::ReadHostFile("system.DAT", out, 1000) == platform::eReadResult::CannotOpen &&

@@ -18,6 +18,10 @@
 
 namespace {
 
+// Only a hang takes this long, however busy the machine is (the player is built with the
+// sanitizers too).
+constexpr unsigned kHangMs = 60000;
+
 TEST(PlayerExit, ACloseRequestWhileTheFirstStartsQuestionWaitsEndsWithCodeZero) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   cTempFolder folder;
@@ -38,11 +42,12 @@ TEST(PlayerExit, ACloseRequestWhileTheFirstStartsQuestionWaitsEndsWithCodeZero) 
     _exit(127);
   }
   // The report log is begun just before the question; the box then needs a moment.
-  for (int waited = 0; waited < 10000 && !std::filesystem::exists("Report_Game.txt"); waited += 10)
+  const std::uint64_t started = platform::MonotonicMs();
+  while (!std::filesystem::exists("Report_Game.txt") && platform::MonotonicMs() - started < kHangMs)
     platform::SleepMs(10);
   platform::SleepMs(1500);
   kill(child, SIGTERM);
-  int status = WaitForChild(child, 3000);
+  int status = WaitForChild(child, kHangMs);
   if (status == -1) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
