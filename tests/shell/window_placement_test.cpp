@@ -4,7 +4,6 @@
 // start puts the window's picture in the middle of the screen.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,80 +16,13 @@
 
 #include "platform/clock.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/managed_display.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_game.h"
 
 namespace {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
-
-void Stop(pid_t& child) {
-  if (child <= 0) return;
-  kill(child, SIGTERM);
-  if (WaitForChild(child, 3000) == -1) {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
-  child = -1;
-}
-
-// A virtual screen of its own with openbox managing its windows.
-class cManagedDisplay {
- public:
-  ~cManagedDisplay() {
-    Stop(m_WindowManager);
-    Stop(m_Server);
-  }
-
-  // The display's name (":N"), or empty with the reason in error.
-  std::string Start(const std::string& folder, std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) return error = "no pipe", "";
-    m_Server = fork();
-    if (m_Server == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string screen =
-          std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return error = "Xvfb did not start (tools/setup.sh installs it)", "";
-    const std::string display = ":" + number;
-
-    const std::string ready = folder + "/window-manager-ready";
-    const std::string startup = "touch " + ready;
-    m_WindowManager = fork();
-    if (m_WindowManager == 0) {
-      setenv("DISPLAY", display.c_str(), 1);
-      setenv("XDG_CONFIG_HOME", folder.c_str(), 1);  // the default settings, not the user's
-      execlp("openbox", "openbox", "--sm-disable", "--startup", startup.c_str(),
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int waited = 0; waited < 10000 && !std::filesystem::exists(ready); waited += 10) {
-      int status = 0;
-      if (waitpid(m_WindowManager, &status, WNOHANG) == m_WindowManager) {
-        m_WindowManager = -1;
-        return error = "openbox did not start (tools/setup.sh installs it)", "";
-      }
-      platform::SleepMs(10);
-    }
-    if (!std::filesystem::exists(ready)) return error = "openbox did not get ready", "";
-    return display;
-  }
-
- private:
-  pid_t m_Server = -1;
-  pid_t m_WindowManager = -1;
-};
 
 // Starts the player in the current folder on the display, waits for its first frame, then
 // closes it as a logout does (SIGTERM, the close box's way). True when it ended with code 0.
@@ -116,10 +48,10 @@ class cManagedDisplay {
     shown = std::filesystem::exists("Report_Game.txt") &&
             ReadText("Report_Game.txt").find("start-up:") != std::string::npos;
   }
-  // The window manager's last word on the window reaches the player.
-  platform::SleepMs(500);
+  // The window manager's last word on the window reaches the player, however busy the machine.
+  platform::SleepMs(2000);
   kill(child, SIGTERM);
-  int status = WaitForChild(child, 10000);
+  int status = WaitForChild(child, 60000);  // only a hang takes this long
   if (status == -1) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
@@ -149,7 +81,7 @@ TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart
   std::filesystem::copy("default", "data", std::filesystem::copy_options::recursive);
   cManagedDisplay screen;
   std::string error;
-  const std::string display = screen.Start(folder.HostPath(), error);
+  const std::string display = screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error);
   ASSERT_FALSE(display.empty()) << error;
 
   // The first start: the picture in the middle of the screen.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/support/child_wait.h"
 
 class cManagedDisplay {
  public:
@@ -73,13 +74,7 @@ class cManagedDisplay {
   static void Stop(pid_t& child) {
     if (child <= 0) return;
     kill(child, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int waited = 0; waited < 3000 && !ended; waited += 10) {
-      ended = waitpid(child, &status, WNOHANG) == child;
-      if (!ended) platform::SleepMs(10);
-    }
-    if (!ended) {
+    if (WaitForChild(child, 3000) == -1) {
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
     }
