@@ -87,8 +87,7 @@ void cCharaBase::Reset(const cEdChara* def, double spawnX, double spawnY, int co
   if (def) {
     ++g_nCharaChangeCount;
     if (def != &m_Def) m_Def = *def;
-    m_PassDef = PassDefOf(m_Def);
-    WatchAsSolid(m_PassDef.bSolid != 0);
+    TakePassDef();
     m_HP.m_nValue = m_Def.m_nMaxHP;
     m_SP.m_nValue = m_Def.m_nMaxSP;
   }

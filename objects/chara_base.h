@@ -239,6 +239,12 @@ class cCharaBase : public cObject {
     assert(m_bSolidBox == m_PassDef.bSolid && "a solid character's box is watched");
     return m_PassDef;
   }
+  // The pass settings taken anew from the definition, and the box watched as a solid
+  // character's when they say it is one.
+  void TakePassDef() {
+    m_PassDef = PassDefOf(m_Def);
+    WatchAsSolid(m_PassDef.bSolid != 0);
+  }
 
   // Signed readings of the definition's bytes.
   std::int8_t Impact() const { return static_cast<std::int8_t>(m_Def.m_nImpact); }

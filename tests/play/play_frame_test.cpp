@@ -279,7 +279,7 @@ TEST_F(FrameTest, AHeroPushedIntoADeadlyBlockDiesOrSurvivesByItsFlyChangeTimer) 
     Put(1, 4, BLOCK_HIT_DEADLY);
     cChara& solid = g_CharaList.front();
     solid.m_Def.m_bNoHitBox = 1;
-    solid.m_PassDef = PassDefOf(solid.m_Def);
+    solid.TakePassDef();
     ++g_nCharaChangeCount;  // a definition changed outside a set-up
     solid.SetX(hero.m_dRight - 10);
     solid.SetY(hero.m_dY - 4);
@@ -311,7 +311,7 @@ TEST_F(FrameTest, SolidCharactersAreSteppedOnceInListOrderWhileOthersComeAndGo) 
       ++number;
       if (number <= 3) {
         c.m_Def.m_bNoHitBox = 1;
-        c.m_PassDef = PassDefOf(c.m_Def);
+        c.TakePassDef();
       }
       cEdCmd code;
       code.m_nKind = CMD_CODE;
