@@ -16,26 +16,6 @@ void NoteEveryBoxWritten() {
   g_nHitBoxWrites += kHitBoxWriteLog + 1;
 }
 
-namespace {
-
-void NoteHitBoxWrite(const cObject* owner) {
-  g_HitBoxWriters[g_nHitBoxWrites % kHitBoxWriteLog] = owner;
-  ++g_nHitBoxWrites;
-}
-
-}  // namespace
-
-void cObject::PlaceHitBoxX(sHitBox& box, double x) {
-  box.m_Rect.m_dLeft = AddWrap32(TruncToInt32(x), box.m_nOffsetX);
-  box.m_Rect.m_dRight = box.m_Rect.m_dLeft + box.m_nWidth - 1;
-  NoteHitBoxWrite(this);
-}
-
-void cObject::PlaceHitBoxY(sHitBox& box, double y) {
-  box.m_Rect.m_dTop = AddWrap32(TruncToInt32(y), box.m_nOffsetY);
-  box.m_Rect.m_dBottom = box.m_Rect.m_dTop + box.m_nHeight - 1;
-  NoteHitBoxWrite(this);
-}
 
 void cObject::SetHitRect(sHitBox& box, const sDRect& rect) {
   box.m_Rect = rect;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/containers.h"
+#include "foundation/play_math.h"
 #include "media/anime.h"
 #include "objects/play_units.h"
 
@@ -49,6 +50,11 @@ extern std::uint64_t g_nSolidBoxWrites;
 inline constexpr std::uint64_t kHitBoxWriteLog = 64;
 extern std::uint64_t g_nHitBoxWrites;
 extern const cObject* g_HitBoxWriters[kHitBoxWriteLog];
+// A hit box of owner written.
+inline void NoteHitBoxWrite(const cObject* owner) {
+  g_HitBoxWriters[g_nHitBoxWrites % kHitBoxWriteLog] = owner;
+  ++g_nHitBoxWrites;
+}
 // A whole box copied over another, as when a whole object is copied: every copy is stale.
 void NoteEveryBoxWritten();
 
@@ -161,8 +167,14 @@ class cObject {
   void WatchAsSolid(bool solid) { m_bSolidBox = solid ? 1 : 0; }
   // A hit box of this object placed at the collision box's corner x (y) plus its offset; the
   // write is noted with this object as its owner.
-  void PlaceHitBoxX(sHitBox& box, double x);
-  void PlaceHitBoxY(sHitBox& box, double y);
+  void PlaceHitBoxX(sHitBox& box, double x) {
+    const double left = AddWrap32(TruncToInt32(x), box.m_nOffsetX);
+    PlaceHitEdges(box.m_Rect.m_dLeft, box.m_Rect.m_dRight, left, left + box.m_nWidth - 1);
+  }
+  void PlaceHitBoxY(sHitBox& box, double y) {
+    const double top = AddWrap32(TruncToInt32(y), box.m_nOffsetY);
+    PlaceHitEdges(box.m_Rect.m_dTop, box.m_Rect.m_dBottom, top, top + box.m_nHeight - 1);
+  }
   // A hit box of this object emptied, its rectangle with it (noted likewise).
   void ClearHitBox(sHitBox& box);
   // A hit box of this object given a rectangle (noted likewise).
@@ -252,6 +264,15 @@ class cObject {
   cObject& operator=(const cObject&) = default;
 
  private:
+  // Two edges of a hit box of this object placed; a change is noted with this object as owner.
+  void PlaceHitEdges(double& low, double& high, double newLow, double newHigh) {
+    if (std::bit_cast<std::uint64_t>(low) == std::bit_cast<std::uint64_t>(newLow) &&
+        std::bit_cast<std::uint64_t>(high) == std::bit_cast<std::uint64_t>(newHigh))
+      return;
+    low = newLow;
+    high = newHigh;
+    NoteHitBoxWrite(this);
+  }
   void WriteEdge(cBoxEdge& edge, double value) {
     if (m_bSolidBox && std::bit_cast<std::uint64_t>(edge.m_d) != std::bit_cast<std::uint64_t>(value))
       ++g_nSolidBoxWrites;
