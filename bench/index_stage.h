@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/heavy_stage.h"
+#include "bench/plain_stage.h"
 #include "content/block.h"
 #include "content/item.h"
 #include "content/palette.h"
@@ -41,17 +42,6 @@ enum eBusy {
   // on others; random compatibility switches and keeping of defeated characters.
   kWide = 2,
 };
-
-inline cEdChara Chara(int control, int column, int row) {
-  cEdChara c;
-  c.m_nControl = static_cast<std::uint8_t>(control);
-  c.m_sGraphic = 1;
-  c.m_sPosX = static_cast<std::int16_t>(column);
-  c.m_sPosY = static_cast<std::int16_t>(row);
-  c.m_nDropItem = -1;
-  c.m_nGroup = static_cast<std::uint8_t>(control == 0 ? 0 : 1);
-  return c;
-}
 
 inline cEdCmd WithParams(cEdCmd cmd, std::initializer_list<int> params) {
   int k = 0;

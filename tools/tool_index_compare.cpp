@@ -22,13 +22,7 @@ void Reset(cPlayScene& scene, const cSystemData& system) {
   g_ItemList.clear();
   g_Heroes.clear();
   g_SystemData = system;
-  g_Stage.SetDefault();
-  g_Stage.m_nWidth = 20;
-  g_Stage.m_nHeight = 15;
-  g_Stage.m_nScrollExtraX = 20 * 32;
-  g_Stage.m_nScrollExtraY = 15 * 32;
-  g_Stage.m_bTimeLimit = 0;
-  g_Stage.m_PlacedCharas = CharaVector{};
+  SetPlainStage();
 }
 
 }  // namespace

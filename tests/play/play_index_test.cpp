@@ -37,6 +37,30 @@ class PlayIndexTest : public cStageFixture {
     return index_stage::WithParams(std::move(cmd), params);
   }
 
+  // Ten flying solid characters far to the right of the others, enough for the solid
+  // characters to be searched by place.
+  static void PlaceFarSolids(CharaVector& placed) {
+    for (int i = 0; i < 10; ++i) {
+      cEdChara far = Chara(1, 40 + i, 3);
+      far.m_bNoHitBox = 1;
+      far.m_nFlyMode = 2;
+      placed.push_back(far);
+    }
+  }
+  // Sets up a stage 60 blocks wide with the placed characters (the hero first) and starts
+  // play; the computer characters in list order.
+  std::vector<cChara*> StartWideStage(const CharaVector& placed) {
+    g_Stage.m_nWidth = 60;
+    g_Stage.m_nScrollExtraX = 60 * 32;
+    g_Stage.m_PlacedCharas = placed;
+    SetUpStage(1);
+    g_Heroes.front().SetUpFromDef(0, g_Stage.m_PlacedCharas[0], (2 + 10) * 32, (3 + 10) * 32, 0);
+    scene.m_nPhase = PLAYPHASE_PLAY;
+    std::vector<cChara*> charas;
+    for (cChara& c : g_CharaList) charas.push_back(&c);
+    return charas;
+  }
+
   // Plays 40 frames of the stage with the plain walks and with the searches, expects the same
   // sub-steps, and gives the plain play.
   sPlay PlayBothWays(unsigned seed, int busy) {
@@ -92,12 +116,7 @@ TEST_F(PlayIndexTest, ACommandResizingAnotherSolidCharacterIsSeenByTheNextPush) 
     UseSolidIndex(indexed);
     CharaVector placed;
     placed.push_back(Chara(0, 2, 3));
-    for (int i = 0; i < 10; ++i) {  // far away, enough to be searched by place
-      cEdChara far = Chara(1, 40 + i, 3);
-      far.m_bNoHitBox = 1;
-      far.m_nFlyMode = 2;
-      placed.push_back(far);
-    }
+    PlaceFarSolids(placed);
     cEdChara solid = Chara(1, 10, 8);
     solid.m_bNoHitBox = 1;
     solid.m_nFlyMode = 2;
@@ -113,15 +132,7 @@ TEST_F(PlayIndexTest, ACommandResizingAnotherSolidCharacterIsSeenByTheNextPush) 
     cEdChara flyer = Chara(1, 11, 8);
     flyer.m_nFlyMode = 2;
     placed.push_back(flyer);
-    g_Stage.m_nWidth = 60;
-    g_Stage.m_nScrollExtraX = 60 * 32;
-    g_Stage.m_PlacedCharas = placed;
-    SetUpStage(1);
-    cHero& hero = g_Heroes.front();
-    hero.SetUpFromDef(0, g_Stage.m_PlacedCharas[0], (2 + 10) * 32, (3 + 10) * 32, 0);
-    scene.m_nPhase = PLAYPHASE_PLAY;
-    std::vector<cChara*> charas;
-    for (cChara& c : g_CharaList) charas.push_back(&c);
+    const std::vector<cChara*> charas = StartWideStage(placed);
     EXPECT_EQ(charas.size(), 13u);
     cChara& s = *charas[10];
     SetTarget(*charas[11], 1, &s, 1);
@@ -153,12 +164,7 @@ TEST_F(PlayIndexTest, ARefusedWarpInAFlowStartedMidPassLeavesTheSearchExact) {
     cEdChara heroDef = Chara(0, 2, 3);
     if (byHero) heroDef.m_Flows.push_back(AlwaysFlow({start}));
     placed.push_back(heroDef);
-    for (int i = 0; i < 10; ++i) {  // far away, enough to be searched by place
-      cEdChara far = Chara(1, 40 + i, 3);
-      far.m_bNoHitBox = 1;
-      far.m_nFlyMode = 2;
-      placed.push_back(far);
-    }
+    PlaceFarSolids(placed);
     cEdChara solid = Chara(1, 10, 8);
     solid.m_bNoHitBox = 1;
     solid.m_nFlyMode = 2;
@@ -184,15 +190,8 @@ TEST_F(PlayIndexTest, ARefusedWarpInAFlowStartedMidPassLeavesTheSearchExact) {
     cEdChara flyer = Chara(1, 10, 8);
     flyer.m_nFlyMode = 2;
     placed.push_back(flyer);
-    g_Stage.m_nWidth = 60;
-    g_Stage.m_nScrollExtraX = 60 * 32;
-    g_Stage.m_PlacedCharas = placed;
-    SetUpStage(1);
+    const std::vector<cChara*> charas = StartWideStage(placed);
     cHero& hero = g_Heroes.front();
-    hero.SetUpFromDef(0, g_Stage.m_PlacedCharas[0], (2 + 10) * 32, (3 + 10) * 32, 0);
-    scene.m_nPhase = PLAYPHASE_PLAY;
-    std::vector<cChara*> charas;
-    for (cChara& c : g_CharaList) charas.push_back(&c);
     EXPECT_EQ(charas.size(), 14u);
     cChara& s = *charas[10];
     SetTarget(byHero ? static_cast<cCharaBase&>(hero) : *charas[12], 1, &s, 1);

@@ -1,6 +1,7 @@
 #pragma once
 // A small stage set up for real (20 x 15 cells, no objects but the hero unless a test adds
 // placements), with every global the set-up and the frame touch restored afterwards.
+#include "bench/plain_stage.h"
 #include "content/block.h"
 #include "objects/chara.h"
 #include "objects/hero.h"
@@ -24,13 +25,7 @@ class cStageFixture : public cPlayDevice {
     InitInputs(1);
     g_pPlayScene = &scene;
     g_SceneManager.m_nGameKind = GAME_FREEPLAY;
-    g_Stage.SetDefault();
-    g_Stage.m_nWidth = 20;
-    g_Stage.m_nHeight = 15;
-    g_Stage.m_nScrollExtraX = 20 * 32;
-    g_Stage.m_nScrollExtraY = 15 * 32;
-    g_Stage.m_bTimeLimit = 0;
-    g_Stage.m_PlacedCharas = CharaVector{};
+    SetPlainStage();
     platform::ResetCloseRequest();
   }
   void TearDown() override {
@@ -55,16 +50,6 @@ class cStageFixture : public cPlayDevice {
     block.m_nEffect = static_cast<std::uint8_t>(effect);
     block.m_nEffectValue = value;
     SetMapCellBlock(*MapCellAtBlock(column, row), block);
-  }
-  static cEdChara Chara(int control, int column, int row) {
-    cEdChara c;
-    c.m_nControl = static_cast<std::uint8_t>(control);
-    c.m_sGraphic = 1;
-    c.m_sPosX = static_cast<std::int16_t>(column);
-    c.m_sPosY = static_cast<std::int16_t>(row);
-    c.m_nDropItem = -1;
-    c.m_nGroup = static_cast<std::uint8_t>(control == 0 ? 0 : 1);
-    return c;
   }
 
   cRestore<cStage> stage{g_Stage};

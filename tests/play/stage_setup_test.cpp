@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/plain_stage.h"
 #include "content/flow.h"
 #include "flows/cmd_dispatch.h"
 #include "flows/flow_run.h"
@@ -110,16 +111,6 @@ class StageSetupTest : public cPlayDevice {
     g_ItemList.clear();
     g_Heroes.clear();
     cPlayDevice::TearDown();
-  }
-  static cEdChara Chara(int control, int column, int row) {
-    cEdChara c;
-    c.m_nControl = static_cast<std::uint8_t>(control);
-    c.m_sGraphic = 1;
-    c.m_sPosX = static_cast<std::int16_t>(column);
-    c.m_sPosY = static_cast<std::int16_t>(row);
-    c.m_nDropItem = -1;
-    c.m_nGroup = static_cast<std::uint8_t>(control == 0 ? 0 : 1);
-    return c;
   }
   // The vanishing character's flow takes it out of play.
   static void Vanish(cCharaBase* chara, cCmdRun&) {
