@@ -37,15 +37,17 @@ class PlayIndexTest : public cStageFixture {
     return index_stage::WithParams(std::move(cmd), params);
   }
 
+  // A flying solid character at block (column, row).
+  static cEdChara FlyingSolid(int column, int row) {
+    cEdChara c = Chara(1, column, row);
+    c.m_bNoHitBox = 1;
+    c.m_nFlyMode = 2;
+    return c;
+  }
   // Ten flying solid characters far to the right of the others, enough for the solid
   // characters to be searched by place.
   static void PlaceFarSolids(CharaVector& placed) {
-    for (int i = 0; i < 10; ++i) {
-      cEdChara far = Chara(1, 40 + i, 3);
-      far.m_bNoHitBox = 1;
-      far.m_nFlyMode = 2;
-      placed.push_back(far);
-    }
+    for (int i = 0; i < 10; ++i) placed.push_back(FlyingSolid(40 + i, 3));
   }
   // Sets up a stage 60 blocks wide with the placed characters (the hero first) and starts
   // play; the computer characters in list order.
@@ -117,9 +119,7 @@ TEST_F(PlayIndexTest, ACommandResizingAnotherSolidCharacterIsSeenByTheNextPush) 
     CharaVector placed;
     placed.push_back(Chara(0, 2, 3));
     PlaceFarSolids(placed);
-    cEdChara solid = Chara(1, 10, 8);
-    solid.m_bNoHitBox = 1;
-    solid.m_nFlyMode = 2;
+    cEdChara solid = FlyingSolid(10, 8);
     placed.push_back(solid);
     cEdChara resizer = Chara(1, 5, 12);
     resizer.m_nFlyMode = 2;
@@ -165,9 +165,7 @@ TEST_F(PlayIndexTest, ARefusedWarpInAFlowStartedMidPassLeavesTheSearchExact) {
     if (byHero) heroDef.m_Flows.push_back(AlwaysFlow({start}));
     placed.push_back(heroDef);
     PlaceFarSolids(placed);
-    cEdChara solid = Chara(1, 10, 8);
-    solid.m_bNoHitBox = 1;
-    solid.m_nFlyMode = 2;
+    cEdChara solid = FlyingSolid(10, 8);
     cEdCmd warp = Command(CMD_WARP, 0);
     NewMove(warp.m_pMove);
     warp.m_pMove->m_nMode = 5;  // a point relative to the character
@@ -179,10 +177,7 @@ TEST_F(PlayIndexTest, ARefusedWarpInAFlowStartedMidPassLeavesTheSearchExact) {
     before.m_Cmds.push_back(warp);
     solid.m_Flows.push_back(before);
     placed.push_back(solid);
-    cEdChara other = Chara(1, 15, 8);
-    other.m_bNoHitBox = 1;
-    other.m_nFlyMode = 2;
-    placed.push_back(other);
+    placed.push_back(FlyingSolid(15, 8));
     cEdChara starter = Chara(1, 5, 12);
     starter.m_nFlyMode = 2;
     if (!byHero) starter.m_Flows.push_back(AlwaysFlow({start}));
