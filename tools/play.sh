@@ -16,20 +16,8 @@ if [[ $# -eq 0 ]]; then
   # Only what playing needs: the player and the sample game's generator.
   cmake --build "$root/build/release" -j "$jobs" --target tarnwick tool_make_sample
   game="$root/build/sample"
-  # The settings a player made in the sample's System.ini (a window or full screen, the frame
-  # rate shown) stay: the generator writes its own, which then gives way to the kept one.
-  ini="$game/System.ini"
-  kept=""
-  if [[ -f "$ini" ]]; then
-    kept=$(mktemp)
-    trap 'rm -f "$kept"' EXIT
-    cp "$ini" "$kept"
-  fi
-  "$root/build/release/tools/tool_make_sample" "$game"
-  if [[ -n "$kept" ]]; then
-    cp "$kept" "$ini"
-    rm -f "$kept"
-  fi
+  # The settings a player made in the sample's System.ini stay (tools/write_sample.sh).
+  bash "$root/tools/write_sample.sh" "$root/build/release/tools/tool_make_sample" "$game"
   # The player makes data/ from default/ on its first start. A data/ made from other bytes
   # than the sample just written would hide it: it goes when default/ changed, which a sum of
   # its files kept beside it tells. The player's own files (user_data/) always stay.
