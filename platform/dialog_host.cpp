@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/display_reach.h"
+#include "platform/host_path.h"
 #include "platform/input.h"
 #include "platform/toolkit_keys.h"
 #include "platform/toolkit_window.h"
@@ -601,23 +602,39 @@ std::vector<std::string> ChosenPaths(GtkFileChooser* chooser, const sFileChoice&
   return out;
 }
 
-// Asks over the chooser whether the existing file at path is to be replaced; No by default.
-bool AskReplace(GtkWidget* chooser, const std::string& path) {
+// Runs a message over the chooser, its text naming the file at path; No (or closed) by default.
+gint AskOverChooser(GtkWidget* chooser, GtkMessageType type, GtkButtonsType buttons,
+                    const char* format, const std::string& path) {
   gchar* base = g_path_get_basename(path.c_str());
   gchar* name = g_filename_display_name(base);
   GtkWidget* question = gtk_message_dialog_new(
       GTK_WINDOW(chooser), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-      "A file named \"%s\" already exists. Do you want to replace it?", name);
+      type, buttons, format, name);
   g_free(name);
   g_free(base);
   gtk_window_set_title(GTK_WINDOW(question), gtk_window_get_title(GTK_WINDOW(chooser)));
-  gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_NO);
+  gtk_dialog_set_default_response(GTK_DIALOG(question),
+                                  buttons == GTK_BUTTONS_YES_NO ? GTK_RESPONSE_NO : GTK_RESPONSE_OK);
   g_openQuestion = question;
   const gint answer = gtk_dialog_run(GTK_DIALOG(question));
   g_openQuestion = nullptr;
   gtk_widget_destroy(question);
-  return answer == GTK_RESPONSE_YES;
+  return answer;
+}
+
+// Asks over the chooser whether the existing file at path is to be replaced; No by default.
+bool AskReplace(GtkWidget* chooser, const std::string& path) {
+  return AskOverChooser(chooser, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                        "A file named \"%s\" already exists. Do you want to replace it?",
+                        path) == GTK_RESPONSE_YES;
+}
+
+// Tells over the chooser that the game cannot save under the name at path.
+void RefuseName(GtkWidget* chooser, const std::string& path) {
+  AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
+                 "The name \"%s\" holds a character the game's file names cannot hold. Please "
+                 "type another name.",
+                 path);
 }
 
 }  // namespace
@@ -662,11 +679,19 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
       g_nChooserBackAt = MonotonicMs();
       if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_ACCEPT) break;
       out = ChosenPaths(chooser, choice);
-      // The name the file will really have is asked about, not the name as typed; "No" keeps
-      // the file and leaves the chooser to the user again.
-      if (!choice.save || out.empty() || !g_file_test(out[0].c_str(), G_FILE_TEST_EXISTS) ||
-          AskReplace(dialog, out[0]))
+      if (!choice.save || out.empty()) break;
+      // The file the game will really write is asked about, not the name as typed: the name as
+      // the game holds it, resolved as the game's writes resolve it. A name the game cannot
+      // hold is refused; "No" keeps the file. Either leaves the chooser to the user again, the
+      // name still typed.
+      std::string written;
+      if (!SavedHostFile(out[0], written)) {
+        RefuseName(dialog, out[0]);
+      } else if (!g_file_test(written.c_str(), G_FILE_TEST_EXISTS) ||
+                 AskReplace(dialog, written)) {
+        out[0] = written;
         break;
+      }
       out.clear();
     }
   }
@@ -741,6 +766,14 @@ bool MonitorWorkArea(int& x, int& y, int& width, int& height) {
 
 std::string ChooserFolder() { return g_openChooser ? g_openChoice.folder : std::string(); }
 std::string ChooserName() { return g_openChooser ? g_openChoice.proposal : std::string(); }
+
+std::string ChooserTypedName() {
+  if (!g_openChooser || !g_openChoice.save) return std::string();
+  gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(g_openChooser));
+  std::string typed = name ? name : "";
+  g_free(name);
+  return typed;
+}
 
 bool MovePointer(int x, int y) {
   if (!StartDialogToolkit()) return false;

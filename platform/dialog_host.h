@@ -106,7 +106,9 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
 // A pattern that matches without regard to case, as the toolkit's filters take it.
 std::string CaselessPattern(const std::string& pattern);
 
-// The chosen paths; empty when cancelled or without a display. Save asks before overwriting.
+// The chosen paths; empty when cancelled or without a display. A save answers with the file the
+// game will write (SavedHostFile), asks before replacing it, and refuses a name the game cannot
+// hold.
 std::vector<std::string> ChooseFiles(const sFileChoice& choice);
 // Runs while a file chooser is open, with its title (tests answer the chooser through it).
 using ChooserWatcher = void (*)(const std::string& title);
@@ -118,13 +120,14 @@ bool AnswerChooser(const std::string& name);
 // The open chooser is on the screen and waits for an answer: none was given since it came
 // back to the user (tests).
 bool ChooserAwaitsAnswer();
-// The question the save chooser asks before a file is replaced: its text while it is open,
-// and its answer (tests). False when no question is open.
+// The question the save chooser asks before a file is replaced, or its refusal of a name: its
+// text while it is open, and its answer (tests). False when none is open.
 bool ChooserQuestion(std::string& text);
 bool AnswerChooserQuestion(bool replace);
-// The open chooser's folder and proposed name (tests).
+// The open chooser's folder and proposed name, and the name in a save chooser's name box (tests).
 std::string ChooserFolder();
 std::string ChooserName();
+std::string ChooserTypedName();
 // The open chooser's window size once it is on the screen (tests); false before.
 bool ChooserWindowSize(int& width, int& height);
 // The work area (the screen less panels) of the monitor dialogs open on; false without one.

@@ -118,4 +118,15 @@ std::string ProgramPath(std::string_view hostPath) {
   return Utf8ToCp932(text);
 }
 
+bool SavedHostFile(std::string_view chosenHostPath, std::string& hostFile) {
+  std::string program;
+  if (chosenHostPath.find('\\') != std::string_view::npos ||
+      !Utf8ToCp932Exact(chosenHostPath, program))
+    return false;
+  for (char& c : program)
+    if (c == '/') c = '\\';
+  hostFile = HostPath(program);
+  return true;
+}
+
 }  // namespace platform

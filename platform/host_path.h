@@ -14,4 +14,10 @@ std::string HostPath(std::string_view programPath);
 // listings): UTF-8 with slashes to cp932 with backslashes.
 std::string ProgramPath(std::string_view hostPath);
 
+// The file a save to the host path the user chose writes: the path as a program path, then
+// resolved by HostPath as every write of the program is. The save chooser asks about this very
+// file and hands it on. False when the program cannot name the path: a character cp932 cannot
+// hold (it would be written as '?'), or a backslash in a name (it would part the name).
+bool SavedHostFile(std::string_view chosenHostPath, std::string& hostFile);
+
 }  // namespace platform

@@ -18,8 +18,10 @@ struct Converter {
   }
 };
 
+// Converts text; a byte that starts no convertible character becomes replacement, and exact
+// (when given) is cleared.
 std::string Convert(Converter& conv, std::string_view text, const char* replacement,
-                    size_t replacementLen) {
+                    size_t replacementLen, bool* exact = nullptr) {
   std::string out;
   if (text.empty()) return out;
   if (conv.cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
@@ -38,6 +40,7 @@ std::string Convert(Converter& conv, std::string_view text, const char* replacem
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL: drop one byte and mark it.
       out.append(replacement, replacementLen);
+      if (exact) *exact = false;
       ++in;
       --inLeft;
       iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
@@ -56,6 +59,11 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
+Converter& ToCp932() {
+  static Converter conv("CP932", "UTF-8");
+  return conv;
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view text) {
@@ -66,8 +74,20 @@ std::string Cp932ToUtf8(std::string_view text) {
 
 std::string Utf8ToCp932(std::string_view text) {
   if (IsAscii(text)) return std::string(text);
-  static Converter conv("CP932", "UTF-8");
-  return Convert(conv, text, "?", 1);
+  return Convert(ToCp932(), text, "?", 1);
+}
+
+bool Utf8ToCp932Exact(std::string_view text, std::string& out) {
+  if (IsAscii(text)) {
+    out.assign(text);
+    return true;
+  }
+  Converter& conv = ToCp932();
+  if (conv.cd == reinterpret_cast<iconv_t>(-1)) return false;
+  bool exact = true;
+  std::string converted = Convert(conv, text, "?", 1, &exact);
+  if (exact) out.swap(converted);
+  return exact;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/report.h"
 #include "platform/dialog_host.h"
+#include "platform/host_file.h"
 #include "platform/text_codec.h"
 #include "platform/video.h"
 #include "play/play_scene.h"
@@ -383,6 +385,7 @@ struct sSaveUser {
   bool replace = false;
   std::vector<std::string> questions;
   int turns = 0;  // times the chooser waited for the player
+  std::vector<std::string> typed;  // the name in the chooser's name box at each turn
 };
 sSaveUser g_SaveUser;
 void SaveAsScripted(const std::string&) {
@@ -394,6 +397,7 @@ void SaveAsScripted(const std::string&) {
   }
   if (!platform::ChooserAwaitsAnswer()) return;
   ++g_SaveUser.turns;
+  g_SaveUser.typed.push_back(platform::ChooserTypedName());
   const std::size_t n = g_SaveUser.next++;
   platform::AnswerChooser(n < g_SaveUser.names.size() ? g_SaveUser.names[n] : "");
 }
@@ -424,7 +428,7 @@ TEST_F(HostDialogs, TheSaveChooserAsksBeforeReplacingTheFileItWouldWrite) {
       {{"mine"}, true, 1, &mine, 1, 1},                // Yes: that file is the one chosen
   };
   for (const sCase& c : cases) {
-    g_SaveUser = sSaveUser{c.names, 0, c.replace, {}, 0};
+    g_SaveUser = sSaveUser{c.names, 0, c.replace, {}, 0, {}};
     std::string path = proposal;
     {
       cFileSelectDlg dialog(&path, FILESELECT_SAVE_REPLAY);
@@ -436,6 +440,76 @@ TEST_F(HostDialogs, TheSaveChooserAsksBeforeReplacingTheFileItWouldWrite) {
         << g_SaveUser.questions[0];
     EXPECT_EQ(g_SaveUser.turns, c.turns) << c.names[0];
     EXPECT_EQ(ReadText("user_data/rpl4/mine.rpl4_821"), earlier);
+  }
+  platform::SetChooserWatcher(nullptr);
+}
+
+// The files of a folder with their bytes.
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadText(entry.path().string());
+  return files;
+}
+
+// The chooser asks about the file the game will write, found as the game's writes find it: a
+// name typed in other letter case (full-width letters too) asks about the file it reaches; No
+// keeps its bytes, Yes hands that very file on and the save replaces it. A name the game cannot
+// hold is refused, the chooser given back with the name still typed, and nothing is written.
+TEST_F(HostDialogs, TheSaveChooserAsksAboutTheFileTheGameWritesAndRefusesNamesItCannotHold) {
+  std::filesystem::create_directories("user_data/rpl4");
+  const std::string mine = "mine.rpl4_821", wide = Utf8(u8"ｍｉｎｅ.rpl4_821");
+  const std::map<std::string, std::string> before = {{mine, "an earlier replay"},
+                                                     {wide, "a wide one"}};
+  const std::string proposal = "user_data\\rpl4\\stage01__2024__05_01__13_07.rpl4_821";
+  platform::SetChooserWatcher(&SaveAsScripted);
+  struct sCase {
+    std::string typed;
+    bool replace;
+    const std::string* reached;  // the file asked about, or nullptr: the name is refused
+  };
+  const sCase cases[] = {
+      {"MINE", false, &mine},
+      {"MINE", true, &mine},
+      {Utf8(u8"ＭＩＮＥ"), false, &wide},
+      {Utf8(u8"ＭＩＮＥ"), true, &wide},
+      {Utf8(u8"é😀x"), true, nullptr},
+      {Utf8(u8"ééé\\x"), true, nullptr},  // a backslash would part the name
+  };
+  for (const sCase& c : cases) {
+    for (const auto& [name, bytes] : before) WriteBytes("user_data/rpl4/" + name, {bytes.begin(), bytes.end()});
+    g_SaveUser = sSaveUser{{c.typed}, 0, c.replace, {}, 0, {}};
+    std::string path = proposal;
+    int code = -1;
+    {
+      cFileSelectDlg dialog(&path, FILESELECT_SAVE_REPLAY);
+      code = dialog.DoModal(0);
+    }
+    ASSERT_EQ(g_SaveUser.questions.size(), 1u) << c.typed;
+    const std::string& question = g_SaveUser.questions[0];
+    if (!c.reached) {
+      // Refused: told why, then back to the player with the name as typed.
+      EXPECT_NE(question.find("cannot hold"), std::string::npos) << question;
+      ASSERT_EQ(g_SaveUser.typed.size(), 2u) << c.typed;
+      EXPECT_EQ(g_SaveUser.typed[1], c.typed);
+    } else {
+      EXPECT_NE(question.find(*c.reached), std::string::npos) << question;
+    }
+    const bool chosen = c.reached && c.replace;
+    EXPECT_EQ(code, chosen ? 1 : 0) << c.typed;
+    if (chosen) {
+      // The name handed on is the file asked about: the save writes it and no other.
+      const std::string shown = platform::Cp932ToUtf8(path);
+      EXPECT_EQ(shown.substr(shown.size() - c.reached->size()), *c.reached) << shown;
+      const std::string replay = "the new replay";
+      ASSERT_TRUE(platform::ReplaceHostFile(path, replay.data(), replay.size()));
+      std::map<std::string, std::string> after = before;
+      after[*c.reached] = replay;
+      EXPECT_EQ(FilesIn("user_data/rpl4"), after) << c.typed;
+    } else {
+      EXPECT_EQ(path, proposal);
+      EXPECT_EQ(FilesIn("user_data/rpl4"), before) << c.typed;
+    }
   }
   platform::SetChooserWatcher(nullptr);
 }
