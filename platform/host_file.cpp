@@ -1,6 +1,7 @@
 #include "platform/host_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <mutex>
-#include <set>
 #include <string_view>
 #include <system_error>
 
@@ -24,12 +23,14 @@ namespace {
 std::atomic<ReplaceFaultHook> g_replaceFault{nullptr};
 std::atomic<CopyFaultHook> g_copyFault{nullptr};
 std::atomic<WriteFaultHook> g_writeFault{nullptr};
+std::atomic<RemovalFaultHook> g_removalFault{nullptr};
 
-// Temporary files and folders are named "<name>.tmp.XXXXXX" (six letters or digits, as
-// mkstemp makes them). Those being written by this process are known and never swept.
-std::mutex g_tempLock;
-std::set<std::string> g_tempsInFlight;
-
+// Temporary files and folders are named "<name>.tmp.XXXXXX" (six letters or digits). Whoever
+// writes one holds a lock on it (flock) from before it has its name until it is gone; the
+// system drops the lock of a writer that was killed. A sweep takes only what no writer holds,
+// and of that only what proves to be the game's own: a copy's folder holds the copy's mark, and
+// a file's six letters are a check of the bytes it holds (a file the user named so passes that
+// check about once in 3 * 10^9).
 bool IsTemporaryName(const std::string& name) {
   const std::size_t mark = name.rfind(".tmp.");
   if (mark == std::string::npos || mark == 0 || name.size() - mark != 11) return false;
@@ -38,18 +39,107 @@ bool IsTemporaryName(const std::string& name) {
   return true;
 }
 
-// Makes a unique temporary file (its descriptor) or folder (0) from pattern and marks it in
-// flight; -1 when it could not be made.
-int BeginTemp(std::string& pattern, bool folder) {
-  std::lock_guard<std::mutex> guard(g_tempLock);
-  const int fd = folder ? (::mkdtemp(pattern.data()) ? 0 : -1) : ::mkstemp(pattern.data());
-  if (fd >= 0) g_tempsInFlight.insert(pattern);
+// Temporary names tried for one write: two writes of the same bytes at once take different
+// ones.
+constexpr std::uint64_t kCheckVariants = 16;
+// No file of the game is larger: a larger one is not read to be checked.
+constexpr std::uint64_t kLargestCheckedFile = std::uint64_t{256} << 20;
+
+constexpr std::uint64_t kFnvStart = 0xCBF29CE484222325ull;
+std::uint64_t Fnv(std::uint64_t hash, const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 0x100000001B3ull;
+  return hash;
+}
+
+// The six letters of the temporary name of a write: a check of its bytes (their hash and
+// size), in one of kCheckVariants variants.
+std::string CheckLetters(std::uint64_t hash, std::uint64_t size, std::uint64_t variant) {
+  std::uint64_t x = hash ^ (size * 0x9E3779B97F4A7C15ull) ^ ((variant + 1) * 0xD6E8FEB86659FD93ull);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  static constexpr char kDigits[] =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string letters(6, '0');
+  for (char& c : letters) {
+    c = kDigits[x % 62];
+    x /= 62;
+  }
+  return letters;
+}
+
+// A file or folder whose lock is taken: closing the descriptor gives the lock back.
+class cHeld {
+ public:
+  cHeld() = default;
+  explicit cHeld(int fd) : m_fd(fd) {}
+  ~cHeld() { Close(); }
+  cHeld(const cHeld&) = delete;
+  cHeld& operator=(const cHeld&) = delete;
+  int Fd() const { return m_fd; }
+  void Take(int fd) {
+    Close();
+    m_fd = fd;
+  }
+  void Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+// Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
+// be opened, or busy (set) when a writer holds it.
+int OpenUnheld(const std::string& path, bool folder, bool& busy) {
+  busy = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                                          (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return -1;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return -1;
+  }
   return fd;
 }
 
-void EndTemp(const std::string& path) {
-  std::lock_guard<std::mutex> guard(g_tempLock);
-  g_tempsInFlight.erase(path);
+// Takes the lock of what fd opened, waiting for it; false when it is gone meanwhile: a sweep
+// took it in the moment between its making and its locking (it was empty then).
+bool HoldFresh(int fd) {
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// A step of removing what the game made; false when a test stops the removal there.
+bool RemovalStep(const std::string& path) {
+  RemovalFaultHook hook = g_removalFault.load();
+  return !hook || hook(path);
+}
+
+// Removes path with everything in it, the entries of a folder before the folder; links are
+// removed, never followed. False when a step fails or is stopped: what is left stays.
+bool RemoveTree(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> entries;
+    for (fs::directory_iterator it(path, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+      entries.push_back(it->path().string());
+    if (ec) return false;
+    for (const std::string& entry : entries)
+      if (!RemoveTree(entry)) return false;
+    return RemovalStep(path) && ::rmdir(path.c_str()) == 0;
+  }
+  return RemovalStep(path) && ::unlink(path.c_str()) == 0;
 }
 
 // The name a temporary file or folder was made for: name without its ".tmp.XXXXXX".
@@ -191,34 +281,157 @@ bool HoldsCopyMark(const std::string& folder) {
   return own && std::string_view(text, got) == kCopyMarkText;
 }
 
+// Removes a copy's folder, held by the caller: its tree first, then the mark, then the folder,
+// so that whatever stops the removal leaves either a folder the mark still shows to be the
+// copy's or an empty one; both go with the next sweep. False when something is left.
+bool RemoveCopyFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<std::string> entries;
+  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->path().filename() != kCopyMarkName) entries.push_back(it->path().string());
+  if (ec) return false;
+  for (const std::string& entry : entries)
+    if (!RemoveTree(entry)) return false;
+  return RemoveTree(folder + "/" + kCopyMarkName) && RemovalStep(folder) &&
+         ::rmdir(folder.c_str()) == 0;
+}
+
+// Whether the file fd opened holds the bytes the check letters of its name (letters) stand for.
+bool HoldsCheckedBytes(int fd, const std::string& letters) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) > kLargestCheckedFile)
+    return false;
+  std::uint64_t hash = kFnvStart, size = 0;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    hash = Fnv(hash, chunk, static_cast<std::size_t>(n));
+    size += static_cast<std::uint64_t>(n);
+  }
+  for (std::uint64_t variant = 0; variant < kCheckVariants; ++variant)
+    if (CheckLetters(hash, size, variant) == letters) return true;
+  return false;
+}
+
+// Whether path still names the file fd opened.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat opened, named;
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 // Removes what killed writes left in folder: the temporary files (folders == false) or the
 // copies' temporary folders (true) made for a name that isOwn accepts (a host name, without
-// folder). Nothing of another naming or kind, and nothing still being written, is touched; a
-// folder of the naming without a copy's mark is let be and added to kept (host paths).
+// folder). Nothing of another naming or kind, and nothing a writer still holds, is touched; of
+// that naming, a file without its check, or a folder neither empty nor holding a copy's mark,
+// is let be and added to kept (host paths).
 void SweepTemps(const std::filesystem::path& folder, bool folders,
                 const std::function<bool(const std::string&)>& isOwn,
                 std::vector<std::string>* kept = nullptr) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-  if (ec) return;
-  std::lock_guard<std::mutex> guard(g_tempLock);
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (!IsTemporaryName(name) || !isOwn(TemporaryBase(name))) continue;
-    const std::string path = (folder.empty() ? fs::path(name) : folder / name).string();
-    if (g_tempsInFlight.count(path)) continue;
-    const fs::file_status status = it->symlink_status(ec);
-    if (ec) continue;
-    if (folders ? !fs::is_directory(status) : !fs::is_regular_file(status)) continue;
-    if (folders && !HoldsCopyMark(path)) {
-      if (kept) kept->push_back(path);
-      continue;
-    }
-    std::error_code removed;
-    fs::remove_all(path, removed);
+    std::error_code statusError;
+    const fs::file_status status = it->symlink_status(statusError);
+    if (!statusError && (folders ? fs::is_directory(status) : fs::is_regular_file(status)))
+      names.push_back(name);
   }
+  for (const std::string& name : names) {
+    const std::string path = (folder.empty() ? fs::path(name) : folder / name).string();
+    bool busy = false;
+    cHeld held(OpenUnheld(path, folders, busy));
+    if (busy) continue;  // still being written
+    // Proven the game's own, it goes; a removal stopped part-way is taken up by the next sweep.
+    bool own = false;
+    if (held.Fd() >= 0 && folders) {
+      own = HoldsCopyMark(path);
+      if (own)
+        RemoveCopyFolder(path);
+      else
+        own = ::rmdir(path.c_str()) == 0;  // an empty folder: nothing in it to lose
+    } else if (held.Fd() >= 0 && HoldsCheckedBytes(held.Fd(), name.substr(name.size() - 6)) &&
+               StillNamed(held.Fd(), path)) {
+      own = true;
+      if (RemovalStep(path)) ::unlink(path.c_str());
+    }
+    struct stat st;
+    if (!own && kept && ::lstat(path.c_str(), &st) == 0) kept->push_back(path);
+  }
+}
+
+// The folder of a host path ("." when it has none).
+std::string FolderOf(const std::string& host) {
+  const std::filesystem::path folder = std::filesystem::path(host).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+// The temporary name of a write of host in one variant of its check.
+std::string TempName(const std::string& host, std::uint64_t hash, std::uint64_t size,
+                     std::uint64_t variant) {
+  return host + ".tmp." + CheckLetters(hash, size, variant);
+}
+
+// A file without a name is named through its entry in /proc, which a system may lack.
+bool CanNameNamelessFiles() {
+  static const bool proc = ::access("/proc/self/fd", F_OK) == 0;
+  return proc;
+}
+
+// Opens the temporary file of a write of host (hash and size: the check of its bytes), held: a
+// file without a name where the system makes one (named once complete, by NameTempFile), or one
+// named at once (temp); -1 with why on failure.
+int OpenTempFile(const std::string& host, std::uint64_t hash, std::uint64_t size,
+                 std::string& temp, std::string& why) {
+  temp.clear();
+  if (CanNameNamelessFiles()) {
+    const int fd = ::open(FolderOf(host).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) return fd;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    // Systems and file systems without nameless files answer one of these.
+    if (fd >= 0 || (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)) {
+      why = Failed("creating a temporary file for", host, Reason(error));
+      return -1;
+    }
+  }
+  // Named at once: until it is complete its name does not match its bytes, so no sweep takes it;
+  // one that took it empty in the moment before it was held is made again.
+  for (std::uint64_t attempt = 0; attempt < 4 * kCheckVariants; ++attempt) {
+    temp = TempName(host, hash, size, attempt % kCheckVariants);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) break;
+    if (HoldFresh(fd)) return fd;
+    ::close(fd);
+  }
+  why = Failed("creating a temporary file for", host, Reason(errno == 0 ? EEXIST : errno));
+  temp.clear();
+  return -1;
+}
+
+// Gives the complete nameless file fd its temporary name (temp), beside host.
+void NameTempFile(int fd, const std::string& host, std::uint64_t hash, std::uint64_t size,
+                  std::string& temp, std::string& why) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int error = EEXIST;
+  for (std::uint64_t variant = 0; variant < kCheckVariants && error == EEXIST; ++variant) {
+    const std::string name = TempName(host, hash, size, variant);
+    error = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+                ? 0
+                : errno;
+    if (error == 0) temp = name;
+  }
+  if (error != 0) why = Failed("naming a temporary file for", host, Reason(error));
 }
 
 }  // namespace
@@ -298,23 +511,31 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
     SetFailure(failure, "no file name was given");
     return false;
   }
-  std::string host = HostPath(programPath);
-  std::string temp = host + ".tmp.XXXXXX";
-  const int fd = BeginTemp(temp, false);
-  if (fd < 0) {
-    SetFailure(failure, Failed("creating a temporary file for", host, Reason(errno)));
+  const std::string host = HostPath(programPath);
+  // A file its owner may not write is the user's to keep, whoever runs the game; a file that is
+  // replaced keeps its mode, a new one gets the mode the umask gives.
+  struct stat old;
+  const bool replacing = ::stat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing && (old.st_mode & S_IWUSR) == 0) {
+    SetFailure(failure, Failed("replacing", host, "the file is read-only"));
     return false;
   }
+  const std::uint64_t hash = Fnv(kFnvStart, data, size);
   std::string why;
-  int error = InjectedWriteFault(temp);
-  if (error == 0 && !WriteAll(fd, data, size)) error = errno;
-  if (error != 0)
-    why = Failed("writing", temp, Reason(error));
-  else if (::fsync(fd) != 0)
-    why = Failed("flushing to disk", temp, Reason(errno));
-  if (::close(fd) != 0 && why.empty()) why = Failed("closing", temp, Reason(errno));
+  std::string temp;  // the temporary file's name, once it has one
+  cHeld held(OpenTempFile(host, hash, size, temp, why));
+  if (held.Fd() >= 0) {
+    int error = InjectedWriteFault(host);
+    if (error == 0 && !WriteAll(held.Fd(), data, size)) error = errno;
+    if (error != 0)
+      why = Failed("writing a temporary file for", host, Reason(error));
+    else if (::fsync(held.Fd()) != 0)
+      why = Failed("flushing to disk a temporary file for", host, Reason(errno));
+    else if (replacing && ::fchmod(held.Fd(), old.st_mode & 0777) != 0)
+      why = Failed("setting the mode of a temporary file for", host, Reason(errno));
+  }
+  if (why.empty() && temp.empty()) NameTempFile(held.Fd(), host, hash, size, temp, why);
   if (why.empty()) {
-    ::chmod(temp.c_str(), 0644);
     const std::string step = "renaming " + Shown(temp) + " over";
     ReplaceFaultHook hook = g_replaceFault.load();
     if (hook && !hook(temp))
@@ -323,8 +544,9 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
       why = Failed(step.c_str(), host, Reason(errno));
   }
   const bool ok = why.empty();
-  if (!ok) ::unlink(temp.c_str());
-  EndTemp(temp);
+  // Removed while still held, so that no sweep takes it for another's.
+  if (!ok && !temp.empty()) ::unlink(temp.c_str());
+  held.Close();
   // What an earlier, killed write left beside its file goes once this one is done.
   if (ok) {
     const std::filesystem::path target(host);
@@ -391,8 +613,20 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
     SetFailure(failure, Failed("creating", to, Reason(EEXIST)));
     return false;
   }
-  std::string temp = to + ".tmp.XXXXXX";
-  if (BeginTemp(temp, true) < 0) {
+  // The temporary folder, held from just after its making; one a sweep took in that moment (it
+  // was empty then) is made again.
+  std::string temp;
+  cHeld held;
+  for (int attempt = 0; attempt < 16 && held.Fd() < 0; ++attempt) {
+    temp = to + ".tmp.XXXXXX";
+    if (!::mkdtemp(temp.data())) break;
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && HoldFresh(fd))
+      held.Take(fd);
+    else if (fd >= 0)
+      ::close(fd);
+  }
+  if (held.Fd() < 0) {
     SetFailure(failure, Failed("creating a temporary folder for", to, Reason(errno)));
     return false;
   }
@@ -407,9 +641,9 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
     const std::string reason = Reason(errno);
     why = Failed(("renaming " + Shown(tree) + " to").c_str(), to, reason);
   }
-  std::error_code ec;
-  fs::remove_all(temp, ec);
-  EndTemp(temp);
+  // Whatever this leaves (a removal stopped part-way) goes with the next sweep.
+  RemoveCopyFolder(temp);
+  held.Close();
   const bool ok = why.empty();
   // A copy killed half-way left its temporary folder: it goes once this one is done.
   if (ok) {
@@ -421,13 +655,18 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
 }
 
 void SetCopyFaultHook(CopyFaultHook hook) { g_copyFault.store(hook); }
+void SetRemovalFaultHook(RemovalFaultHook hook) { g_removalFault.store(hook); }
 
-void RemoveWriteLeftovers(std::string_view folderProgramPath,
-                          const std::function<bool(const std::string&)>& isOwn) {
+std::vector<std::string> RemoveWriteLeftovers(
+    std::string_view folderProgramPath, const std::function<bool(const std::string&)>& isOwn) {
   const std::string folder = folderProgramPath.empty()
                                  ? std::string()
                                  : WithoutTrailingSeparators(HostPath(folderProgramPath));
-  SweepTemps(folder, false, [&](const std::string& base) { return isOwn(ProgramPath(base)); });
+  std::vector<std::string> kept;
+  SweepTemps(folder, false, [&](const std::string& base) { return isOwn(ProgramPath(base)); },
+             &kept);
+  for (std::string& file : kept) file = Shown(file);
+  return kept;
 }
 
 std::vector<std::string> RemoveCopyLeftovers(std::string_view toProgramPath) {

@@ -22,11 +22,12 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
                          std::size_t maxBytes);
 
 // Writes a file so that a reader never sees it half written: the bytes go to a temporary
-// file in the same folder ("<name>.tmp.XXXXXX"), are flushed to disk, and the temporary file
-// is renamed over the old one. On any failure the old file is left as it was and false is
-// returned, and failure (when given) says why: the step, the file it was made on and the
-// system's reason, as program text. Once written, what killed writes of the same file left
-// beside it is removed.
+// file in the same folder, are flushed to disk, and the temporary file is renamed over the old
+// one ("<name>.tmp.XXXXXX", its six letters a check of its bytes; held by this write until it
+// is gone). A file whose owner may not write it is not replaced; a replaced file keeps its
+// mode. On any failure the old file is left as it was and false is returned, and failure (when
+// given) says why: the step, the file it was made on and the system's reason, as program text.
+// Once written, what killed writes of the same file left beside it is removed.
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,
                      std::string* failure = nullptr);
 
@@ -35,9 +36,9 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
 using ReplaceFaultHook = bool (*)(const std::string& tempHostPath);
 void SetReplaceFaultHook(ReplaceFaultHook hook);
 
-// Test hook: called before the bytes of a file are written (the temporary file of a replace,
-// each file of a copy); a nonzero errno value fails that write with it, as a full disk
-// (ENOSPC) would.
+// Test hook: called before the bytes of a file are written (with the file a replace writes, or
+// each file of a copy); a nonzero errno value fails that write with it, as a full disk (ENOSPC)
+// would.
 using WriteFaultHook = int (*)(const std::string& hostFile);
 void SetWriteFaultHook(WriteFaultHook hook);
 
@@ -64,13 +65,21 @@ void SetCopyFaultHook(CopyFaultHook hook);
 
 // Removes the temporary files that killed writes left in a folder (the current folder when
 // folderProgramPath is empty) for the files whose name isOwn accepts (a program name, without
-// folder). Another naming, a folder, and a write still under way in this process are let be.
-void RemoveWriteLeftovers(std::string_view folderProgramPath,
-                          const std::function<bool(const std::string&)>& isOwn);
-// Removes the temporary folders that killed copies to toProgramPath left beside it. Only a
-// folder holding the mark a copy leaves first thing is removed: a folder of that naming
-// without it is someone else's and is let be. Returns those let be (program paths).
+// folder). Only what no write still holds and what proves to be a write's own (its name checks
+// its bytes) is removed; another naming, a folder, and a write under way anywhere are let be.
+// Returns the files of the naming let be (program paths).
+std::vector<std::string> RemoveWriteLeftovers(
+    std::string_view folderProgramPath, const std::function<bool(const std::string&)>& isOwn);
+// Removes the temporary folders that killed copies to toProgramPath left beside it, their tree
+// first, then the mark, then the folder. Only a folder holding the mark a copy leaves first
+// thing, or an empty one, is removed, and none a copy under way holds: a folder of that naming
+// with something else in it is someone else's and is let be. Returns those let be (program
+// paths).
 std::vector<std::string> RemoveCopyLeftovers(std::string_view toProgramPath);
+// Test hook: called before each file or folder the removal of a copy's folder or of a write's
+// leftover removes; returning false stops the removal there, as a kill would.
+using RemovalFaultHook = bool (*)(const std::string& hostPath);
+void SetRemovalFaultHook(RemovalFaultHook hook);
 
 // The current folder as a program path (cp932, backslashes, no trailing separator).
 std::string CurrentFolder();

@@ -149,19 +149,28 @@ bool IsReplayName(const std::string& name) {
 
 void RemovePlayerFileLeftovers() {
   const std::string user = g_PathTable[PATH_USER_DATA];
-  platform::RemoveWriteLeftovers(user, [](const std::string& name) {
+  // A file named like a write's leftover but not one of the player's own is the user's.
+  std::vector<std::string> kept = platform::RemoveWriteLeftovers(user, [](const std::string& name) {
     for (int path : {PATH_OPTION, PATH_BOOT, PATH_WINDOW})
       if (SameName(name, FileNameOf(g_PathTable[path]))) return true;
     return false;
   });
-  platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_STORY], [](const std::string& name) {
+  auto more = [&kept](std::vector<std::string> found) {
+    kept.insert(kept.end(), found.begin(), found.end());
+  };
+  more(platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_STORY], [](const std::string& name) {
     return IsStorySaveName(name) || IsRankingName(name);
-  });
-  platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_CHALLENGE], [](const std::string& name) {
-    return SameName(name, FileNameOf(g_PathTable[PATH_CHALLENGE_DATA])) || IsRankingName(name);
-  });
-  platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_FREE], &IsRankingName);
-  platform::RemoveWriteLeftovers(user + "rpl4", &IsReplayName);
+  }));
+  more(platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_CHALLENGE],
+                                      [](const std::string& name) {
+                                        return SameName(name, FileNameOf(g_PathTable[PATH_CHALLENGE_DATA])) ||
+                                               IsRankingName(name);
+                                      }));
+  more(platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_FREE], &IsRankingName));
+  more(platform::RemoveWriteLeftovers(user + "rpl4", &IsReplayName));
+  for (const std::string& file : kept)
+    Report("%s : named like an unfinished save of the player's but not one: left as it is",
+           file.c_str());
   // A folder named like the copy's but without its mark is the user's, whatever it holds.
   for (const std::string& folder : platform::RemoveCopyLeftovers(g_PathTable[PATH_DATA]))
     Report("%s : named like an unfinished copy of %s but not one: left as it is", folder.c_str(),

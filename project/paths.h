@@ -83,6 +83,7 @@ void CreateWorkFolders();
 // Removes what writes of the player's own files left when they were killed half-way: the
 // temporary files beside the options, the start-up choice, the window's place, the story
 // saves, the challenge data, the rankings and the replays in the user folder, and the
-// temporary folder of a first start's copy of the default data. Run at start-up while this
-// process holds the single-instance lock, so that no other run of the player is writing them.
+// temporary folder of a first start's copy of the default data. Only what proves to be the
+// player's own and no write under way holds goes; what is merely named alike stays and is named
+// in the report log.
 void RemovePlayerFileLeftovers();

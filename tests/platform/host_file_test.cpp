@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <set>
 
+#include "tests/support/child_wait.h"
 #include "tests/support/killed_copy.h"
 #include "tests/support/temp_folder.h"
 
@@ -72,7 +76,7 @@ TEST(ReplaceHostFile, AFailureSaysTheStepTheFileAndTheSystemsReason) {
   } cases[] = {
       {"plain.dat\\Save.dat", 0, "creating a temporary file for plain.dat\\Save.dat",
        "Not a directory"},
-      {"Full.dat", ENOSPC, "writing Full.dat.tmp.", "No space left on device"},
+      {"Full.dat", ENOSPC, "writing a temporary file for Full.dat", "No space left on device"},
       {"Folder.dat", 0, "renaming Folder.dat.tmp.", "Is a directory"},
       {"ro\\Save.dat", 0, "creating a temporary file for ro\\Save.dat", "Permission denied"},
   };
@@ -221,27 +225,40 @@ TEST(CopyHostFolder, CopiesTheTreeAndLeavesNothingOnFailure) {
   EXPECT_FALSE(platform::CopyHostFolder("missing\\", "x\\"));
 }
 
+// Files of a write's temporary naming beside Save.dat in the current folder.
+std::set<std::string> SaveTemps() {
+  std::set<std::string> names;
+  for (auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind("Save.dat.tmp.", 0) == 0)
+      names.insert(entry.path().filename().string());
+  return names;
+}
+
 // A kill during a write leaves the temporary file (or folder) behind: the next write of that
-// file removes what has its own temporary naming, and nothing else: not another file's
-// leftover, not a name that merely looks alike, not a temporary file another write of the same
-// file is still filling.
+// file removes what proves to be a killed write of its own, and nothing else: not another
+// file's leftover, not a name that merely looks alike (a user's backup of that naming stays
+// byte for byte), not a temporary file another write of the same file is still filling.
 TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
   cTempFolder folder;
   namespace fs = std::filesystem;
-  const std::vector<std::string> leftovers = {"Save.dat.tmp.a1B2c3", "Save.dat.tmp.ZZZZZZ"};
+  // Two killed writes of the same bytes leave two files.
+  LeaveAKilledWrite("Save.dat", {1});
+  LeaveAKilledWrite("Save.dat", {1});
+  LeaveAKilledWrite("Save.dat", {1, 2});
+  ASSERT_EQ(SaveTemps().size(), 3u);
   const std::vector<std::string> kept = {
+      "Save.dat.tmp.backup",  "Save.dat.tmp.a1B2c3",    "Save.dat.tmp.ZZZZZZ",
       "notes.tmp.abc",        "notes.tmp.abcdefg",      "x.tmp.ab-c12",
       "notes.tmp.abcdef.txt", "tmp.abcdef",             "sub.tmp.abcdef",
       "Option.dat.tmp.ZZZZZZ", "thesis.docx.tmp.a1B2c3", "Save.dat.bak.tmp.abcdef",
       "OldSave.dat.tmp.abcdef", "Save.dat.tmp.tmp.abcdef"};
-  for (const std::string& name : leftovers) WriteBytes(name, {1});
   for (const std::string& name : kept)
     if (name == "sub.tmp.abcdef")
       fs::create_directory(name);  // a folder is not a file's leftover
     else
-      WriteBytes(name, {2});
+      WriteBytes(name, {1});  // the bytes of a killed write, not under its name
   fs::create_directory("other");
-  WriteBytes("other/Save.dat.tmp.qwerty", {3});  // another folder: written later, not now
+  LeaveAKilledWrite("other\\Save.dat", {3});  // another folder: written later, not now
 
   // A write of the same file while this one still fills its temporary file keeps that file.
   static std::string inFlight;
@@ -258,10 +275,25 @@ TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
   ASSERT_TRUE(platform::ReplaceHostFile("Save.dat", fresh, sizeof(fresh)));
   platform::SetReplaceFaultHook(nullptr);
   EXPECT_FALSE(inFlight.empty());
-  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(name)) << name;
-  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
-  EXPECT_TRUE(fs::exists("other/Save.dat.tmp.qwerty"));
+  EXPECT_EQ(SaveTemps(), (std::set<std::string>{"Save.dat.tmp.backup", "Save.dat.tmp.a1B2c3",
+                                                "Save.dat.tmp.ZZZZZZ", "Save.dat.tmp.tmp.abcdef"}));
+  for (const std::string& name : kept)
+    if (name != "sub.tmp.abcdef") {
+      EXPECT_EQ(ReadBytes(name), std::vector<std::uint8_t>{1}) << name;
+    }
+  EXPECT_EQ(fs::directory_iterator("other")->path().filename().string().rfind("Save.dat.tmp.", 0),
+            0u);
   EXPECT_EQ(ReadBytes("Save.dat"), std::vector<std::uint8_t>{9});
+  // The start's sweep names what it lets be, and takes the killed write of another folder.
+  const std::vector<std::string> named =
+      platform::RemoveWriteLeftovers("", [](const std::string& name) { return name == "Save.dat"; });
+  EXPECT_EQ((std::set<std::string>(named.begin(), named.end())),
+            (std::set<std::string>{"Save.dat.tmp.backup", "Save.dat.tmp.a1B2c3",
+                                   "Save.dat.tmp.ZZZZZZ"}));
+  EXPECT_EQ(named.size(), 3u);
+  EXPECT_TRUE(platform::RemoveWriteLeftovers("other", [](const std::string&) { return true; })
+                  .empty());
+  EXPECT_TRUE(fs::is_empty("other"));
 
   // The copy of a folder: a killed copy's temporary folder goes with the next copy; a user's
   // folder of that naming stays.
@@ -281,9 +313,10 @@ TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
   EXPECT_EQ(ReadBytes("data/database/b.dat"), std::vector<std::uint8_t>{2});
 }
 
-// The start's sweep removes a copy's folder only when the copy's own mark shows it is one: the
-// leftovers of killed copies go, with everything in them; a folder of that naming the user
-// made, or one merely holding a file of the mark's name, stays untouched and is named.
+// The start's sweep removes a copy's folder only when the copy's own mark shows it is one, or
+// when it is empty: the leftovers of killed copies go, with everything in them; a folder of that
+// naming the user made with something in it, or one merely holding a file of the mark's name,
+// stays untouched and is named.
 TEST(RemoveCopyLeftovers, RemovesOnlyTheFoldersOfKilledCopies) {
   cTempFolder folder;
   namespace fs = std::filesystem;
@@ -300,16 +333,199 @@ TEST(RemoveCopyLeftovers, RemovesOnlyTheFoldersOfKilledCopies) {
   fs::create_directories("data.tmp.Marked");
   for (const char* name : {"copy.mark", ".copy.mark", "mark", "in-progress"})
     WriteBytes(std::string("data.tmp.Marked/") + name, {6});
-  const std::set<std::string> users = {"data.tmp.abc123", "data.tmp.EMPTY0", "data.tmp.Marked"};
+  const std::set<std::string> users = {"data.tmp.abc123", "data.tmp.Marked"};
 
   const std::vector<std::string> kept = platform::RemoveCopyLeftovers("data\\");
   EXPECT_EQ((std::set<std::string>(kept.begin(), kept.end())), users);
   EXPECT_EQ(kept.size(), users.size());
-  EXPECT_EQ(CopyLeftovers("data"), 3u);
+  EXPECT_EQ(CopyLeftovers("data"), 2u);
   EXPECT_EQ(ReadBytes("data.tmp.abc123/sub/thesis.odt"), (std::vector<std::uint8_t>{4, 5}));
   EXPECT_EQ(ReadBytes("data.tmp.Marked/copy.mark"), std::vector<std::uint8_t>{6});
-  EXPECT_TRUE(fs::is_directory("data.tmp.EMPTY0"));
+  EXPECT_FALSE(fs::exists("data.tmp.EMPTY0"));  // nothing in it to lose
   EXPECT_FALSE(fs::exists("data"));
+}
+
+// A removal of a copy's folder stopped at any one of its steps, as a kill would stop it, leaves
+// what the next start's sweep removes: the tree goes first, then the mark, then the folder. The
+// same for the copy's own removal of its folder once the tree took its place. A user's folder
+// of that naming stays byte for byte throughout.
+TEST(RemoveCopyLeftovers, ARemovalStoppedAtAnyStepIsFinishedByTheNextStart) {
+  cTempFolder folder;
+  namespace fs = std::filesystem;
+  fs::create_directories("default/bmp/deep");
+  WriteBytes("default/System.dat", {1});
+  WriteBytes("default/bmp/a.bmp", {2});
+  WriteBytes("default/bmp/deep/b.bmp", {3});
+  fs::create_directories("data.tmp.User01");
+  WriteBytes("data.tmp.User01/notes.txt", {8, 9});
+  static int steps = 0, stopAt = 0;
+  static std::vector<std::string> removed;
+  auto stopping = [](const std::string& path) {
+    removed.push_back(fs::path(path).filename().string());
+    return ++steps < stopAt;
+  };
+  auto userFolderKept = [] {
+    EXPECT_EQ(ReadBytes("data.tmp.User01/notes.txt"), (std::vector<std::uint8_t>{8, 9}));
+    EXPECT_EQ(std::distance(fs::directory_iterator("data.tmp.User01"), fs::directory_iterator()),
+              1);
+  };
+  for (const bool ownRemoval : {false, true}) {
+    for (stopAt = 1;; ++stopAt) {
+      steps = 0;
+      removed.clear();
+      if (!ownRemoval) LeaveAKilledCopy("default", "data");
+      platform::SetRemovalFaultHook(stopping);
+      if (ownRemoval)
+        ASSERT_TRUE(platform::CopyHostFolder("default", "data"));
+      else
+        platform::RemoveCopyLeftovers("data");
+      platform::SetRemovalFaultHook(nullptr);
+      const bool finished = steps < stopAt;
+      // The next start.
+      EXPECT_EQ(platform::RemoveCopyLeftovers("data"), std::vector<std::string>{"data.tmp.User01"})
+          << stopAt;
+      EXPECT_EQ(CopyLeftovers("data"), 1u) << stopAt;
+      userFolderKept();
+      if (ownRemoval) {
+        EXPECT_EQ(ReadBytes("data/bmp/deep/b.bmp"), std::vector<std::uint8_t>{3});
+        fs::remove_all("data");
+      }
+      if (finished) {
+        // The mark went second to last, the folder last.
+        ASSERT_GE(removed.size(), 2u);
+        EXPECT_EQ(removed[removed.size() - 2], "copy.mark");
+        EXPECT_EQ(removed.back().rfind("data.tmp.", 0), 0u);
+        break;
+      }
+    }
+    EXPECT_GE(stopAt, ownRemoval ? 3 : 5);  // every step was stopped at once
+  }
+}
+
+// Another start's copy under way is let be by this start's sweep: the copy then finishes.
+TEST(RemoveCopyLeftovers, ACopyUnderWayInAnotherProcessIsLetBe) {
+  cTempFolder folder;
+  namespace fs = std::filesystem;
+  fs::create_directories("default");
+  WriteBytes("default/System.dat", {1});
+  WriteBytes("default/Other.dat", {2});
+  static int toParent[2], toChild[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Halfway through the copy the other start sweeps; then the copy goes on.
+    platform::SetCopyFaultHook([](const std::string&) {
+      static bool once = false;
+      char c = 0;
+      if (!once && (::write(toParent[1], "x", 1) != 1 || ::read(toChild[0], &c, 1) != 1))
+        ::_exit(3);
+      once = true;
+      return true;
+    });
+    ::_exit(platform::CopyHostFolder("default", "data") ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+  EXPECT_EQ(CopyLeftovers("data"), 1u);
+  EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
+  EXPECT_EQ(CopyLeftovers("data"), 1u);
+  ASSERT_EQ(::write(toChild[1], "x", 1), 1);
+  const int status = WaitForChild(child, 60000);
+  if (status == -1) ::kill(child, SIGKILL);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+  EXPECT_EQ(ReadBytes("data/Other.dat"), std::vector<std::uint8_t>{2});
+  EXPECT_EQ(CopyLeftovers("data"), 0u);
+}
+
+// The bytes one writer saves in one round: whole, they tell who wrote them and when.
+std::vector<std::uint8_t> SavedBytes(int writer, int round) {
+  std::vector<std::uint8_t> bytes(3000 + static_cast<std::size_t>(round % 7) * 500);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(writer * 31 + round * 7 + static_cast<int>(i));
+  bytes[0] = static_cast<std::uint8_t>(writer);
+  bytes[1] = static_cast<std::uint8_t>(round);
+  bytes[2] = static_cast<std::uint8_t>(round >> 8);
+  return bytes;
+}
+
+bool Whole(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() >= 3 &&
+         bytes == SavedBytes(bytes[0], bytes[1] | (bytes[2] << 8));
+}
+
+// Two players in one folder save the same file in turn, as fast as they can: neither write
+// fails for the other's, and the file is always one save, whole.
+TEST(ReplaceHostFile, TwoWritersOfOneFileInOneFolderNeverFailEachOther) {
+  cTempFolder folder;
+  constexpr int kRounds = 300;
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = ::fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      int failures = 0;
+      for (int round = 0; round < kRounds; ++round) {
+        const std::vector<std::uint8_t> bytes = SavedBytes(w, round);
+        if (!platform::ReplaceHostFile("Save.dat", bytes.data(), bytes.size())) ++failures;
+        std::vector<std::uint8_t> read;
+        if (platform::ReadHostFile("Save.dat", read, 1 << 20) != platform::eReadResult::Ok ||
+            !Whole(read))
+          ++failures;
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t writer : writers) {
+    const int status = WaitForChild(writer, 300000);
+    if (status == -1) ::kill(writer, SIGKILL);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_TRUE(Whole(ReadBytes("Save.dat")));
+  EXPECT_TRUE(SaveTemps().empty());
+}
+
+// A file whose owner may not write it is the user's to keep, whoever runs the game (the tests
+// may run as the superuser): it is not replaced, and the failure says so. A replaced file keeps
+// its mode; a new one gets the mode the umask gives.
+TEST(ReplaceHostFile, AReadOnlyFileStaysAndModesAreKept) {
+  cTempFolder folder;
+  struct sCase {
+    int mode;  // of the file before, -1 for none
+    mode_t umask;
+    bool replaced;
+    int after;
+  } cases[] = {
+      {-1, 022, true, 0644}, {-1, 077, true, 0600}, {0640, 022, true, 0640},
+      {0600, 0, true, 0600}, {0200, 022, true, 0200}, {0444, 022, false, 0444},
+      {0, 022, false, 0},    {0555, 0, false, 0555},
+  };
+  for (const sCase& c : cases) {
+    ::unlink("Save.dat");
+    if (c.mode >= 0) {
+      WriteBytes("Save.dat", {1, 2});
+      ASSERT_EQ(::chmod("Save.dat", static_cast<mode_t>(c.mode)), 0);
+    }
+    const mode_t before = ::umask(c.umask);
+    std::string failure;
+    const std::uint8_t fresh[] = {9};
+    const bool ok = platform::ReplaceHostFile("Save.dat", fresh, 1, &failure);
+    ::umask(before);
+    EXPECT_EQ(ok, c.replaced) << c.mode;
+    struct stat st;
+    ASSERT_EQ(::stat("Save.dat", &st), 0);
+    EXPECT_EQ(static_cast<int>(st.st_mode & 07777), c.after) << c.mode;
+    ::chmod("Save.dat", 0644);
+    const std::vector<std::uint8_t> now = ReadBytes("Save.dat");
+    EXPECT_EQ(now, (c.replaced ? std::vector<std::uint8_t>{9} : std::vector<std::uint8_t>{1, 2}))
+        << c.mode;
+    if (!c.replaced) {
+      EXPECT_EQ(failure, "replacing Save.dat: the file is read-only");
+    }
+    EXPECT_EQ(TempFilesLeft(), 0);
+  }
 }
 
 // A replay is saved into a folder the user chose, among other programs' files: their temporary

@@ -1,6 +1,7 @@
 #include "project/option_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -86,16 +87,21 @@ TEST_F(OptionDataTest, ANewerFileKeepsTheDefaultsAndIsNotOverwritten) {
 }
 
 // A save that fails keeps its box as it always was; the report log says why: the file, the
-// step that failed and the system's reason.
+// step that failed and the system's reason. A file the user made read-only is not replaced,
+// whoever runs the game.
 TEST_F(OptionDataTest, AFailedSaveKeepsItsBoxAndSaysWhyInTheLog) {
   struct sCase {
     int injected;        // errno the write of the bytes fails with, 0 for none
     bool folderInPlace;  // a folder stands where the file goes
+    int readOnly;        // the mode of a file the user made read-only, -1 for none
     const char* step;
     const char* reason;
   } cases[] = {
-      {ENOSPC, false, "writing user_data\\Option.dat.tmp.", "No space left on device"},
-      {0, true, "renaming user_data\\Option.dat.tmp.", "Is a directory"},
+      {ENOSPC, false, -1, "writing a temporary file for user_data\\Option.dat",
+       "No space left on device"},
+      {0, false, 0444, "replacing user_data\\Option.dat", "the file is read-only"},
+      {0, false, 0, "replacing user_data\\Option.dat", "the file is read-only"},
+      {0, true, -1, "renaming user_data\\Option.dat.tmp.", "Is a directory"},
   };
   static int injected = 0;
   platform::SetWriteFaultHook([](const std::string&) { return injected; });
@@ -105,7 +111,14 @@ TEST_F(OptionDataTest, AFailedSaveKeepsItsBoxAndSaysWhyInTheLog) {
   });
   for (const sCase& c : cases) {
     injected = c.injected;
+    const Bytes kept = {7, 7};
+    const bool readOnly = c.readOnly >= 0;
+    if (readOnly) {
+      WriteBytes("user_data/Option.dat", kept);
+      ASSERT_EQ(::chmod("user_data/Option.dat", static_cast<mode_t>(c.readOnly)), 0);
+    }
     if (c.folderInPlace) {
+      std::filesystem::remove("user_data/Option.dat");
       std::filesystem::create_directories("user_data/Option.dat");
       WriteBytes("user_data/Option.dat/keep.txt", {1});
     }
@@ -120,6 +133,13 @@ TEST_F(OptionDataTest, AFailedSaveKeepsItsBoxAndSaysWhyInTheLog) {
         << lines[0];
     EXPECT_NE(lines[0].find(c.step), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    if (readOnly) {
+      struct stat st;
+      ASSERT_EQ(::stat("user_data/Option.dat", &st), 0);
+      EXPECT_EQ(static_cast<int>(st.st_mode & 07777), c.readOnly);
+      ::chmod("user_data/Option.dat", 0644);
+      EXPECT_EQ(ReadBytes("user_data/Option.dat"), kept);
+    }
   }
   platform::SetMessageBoxHandler(nullptr);
   platform::SetWriteFaultHook(nullptr);

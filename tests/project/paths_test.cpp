@@ -127,7 +127,8 @@ TEST(Paths, ACopyThatFailsHalfWayLeavesNoDataFolderAndSaysWhy) {
 
 // A start removes what the player's own writes left when they were killed, in the folders the
 // player writes them to, even where that kind of file is never saved again; every other file
-// there, and anything of its naming elsewhere, stays.
+// there, and anything of its naming elsewhere, stays. A user's file named like a leftover of the
+// player's own stays byte for byte and is named once in the report log.
 TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   cTempFolder folder;
   // The first start's copy of the default data, killed half-way (before the work folders
@@ -135,34 +136,48 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   MakeDefault();
   LeaveAKilledCopy("default\\", "data\\");
   CreateWorkFolders();
-  const std::vector<std::string> gone = {
-      "user_data/Option.dat.tmp.a1B2c3",
-      "user_data/Boot.dat.tmp.ZZZZZZ",
-      "user_data/Window.dat.tmp.000000",
-      "user_data/story/Story01.dat.tmp.abcdef",
-      "user_data/story/Story99.dat.tmp.Abc123",
-      "user_data/story/stage01.stg4_001rkg.tmp.abcdef",
-      "user_data/story/stage01_c001_2.stg4_001rkg.tmp.abcdef",
-      "user_data/challenge/Challenge.dat.tmp.abcdef",
-      "user_data/challenge/c01-1.stg4_001rkg.tmp.abcdef",
-      "user_data/free/stage02.stg4_001rkg.tmp.abcdef",
-      "user_data/rpl4/Run__2026__12_11__18_00.rpl4_821.tmp.abcdef",
-  };
-  const std::vector<std::string> kept = {
-      "user_data/story/Story01.dat",     // the save itself
-      "user_data/notes.txt.tmp.abcdef",  // another program's
-      "user_data/story/thesis.docx.tmp.a1B2c3",
-      "user_data/rpl4/clip.mp4.tmp.abcdef",
-      "user_data/KeyConfig.dat.tmp.abcdef",        // the player never writes the bindings
-      "user_data/story/Story1.dat.tmp.abcdef",     // no save of the player is named so
-      "user_data/story/Challenge.dat.tmp.abcdef",  // the challenge data lives elsewhere
-      "user_data/Option.dat.tmp.abc",              // not a temporary file's naming
-      "Option.dat.tmp.abcdef",                     // the game folder is not the user folder
-      "data/Option.dat.tmp.abcdef",
-  };
   fs::create_directories("data");
-  for (const std::string& name : gone) WriteBytes(name, {1});
+  // Writes killed before their file took the old one's place.
+  const std::vector<std::string> gone = {
+      "user_data\\Option.dat",
+      "user_data\\Boot.dat",
+      "user_data\\Window.dat",
+      "user_data\\story\\Story01.dat",
+      "user_data\\story\\Story99.dat",
+      "user_data\\story\\stage01.stg4_001rkg",
+      "user_data\\story\\stage01_c001_2.stg4_001rkg",
+      "user_data\\challenge\\Challenge.dat",
+      "user_data\\challenge\\c01-1.stg4_001rkg",
+      "user_data\\free\\stage02.stg4_001rkg",
+      "user_data\\rpl4\\Run__2026__12_11__18_00.rpl4_821",
+  };
+  for (const std::string& file : gone) LeaveAKilledWrite(file, {1, 2, 3});
+  // The same killed writes of files the player does not write there.
+  const std::vector<std::string> othersKilled = {
+      "user_data\\notes.txt",  "user_data\\story\\thesis.docx", "user_data\\rpl4\\clip.mp4",
+      "user_data\\KeyConfig.dat", "user_data\\story\\Story1.dat", "user_data\\story\\Challenge.dat",
+      "Option.dat",  // the game folder is not the user folder
+      "data\\Option.dat"};
+  for (const std::string& file : othersKilled) LeaveAKilledWrite(file, {4});
+  const std::vector<std::string> kept = {
+      "user_data/story/Story01.dat",  // the save itself
+      "user_data/Option.dat.tmp.abc",  // not a temporary file's naming
+      // the user's, of the naming of a leftover of the player's own
+      "user_data/Option.dat.tmp.before", "user_data/story/Story01.dat.tmp.backup"};
   for (const std::string& name : kept) WriteBytes(name, {2});
+  // The files of a write's temporary naming beside a file, but for those of the user's above.
+  auto temps = [&kept](const std::string& programPath) {
+    std::string host = programPath;
+    std::replace(host.begin(), host.end(), '\\', '/');
+    const fs::path file(host);
+    std::size_t n = 0;
+    for (auto& entry : fs::directory_iterator(file.parent_path().empty() ? "." : file.parent_path()))
+      if (entry.path().filename().string().rfind(file.filename().string() + ".tmp.", 0) == 0 &&
+          std::find(kept.begin(), kept.end(), entry.path().string().substr(2)) == kept.end() &&
+          std::find(kept.begin(), kept.end(), entry.path().string()) == kept.end())
+        ++n;
+    return n;
+  };
   // The killed copy's folder goes too; a folder of that naming the user made stays, with what is
   // in it, and the log says so.
   fs::create_directories("default.tmp.Q1w2E3");
@@ -171,8 +186,9 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   ASSERT_TRUE(ReportOpen("Report_Game.txt"));
 
   RemovePlayerFileLeftovers();
-  for (const std::string& name : gone) EXPECT_FALSE(fs::exists(name)) << name;
-  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+  for (const std::string& file : gone) EXPECT_EQ(temps(file), 0u) << file;
+  for (const std::string& file : othersKilled) EXPECT_EQ(temps(file), 1u) << file;
+  for (const std::string& name : kept) EXPECT_EQ(ReadBytes(name), std::vector<std::uint8_t>{2}) << name;
   std::vector<std::string> copies;
   for (auto& entry : fs::directory_iterator("."))
     if (entry.path().filename().string().rfind("data.tmp.", 0) == 0)
@@ -181,9 +197,13 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   EXPECT_EQ(ReadBytes("data.tmp.abc123/sub/thesis.odt"), std::vector<std::uint8_t>{3});
   EXPECT_TRUE(fs::exists("default.tmp.Q1w2E3"));
   EXPECT_EQ(ReadLines("Report_Game.txt"),
-            std::vector<std::string>{
+            (std::vector<std::string>{
+                "user_data\\Option.dat.tmp.before : named like an unfinished save of the player's "
+                "but not one: left as it is",
+                "user_data\\story\\Story01.dat.tmp.backup : named like an unfinished save of the "
+                "player's but not one: left as it is",
                 "data.tmp.abc123 : named like an unfinished copy of data\\ but not one: left as "
-                "it is"});
+                "it is"}));
 
   // Without a user folder there is nothing to do, and nothing fails.
   cTempFolder empty;

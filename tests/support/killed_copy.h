@@ -1,14 +1,17 @@
 #pragma once
-// Leaves behind what a copy of a folder killed part-way leaves: the copy runs in a child
-// process that ends at once, with no clean-up, as the copy is about to copy its second file.
+// Leaves behind what a copy of a folder, or a write of a file, killed part-way leaves: the copy
+// or write runs in a child process that ends at once, with no clean-up.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host_file.h"
 
+// The copy ends as it is about to copy its second file.
 inline void LeaveAKilledCopy(const char* fromProgramPath, const char* toProgramPath) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -24,4 +27,19 @@ inline void LeaveAKilledCopy(const char* fromProgramPath, const char* toProgramP
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy was not killed";
+}
+
+// The write ends once its temporary file is complete, before it takes the old file's place.
+inline void LeaveAKilledWrite(const std::string& programPath,
+                              const std::vector<std::uint8_t>& bytes) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::SetReplaceFaultHook([](const std::string&) -> bool { ::_exit(0); });
+    platform::ReplaceHostFile(programPath, bytes.data(), bytes.size());
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was not killed";
 }
