@@ -450,7 +450,8 @@ TEST_F(FileDataTest, ASaveThatFailsSaysWhyInTheReportLog) {
   platform::SetWriteFaultHook(nullptr);
   const std::vector<std::string> lines = ReadLines("Report_Game.txt");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("full.dat : the file could not be written: writing full.dat.tmp.", 0),
+  EXPECT_EQ(lines[0].rfind(
+                "full.dat : the file could not be written: writing a temporary file for full.dat", 0),
             0u)
       << lines[0];
   EXPECT_NE(lines[0].find(": No space left on device"), std::string::npos) << lines[0];

@@ -48,6 +48,7 @@
 #include "tests/support/empty_queue.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/killed_copy.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_game.h"
@@ -128,9 +129,9 @@ TEST_F(StartupTest, TheSampleGameStartsWithItsTitleMusicAndSounds) {
   ErrLogSetup(1, "EC_Game.txt");  // off again in TearDown
   // What a killed save of the challenge data left goes at the next start.
   std::filesystem::create_directories("user_data/challenge");
-  WriteBytes("user_data/challenge/Challenge.dat.tmp.a1B2c3", {1});
+  LeaveAKilledWrite("user_data\\challenge\\Challenge.dat", {1});
   ASSERT_TRUE(Start());
-  EXPECT_FALSE(std::filesystem::exists("user_data/challenge/Challenge.dat.tmp.a1B2c3"));
+  EXPECT_TRUE(NoWriteLeftovers("user_data/challenge"));
   // With the error log on, the music manager's diagnostic box says the external MIDI library
   // is missing (it always is here); nothing else may be shown.
   for (const std::string& box : g_Boxes)
@@ -255,9 +256,9 @@ TEST_F(StartupTest, WithoutASoundDeviceTheGameStartsSilent) {
   ErrLogSetup(1, "EC_Game.txt");  // off again in TearDown
   // What a killed save of the challenge data left goes at the next start.
   std::filesystem::create_directories("user_data/challenge");
-  WriteBytes("user_data/challenge/Challenge.dat.tmp.a1B2c3", {1});
+  LeaveAKilledWrite("user_data\\challenge\\Challenge.dat", {1});
   ASSERT_TRUE(Start());
-  EXPECT_FALSE(std::filesystem::exists("user_data/challenge/Challenge.dat.tmp.a1B2c3"));
+  EXPECT_TRUE(NoWriteLeftovers("user_data/challenge"));
   for (const std::string& box : g_Boxes)
     if (box != "dllがないテスト") ADD_FAILURE() << platform::Cp932ToUtf8(box);
   EXPECT_TRUE(DS_IsReady());

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,4 +43,11 @@ inline void LeaveAKilledWrite(const std::string& programPath,
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was not killed";
+}
+
+// No file or folder of a temporary naming ("<name>.tmp.XXXXXX") is left in folder (a host path).
+inline bool NoWriteLeftovers(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().find(".tmp.") != std::string::npos) return false;
+  return true;
 }
