@@ -632,8 +632,8 @@ bool AskReplace(GtkWidget* chooser, const std::string& path) {
 // Tells over the chooser that the game cannot save under the name at path.
 void RefuseName(GtkWidget* chooser, const std::string& path) {
   AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
-                 "The name \"%s\" holds a character the game's file names cannot hold. Please "
-                 "type another name.",
+                 "The name \"%s\" has a character that cannot be used in the game's file "
+                 "names. Please type another name.",
                  path);
 }
 

@@ -489,7 +489,7 @@ TEST_F(HostDialogs, TheSaveChooserAsksAboutTheFileTheGameWritesAndRefusesNamesIt
     const std::string& question = g_SaveUser.questions[0];
     if (!c.reached) {
       // Refused: told why, then back to the player with the name as typed.
-      EXPECT_NE(question.find("cannot hold"), std::string::npos) << question;
+      EXPECT_NE(question.find("cannot be used"), std::string::npos) << question;
       ASSERT_EQ(g_SaveUser.typed.size(), 2u) << c.typed;
       EXPECT_EQ(g_SaveUser.typed[1], c.typed);
     } else {
