@@ -426,8 +426,13 @@ TEST(RemoveCopyLeftovers, ACopyUnderWayInAnotherProcessIsLetBe) {
     });
     ::_exit(platform::CopyHostFolder("default", "data") ? 0 : 1);
   }
+  // The child's ends closed here: a child that ends early is seen at once, not waited for.
+  ::close(toParent[1]);
+  ::close(toChild[0]);
   char c = 0;
-  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+  const bool halfway = ::read(toParent[0], &c, 1) == 1;
+  if (!halfway) ::kill(child, SIGKILL);
+  ASSERT_TRUE(halfway);
   EXPECT_EQ(CopyLeftovers("data"), 1u);
   EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
   EXPECT_EQ(CopyLeftovers("data"), 1u);
@@ -435,7 +440,7 @@ TEST(RemoveCopyLeftovers, ACopyUnderWayInAnotherProcessIsLetBe) {
   const int status = WaitForChild(child, 60000);
   if (status == -1) ::kill(child, SIGKILL);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+  for (int fd : {toParent[0], toChild[1]}) ::close(fd);
   EXPECT_EQ(ReadBytes("data/Other.dat"), std::vector<std::uint8_t>{2});
   EXPECT_EQ(CopyLeftovers("data"), 0u);
 }
