@@ -15,6 +15,7 @@
 #include "platform/display_reach.h"
 #include "platform/host_path.h"
 #include "platform/input.h"
+#include "platform/text_codec.h"
 #include "platform/toolkit_keys.h"
 #include "platform/toolkit_window.h"
 #include "platform/video.h"
@@ -629,12 +630,32 @@ bool AskReplace(GtkWidget* chooser, const std::string& path) {
                         path) == GTK_RESPONSE_YES;
 }
 
-// Tells over the chooser that the game cannot save under the name at path.
+// The path up to its first name (a folder's or the file's own) the game cannot hold.
+std::string FirstUnheldName(const std::string& path) {
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(start, end - start);
+    std::string held;
+    if (name.find('\\') != std::string::npos || !Utf8ToCp932Exact(name, held))
+      return path.substr(0, end);
+    start = end + 1;
+  }
+  return path;
+}
+
+// Tells over the chooser that the game cannot save under the path: its name, or the folder
+// chosen for it.
 void RefuseName(GtkWidget* chooser, const std::string& path) {
+  const std::string unheld = FirstUnheldName(path);
   AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
-                 "The name \"%s\" has a character that cannot be used in the game's file "
-                 "names. Please type another name.",
-                 path);
+                 unheld.size() < path.size()
+                     ? "The folder \"%s\" has a character that cannot be used in the game's "
+                       "file names. Please choose another folder."
+                     : "The name \"%s\" has a character that cannot be used in the game's file "
+                       "names. Please type another name.",
+                 unheld);
 }
 
 }  // namespace

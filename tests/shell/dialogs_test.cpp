@@ -511,6 +511,20 @@ TEST_F(HostDialogs, TheSaveChooserAsksAboutTheFileTheGameWritesAndRefusesNamesIt
       EXPECT_EQ(FilesIn("user_data/rpl4"), before) << c.typed;
     }
   }
+  // A folder the game cannot name is refused as such, whatever the name.
+  const std::string folder = Utf8(u8"user_data/rpl4/仮😀");
+  std::filesystem::create_directories(folder);
+  platform::sFileChoice choice;
+  choice.save = true;
+  choice.folder = std::filesystem::absolute(folder).string();
+  choice.title = "save replay file";
+  choice.defaultExtension = "rpl4_821";
+  g_SaveUser = sSaveUser{{"mine"}, 0, true, {}, 0, {}};
+  EXPECT_TRUE(platform::ChooseFiles(choice).empty());
+  ASSERT_EQ(g_SaveUser.questions.size(), 1u);
+  const std::string refusal = Utf8(u8"The folder \"仮😀\"");
+  EXPECT_EQ(g_SaveUser.questions[0].find(refusal), 0u) << g_SaveUser.questions[0];
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
   platform::SetChooserWatcher(nullptr);
 }
 
