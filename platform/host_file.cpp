@@ -381,10 +381,12 @@ std::string TempName(const std::string& host, std::uint64_t hash, std::uint64_t 
   return host + ".tmp." + CheckLetters(hash, size, variant);
 }
 
+std::atomic<bool> g_namelessFiles{true};
+
 // A file without a name is named through its entry in /proc, which a system may lack.
 bool CanNameNamelessFiles() {
   static const bool proc = ::access("/proc/self/fd", F_OK) == 0;
-  return proc;
+  return proc && g_namelessFiles.load();
 }
 
 // Opens the temporary file of a write of host (hash and size: the check of its bytes), held: a
@@ -558,6 +560,7 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
 
 void SetReplaceFaultHook(ReplaceFaultHook hook) { g_replaceFault.store(hook); }
 void SetWriteFaultHook(WriteFaultHook hook) { g_writeFault.store(hook); }
+void UseNamelessTempFiles(bool use) { g_namelessFiles.store(use); }
 
 bool HostFileExists(std::string_view programPath) {
   struct stat st;

@@ -42,6 +42,10 @@ void SetReplaceFaultHook(ReplaceFaultHook hook);
 using WriteFaultHook = int (*)(const std::string& hostFile);
 void SetWriteFaultHook(WriteFaultHook hook);
 
+// Test hook: false makes every temporary file of a replace named from the start, as on the file
+// systems that make no file without a name.
+void UseNamelessTempFiles(bool use);
+
 bool HostFileExists(std::string_view programPath);
 bool HostFolderExists(std::string_view programPath);
 bool MakeHostFolder(std::string_view programPath);

@@ -34,6 +34,18 @@ int TempFilesLeft() {
 }
 }  // namespace
 
+// The writes of a replace run both ways a system makes temporary files: without a name until
+// complete, and named from the start (file systems that make none without a name).
+class ReplaceHostFiles : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { platform::UseNamelessTempFiles(GetParam()); }
+  void TearDown() override { platform::UseNamelessTempFiles(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Both, ReplaceHostFiles, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Nameless" : "Named");
+                         });
+
 TEST(ReplaceHostFile, WritesThroughTemporaryFile) {
   cTempFolder folder;
   WriteBytes("Save.dat", {1, 2, 3});
@@ -43,7 +55,7 @@ TEST(ReplaceHostFile, WritesThroughTemporaryFile) {
   EXPECT_EQ(TempFilesLeft(), 0);
 }
 
-TEST(ReplaceHostFile, InterruptedWriteKeepsOldFile) {
+TEST_P(ReplaceHostFiles, InterruptedWriteKeepsOldFile) {
   cTempFolder folder;
   WriteBytes("Save.dat", {1, 2, 3});
   platform::SetReplaceFaultHook(Interrupt);
@@ -61,7 +73,7 @@ TEST(ReplaceHostFile, MissingFolderIsAFailure) {
 }
 
 // A failed write says which step failed, on which file, and the system's reason for it.
-TEST(ReplaceHostFile, AFailureSaysTheStepTheFileAndTheSystemsReason) {
+TEST_P(ReplaceHostFiles, AFailureSaysTheStepTheFileAndTheSystemsReason) {
   cTempFolder folder;
   namespace fs = std::filesystem;
   WriteBytes("plain.dat", {1});
@@ -238,7 +250,7 @@ std::set<std::string> SaveTemps() {
 // file removes what proves to be a killed write of its own, and nothing else: not another
 // file's leftover, not a name that merely looks alike (a user's backup of that naming stays
 // byte for byte), not a temporary file another write of the same file is still filling.
-TEST(ReplaceHostFile, TheNextWriteRemovesLeftoversOfAKilledOne) {
+TEST_P(ReplaceHostFiles, TheNextWriteRemovesLeftoversOfAKilledOne) {
   cTempFolder folder;
   namespace fs = std::filesystem;
   // Two killed writes of the same bytes leave two files.
@@ -463,7 +475,7 @@ bool Whole(const std::vector<std::uint8_t>& bytes) {
 
 // Two players in one folder save the same file in turn, as fast as they can: neither write
 // fails for the other's, and the file is always one save, whole.
-TEST(ReplaceHostFile, TwoWritersOfOneFileInOneFolderNeverFailEachOther) {
+TEST_P(ReplaceHostFiles, TwoWritersOfOneFileInOneFolderNeverFailEachOther) {
   cTempFolder folder;
   constexpr int kRounds = 300;
   pid_t writers[2];
@@ -495,7 +507,7 @@ TEST(ReplaceHostFile, TwoWritersOfOneFileInOneFolderNeverFailEachOther) {
 // A file whose owner may not write it is the user's to keep, whoever runs the game (the tests
 // may run as the superuser): it is not replaced, and the failure says so. A replaced file keeps
 // its mode; a new one gets the mode the umask gives.
-TEST(ReplaceHostFile, AReadOnlyFileStaysAndModesAreKept) {
+TEST_P(ReplaceHostFiles, AReadOnlyFileStaysAndModesAreKept) {
   cTempFolder folder;
   struct sCase {
     int mode;  // of the file before, -1 for none
