@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/index_stage.h"
 #include "content/item.h"
 #include "content/palette.h"
 #include "foundation/random.h"
@@ -17,6 +16,7 @@
 #include "play/play_frame.h"
 #include "play/solid_collision.h"
 #include "stage_fixture.h"
+#include "stages/index_stage.h"
 
 namespace {
 
