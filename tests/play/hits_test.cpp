@@ -179,6 +179,25 @@ class AttackTest : public HitsTest {
     return AddShotToList(scene.m_ShotList, s);
   }
   cChara& First() { return g_CharaList.front(); }
+
+  // The stage set up again, searched by place or not, with the first character moved before
+  // the hero into the hero's group, and a harmful shot of group 1 over the stage below the
+  // hero's box carrying item 1 of the common palette: the shot meets that mate first.
+  static constexpr sDRect kBelowHero{-1e6, 100, 1e6, 1e6};
+  cChara& MateMetBeforeTheHero(bool indexed) {
+    Reset();
+    UseHitIndex(indexed);
+    g_Stage.m_nCharaInvincible = 0;
+    cChara& mate = First();
+    for (auto& group : scene.m_CharaGroup) group.remove(&mate);
+    scene.m_CharaGroup[0].push_front(&mate);
+    mate.m_nGroup = 0;
+    cShot& shot = Shot(1, 504, 3);
+    cObject::SetHitRect(shot, &cShot::m_HitBox, kBelowHero);
+    shot.m_Def.m_nItemPalette = PALETTE_COMMON;
+    shot.m_Def.m_sItemIndex = 1;
+    return mate;
+  }
 };
 
 TEST_F(AttackTest, ShotsAgainstCharacters) {
@@ -406,19 +425,8 @@ TEST_F(AttackTest, TheHeroGrownByAnItemAShotCarriesIsMetByThatShotLaterInItsGrou
   // A character of the hero's group stands before the hero in the group. The shot that meets
   // it carries the item, which makes the hero so large that the same shot meets it too.
   for (const bool indexed : {false, true}) {
-    Reset();
-    UseHitIndex(indexed);
-    g_Stage.m_nCharaInvincible = 0;
+    cChara& mate = MateMetBeforeTheHero(indexed);
     cHero& hero = g_Heroes.front();
-    cChara& mate = First();
-    for (auto& group : scene.m_CharaGroup) group.remove(&mate);
-    scene.m_CharaGroup[0].push_front(&mate);
-    mate.m_nGroup = 0;
-    cShot& shot = Shot(1, 504, 3);
-    cObject::SetHitRect(shot, &cShot::m_HitBox,
-                        sDRect{-1e6, 100, 1e6, 1e6});  // below the hero as it stands
-    shot.m_Def.m_nItemPalette = PALETTE_COMMON;
-    shot.m_Def.m_sItemIndex = 1;
     EXPECT_EQ(AttackHits(g_CharaList), 0);
     EXPECT_EQ(mate.m_HP.m_nValue, 7) << indexed;
     EXPECT_EQ(hero.m_Def.m_nScale, 100) << indexed;
@@ -441,26 +449,15 @@ TEST_F(AttackTest, TheHeroWarpedIntoTheShotAmidManyBoxWritesIsMetByThatShot) {
     item.m_Cmds.push_back(index_stage::ItemCommand(8, {2, 5, 2 + i % 2}));  // tg1's size
   g_CommonPalette.m_Items = ItemVector{cEdItem(), item};
   for (const bool indexed : {false, true}) {
-    Reset();
-    UseHitIndex(indexed);
-    g_Stage.m_nCharaInvincible = 0;
+    cChara& mate = MateMetBeforeTheHero(indexed);
     cHero& hero = g_Heroes.front();
-    cChara& mate = First();
     cChara& target = g_CharaList.back();
-    for (auto& group : scene.m_CharaGroup) group.remove(&mate);
-    scene.m_CharaGroup[0].push_front(&mate);
-    mate.m_nGroup = 0;
     SetTarget(hero, 1, &target, 1);
-    const sDRect below{-1e6, 100, 1e6, 1e6};  // below the hero's box as it stands
-    cShot& shot = Shot(1, 504, 3);
-    cObject::SetHitRect(shot, &cShot::m_HitBox, below);
-    shot.m_Def.m_nItemPalette = PALETTE_COMMON;
-    shot.m_Def.m_sItemIndex = 1;
-    ASSERT_FALSE(hero.m_HitBoxB.Rect().Overlaps(below));
+    ASSERT_FALSE(hero.m_HitBoxB.Rect().Overlaps(kBelowHero));
     const std::uint64_t writes = g_nHitBoxWrites;
     EXPECT_EQ(AttackHits(g_CharaList), 0);
     EXPECT_GT(g_nHitBoxWrites - writes, kHitBoxWriteLog) << indexed;
-    EXPECT_TRUE(hero.m_HitBoxB.Rect().Overlaps(below)) << indexed;
+    EXPECT_TRUE(hero.m_HitBoxB.Rect().Overlaps(kBelowHero)) << indexed;
     EXPECT_EQ(mate.m_HP.m_nValue, 7) << indexed;
     EXPECT_EQ(target.m_Def.m_nScale, 3) << indexed;
     EXPECT_EQ(hero.m_HP.m_nValue, 7) << indexed;
