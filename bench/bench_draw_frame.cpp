@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/heavy_stage.h"
 #include "media/device.h"
 #include "objects/chara.h"
 #include "objects/hero.h"
@@ -27,6 +26,7 @@
 #include "project/system_ini.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "stages/heavy_stage.h"
 #include "tools/sample_game.h"
 
 namespace {

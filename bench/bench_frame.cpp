@@ -16,7 +16,6 @@
 #include <system_error>
 #include <vector>
 
-#include "bench/heavy_stage.h"
 #include "flows/status_ops.h"
 #include "foundation/random.h"
 #include "foundation/status_arith.h"
@@ -35,6 +34,7 @@
 #include "play/stage_setup.h"
 #include "project/stage.h"
 #include "project/system_data.h"
+#include "stages/heavy_stage.h"
 #include "tools/sample_game.h"
 #include "tools/sample_run.h"
 

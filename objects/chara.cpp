@@ -82,13 +82,13 @@ void cChara::OnScaled(int s) {
 }
 
 void cChara::UpdateHitBoxX() {
-  PlaceHitBoxX(m_HitBoxA, m_dX);
-  PlaceHitBoxX(m_HitBoxB, m_dX);
+  PlaceHitBoxX(*this, &cCharaBase::m_HitBoxA, m_dX);
+  PlaceHitBoxX(*this, &cCharaBase::m_HitBoxB, m_dX);
 }
 
 void cChara::UpdateHitBoxY() {
-  PlaceHitBoxY(m_HitBoxA, m_dY);
-  PlaceHitBoxY(m_HitBoxB, m_dY);
+  PlaceHitBoxY(*this, &cCharaBase::m_HitBoxA, m_dY);
+  PlaceHitBoxY(*this, &cCharaBase::m_HitBoxB, m_dY);
 }
 
 int cChara::OnPosChangedX() { return ClampX(CLAMP_MAP); }

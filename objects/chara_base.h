@@ -236,15 +236,12 @@ class cCharaBase : public cObject {
   // during play, keep it; debug builds check it where it is read.
   const sPassDef& PassDef() const {
     assert(m_PassDef == PassDefOf(m_Def) && "the pass settings follow the definition");
-    assert(m_bSolidBox == m_PassDef.bSolid && "a solid character's box is watched");
+    assert(WatchedAsSolid() == (m_PassDef.bSolid != 0) && "a solid character's box is watched");
     return m_PassDef;
   }
   // The pass settings taken anew from the definition, and the box watched as a solid
-  // character's when they say it is one.
-  void TakePassDef() {
-    m_PassDef = PassDefOf(m_Def);
-    WatchAsSolid(m_PassDef.bSolid != 0);
-  }
+  // character's when they say it is one: the one place where either is set.
+  void TakePassDef();
 
   // Signed readings of the definition's bytes.
   std::int8_t Impact() const { return static_cast<std::int8_t>(m_Def.m_nImpact); }
@@ -253,7 +250,11 @@ class cCharaBase : public cObject {
   // ---- fields ----
   // First those that the passes over every character read each sub-step, together.
   std::int32_t m_bFinished = 0;
-  sPassDef m_PassDef;  // read through PassDef()
+
+ private:
+  sPassDef m_PassDef;  // read through PassDef(), set by TakePassDef
+
+ public:
   // The view and activation of a computer character (a hero leaves them alone).
   std::int32_t m_bInSight = 0;
   std::int32_t m_bActivated = 0;
@@ -321,6 +322,16 @@ class cCharaBase : public cObject {
  protected:
   cCharaBase& operator=(const cCharaBase&) = default;
 };
+
+class cSolidWatchKey {
+  friend void cCharaBase::TakePassDef();
+  cSolidWatchKey() = default;
+};
+
+inline void cCharaBase::TakePassDef() {
+  m_PassDef = PassDefOf(m_Def);
+  WatchAsSolid(m_PassDef.bSolid != 0, cSolidWatchKey());
+}
 
 // The source of a graphic: the surfaces for the object's facing and the other one, the pair
 // that drawing uses, the cell layout of a dedicated bitmap and the cell's corner.

@@ -56,15 +56,15 @@ void cHero::OnScaled(int s) {
 }
 
 void cHero::UpdateHitBoxX() {
-  PlaceHitBoxX(m_HitBoxA, m_dX);
-  PlaceHitBoxX(m_HitBoxB, m_dX);
-  PlaceHitBoxX(m_PickupBox, m_dX);
+  PlaceHitBoxX(*this, &cCharaBase::m_HitBoxA, m_dX);
+  PlaceHitBoxX(*this, &cCharaBase::m_HitBoxB, m_dX);
+  PlaceHitBoxX(*this, &cHero::m_PickupBox, m_dX);
 }
 
 void cHero::UpdateHitBoxY() {
-  PlaceHitBoxY(m_HitBoxA, m_dY);
-  PlaceHitBoxY(m_HitBoxB, m_dY);
-  PlaceHitBoxY(m_PickupBox, m_dY);
+  PlaceHitBoxY(*this, &cCharaBase::m_HitBoxA, m_dY);
+  PlaceHitBoxY(*this, &cCharaBase::m_HitBoxB, m_dY);
+  PlaceHitBoxY(*this, &cHero::m_PickupBox, m_dY);
 }
 
 void cHero::SetUpFromDef(int number, cEdChara& def, double x, double y, int /*extra*/) {

@@ -16,18 +16,6 @@ void NoteEveryBoxWritten() {
   g_nHitBoxWrites += kHitBoxWriteLog + 1;
 }
 
-
-void cObject::SetHitRect(sHitBox& box, const sDRect& rect) {
-  box.m_Rect = rect;
-  NoteHitBoxWrite(this);
-}
-
-void cObject::ClearHitBox(sHitBox& box) {
-  box.m_Rect.Clear();
-  box.CopySizes(sHitBox{});
-  NoteHitBoxWrite(this);
-}
-
 cObject::cObject() = default;
 cObject::cObject(const cObject& other) = default;
 cObject::~cObject() = default;

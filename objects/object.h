@@ -4,6 +4,7 @@
 // speeds per sub-step, and the primitives of the object physics that the subclasses and the
 // play scene combine each sub-step.
 #include <bit>
+#include <concepts>
 #include <cstdint>
 
 #include "foundation/containers.h"
@@ -14,6 +15,9 @@
 class cCharaBase;
 class cCmdRun;
 class cEraseArea;
+// Made only where a character's pass settings are taken from its definition, together with
+// the watch on its box as a solid character's (cCharaBase::TakePassDef).
+class cSolidWatchKey;
 
 // Where the graphic cell lies on the 640x480 screen, and its geometry (scaled, then unscaled).
 struct sDrawRect {
@@ -77,8 +81,8 @@ class cBoxEdge {
 };
 
 // A hit box: the rectangle in map pixels, then its place relative to the collision box's
-// corner and its size (scaled, then unscaled). The rectangle is placed only by the object that
-// owns the box (cObject::PlaceHitBoxX and Y), which notes the write.
+// corner and its size (scaled, then unscaled). The rectangle is placed only through the object
+// that owns the box (cObject::PlaceHitBoxX and its siblings), which notes the write.
 class sHitBox {
  public:
   sHitBox() = default;
@@ -163,22 +167,47 @@ class cObject {
   void SetY(double y) { WriteEdge(m_dY, y); }
   void SetRight(double right) { WriteEdge(m_dRight, right); }
   void SetBottom(double bottom) { WriteEdge(m_dBottom, bottom); }
-  // Whether the collision box is a solid character's, whose changes are noted.
-  void WatchAsSolid(bool solid) { m_bSolidBox = solid ? 1 : 0; }
-  // A hit box of this object placed at the collision box's corner x (y) plus its offset; the
-  // write is noted with this object as its owner.
-  void PlaceHitBoxX(sHitBox& box, double x) {
-    const double left = AddWrap32(TruncToInt32(x), box.m_nOffsetX);
-    PlaceHitEdges(box.m_Rect.m_dLeft, box.m_Rect.m_dRight, left, left + box.m_nWidth - 1);
+  // Whether the collision box is a solid character's, whose changes are noted: set with the
+  // pass settings it follows, by the key's only maker.
+  void WatchAsSolid(bool solid, const cSolidWatchKey&) { m_bSolidBox = solid ? 1 : 0; }
+  bool WatchedAsSolid() const { return m_bSolidBox != 0; }
+
+  // ---- the hit boxes ----
+  // A hit box is named by its member: owner.*box is the owner's own box, and the write is
+  // noted with the owner as its writer, so that no object can place another's box unseen.
+  // The box placed at the collision box's corner x (y) plus its offset.
+  template <class O, class T>
+  requires std::derived_from<O, T> && std::derived_from<O, cObject>
+  static void PlaceHitBoxX(O& owner, sHitBox T::*box, double x) {
+    sHitBox& b = owner.*box;
+    const double left = AddWrap32(TruncToInt32(x), b.m_nOffsetX);
+    static_cast<cObject&>(owner).PlaceHitEdges(b.m_Rect.m_dLeft, b.m_Rect.m_dRight, left,
+                                               left + b.m_nWidth - 1);
   }
-  void PlaceHitBoxY(sHitBox& box, double y) {
-    const double top = AddWrap32(TruncToInt32(y), box.m_nOffsetY);
-    PlaceHitEdges(box.m_Rect.m_dTop, box.m_Rect.m_dBottom, top, top + box.m_nHeight - 1);
+  template <class O, class T>
+  requires std::derived_from<O, T> && std::derived_from<O, cObject>
+  static void PlaceHitBoxY(O& owner, sHitBox T::*box, double y) {
+    sHitBox& b = owner.*box;
+    const double top = AddWrap32(TruncToInt32(y), b.m_nOffsetY);
+    static_cast<cObject&>(owner).PlaceHitEdges(b.m_Rect.m_dTop, b.m_Rect.m_dBottom, top,
+                                               top + b.m_nHeight - 1);
   }
-  // A hit box of this object emptied, its rectangle with it (noted likewise).
-  void ClearHitBox(sHitBox& box);
-  // A hit box of this object given a rectangle (noted likewise).
-  void SetHitRect(sHitBox& box, const sDRect& rect);
+  // The box emptied, its rectangle with it.
+  template <class O, class T>
+  requires std::derived_from<O, T> && std::derived_from<O, cObject>
+  static void ClearHitBox(O& owner, sHitBox T::*box) {
+    sHitBox& b = owner.*box;
+    b.m_Rect.Clear();
+    b.CopySizes(sHitBox{});
+    NoteHitBoxWrite(&static_cast<const cObject&>(owner));
+  }
+  // The box given a rectangle.
+  template <class O, class T>
+  requires std::derived_from<O, T> && std::derived_from<O, cObject>
+  static void SetHitRect(O& owner, sHitBox T::*box, const sDRect& rect) {
+    (owner.*box).m_Rect = rect;
+    NoteHitBoxWrite(&static_cast<const cObject&>(owner));
+  }
 
   // ---- operations ----
   // Stores identity, graphic, sizes (each both scaled and unscaled), facing and move kind;
@@ -242,7 +271,11 @@ class cObject {
   std::int32_t m_bScreenBound = 0;
   std::int8_t m_bAppeared = 0;
   std::int8_t m_nBlockPass = 0;  // eBlockPass
-  std::uint8_t m_bSolidBox = 0;  // set through WatchAsSolid
+
+ private:
+  std::uint8_t m_bSolidBox = 0;  // set through WatchAsSolid, read through WatchedAsSolid
+
+ public:
   sDrawRect m_Rect;
   std::int32_t m_nWidth = 0, m_nHeight = 0;  // collision size, scaled
   std::int32_t m_nLeftCell = 0, m_nTopCell = 0, m_nRightCell = 0, m_nBottomCell = 0;

@@ -110,8 +110,8 @@ void cShot::AdjustYForScale(int newScale, int oldScale) {
   ClampY(CLAMP_MAP);
 }
 
-void cShot::UpdateHitBoxX() { PlaceHitBoxX(m_HitBox, m_dX); }
-void cShot::UpdateHitBoxY() { PlaceHitBoxY(m_HitBox, m_dY); }
+void cShot::UpdateHitBoxX() { PlaceHitBoxX(*this, &cShot::m_HitBox, m_dX); }
+void cShot::UpdateHitBoxY() { PlaceHitBoxY(*this, &cShot::m_HitBox, m_dY); }
 
 namespace {
 
@@ -157,7 +157,7 @@ void cShot::SetUp(int number, cCharaBase& owner, int kind, cEdShot& def, const s
     m_Def.m_nGroup = static_cast<std::int8_t>(owner.m_Def.m_nGroup);
   }
   KeepTraits();
-  ClearHitBox(m_HitBox);
+  ClearHitBox(*this, &cShot::m_HitBox);
   if (!m_bIsShot) {
     m_HitBox.m_nWidth = m_HitBox.m_nBaseWidth = w;
     m_HitBox.m_nHeight = m_HitBox.m_nBaseHeight = h;

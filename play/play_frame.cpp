@@ -187,8 +187,9 @@ bool RunCharaPass(cPlayScene& scene, bool solidPass, CharaIt it) {
 // Pass 1 over the solid characters' nodes alone, as long as no character is made, copied, set
 // up or destroyed; from a change on, the walk goes on along the list from the next node. The
 // characters and their order are those of the walk along the whole list, which skips every
-// other character.
+// other character, and which is taken with the searches off.
 bool RunSolidPass(cPlayScene& scene) {
+  if (!SolidIndexUsed()) return RunCharaPass(scene, true, g_CharaList.begin());
   const std::uint64_t at = g_nCharaChangeCount;
   const std::vector<CharaIt>& solids = SolidCharaNodes();
   for (std::size_t i = 0; i < solids.size(); ++i) {

@@ -46,13 +46,22 @@ const sSolids& Solids() {
   return solids;
 }
 
-// A loop over it runs nothing that can make or destroy a character.
-const std::vector<cChara*>& SolidCandidates() { return Solids().charas; }
-
-sDRect BoxOf(const cObject& o) { return {o.m_dX, o.m_dY, o.m_dRight, o.m_dBottom}; }
-
 bool g_bSolidWindow = false;
 bool g_bUseSolidIndex = true;
+
+// The solid characters in list order. With the searches by place off, the list itself is
+// walked at each call, so that the plain walks keep nothing that could go stale. A loop over
+// the answer runs nothing that can make or destroy a character.
+const std::vector<cChara*>& SolidCandidates() {
+  if (g_bUseSolidIndex) return Solids().charas;
+  static std::vector<cChara*> walked;
+  walked.clear();
+  for (cChara& c : g_CharaList)
+    if (c.m_Def.m_bNoHitBox != 0) walked.push_back(&c);
+  return walked;
+}
+
+sDRect BoxOf(const cObject& o) { return {o.m_dX, o.m_dY, o.m_dRight, o.m_dBottom}; }
 std::uint64_t g_nSolidWindowSerial = 0;
 
 // The boxes of the solid characters by place, as they were when it was built. A solid
@@ -495,6 +504,7 @@ cSolidIndexWindow::cSolidIndexWindow() {
 cSolidIndexWindow::~cSolidIndexWindow() { g_bSolidWindow = false; }
 
 void UseSolidIndex(bool on) { g_bUseSolidIndex = on; }
+bool SolidIndexUsed() { return g_bUseSolidIndex; }
 
 sPenetration Penetration(const sDRect& a, const sDRect& b) {
   if (!a.Overlaps(b)) return {};

@@ -10,7 +10,8 @@ class cCharaBase;
 struct sDRect;
 
 // The nodes of the characters of g_CharaList whose definition makes them blocks, in list
-// order, valid while g_nCharaChangeCount stays as it was when this was asked for.
+// order, valid while g_nCharaChangeCount stays as it was when this was asked for. Kept for
+// the searches: with them off, walk the list itself.
 const std::vector<cCharaList::iterator>& SolidCharaNodes();
 
 // While a window is open, the solid characters are searched by place. It is opened where no
@@ -23,8 +24,11 @@ class cSolidIndexWindow {
   cSolidIndexWindow(const cSolidIndexWindow&) = delete;
   cSolidIndexWindow& operator=(const cSolidIndexWindow&) = delete;
 };
-// Whether windows search by place (on at start); off, every search walks all solid characters.
+// Whether the solid characters are searched by place in the windows and kept in a list
+// outside them (on at start); off, every search and the solid characters' pass walk the
+// character list itself.
 void UseSolidIndex(bool on);
+bool SolidIndexUsed();
 
 // How far two boxes reach into each other, per axis (both 0 when they do not overlap; an
 // overlap gives at least 1 on each axis).

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Fails when a file of the program includes a header of a folder above its own. The folders,
 # bottom up: platform, foundation, media, content, project, then objects, flows and play (one
-# library), then shell. tests/, tools/ and bench/ may include anything.
+# library), then shell; above the program, stages (the stages made in code), tools, then
+# bench. tests/ may include anything.
 # Usage: tools/check_layers.sh [root]   (default: the repository this script lies in)
 set -euo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 cd "$root"
 folders=()
-for folder in platform foundation media content project objects flows play shell; do
+for folder in platform foundation media content project objects flows play shell stages tools bench; do
   [ -d "$folder" ] && folders+=("$folder")
 done
 { grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' \
@@ -16,7 +17,7 @@ done
     BEGIN {
       rank["platform"] = 0; rank["foundation"] = 1; rank["media"] = 2; rank["content"] = 3
       rank["project"] = 4; rank["objects"] = 5; rank["flows"] = 5; rank["play"] = 5
-      rank["shell"] = 6
+      rank["shell"] = 6; rank["stages"] = 7; rank["tools"] = 8; rank["bench"] = 9
       found = 0
     }
     {

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/index_stage.h"
 #include "objects/item.h"
 #include "play/input.h"
 #include "play/scene_manager.h"
 #include "project/system_data.h"
+#include "stages/index_stage.h"
 
 namespace {
 

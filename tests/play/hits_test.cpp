@@ -15,8 +15,8 @@
 #include "foundation/compare.h"
 #include "objects/chara_flows.h"
 #include "objects/object_services.h"
-#include "bench/heavy_stage.h"
 #include "stage_fixture.h"
+#include "stages/index_stage.h"
 #include "tests/objects/play_world.h"
 
 namespace {
@@ -46,7 +46,8 @@ TEST_F(HitsTest, AnAnyNumberItemActsOnceUntilTheHeroTouchesItAnew) {
   item.m_bPresent = 1;
   Box(item, 500, 500);
   auto touch = [&](bool on) {
-    hero.SetHitRect(hero.m_PickupBox, on ? sDRect{505, 505, 520, 520} : sDRect{0, 0, 10, 10});
+    cObject::SetHitRect(hero, &cHero::m_PickupBox,
+                        on ? sDRect{505, 505, 520, 520} : sDRect{0, 0, 10, 10});
     EXPECT_EQ(PickUpItems(hero), 0);
   };
   touch(true);
@@ -155,14 +156,14 @@ class AttackTest : public HitsTest {
     cHero& hero = g_Heroes.front();
     hero.m_HP.m_nValue = 10;
     hero.m_bPresent = hero.m_bOnScreen = 1;
-    hero.SetHitRect(hero.m_HitBoxA, sDRect{0, 0, 10, 10});
-    hero.SetHitRect(hero.m_HitBoxB, sDRect{0, 0, 10, 10});
+    cObject::SetHitRect(hero, &cCharaBase::m_HitBoxA, sDRect{0, 0, 10, 10});
+    cObject::SetHitRect(hero, &cCharaBase::m_HitBoxB, sDRect{0, 0, 10, 10});
     double x = 500;
     for (cChara& c : g_CharaList) {
       c.m_bPresent = c.m_bOnScreen = 1;
       c.m_HP.m_nValue = 10;
-      c.SetHitRect(c.m_HitBoxA, sDRect{x, 500, x + 15, 515});
-      c.SetHitRect(c.m_HitBoxB, sDRect{x, 500, x + 15, 515});
+      cObject::SetHitRect(c, &cCharaBase::m_HitBoxA, sDRect{x, 500, x + 15, 515});
+      cObject::SetHitRect(c, &cCharaBase::m_HitBoxB, sDRect{x, 500, x + 15, 515});
       x += 100;
     }
   }
@@ -174,10 +175,29 @@ class AttackTest : public HitsTest {
     s.m_bIsShot = 1;
     s.m_bPresent = s.m_bOnScreen = 1;
     Box(s, x, 505);
-    s.SetHitRect(s.m_HitBox, sDRect{x, 505, x + 7, 512});
+    cObject::SetHitRect(s, &cShot::m_HitBox, sDRect{x, 505, x + 7, 512});
     return AddShotToList(scene.m_ShotList, s);
   }
   cChara& First() { return g_CharaList.front(); }
+
+  // The stage set up again, searched by place or not, with the first character moved before
+  // the hero into the hero's group, and a harmful shot of group 1 over the stage below the
+  // hero's box carrying item 1 of the common palette: the shot meets that mate first.
+  static constexpr sDRect kBelowHero{-1e6, 100, 1e6, 1e6};
+  cChara& MateMetBeforeTheHero(bool indexed) {
+    Reset();
+    UseHitIndex(indexed);
+    g_Stage.m_nCharaInvincible = 0;
+    cChara& mate = First();
+    for (auto& group : scene.m_CharaGroup) group.remove(&mate);
+    scene.m_CharaGroup[0].push_front(&mate);
+    mate.m_nGroup = 0;
+    cShot& shot = Shot(1, 504, 3);
+    cObject::SetHitRect(shot, &cShot::m_HitBox, kBelowHero);
+    shot.m_Def.m_nItemPalette = PALETTE_COMMON;
+    shot.m_Def.m_sItemIndex = 1;
+    return mate;
+  }
 };
 
 TEST_F(AttackTest, ShotsAgainstCharacters) {
@@ -241,8 +261,8 @@ TEST_F(AttackTest, ShotsMeetCharactersInListOrderWhereverTheirBoxesLie) {
     c.m_nControl = 1;
     c.m_bPresent = c.m_bOnScreen = 1;
     c.m_HP.m_nValue = 100;
-    c.SetHitRect(c.m_HitBoxA, box);
-    c.SetHitRect(c.m_HitBoxB, box);
+    cObject::SetHitRect(c, &cCharaBase::m_HitBoxA, box);
+    cObject::SetHitRect(c, &cCharaBase::m_HitBoxB, box);
     scene.m_CharaGroup[1].push_back(&c);
     charas.push_back(&c);
   }
@@ -260,7 +280,7 @@ TEST_F(AttackTest, ShotsMeetCharactersInListOrderWhereverTheirBoxesLie) {
   std::vector<cShot*> shots;
   for (const sCase& c : cases) {
     cShot& shot = Shot(0, 0, 3);
-    shot.SetHitRect(shot.m_HitBox, c.box);
+    cObject::SetHitRect(shot, &cShot::m_HitBox, c.box);
     shots.push_back(&shot);
   }
   EXPECT_EQ(AttackHits(g_CharaList), 0);
@@ -341,11 +361,11 @@ TEST_F(AttackTest, AShotFiredByADefeatMeetsTheCharactersOfTheWalkUnderWay) {
       first.m_HP.m_nValue = 3;
       first.m_Def.m_Flows = FlowVector({defeat});
       SetupFlows(first, first.m_Def.m_Flows, 0, 0);
-      wide.SetHitRect(wide.m_HitBoxB, sDRect{-1e6, -1e6, 1e6, 1e6});
+      cObject::SetHitRect(wide, &cCharaBase::m_HitBoxB, sDRect{-1e6, -1e6, 1e6, 1e6});
       Shot(0, 504, 3);
       if (another) {
         cShot& far = Shot(0, 0, 0);
-        far.SetHitRect(far.m_HitBox, sDRect{5e6, 0, 5e6 + 7, 7});
+        cObject::SetHitRect(far, &cShot::m_HitBox, sDRect{5e6, 0, 5e6 + 7, 7});
       }
       const std::size_t before = scene.m_ShotGroup[0].size();
       EXPECT_EQ(AttackHits(g_CharaList), 0);
@@ -382,7 +402,7 @@ TEST_F(AttackTest, AMemberResizedByADefeatFlowIsMetByTheShotUnderWay) {
     SetTarget(first, 1, &second, 1);
     // Over the first and wherever the second goes, not where the second starts.
     cShot& wide = Shot(0, 504, 3);
-    wide.SetHitRect(wide.m_HitBox, sDRect{-1e6, -1e6, 520, 1e6});
+    cObject::SetHitRect(wide, &cShot::m_HitBox, sDRect{-1e6, -1e6, 520, 1e6});
     EXPECT_EQ(AttackHits(g_CharaList), 0);
     EXPECT_EQ(first.m_bFinished, 1) << indexed;
     EXPECT_EQ(second.m_Def.m_nScale, 100) << indexed;
@@ -405,21 +425,41 @@ TEST_F(AttackTest, TheHeroGrownByAnItemAShotCarriesIsMetByThatShotLaterInItsGrou
   // A character of the hero's group stands before the hero in the group. The shot that meets
   // it carries the item, which makes the hero so large that the same shot meets it too.
   for (const bool indexed : {false, true}) {
-    Reset();
-    UseHitIndex(indexed);
-    g_Stage.m_nCharaInvincible = 0;
+    cChara& mate = MateMetBeforeTheHero(indexed);
     cHero& hero = g_Heroes.front();
-    cChara& mate = First();
-    for (auto& group : scene.m_CharaGroup) group.remove(&mate);
-    scene.m_CharaGroup[0].push_front(&mate);
-    mate.m_nGroup = 0;
-    cShot& shot = Shot(1, 504, 3);
-    shot.SetHitRect(shot.m_HitBox, sDRect{-1e6, 100, 1e6, 1e6});  // below the hero as it stands
-    shot.m_Def.m_nItemPalette = PALETTE_COMMON;
-    shot.m_Def.m_sItemIndex = 1;
     EXPECT_EQ(AttackHits(g_CharaList), 0);
     EXPECT_EQ(mate.m_HP.m_nValue, 7) << indexed;
     EXPECT_EQ(hero.m_Def.m_nScale, 100) << indexed;
+    EXPECT_EQ(hero.m_HP.m_nValue, 7) << indexed;
+  }
+  UseHitIndex(true);
+}
+
+// The shot that meets the hero's mate carries an item that warps the hero into the shot's box,
+// then resizes the hero's target twenty times: more hit boxes are written than the searches
+// can follow, and the shot must still meet the hero as the plain walk does.
+TEST_F(AttackTest, TheHeroWarpedIntoTheShotAmidManyBoxWritesIsMetByThatShot) {
+  cScopedObjectServices services;
+  InstallObjectServices();
+  cRestore<cPalette> common{g_CommonPalette};
+  cEdItem item;
+  item.m_sGraphic = 1;
+  item.m_Cmds.push_back(index_stage::Warp(5, 0, 8, 2));
+  for (int i = 0; i < 20; ++i)
+    item.m_Cmds.push_back(index_stage::ItemCommand(8, {2, 5, 2 + i % 2}));  // tg1's size
+  g_CommonPalette.m_Items = ItemVector{cEdItem(), item};
+  for (const bool indexed : {false, true}) {
+    cChara& mate = MateMetBeforeTheHero(indexed);
+    cHero& hero = g_Heroes.front();
+    cChara& target = g_CharaList.back();
+    SetTarget(hero, 1, &target, 1);
+    ASSERT_FALSE(hero.m_HitBoxB.Rect().Overlaps(kBelowHero));
+    const std::uint64_t writes = g_nHitBoxWrites;
+    EXPECT_EQ(AttackHits(g_CharaList), 0);
+    EXPECT_GT(g_nHitBoxWrites - writes, kHitBoxWriteLog) << indexed;
+    EXPECT_TRUE(hero.m_HitBoxB.Rect().Overlaps(kBelowHero)) << indexed;
+    EXPECT_EQ(mate.m_HP.m_nValue, 7) << indexed;
+    EXPECT_EQ(target.m_Def.m_nScale, 3) << indexed;
     EXPECT_EQ(hero.m_HP.m_nValue, 7) << indexed;
   }
   UseHitIndex(true);
@@ -479,7 +519,7 @@ TEST_F(AttackTest, RandomDefeatsThatResizeOtherCharactersGiveThePlainWalksHits) 
         const double x = pick(380, 720), y = pick(350, 660);
         const sDRect box{x, y, x + pick(20, 240), y + pick(20, 240)};
         cShot& shot = Shot(pick(0, 3), 0, 1);
-        shot.SetHitRect(shot.m_HitBox, box);
+        cObject::SetHitRect(shot, &cShot::m_HitBox, box);
       }
       EXPECT_EQ(AttackHits(g_CharaList), 0);
       for (const cChara* c : charas) {
@@ -563,8 +603,9 @@ TEST_F(AttackTest, CharactersAgainstCharacters) {
   cChara& b = g_CharaList.back();
   a.m_Def.m_nPower = 2;
   b.m_Def.m_nPower = 2;
-  hero.SetHitRect(hero.m_HitBoxA, sDRect{505, 505, 530, 520});
-  b.SetHitRect(b.m_HitBoxA, sDRect{510, 505, 525, 520});  // same group as a: never
+  cObject::SetHitRect(hero, &cCharaBase::m_HitBoxA, sDRect{505, 505, 530, 520});
+  cObject::SetHitRect(b, &cCharaBase::m_HitBoxA,
+                      sDRect{510, 505, 525, 520});  // same group as a: never
   EXPECT_EQ(AttackHits(g_CharaList), 0);
   EXPECT_EQ(hero.m_HP.m_nValue, 6);  // both hit it
   EXPECT_EQ(a.m_HP.m_nValue, 10);
@@ -615,7 +656,7 @@ TEST_F(AttackTest, OlderProjectsTellTheFirstCharacterOfItsHurtBeforeThePartnerIs
     b.m_Def.m_nPower = 2;
     a.m_Def.m_Flows = FlowVector({hurt});
     SetupFlows(a, a.m_Def.m_Flows, 0, 0);
-    b.SetHitRect(b.m_HitBoxA, sDRect{505, 505, 520, 520});
+    cObject::SetHitRect(b, &cCharaBase::m_HitBoxA, sDRect{505, 505, 520, 520});
     ASSERT_FALSE(a.m_Targets.empty());
     cCharaBase* const kept = a.m_Targets[0];
     ASSERT_NE(kept, &b);

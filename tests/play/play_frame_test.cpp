@@ -343,12 +343,12 @@ TEST_F(FrameTest, SolidCharactersAreSteppedOnceInListOrderWhileOthersComeAndGo) 
 TEST_F(FrameTest, ThePassSettingsFollowEveryNewDefinition) {
   firstSolid = true;
   Build(10, 2);
-  auto matches = [](const cCharaBase& c) { return c.m_PassDef == PassDefOf(c.m_Def); };
+  auto matches = [](const cCharaBase& c) { return c.PassDef() == PassDefOf(c.m_Def); };
   ASSERT_EQ(g_CharaList.size(), 2u);
   cChara& first = g_CharaList.front();
   cChara& second = g_CharaList.back();
-  EXPECT_EQ(first.m_PassDef.bSolid, 1);
-  EXPECT_EQ(second.m_PassDef.bSolid, 0);
+  EXPECT_EQ(first.PassDef().bSolid, 1);
+  EXPECT_EQ(second.PassDef().bSolid, 0);
 
   cEdChara other = Flyer(1, 0, 0);
   other.m_bNoHitBox = 1;
@@ -362,20 +362,20 @@ TEST_F(FrameTest, ThePassSettingsFollowEveryNewDefinition) {
                  nullptr);
   ASSERT_EQ(g_CharaList.size(), 3u);
   const sPassDef want{1, 1, 1, 1, 7};
-  EXPECT_EQ(g_CharaList.back().m_PassDef, want);
+  EXPECT_EQ(g_CharaList.back().PassDef(), want);
 
   cEdChara plain = Flyer(1, 0, 0);
   first.InitFromDef(first.m_nNumber, plain, nullptr, first.m_dX, first.m_dY, 0, nullptr);
   second.InitFromDef(second.m_nNumber, other, nullptr, second.m_dX, second.m_dY, 0, nullptr);
-  EXPECT_EQ(first.m_PassDef, sPassDef{});
-  EXPECT_EQ(second.m_PassDef, want);
+  EXPECT_EQ(first.PassDef(), sPassDef{});
+  EXPECT_EQ(second.PassDef(), want);
   {
     cChara probe;
     probe.m_bNoUnlink = 1;
     probe.Copy(second);
-    EXPECT_EQ(probe.m_PassDef, want);
+    EXPECT_EQ(probe.PassDef(), want);
     probe.Copy(first);
-    EXPECT_EQ(probe.m_PassDef, sPassDef{});
+    EXPECT_EQ(probe.PassDef(), sPassDef{});
   }
   for (int f = 0; f < 3; ++f) Frame();  // the passes check the copies in debug builds
   for (const cChara& c : g_CharaList) EXPECT_TRUE(matches(c)) << c.m_nNumber;

@@ -2,12 +2,13 @@
 // walks of every object: random crowded stages played both ways give the same sub-steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "bench/index_stage.h"
 #include "content/item.h"
 #include "content/palette.h"
 #include "foundation/random.h"
@@ -17,6 +18,8 @@
 #include "play/play_frame.h"
 #include "play/solid_collision.h"
 #include "stage_fixture.h"
+#include "stages/index_stage.h"
+#include "tests/support/sanitized_build.h"
 
 namespace {
 
@@ -63,6 +66,18 @@ class PlayIndexTest : public cStageFixture {
     return charas;
   }
 
+  // The seeds first to last; in the sanitizer build every step-th one and those named, the
+  // wide comparison being left to the optimised build and to tool_index_compare.
+  static std::vector<unsigned> Seeds(unsigned first, unsigned last, unsigned sanitizedStep,
+                                     std::initializer_list<unsigned> named = {}) {
+    std::vector<unsigned> seeds;
+    for (unsigned seed = first; seed <= last; ++seed)
+      if (!kSanitizedBuild || (seed - first) % sanitizedStep == 0 ||
+          std::find(named.begin(), named.end(), seed) != named.end())
+        seeds.push_back(seed);
+    return seeds;
+  }
+
   // Plays 40 frames of the stage with the plain walks and with the searches, expects the same
   // sub-steps, and gives the plain play.
   sPlay PlayBothWays(unsigned seed, int busy) {
@@ -78,7 +93,7 @@ class PlayIndexTest : public cStageFixture {
 };
 
 TEST_F(PlayIndexTest, SearchesByPlaceGiveThePlainWalksSubStepForSubStep) {
-  for (unsigned seed = 1; seed <= 5; ++seed) {
+  for (const unsigned seed : Seeds(1, 5, 2)) {
     const sPlay plain = PlayBothWays(seed, index_stage::kCalm);
     // The stages put the searches to work: pushes, rides and shots in flight.
     EXPECT_GT(plain.touches, 100) << seed;
@@ -91,7 +106,7 @@ TEST_F(PlayIndexTest, SearchesByPlaceGiveThePlainWalksSubStepForSubStep) {
 // into the piercing shot that made them (seeds 32 and 37), and commands that resize a solid
 // character beside others in the middle of the pass.
 TEST_F(PlayIndexTest, CommandsActingOnOtherObjectsMidPassLeaveTheSearchesExact) {
-  for (unsigned seed = 30; seed <= 39; ++seed) {
+  for (const unsigned seed : Seeds(30, 39, 5, {32, 37})) {
     const sPlay plain = PlayBothWays(seed, index_stage::kBusy);
     EXPECT_GT(plain.touches, 100) << seed;
     EXPECT_GT(plain.shots, 300) << seed;
@@ -105,7 +120,7 @@ TEST_F(PlayIndexTest, CommandsActingOnOtherObjectsMidPassLeaveTheSearchesExact) 
 // its target, kills and take-outs through target slots, the hero's own flows acting on others,
 // and random switches of older editors with the keeping of defeated characters.
 TEST_F(PlayIndexTest, WarpsFlowsStartedOnOthersItemsAndKillsMidPassLeaveTheSearchesExact) {
-  for (unsigned seed = 100; seed <= 139; ++seed) {
+  for (const unsigned seed : Seeds(100, 139, 5)) {
     const sPlay plain = PlayBothWays(seed, index_stage::kWide);
     // Kills and take-outs thin these stages out early: fewer pushes and shots remain.
     EXPECT_GT(plain.touches, 20) << seed;

@@ -1,7 +1,6 @@
 #pragma once
 // A small stage set up for real (20 x 15 cells, no objects but the hero unless a test adds
 // placements), with every global the set-up and the frame touch restored afterwards.
-#include "bench/plain_stage.h"
 #include "content/block.h"
 #include "objects/chara.h"
 #include "objects/hero.h"
@@ -17,6 +16,7 @@
 #include "project/play_data.h"
 #include "project/stage.h"
 #include "project/system_data.h"
+#include "stages/plain_stage.h"
 
 class cStageFixture : public cPlayDevice {
  protected:

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/plain_stage.h"
 #include "content/flow.h"
 #include "flows/cmd_dispatch.h"
 #include "flows/flow_run.h"
@@ -23,6 +22,7 @@
 #include "project/play_data.h"
 #include "project/stage.h"
 #include "project/system_data.h"
+#include "stages/plain_stage.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/heavy_stage.h"
-#include "bench/plain_stage.h"
 #include "content/block.h"
 #include "content/item.h"
 #include "content/palette.h"
@@ -27,6 +25,8 @@
 #include "play/stage_setup.h"
 #include "project/stage.h"
 #include "project/system_data.h"
+#include "stages/heavy_stage.h"
+#include "stages/plain_stage.h"
 
 namespace index_stage {
 
