@@ -264,6 +264,8 @@ bool StartDialogToolkit() {
   const char* backend = std::getenv("GDK_BACKEND");
   if (!(backend && *backend) && !WaylandReachable()) gdk_set_allowed_backends("x11");
   g_toolkit = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  // The toolkit put its own X error handler in place of the game window's.
+  if (g_toolkit == 1) TakeWindowErrors();
   return g_toolkit == 1;
 }
 

@@ -164,6 +164,18 @@ int OnXError(Display* display, XErrorEvent* error) {
   return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
 }
 
+}  // namespace
+
+void TakeWindowErrors() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (g_xWindow.load() == 0) return;
+  XErrorHandler previous = XSetErrorHandler(&OnXError);
+  if (previous != &OnXError) g_previousXErrorHandler = previous;
+#endif
+}
+
+namespace {
+
 // Once the window is made (and whenever the renderer may have made it anew): its X id is kept,
 // and the X errors about it are taken here.
 void WatchWindowDestruction() {
@@ -182,8 +194,7 @@ void WatchWindowDestruction() {
   g_xDisplay = info.info.x11.display;
   g_xWindow = info.info.x11.window;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  XErrorHandler previous = XSetErrorHandler(&OnXError);
-  if (previous != &OnXError) g_previousXErrorHandler = previous;
+  TakeWindowErrors();
 #endif
 }
 

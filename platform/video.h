@@ -127,6 +127,10 @@ bool ReadDisplayedWindowPixels(std::vector<std::uint32_t>& pixels, int& width, i
 bool GlobalMouse(int& x, int& y, bool& left, bool& right);
 // Asks the window system for the keyboard focus.
 void RaiseVideoWindow();
+// Main thread: the X errors about the window (requests that name it after another program
+// destroyed it) are taken by the video system again; called by what installs its own X error
+// handler after the window was made (the dialog toolkit as it starts).
+void TakeWindowErrors();
 // Main thread: the window's id on the X server, and the server's name in *displayName; 0 where
 // the window is no X window (no window, the dummy driver, Wayland).
 std::uint64_t VideoWindowX11Id(std::string* displayName = nullptr);

@@ -120,6 +120,7 @@ void CoverThenAnswerBox() {
 
 TEST(DesktopDialogs, WhileOneIsOpenTheUncoveredGameWindowShowsItsLastFrame) {
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
     // A small game window, so that the dialogs can be moved clear of it.
     platform::sVideoMode mode;
     mode.nWidth = 160;
@@ -207,6 +208,7 @@ void ExpectOnScreen(const sFrameRect& r, const std::string& what) {
 
 TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreen) {
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
     ASSERT_TRUE(platform::StoreChooserSize(kScreenWidth + 72, kScreenHeight + 54));
     g_frame = sChooserFrame{};
     platform::sFileChoice choice;
@@ -219,6 +221,42 @@ TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreen) {
     ExpectOnScreen(g_frame.opened, "as opened");
     ASSERT_TRUE(g_frame.resized);
     ExpectOnScreen(g_frame.grown, "given a larger size");
+  });
+}
+
+// Another program destroys the game window (`xdotool windowclose`), after the toolkit put its
+// own X error handler in place: the window's loop takes it as the close box, once; showing a
+// frame and closing the video system afterwards name the dead window without ending the
+// program, and without waiting for it.
+TEST(DesktopDialogs, AGameWindowDestroyedFromOutsideIsACloseRequest) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    platform::sVideoMode mode;
+    mode.strTitle = "destroyed game";
+    std::string error;
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    const std::uint64_t window = platform::VideoWindowX11Id();
+    ASSERT_NE(window, 0u);
+    platform::PumpVideoEvents();
+    Output("xdotool windowclose " + std::to_string(window));
+    bool waiting = false;
+    for (const std::uint64_t start = platform::MonotonicMs();
+         platform::MonotonicMs() - start < 10000 && !waiting; platform::SleepMs(10)) {
+      platform::PumpVideoEvents();
+      waiting = platform::WindowCloseWaiting();
+    }
+    EXPECT_TRUE(waiting) << "the destruction was not taken as a close request";
+    int closes = 0;
+    platform::sWindowEvent event;
+    while (platform::PollWindowEvent(event)) closes += event.kind == platform::eWindowEvent::Close;
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(platform::WindowCloseWaiting()) << "taken once";
+    std::vector<std::uint32_t> frame(640 * 480, 0x336699);
+    platform::SubmitFrame(frame.data(), 640 * 4, 640, 480, platform::eFrameFormat::X8R8G8B8,
+                          nullptr);
+    platform::PresentPendingFrame();
+    platform::RaiseVideoWindow();
+    platform::CloseVideo();
   });
 }
 

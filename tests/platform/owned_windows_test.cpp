@@ -126,6 +126,7 @@ void ReadBoxOwner() {
 
 TEST(OwnedWindows, UnderAWindowManagerTheyStayAboveTheGameWindowAndTakeTheFocusBack) {
   OnManagedScreen(1024, 768, [](const cTempFolder& folder) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
     std::string error;
     platform::sVideoMode mode;
     mode.strTitle = "owned game";

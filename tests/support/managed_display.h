@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "platform/dialog_host.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/temp_folder.h"
@@ -106,9 +105,9 @@ inline bool ProgramInstalled(const std::string& name) {
 }
 
 // Runs checks in a fresh copy of the test program on a screen of its own (width x height)
-// managed by openbox, with the toolkit started and the game window's video system on it (X11,
-// drawn by SDL's software renderer, so that its pixels are exact). Skips where a program the
-// tests need is missing.
+// managed by openbox, where the toolkit and the game window's video system open their windows
+// (X11, drawn by SDL's software renderer, so that its pixels are exact). Skips where a program
+// the tests need is missing.
 template <class F>
 void OnManagedScreen(int width, int height, F&& checks) {
   for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
@@ -123,7 +122,6 @@ void OnManagedScreen(int width, int height, F&& checks) {
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
-    ASSERT_TRUE(platform::StartDialogToolkit());
     checks(folder);
   });
 }
