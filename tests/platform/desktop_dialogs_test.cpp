@@ -110,7 +110,9 @@ void CoverThenCancelChooser(const std::string&) {
       platform::ResizeOpenChooser(500, 400);
       s_nResizedAt = platform::MonotonicMs();
     }
-    if (platform::MonotonicMs() - s_nResizedAt < 500) return;
+    int w = 0, h = 0;
+    const bool small = platform::ChooserWindowSize(w, h) && w <= 700 && h <= 500;
+    if (!small && platform::MonotonicMs() - s_nResizedAt < 10000) return;
   }
   if (CoverStep()) platform::AnswerChooser("");
 }
