@@ -23,22 +23,23 @@ namespace {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
-// The game window's picture on the X server is the last frame, within ten seconds, the main
-// loop answering the window's events meanwhile as it does.
-bool ShowsLastFrame(bool mainLoop) {
+// The game window's picture as the X server holds it is the last frame presented.
+bool WindowShowsLastFrame() {
   std::vector<std::uint32_t> frame, shown;
   int w = 0, h = 0, sw = 0, sh = 0;
-  if (!platform::LastPresentedFrame(frame, w, h)) return false;
+  return platform::LastPresentedFrame(frame, w, h) &&
+         platform::ReadDisplayedWindowPixels(shown, sw, sh) && sw == w && sh == h && shown == frame;
+}
+
+// ... within ten seconds, the main loop answering the window's events meanwhile as it does.
+bool MainLoopShowsLastFrame() {
   for (const std::uint64_t start = platform::MonotonicMs();
        platform::MonotonicMs() - start < 10000; platform::SleepMs(10)) {
-    if (mainLoop) {
-      platform::PumpVideoEvents();
-      platform::sWindowEvent event;
-      while (platform::PollWindowEvent(event))
-        if (event.kind == platform::eWindowEvent::Exposed) platform::RepresentLastFrame();
-    }
-    if (platform::ReadDisplayedWindowPixels(shown, sw, sh) && sw == w && sh == h && shown == frame)
-      return true;
+    platform::PumpVideoEvents();
+    platform::sWindowEvent event;
+    while (platform::PollWindowEvent(event))
+      if (event.kind == platform::eWindowEvent::Exposed) platform::RepresentLastFrame();
+    if (WindowShowsLastFrame()) return true;
   }
   return false;
 }
@@ -82,11 +83,7 @@ bool CoverStep() {
       ++c.step;
       return false;
     default: {
-      std::vector<std::uint32_t> frame, shown;
-      int w = 0, h = 0, sw = 0, sh = 0;
-      platform::LastPresentedFrame(frame, w, h);
-      const bool again =
-          platform::ReadDisplayedWindowPixels(shown, sw, sh) && sw == w && sh == h && shown == frame;
+      const bool again = WindowShowsLastFrame();
       if (!again && now - c.since < 10000) return false;
       c.uncovered += again ? 1 : 0;
       c.since = now;
@@ -140,7 +137,7 @@ TEST(DesktopDialogs, WhileOneIsOpenTheUncoveredGameWindowShowsItsLastFrame) {
     ASSERT_TRUE(platform::SubmitFrame(pixels.data(), 160 * 4, 160, 120,
                                       platform::eFrameFormat::X8R8G8B8, nullptr));
     ASSERT_TRUE(platform::PresentPendingFrame());
-    ASSERT_TRUE(ShowsLastFrame(true)) << "the frame never reached the screen";
+    ASSERT_TRUE(MainLoopShowsLastFrame()) << "the frame never reached the screen";
 
     enum eModal { kDialog, kChooser, kBox };
     for (eModal modal : {kDialog, kChooser, kBox}) {
@@ -172,7 +169,7 @@ TEST(DesktopDialogs, WhileOneIsOpenTheUncoveredGameWindowShowsItsLastFrame) {
       }
       EXPECT_NE(g_cover.window, 0u) << g_cover.title << " never showed";
       EXPECT_EQ(g_cover.uncovered, 2) << g_cover.title;
-      ASSERT_TRUE(ShowsLastFrame(true)) << "after " << g_cover.title;
+      ASSERT_TRUE(MainLoopShowsLastFrame()) << "after " << g_cover.title;
     }
     // The window stays open to the end of the copy (see the video tests).
   });
