@@ -51,6 +51,7 @@ void TypeAndSave() {
 }
 
 gboolean ChooserTick(gpointer) {
+  ServeGameWindowWhileModal();
   // A chooser still reading its folder lets a name go unanswered; the user saves again.
   if (g_openChooser && g_bAnswerPending && !g_strTypedName.empty() && !g_openQuestion &&
       MonotonicMs() - g_nTypedAt >= 500)
@@ -140,6 +141,7 @@ namespace {
 // ended as if it had been closed without an answer.
 gboolean DialogCloseTick(gpointer p) {
   auto& d = *static_cast<cHostDialog::sImpl*>(p);
+  ServeGameWindowWhileModal();
   // The game window took the focus (a window manager that lets it): the dialog comes back.
   if (d.loop && GameWindowTookFocus()) gtk_window_present(GTK_WINDOW(d.window));
   if (!d.loop || !CloseWaiting()) return G_SOURCE_CONTINUE;
@@ -183,6 +185,78 @@ void BelongToGameWindow(GtkWidget* window) {
   if (gtk_widget_get_realized(window)) SetOwnerOnRealize(window, nullptr);
 }
 
+namespace {
+
+// The size and frame a window was last held to its work area with.
+struct sFitted {
+  int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
+};
+
+// Holds the window, frame included, inside the work area of its monitor: a size larger than the
+// area is made smaller, and the frame is moved inside. Done whenever the window's size or frame
+// changes, whoever changed it (the toolkit applies remembered sizes late); a window the user
+// moves keeps its place.
+void FitToWorkArea(GtkWidget* widget) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window || !gtk_widget_get_mapped(widget)) return;
+  GdkDisplay* display = gdk_window_get_display(window);
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_window(display, window) : nullptr;
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return;
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(window, &frame);
+  const int width = gdk_window_get_width(window), height = gdk_window_get_height(window);
+  const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
+  auto* fitted = static_cast<sFitted*>(g_object_get_data(G_OBJECT(widget), "tw-fitted"));
+  if (!fitted) {
+    fitted = new sFitted;
+    g_object_set_data_full(G_OBJECT(widget), "tw-fitted", fitted,
+                           [](gpointer p) { delete static_cast<sFitted*>(p); });
+  }
+  if (fitted->width == width && fitted->height == height && fitted->frameWidth == frame.width &&
+      fitted->frameHeight == frame.height)
+    return;
+  *fitted = sFitted{width, height, frame.width, frame.height};
+  const int tooWide = std::max(0, width - (area.width - borderW));
+  const int tooHigh = std::max(0, height - (area.height - borderH));
+  if (tooWide > 0 || tooHigh > 0) {
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
+    gtk_window_resize(GTK_WINDOW(widget), std::max(1, w - tooWide), std::max(1, h - tooHigh));
+  }
+  const int frameW = std::min(frame.width - tooWide, area.width);
+  const int frameH = std::min(frame.height - tooHigh, area.height);
+  const int x = std::clamp(frame.x, area.x, area.x + area.width - frameW);
+  const int y = std::clamp(frame.y, area.y, area.y + area.height - frameH);
+  // The frame's corner is the window's reference point (north-west gravity).
+  if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(widget), x, y);
+}
+
+gboolean FitOnConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
+  FitToWorkArea(widget);
+  return FALSE;
+}
+
+void FitOnMap(GtkWidget* widget, gpointer) { FitToWorkArea(widget); }
+
+// The window is placed anew (by the program): held to the area at its next change.
+void ForgetFit(GtkWidget* widget) {
+  if (auto* fitted = static_cast<sFitted*>(g_object_get_data(G_OBJECT(widget), "tw-fitted")))
+    *fitted = sFitted{};
+}
+
+}  // namespace
+
+void HoldInWorkArea(GtkWidget* window) {
+  if (!window) return;
+  gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_NORTH_WEST);
+  g_signal_connect_after(window, "map", G_CALLBACK(FitOnMap), nullptr);
+  // Before the toolkit's own handling, which ends the signal.
+  g_signal_connect(window, "configure-event", G_CALLBACK(FitOnConfigure), nullptr);
+}
+
 bool StartDialogToolkit() {
   if (g_toolkit >= 0) return g_toolkit == 1;
   // The program formats numbers itself; the toolkit must not switch the C locale.
@@ -192,6 +266,8 @@ bool StartDialogToolkit() {
   const char* backend = std::getenv("GDK_BACKEND");
   if (!(backend && *backend) && !WaylandReachable()) gdk_set_allowed_backends("x11");
   g_toolkit = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  // The toolkit put its own X error handler in place of the game window's.
+  if (g_toolkit == 1) TakeWindowErrors();
   return g_toolkit == 1;
 }
 
@@ -210,6 +286,7 @@ cHostDialog::cHostDialog(const std::string& title, int width, int height)
   gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(d.window), width, height);
   BelongToGameWindow(d.window);
+  HoldInWorkArea(d.window);
   d.fixed = gtk_fixed_new();
   gtk_widget_set_size_request(d.fixed, width, height);
   gtk_container_add(GTK_CONTAINER(d.window), d.fixed);
@@ -564,20 +641,10 @@ bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) const {
 }
 
 void cHostDialog::Move(int x, int y) {
-  if (m_pImpl->window) gtk_window_move(GTK_WINDOW(m_pImpl->window), x, y);
+  if (!m_pImpl->window) return;
+  ForgetFit(m_pImpl->window);
+  gtk_window_move(GTK_WINDOW(m_pImpl->window), x, y);
 }
-
-namespace {
-void FitToWorkArea(GtkWidget* window, gpointer) {
-  int x = 0, y = 0, areaW = 0, areaH = 0;
-  if (!MonitorWorkArea(x, y, areaW, areaH)) return;
-  int w = 0, h = 0;
-  gtk_window_get_size(GTK_WINDOW(window), &w, &h);
-  if (w <= areaW && h <= areaH) return;
-  gtk_window_resize(GTK_WINDOW(window), std::min(w, areaW), std::min(h, areaH));
-  gtk_window_move(GTK_WINDOW(window), x, y);
-}
-}  // namespace
 
 namespace {
 
@@ -616,6 +683,7 @@ gint AskOverChooser(GtkWidget* chooser, GtkMessageType type, GtkButtonsType butt
   gtk_window_set_title(GTK_WINDOW(question), gtk_window_get_title(GTK_WINDOW(chooser)));
   gtk_dialog_set_default_response(GTK_DIALOG(question),
                                   buttons == GTK_BUTTONS_YES_NO ? GTK_RESPONSE_NO : GTK_RESPONSE_OK);
+  HoldInWorkArea(question);
   g_openQuestion = question;
   const gint answer = gtk_dialog_run(GTK_DIALOG(question));
   g_openQuestion = nullptr;
@@ -683,9 +751,8 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   if (choice.save && !choice.proposal.empty())
     gtk_file_chooser_set_current_name(chooser, choice.proposal.c_str());
   // The toolkit sizes a chooser by its font and remembered settings, which can be larger
-  // than a small screen (its buttons then lie off it): held to the monitor's work area, once
-  // shown (the chooser sets its own size as it is shown).
-  g_signal_connect_after(dialog, "map", G_CALLBACK(FitToWorkArea), nullptr);
+  // than a small screen (its buttons then lie off it).
+  HoldInWorkArea(dialog);
   const guint timer = g_timeout_add(1, IdleTick, nullptr);
   g_openChooser = dialog;
   g_openChoice = choice;
@@ -767,6 +834,26 @@ bool AnswerChooserQuestion(bool replace) {
 bool ChooserWindowSize(int& width, int& height) {
   if (!g_openChooser || !gtk_widget_get_mapped(g_openChooser)) return false;
   gtk_window_get_size(GTK_WINDOW(g_openChooser), &width, &height);
+  return true;
+}
+
+bool StoreChooserSize(int width, int height) {
+  if (!StartDialogToolkit()) return false;
+  const char* id = "org.gtk.Settings.FileChooser";
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr;
+  if (!schema) return false;
+  g_settings_schema_unref(schema);
+  GSettings* settings = g_settings_new(id);
+  const bool stored = g_settings_set(settings, "window-size", "(ii)", width, height);
+  g_settings_sync();
+  g_object_unref(settings);
+  return stored;
+}
+
+bool ResizeOpenChooser(int width, int height) {
+  if (!g_openChooser) return false;
+  gtk_window_resize(GTK_WINDOW(g_openChooser), width, height);
   return true;
 }
 

@@ -130,6 +130,12 @@ std::string ChooserName();
 std::string ChooserTypedName();
 // The open chooser's window size once it is on the screen (tests); false before.
 bool ChooserWindowSize(int& width, int& height);
+// The size the toolkit remembers for its file choosers, as the user's settings keep it for
+// every program (tests); false where the toolkit has no such setting.
+bool StoreChooserSize(int width, int height);
+// The open chooser is given that size, as the toolkit does when it applies a remembered one
+// (tests); false when no chooser is open.
+bool ResizeOpenChooser(int width, int height);
 // The work area (the screen less panels) of the monitor dialogs open on; false without one.
 bool MonitorWorkArea(int& x, int& y, int& width, int& height);
 

@@ -36,6 +36,7 @@ bool OnBoxThread() {
 // that does nothing; the request itself stays for the program's loop.
 gboolean ServeWhileOpen(gpointer box) {
   ServeRequests();
+  ServeGameWindowWhileModal();
   if (GameWindowTookFocus()) gtk_window_present(GTK_WINDOW(box));
   if (auto watcher = g_watcher.load()) watcher();
   if (CloseSignalPending() || WindowCloseWaiting())
@@ -69,6 +70,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
   gtk_window_set_title(GTK_WINDOW(box), WindowName(caption).c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   BelongToGameWindow(box);
+  HoldInWorkArea(box);
   // Return presses the default button, and the box opens with the focus on it (the toolkit
   // would otherwise focus "No", and a user who answers with Return expects Yes).
   const int byDefault = DefaultAnswer(type);

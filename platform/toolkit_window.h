@@ -9,5 +9,8 @@ namespace platform {
 // window is made real on the screen; nothing where the game window is no X window on the
 // toolkit's own X server (no window yet, the dummy driver, Wayland).
 void BelongToGameWindow(GtkWidget* window);
+// Keeps the window, frame included, inside the work area of its monitor whenever its size or
+// frame changes.
+void HoldInWorkArea(GtkWidget* window);
 
 }  // namespace platform

@@ -6,8 +6,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -24,8 +28,20 @@ struct sVideo {
   bool ownsVideoInit = false;
   // The window manager has said how wide the frame around the window is (or there is none).
   bool frameKnown = false;
+  // The renderer's texture holds a frame (until then there is nothing to show again).
+  bool framePresented = false;
 };
 sVideo g_video;
+
+// The window's X server connection and id while it is an X window: the X event of the window's
+// destruction and the errors of requests that name it are recognised by them.
+Display* g_xDisplay = nullptr;
+std::atomic<unsigned long> g_xWindow{0};
+XErrorHandler g_previousXErrorHandler = nullptr;
+// Set from the event filter (on the thread that pumps the window system's events).
+std::atomic<bool> g_bExposed{false};     // the window was uncovered since the last look
+std::atomic<bool> g_bWindowGone{false};  // another program destroyed the window
+std::atomic<bool> g_bGoneTaken{false};   // ... and that was taken as the close request
 
 // The frame hand-over: a few frames kept in order. The drawing thread fills the slot after
 // the last waiting frame; the main thread takes the oldest and shows it, so every frame is
@@ -114,6 +130,72 @@ void DestroyRenderer() {
   if (g_video.renderer) SDL_DestroyRenderer(g_video.renderer);
   g_video.texture = nullptr;
   g_video.renderer = nullptr;
+  g_video.framePresented = false;
+}
+
+// Sees every event before it is queued. An uncovered window is noted for the modal windows'
+// loops, which answer it themselves; the X server's raw events are looked at for the window's
+// destruction by another program and not queued.
+int VideoEventFilter(void*, SDL_Event* event) {
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED)
+    g_bExposed = true;
+  if (event->type != SDL_SYSWMEVENT) return 1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const SDL_SysWMmsg* message = event->syswm.msg;
+  if (message && message->subsystem == SDL_SYSWM_X11 &&
+      message->msg.x11.event.type == DestroyNotify &&
+      message->msg.x11.event.xdestroywindow.window == g_xWindow.load() && g_xWindow.load() != 0)
+    g_bWindowGone = true;
+#endif
+  return 0;
+}
+
+// A request that names the window after another program destroyed it fails on the X server; the
+// error is the destruction's, taken as a close request, and must not end the program (the
+// default handler exits). SDL names the window on a second connection of its own too (to wake
+// the main thread). Other errors go where they went before.
+int OnXError(Display* display, XErrorEvent* error) {
+  const unsigned long window = g_xWindow.load();
+  if (window != 0 && error->resourceid == window &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable || g_bWindowGone)) {
+    g_bWindowGone = true;
+    return 0;
+  }
+  return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
+}
+
+}  // namespace
+
+void TakeWindowErrors() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (g_xWindow.load() == 0) return;
+  XErrorHandler previous = XSetErrorHandler(&OnXError);
+  if (previous != &OnXError) g_previousXErrorHandler = previous;
+#endif
+}
+
+namespace {
+
+// Once the window is made (and whenever the renderer may have made it anew): its X id is kept,
+// and the X errors about it are taken here.
+void WatchWindowDestruction() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    g_xWindow = 0;
+    g_xDisplay = nullptr;
+    return;
+  }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (g_xWindow.load() != info.info.x11.window) {
+    g_bWindowGone = false;
+    g_bGoneTaken = false;
+  }
+  g_xDisplay = info.info.x11.display;
+  g_xWindow = info.info.x11.window;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  TakeWindowErrors();
+#endif
 }
 
 }  // namespace
@@ -179,6 +261,11 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
   }
   const Uint32 fullFlag = mode.bFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   if (!g_video.window) {
+    // Set before the window exists: setting a filter drops the events waiting.
+    SDL_EventFilter filter = nullptr;
+    void* data = nullptr;
+    if (!SDL_GetEventFilter(&filter, &data) || filter != &VideoEventFilter)
+      SDL_SetEventFilter(&VideoEventFilter, nullptr);
     g_video.window = SDL_CreateWindow(WindowName(mode.strTitle).c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, mode.nWidth, mode.nHeight, fullFlag);
     if (!g_video.window) return fail("SDL_CreateWindow");
@@ -219,6 +306,7 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
   g_video.width = mode.nWidth;
   g_video.height = mode.nHeight;
   SDL_ShowWindow(g_video.window);
+  WatchWindowDestruction();
   if (VideoHasDisplay()) {
     if (g_wakeEvent == 0) g_wakeEvent = SDL_RegisterEvents(1);
     if (g_wakeEvent != static_cast<std::uint32_t>(-1) && g_wakeEvent != 0)
@@ -231,8 +319,21 @@ void CloseVideo() {
   SetMainThreadWaiter({});
   StopInput();
   DestroyRenderer();
-  if (g_video.window) SDL_DestroyWindow(g_video.window);
-  if (g_video.ownsVideoInit) {
+  // A window another program destroyed is left as it is, and the video system with it, to the
+  // process's end: closing them would wait for the dead window to be hidden, or name it in
+  // requests whose errors come in after the video system has put back the handler that exits.
+  const bool gone = g_bWindowGone;
+  if (g_video.window && !gone) {
+    SDL_DestroyWindow(g_video.window);
+    if (g_xDisplay) XSync(g_xDisplay, False);  // the errors about it come in while it is known
+  }
+  if (!gone) {
+    g_xWindow = 0;
+    g_xDisplay = nullptr;
+  }
+  g_bGoneTaken = false;
+  SDL_SetEventFilter(nullptr, nullptr);
+  if (g_video.ownsVideoInit && !gone) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // The last subsystem gone: SDL's own helpers (the desktop bus connection) go too.
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -364,10 +465,8 @@ bool PresentPendingFrame() {
                g_showing.palette, converted);
   if (g_video.renderer && g_video.texture && width == g_video.width && height == g_video.height) {
     SDL_UpdateTexture(g_video.texture, nullptr, converted.data(), width * 4);
-    SDL_SetRenderDrawColor(g_video.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_video.renderer);
-    SDL_RenderCopy(g_video.renderer, g_video.texture, nullptr, nullptr);
-    SDL_RenderPresent(g_video.renderer);
+    g_video.framePresented = true;
+    RepresentLastFrame();
   }
   std::lock_guard<std::mutex> guard(g_shownLock);
   g_shown.swap(converted);
@@ -420,6 +519,13 @@ void PumpVideoEvents() {
 
 bool PollWindowEvent(sWindowEvent& out) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  // The window destroyed by another program: a close request, as from its close box.
+  auto gone = [&] {
+    if (!g_bWindowGone || g_bGoneTaken.exchange(true)) return false;
+    out = {eWindowEvent::Close, 0, 0};
+    return true;
+  };
+  if (gone()) return true;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -461,12 +567,13 @@ bool PollWindowEvent(sWindowEvent& out) {
         continue;
     }
   }
-  return false;
+  return gone();
 }
 
 bool WindowCloseWaiting() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
   SDL_PumpEvents();
+  if (g_bWindowGone && !g_bGoneTaken) return true;
   SDL_Event events[64];
   if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
   const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
@@ -573,11 +680,56 @@ bool DisplaySize(int& width, int& height) {
 }
 
 void RepresentLastFrame() {
-  if (!g_video.renderer || !g_video.texture) return;
+  // A window another program destroyed shows nothing any more.
+  if (!g_video.renderer || !g_video.texture || g_bWindowGone) return;
   SDL_SetRenderDrawColor(g_video.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_video.renderer);
   SDL_RenderCopy(g_video.renderer, g_video.texture, nullptr, nullptr);
   SDL_RenderPresent(g_video.renderer);
+}
+
+void ServeGameWindowWhileModal() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_PumpEvents();
+  if (g_bExposed.exchange(false) && g_video.framePresented) RepresentLastFrame();
+}
+
+bool ReadDisplayedWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const unsigned long window = g_xWindow.load();
+  if (!g_video.window || !g_xDisplay || window == 0 || g_bWindowGone) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(g_video.window, &w, &h);
+  XImage* image = XGetImage(g_xDisplay, window, 0, 0, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (!image) return false;
+  // Each channel's mask to 8 bits.
+  auto channel = [](unsigned long pixel, unsigned long mask) -> std::uint32_t {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long top = mask >> shift;
+    const unsigned long value = (pixel & mask) >> shift;
+    return static_cast<std::uint32_t>(value * 255 / top);
+  };
+  pixels.assign(static_cast<std::size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      pixels[static_cast<std::size_t>(y) * w + x] = (channel(p, image->red_mask) << 16) |
+                                                    (channel(p, image->green_mask) << 8) |
+                                                    channel(p, image->blue_mask);
+    }
+  XDestroyImage(image);
+  width = w;
+  height = h;
+  return true;
+#else
+  (void)pixels;
+  (void)width;
+  (void)height;
+  return false;
+#endif
 }
 
 bool GlobalMouse(int& x, int& y, bool& left, bool& right) {

@@ -98,7 +98,7 @@ struct sWindowEvent {
 // stays readable). False when none is waiting.
 bool PollWindowEvent(sWindowEvent& out);
 // Main thread: true when the window's close box was used and the event waits to be taken
-// (it stays for PollWindowEvent).
+// (it stays for PollWindowEvent). Another program destroying the window counts as its close box.
 bool WindowCloseWaiting();
 // Tests: as if the window's close box had been used.
 void PostWindowCloseForTest();
@@ -116,10 +116,21 @@ bool DisplayWorkArea(int& x, int& y, int& width, int& height);
 bool DisplaySize(int& width, int& height);
 // Main thread: shows the last presented frame again (after the window was uncovered).
 void RepresentLastFrame();
+// Main thread, from the loop of a dialog, file chooser or message box: the window's events come
+// in, and where the window was uncovered meanwhile it shows its last frame again, as the main
+// loop does when no modal window is open.
+void ServeGameWindowWhileModal();
+// Main thread: the window's picture as the X server holds it, 0x00RRGGBB (tests); false where
+// the window is no X window.
+bool ReadDisplayedWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height);
 // The mouse on the screen and its two buttons; false when the video system is not running.
 bool GlobalMouse(int& x, int& y, bool& left, bool& right);
 // Asks the window system for the keyboard focus.
 void RaiseVideoWindow();
+// Main thread: the X errors about the window (requests that name it after another program
+// destroyed it) are taken by the video system again; called by what installs its own X error
+// handler after the window was made (the dialog toolkit as it starts).
+void TakeWindowErrors();
 // Main thread: the window's id on the X server, and the server's name in *displayName; 0 where
 // the window is no X window (no window, the dummy driver, Wayland).
 std::uint64_t VideoWindowX11Id(std::string* displayName = nullptr);

@@ -11,6 +11,7 @@
 
 #include "platform/message_box.h"
 #include "tests/support/lsan_suppressions.h"
+#include "tests/support/test_home.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -24,6 +25,7 @@ int RunFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const cTestHome home;
   // Readers report some damaged files in a box; under a virtual display it would wait forever.
   platform::SetMessageBoxesShown(false);
   int inputs = 0;

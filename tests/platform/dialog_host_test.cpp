@@ -1,11 +1,23 @@
 #include "platform/dialog_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "../support/close_signal.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/message_box.h"
 #include "platform/video.h"
+#include "tests/support/child_wait.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_home.h"
 
 namespace {
 
@@ -22,8 +34,10 @@ TEST(FileChooser, FilterPatternsIgnoreCase) {
 }
 
 // The chooser's window fits on the screen (its buttons stay reachable), whatever size the
-// toolkit would give it by default.
-int g_nChooserW = 0, g_nChooserH = 0;
+// toolkit gives it and whenever: the size the user's settings remember for every program's
+// choosers, applied as the chooser opens, and a size given while it is on the screen.
+int g_nChooserW = 0, g_nChooserH = 0, g_nResizedW = 0, g_nResizedH = 0;
+int g_nGrowTo[2] = {0, 0};
 void MeasureAndCancel(const std::string&) {
   int w = 0, h = 0;
   static int ticks = 0;
@@ -31,30 +45,98 @@ void MeasureAndCancel(const std::string&) {
     ticks = 0;
     return;
   }
-  if (++ticks < 50) return;  // as the user sees it, once the window has settled
-  ticks = 0;
-  g_nChooserW = w;
-  g_nChooserH = h;
-  platform::AnswerChooser("");
+  ++ticks;
+  if (ticks == 50) {  // as the user sees it, once the window has settled
+    g_nChooserW = w;
+    g_nChooserH = h;
+    platform::ResizeOpenChooser(g_nGrowTo[0], g_nGrowTo[1]);
+  } else if (ticks == 100) {
+    ticks = 0;
+    g_nResizedW = w;
+    g_nResizedH = h;
+    platform::AnswerChooser("");
+  }
 }
 
-TEST(FileChooser, OpensNoLargerThanTheScreensWorkArea) {
+TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
   if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
   int x = 0, y = 0, areaW = 0, areaH = 0;
   ASSERT_TRUE(platform::MonitorWorkArea(x, y, areaW, areaH));
+  ASSERT_TRUE(platform::StoreChooserSize(areaW + 72, areaH + 54));
+  g_nGrowTo[0] = areaW + 100;
+  g_nGrowTo[1] = areaH + 100;
   platform::SetChooserWatcher(&MeasureAndCancel);
   for (bool save : {true, false}) {
     platform::sFileChoice choice;
     choice.save = save;
     choice.folder = "/tmp";
     choice.title = save ? "save" : "open";
-    g_nChooserW = g_nChooserH = 0;
+    g_nChooserW = g_nChooserH = g_nResizedW = g_nResizedH = 0;
     EXPECT_TRUE(platform::ChooseFiles(choice).empty());
     EXPECT_GT(g_nChooserW, 0) << choice.title;
     EXPECT_LE(g_nChooserW, areaW) << choice.title;
     EXPECT_LE(g_nChooserH, areaH) << choice.title;
+    EXPECT_GT(g_nResizedW, 0) << choice.title;
+    EXPECT_LE(g_nResizedW, areaW) << choice.title << ", given a size on the screen";
+    EXPECT_LE(g_nResizedH, areaH) << choice.title << ", given a size on the screen";
+    ASSERT_TRUE(platform::StoreChooserSize(areaW + 72, areaH + 54));
   }
   platform::SetChooserWatcher(nullptr);
+  platform::StoreChooserSize(-1, -1);
+}
+
+// A name typed into the save chooser is saved with the default extension, in the chooser's folder.
+void SaveAsReplay(const std::string&) {
+  if (platform::ChooserAwaitsAnswer()) platform::AnswerChooser("replay");
+}
+
+TEST(FileChooser, ANameSavedInItGetsTheDefaultExtension) {
+  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  cTempFolder folder;
+  platform::sFileChoice choice;
+  choice.save = true;
+  choice.folder = folder.HostPath();
+  choice.title = "save";
+  choice.defaultExtension = "rpl4_821";
+  platform::SetChooserWatcher(&SaveAsReplay);
+  const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+  platform::SetChooserWatcher(nullptr);
+  EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/replay.rpl4_821"});
+}
+
+// However a test program is started, its dialog and chooser tests leave the user's home alone:
+// the toolkit's settings (the chooser's size), its list of recently used files, caches. Here
+// the chooser tests run in a copy of this program given an empty home and nothing else.
+TEST(TestHome, TheChooserTestsLeaveTheHomeTheyWereGivenAsItWas) {
+  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  cTempFolder home;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("HOME", home.HostPath().c_str(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                             "GSETTINGS_BACKEND", "DBUS_SESSION_BUS_ADDRESS", "NO_AT_BRIDGE",
+                             cTestHome::kMarker})
+      unsetenv(name);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, 1);
+    execl("/proc/self/exe", "platform_tests",
+          "--gtest_filter=FileChooser.ANameSavedIn*:FileChooser.StaysNoLarger*",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = WaitForChild(child, 120000);  // only a hang takes this long
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the chooser tests failed";
+  std::vector<std::string> written;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(home.HostPath(), ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    written.push_back(it->path().string());
+  EXPECT_TRUE(written.empty()) << written.front();
 }
 
 // A close signal from outside while a chooser or a dialog waits for the user: it gives way at
@@ -121,7 +203,8 @@ TEST(HostDialog, ItsTimeOnTheScreenCountsAsWaitingForTheUser) {
   EXPECT_GE(platform::MsWaitedForUser() - waited, 200u);
 }
 
-// What the player does in the game window while a dialog or a chooser is open is not acted on
+// What the player does in the game window while a dialog, a chooser or a message box is open is
+// not acted on
 // once it has closed: no Escape for the main window, no key down or pressed in the next frame;
 // a key held before and let go meanwhile is up. The game window taking the focus meanwhile is
 // told once, so that the open window can take it back.
@@ -143,6 +226,9 @@ void PlayerThenClose() {
   platform::PumpVideoEvents();
   if (PlayerInGameWindow() && g_pModal) g_pModal->End(0);
 }
+void PlayerThenAnswer() {
+  if (PlayerInGameWindow()) platform::PressKeyInOpenBox(0x0D);
+}
 
 TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
   if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
@@ -150,7 +236,8 @@ TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
   platform::PumpVideoEvents();
   const int vkA = platform::VirtualKeyFromScancode(kScanA);
   const int vkZ = platform::VirtualKeyFromScancode(kScanZ);
-  for (bool chooser : {false, true}) {
+  enum eModal { kDialog, kChooser, kBox };
+  for (eModal modal : {kDialog, kChooser, kBox}) {
     platform::sWindowEvent event;
     while (platform::PollWindowEvent(event)) {
     }
@@ -158,13 +245,19 @@ TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
     platform::SetKeyDown(vkA, true);
     platform::StartKeyFrame();
     g_nPlayerTicks = 0;
-    if (chooser) {
+    if (modal == kChooser) {
       platform::sFileChoice choice;
       choice.folder = "/tmp";
       choice.title = "open";
       platform::SetChooserWatcher(&PlayerThenCancel);
       EXPECT_TRUE(platform::ChooseFiles(choice).empty());
       platform::SetChooserWatcher(nullptr);
+    } else if (modal == kBox) {
+      platform::SetMessageBoxesShown(true);
+      platform::SetMessageBoxWatcher(&PlayerThenAnswer);
+      EXPECT_EQ(platform::ShowMessageBox("text", "box", platform::kBoxOk), platform::kAnswerOk);
+      platform::SetMessageBoxWatcher(nullptr);
+      platform::SetMessageBoxesShown(false);
     } else {
       platform::cHostDialog dialog("dialog", 200, 100);
       g_pModal = &dialog;
@@ -173,15 +266,15 @@ TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
       platform::SetDialogIdleService(nullptr);
       g_pModal = nullptr;
     }
-    ASSERT_GT(g_nPlayerTicks, 20) << chooser;
+    ASSERT_GT(g_nPlayerTicks, 20) << modal;
     platform::PumpVideoEvents();
     platform::StartKeyFrame();
-    EXPECT_FALSE(platform::IsKeyDownInFrame(vkZ)) << chooser;
-    EXPECT_FALSE(platform::IsKeyDownInFrame(platform::VK_ESCAPE)) << chooser;
-    EXPECT_FALSE(platform::IsKeyDown(vkA)) << chooser;
+    EXPECT_FALSE(platform::IsKeyDownInFrame(vkZ)) << modal;
+    EXPECT_FALSE(platform::IsKeyDownInFrame(platform::VK_ESCAPE)) << modal;
+    EXPECT_FALSE(platform::IsKeyDown(vkA)) << modal;
     bool escape = false;
     while (platform::PollWindowEvent(event)) escape |= event.kind == platform::eWindowEvent::Escape;
-    EXPECT_FALSE(escape) << chooser;
+    EXPECT_FALSE(escape) << modal;
   }
   // Outside a modal window a key is the game's, and the focus is nobody's concern.
   platform::SimulateKeyEvent(kScanZ, true);

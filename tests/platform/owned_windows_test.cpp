@@ -19,29 +19,9 @@
 #include "tests/support/fresh_process.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_commands.h"
 
 namespace {
-
-// What a command prints; at most ten seconds each.
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[512];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::uint64_t Number(const std::string& text, int base) {
-  return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, base);
-}
-
-// The window of that exact title; 0 while there is none.
-std::uint64_t WindowNamed(const std::string& title) {
-  return Number(Output("xdotool search --name '^" + title + "$'"), 10);
-}
 
 std::uint64_t ActiveWindow() { return Number(Output("xdotool getactivewindow"), 10); }
 
@@ -145,19 +125,9 @@ void ReadBoxOwner() {
 }
 
 TEST(OwnedWindows, UnderAWindowManagerTheyStayAboveTheGameWindowAndTakeTheFocusBack) {
-  for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop"})
-    if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed";
-  InFreshProcess([] {
-    cTempFolder folder;
-    cManagedDisplay screen;
-    std::string error;
-    const std::string display = screen.Start(folder.HostPath(), 1024, 768, error);
-    ASSERT_FALSE(display.empty()) << error;
-    setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
+  OnManagedScreen(1024, 768, [](const cTempFolder& folder) {
     ASSERT_TRUE(platform::StartDialogToolkit());
+    std::string error;
     platform::sVideoMode mode;
     mode.strTitle = "owned game";
     ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;

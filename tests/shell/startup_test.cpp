@@ -184,6 +184,23 @@ TEST_F(StartupTest, TheSampleGameStartsWithItsTitleMusicAndSounds) {
   ExitGame();  // twice is harmless
 }
 
+// The window carries the project's title from its first moment: the first start's question,
+// asked before there is a data folder, shows under the title of the default data.
+TEST_F(StartupTest, TheFirstStartsQuestionShowsUnderTheProjectsTitle) {
+  std::filesystem::remove_all("data");
+  static std::string s_strTitle;
+  s_strTitle.clear();
+  platform::SetMessageBoxHandler([](const std::string& text, const std::string&, int) {
+    g_Boxes.push_back(platform::Utf8ToCp932(text));
+    s_strTitle = platform::VideoWindowTitle();
+    return platform::kAnswerNo;
+  });
+  EXPECT_FALSE(Start());
+  EXPECT_TRUE(StartUpDeclined());
+  ASSERT_EQ(g_Boxes.size(), 1u);
+  EXPECT_EQ(s_strTitle, "Tarnwick sample game");
+}
+
 // Each failing step reports itself and start-up stops; the shut-down releases what was made.
 TEST_F(StartupTest, EachFailingStepGivesItsOwnMessage) {
   struct sCase {

@@ -1,7 +1,8 @@
 // The built player on a display with a window manager, as on a player's desktop: the window
 // manager draws a caption and borders around the window, and the close stores where the window
 // stood. Closing and starting again leaves the window where it was, however often; the first
-// start puts the window's picture in the middle of the screen.
+// start puts the window's picture in the middle of the screen. A window another program destroys
+// closes the player as its close box does.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,21 +17,24 @@
 
 #include "platform/clock.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_commands.h"
 #include "tools/sample_game.h"
 
 namespace {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
-// Starts the player in the current folder on the display, waits for its first frame, then
-// closes it as a logout does (SIGTERM, the close box's way). True when it ended with code 0.
-::testing::AssertionResult PlayAndClose(const std::string& display) {
+// Starts the player in the current folder on the display, its standard error into a file; true
+// once it has shown its first frame.
+pid_t g_nPlayer = -1;
+bool StartPlayer(const std::string& display) {
   std::filesystem::remove("Report_Game.txt");
-  const pid_t child = fork();
-  if (child < 0) return ::testing::AssertionFailure() << "no fork";
-  if (child == 0) {
+  g_nPlayer = fork();
+  if (g_nPlayer < 0) return false;
+  if (g_nPlayer == 0) {
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");  // a real window on this display
@@ -39,6 +43,8 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
     setenv("XDG_RUNTIME_DIR", here.c_str(), 1);  // its own single-instance lock
     const char* asan = std::getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    const int err = open("player-stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err >= 0) dup2(err, 2);
     execl(TW_PLAYER, TW_PLAYER, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -50,16 +56,32 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
   }
   // The window manager's last word on the window reaches the player, however busy the machine.
   platform::SleepMs(2000);
-  kill(child, SIGTERM);
-  int status = WaitForChild(child, 60000);  // only a hang takes this long
+  return shown;
+}
+
+// True when the player, asked to close, ended with code 0.
+::testing::AssertionResult EndsWithZero() {
+  int status = WaitForChild(g_nPlayer, 60000);  // only a hang takes this long
   if (status == -1) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
+    kill(g_nPlayer, SIGKILL);
+    waitpid(g_nPlayer, &status, 0);
     return ::testing::AssertionFailure() << "the player did not end on the close request";
   }
-  if (!shown) return ::testing::AssertionFailure() << "the player showed no frame";
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return ::testing::AssertionFailure() << "the player ended with status " << status;
+    return ::testing::AssertionFailure() << "the player ended with status " << status << ": "
+                                         << ReadText("player-stderr.txt");
+  return ::testing::AssertionSuccess();
+}
+
+// Starts the player, waits for its first frame, then closes it as a logout does (SIGTERM, the
+// close box's way). True when it ended with code 0.
+::testing::AssertionResult PlayAndClose(const std::string& display) {
+  const bool shown = StartPlayer(display);
+  if (g_nPlayer < 0) return ::testing::AssertionFailure() << "no fork";
+  kill(g_nPlayer, SIGTERM);
+  const ::testing::AssertionResult ended = EndsWithZero();
+  if (!ended) return ended;
+  if (!shown) return ::testing::AssertionFailure() << "the player showed no frame";
   return ::testing::AssertionSuccess();
 }
 
@@ -75,13 +97,22 @@ std::pair<int, int> SavedCorner() {
   return {at(8), at(12)};
 }
 
-TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart) {
+// The sample game in a fresh folder, and a screen managed by openbox for the player: its name,
+// or empty with the reason in error.
+struct sPlayerScreen {
+  std::string Start(std::string& error) {
+    if (!MakeSampleGame(".")) return error = "no sample game", "";
+    std::filesystem::copy("default", "data", std::filesystem::copy_options::recursive);
+    return screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error);
+  }
   cTempFolder folder;
-  ASSERT_TRUE(MakeSampleGame("."));
-  std::filesystem::copy("default", "data", std::filesystem::copy_options::recursive);
   cManagedDisplay screen;
+};
+
+TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart) {
+  sPlayerScreen screen;
   std::string error;
-  const std::string display = screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error);
+  const std::string display = screen.Start(error);
   ASSERT_FALSE(display.empty()) << error;
 
   // The first start: the picture in the middle of the screen.
@@ -97,6 +128,36 @@ TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart
     ASSERT_TRUE(PlayAndClose(display)) << "start " << start;
     EXPECT_EQ(SavedCorner(), std::make_pair(50, 60)) << "after start " << start;
   }
+}
+
+// Another program destroys the player's window (as `xdotool windowclose` does): the player
+// takes it as its close box, saves where the player had moved the window, completes its report
+// and ends with code 0, without a word from the X server's error handling.
+TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
+  if (!ProgramInstalled("xdotool") || !ProgramInstalled("xwininfo"))
+    GTEST_SKIP() << "xdotool or xwininfo is not installed";
+  sPlayerScreen screen;
+  std::string error;
+  const std::string display = screen.Start(error);
+  ASSERT_FALSE(display.empty()) << error;
+  const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
+  ASSERT_TRUE(StartPlayer(display));
+  const std::uint64_t window = WindowNamed("Tarnwick sample game");
+  ASSERT_NE(window, 0u);
+  const std::string id = std::to_string(window);
+  // The player moves the window; the window manager's word on it reaches the player.
+  Output("xdotool windowmove " + id + " 70 90");
+  platform::SleepMs(2000);
+  const std::string info = Output("xwininfo -id " + id);
+  const std::pair<int, int> moved{Reported(info, "Absolute upper-left X:"),
+                                  Reported(info, "Absolute upper-left Y:")};
+  EXPECT_NE(moved, std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2));
+  Output("xdotool windowclose " + id);
+  ASSERT_TRUE(EndsWithZero());
+  EXPECT_EQ(SavedCorner(), moved);
+  EXPECT_NE(ReadText("Report_Game.txt").find("frames made "), std::string::npos);
+  EXPECT_EQ(ReadText("player-stderr.txt").find("X Error"), std::string::npos)
+      << ReadText("player-stderr.txt");
 }
 
 }  // namespace

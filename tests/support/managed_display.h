@@ -12,8 +12,12 @@
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/clock.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/fresh_process.h"
+#include "tests/support/temp_folder.h"
 
 class cManagedDisplay {
  public:
@@ -98,4 +102,26 @@ inline bool ProgramInstalled(const std::string& name) {
     start = end + 1;
   }
   return false;
+}
+
+// Runs checks in a fresh copy of the test program on a screen of its own (width x height)
+// managed by openbox, where the toolkit and the game window's video system open their windows
+// (X11, drawn by SDL's software renderer, so that its pixels are exact). Skips where a program
+// the tests need is missing.
+template <class F>
+void OnManagedScreen(int width, int height, F&& checks) {
+  for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
+    if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed";
+  InFreshProcess([&] {
+    cTempFolder folder;
+    cManagedDisplay screen;
+    std::string error;
+    const std::string display = screen.Start(folder.HostPath(), width, height, error);
+    ASSERT_FALSE(display.empty()) << error;
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    checks(folder);
+  });
 }

@@ -1,5 +1,5 @@
-// Test entry: every test runs without a display and with the data version set as start-up
-// sets it.
+// Test entry: every test runs without a display, in a home of the test program's own, and with
+// the data version set as start-up sets it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,8 +7,10 @@
 #include "foundation/file_data.h"
 #include "platform/message_box.h"
 #include "tests/support/lsan_suppressions.h"
+#include "tests/support/test_home.h"
 
 int main(int argc, char** argv) {
+  const cTestHome home;
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   g_nDataVersion = kDataVersion;

@@ -1,0 +1,262 @@
+// The game window and the program's dialogs, file choosers and message boxes on a desktop with a
+// window manager that draws frames and no compositor: where a window moved over the game window
+// uncovers it again while a dialog is open, the game window shows its last frame again, as it
+// does when no dialog is open; and each dialog lies on the screen, frame included, whatever size
+// the toolkit gives it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dialog_host.h"
+#include "platform/message_box.h"
+#include "platform/video.h"
+#include "tests/support/fresh_process.h"
+#include "tests/support/managed_display.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_commands.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+
+// The game window's picture as the X server holds it is the last frame presented.
+bool WindowShowsLastFrame() {
+  std::vector<std::uint32_t> frame, shown;
+  int w = 0, h = 0, sw = 0, sh = 0;
+  return platform::LastPresentedFrame(frame, w, h) &&
+         platform::ReadDisplayedWindowPixels(shown, sw, sh) && sw == w && sh == h && shown == frame;
+}
+
+// ... within ten seconds, the main loop answering the window's events meanwhile as it does.
+bool MainLoopShowsLastFrame() {
+  for (const std::uint64_t start = platform::MonotonicMs();
+       platform::MonotonicMs() - start < 10000; platform::SleepMs(10)) {
+    platform::PumpVideoEvents();
+    platform::sWindowEvent event;
+    while (platform::PollWindowEvent(event))
+      if (event.kind == platform::eWindowEvent::Exposed) platform::RepresentLastFrame();
+    if (WindowShowsLastFrame()) return true;
+  }
+  return false;
+}
+
+// A window is moved over the game window and away again, twice, while it is open: each time the
+// game window shows its last frame again. One step a call from the open window's loop; true
+// once done.
+struct sCover {
+  std::string title;
+  std::uint64_t window = 0;
+  int step = 0;
+  std::uint64_t since = 0;
+  int uncovered = 0;  // times the game window showed its frame again
+  bool done = false;
+};
+sCover g_cover;
+
+bool CoverStep() {
+  sCover& c = g_cover;
+  if (c.done) return true;
+  const std::uint64_t now = platform::MonotonicMs();
+  int gx = 0, gy = 0, gw = 0, gh = 0;
+  platform::WindowClientRect(gx, gy, gw, gh);
+  const std::string window = std::to_string(c.window);
+  switch (c.step % 3) {
+    case 0:  // over the game window
+      if (c.window == 0) c.window = WindowNamed(c.title);
+      if (c.window == 0) {
+        if (now - c.since > 20000) c.done = true;  // never shown: the checks fail
+        return c.done;
+      }
+      Output("xdotool windowmove " + std::to_string(c.window) + " " + std::to_string(gx) + " " +
+             std::to_string(gy));
+      c.since = now;
+      ++c.step;
+      return false;
+    case 1:  // and away to the screen's corner, clear of the game window
+      if (now - c.since < 500) return false;
+      Output("xdotool windowmove " + window + " 0 0");
+      c.since = now;
+      ++c.step;
+      return false;
+    default: {
+      const bool again = WindowShowsLastFrame();
+      if (!again && now - c.since < 10000) return false;
+      c.uncovered += again ? 1 : 0;
+      c.since = now;
+      if (++c.step == 6) c.done = true;
+      return c.done;
+    }
+  }
+}
+
+platform::cHostDialog* g_pCovering = nullptr;
+void CoverThenEndDialog() {
+  if (CoverStep() && g_pCovering) g_pCovering->End(1);
+}
+void CoverThenCancelChooser(const std::string&) {
+  // Once on the screen, made small enough to lie clear of the game window in the screen's other
+  // corner.
+  static std::uint64_t s_nResizedAt = 0;
+  if (g_cover.step == 0 && g_cover.window == 0) {
+    if (!platform::ChooserAwaitsAnswer()) return;
+    if (s_nResizedAt == 0) {
+      platform::ResizeOpenChooser(500, 400);
+      s_nResizedAt = platform::MonotonicMs();
+    }
+    int w = 0, h = 0;
+    const bool small = platform::ChooserWindowSize(w, h) && w <= 700 && h <= 500;
+    if (!small && platform::MonotonicMs() - s_nResizedAt < 10000) return;
+  }
+  if (CoverStep()) platform::AnswerChooser("");
+}
+void CoverThenAnswerBox() {
+  if (CoverStep()) platform::PressKeyInOpenBox(0x0D);
+}
+
+TEST(DesktopDialogs, WhileOneIsOpenTheUncoveredGameWindowShowsItsLastFrame) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    // A small game window, so that the dialogs can be moved clear of it.
+    platform::sVideoMode mode;
+    mode.nWidth = 160;
+    mode.nHeight = 120;
+    mode.strTitle = "covered game";
+    std::string error;
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    // In the screen's bottom right corner; the dialogs are moved to the top left one.
+    platform::SetWindowPosition(kScreenWidth - 200, kScreenHeight - 160);
+    std::vector<std::uint32_t> pixels(160 * 120);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x)
+        pixels[static_cast<std::size_t>(y) * 160 + x] =
+            static_cast<std::uint32_t>((x * 255 / 159) << 16 | (y * 255 / 119) << 8 | 0x40);
+    ASSERT_TRUE(platform::SubmitFrame(pixels.data(), 160 * 4, 160, 120,
+                                      platform::eFrameFormat::X8R8G8B8, nullptr));
+    ASSERT_TRUE(platform::PresentPendingFrame());
+    ASSERT_TRUE(MainLoopShowsLastFrame()) << "the frame never reached the screen";
+
+    enum eModal { kDialog, kChooser, kBox };
+    for (eModal modal : {kDialog, kChooser, kBox}) {
+      g_cover = sCover{};
+      g_cover.since = platform::MonotonicMs();
+      if (modal == kDialog) {
+        g_cover.title = "covering dialog";
+        platform::cHostDialog dialog(g_cover.title, 300, 200);
+        g_pCovering = &dialog;
+        platform::SetDialogIdleService(&CoverThenEndDialog);
+        dialog.RunModal(platform::sDialogEvents{});
+        platform::SetDialogIdleService(nullptr);
+        g_pCovering = nullptr;
+      } else if (modal == kChooser) {
+        g_cover.title = "covering chooser";
+        platform::sFileChoice choice;
+        choice.folder = "/tmp";
+        choice.title = g_cover.title;
+        platform::SetChooserWatcher(&CoverThenCancelChooser);
+        platform::ChooseFiles(choice);
+        platform::SetChooserWatcher(nullptr);
+      } else {
+        g_cover.title = "covering box";
+        platform::SetMessageBoxesShown(true);
+        platform::SetMessageBoxWatcher(&CoverThenAnswerBox);
+        platform::ShowMessageBox("text", g_cover.title, platform::kBoxOk);
+        platform::SetMessageBoxWatcher(nullptr);
+        platform::SetMessageBoxesShown(false);
+      }
+      EXPECT_NE(g_cover.window, 0u) << g_cover.title << " never showed";
+      EXPECT_EQ(g_cover.uncovered, 2) << g_cover.title;
+      ASSERT_TRUE(MainLoopShowsLastFrame()) << "after " << g_cover.title;
+    }
+    // The window stays open to the end of the copy (see the video tests).
+  });
+}
+
+// The chooser lies on the screen, its frame included, where the user's settings remember a size
+// larger than the screen for every program's choosers, and where it is given one while it shows.
+struct sChooserFrame {
+  int ticks = 0;
+  bool measured = false, resized = false;
+  sFrameRect opened, grown;
+};
+sChooserFrame g_frame;
+
+void MeasureChooserFrame(const std::string& title) {
+  int w = 0, h = 0;
+  if (!platform::ChooserWindowSize(w, h)) return;
+  // Once settled, as the user sees it: measured, given a larger size, measured again.
+  const int tick = ++g_frame.ticks;
+  if (tick == 500) {
+    g_frame.measured = FrameOnScreen(WindowNamed(title), g_frame.opened);
+    platform::ResizeOpenChooser(kScreenWidth + 100, kScreenHeight + 100);
+  } else if (tick == 1000) {
+    g_frame.resized = FrameOnScreen(WindowNamed(title), g_frame.grown);
+    platform::AnswerChooser("");
+  }
+}
+
+void ExpectOnScreen(const sFrameRect& r, const std::string& what) {
+  EXPECT_GE(r.left, 0) << what;
+  EXPECT_GE(r.top, 0) << what;
+  EXPECT_LE(r.right, kScreenWidth) << what;
+  EXPECT_LE(r.bottom, kScreenHeight) << what << ": the frame's bottom edge is below the screen";
+}
+
+TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreen) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    ASSERT_TRUE(platform::StoreChooserSize(kScreenWidth + 72, kScreenHeight + 54));
+    g_frame = sChooserFrame{};
+    platform::sFileChoice choice;
+    choice.folder = "/tmp";
+    choice.title = "framed chooser";
+    platform::SetChooserWatcher(&MeasureChooserFrame);
+    platform::ChooseFiles(choice);
+    platform::SetChooserWatcher(nullptr);
+    ASSERT_TRUE(g_frame.measured);
+    ExpectOnScreen(g_frame.opened, "as opened");
+    ASSERT_TRUE(g_frame.resized);
+    ExpectOnScreen(g_frame.grown, "given a larger size");
+  });
+}
+
+// Another program destroys the game window (`xdotool windowclose`), after the toolkit put its
+// own X error handler in place: the window's loop takes it as the close box, once; showing a
+// frame and closing the video system afterwards name the dead window without ending the
+// program, and without waiting for it.
+TEST(DesktopDialogs, AGameWindowDestroyedFromOutsideIsACloseRequest) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    platform::sVideoMode mode;
+    mode.strTitle = "destroyed game";
+    std::string error;
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    const std::uint64_t window = platform::VideoWindowX11Id();
+    ASSERT_NE(window, 0u);
+    platform::PumpVideoEvents();
+    Output("xdotool windowclose " + std::to_string(window));
+    bool waiting = false;
+    for (const std::uint64_t start = platform::MonotonicMs();
+         platform::MonotonicMs() - start < 10000 && !waiting; platform::SleepMs(10)) {
+      platform::PumpVideoEvents();
+      waiting = platform::WindowCloseWaiting();
+    }
+    EXPECT_TRUE(waiting) << "the destruction was not taken as a close request";
+    int closes = 0;
+    platform::sWindowEvent event;
+    while (platform::PollWindowEvent(event)) closes += event.kind == platform::eWindowEvent::Close;
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(platform::WindowCloseWaiting()) << "taken once";
+    std::vector<std::uint32_t> frame(640 * 480, 0x336699);
+    platform::SubmitFrame(frame.data(), 640 * 4, 640, 480, platform::eFrameFormat::X8R8G8B8,
+                          nullptr);
+    platform::PresentPendingFrame();
+    platform::RaiseVideoWindow();
+    platform::CloseVideo();
+  });
+}
+
+}  // namespace
