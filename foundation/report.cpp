@@ -21,6 +21,7 @@ std::string g_szErrLogPath;
 std::atomic<int> g_errLogEnabled{0};
 std::atomic<bool> g_errLogFirstDone{false};
 std::atomic<DisplayReportSource> g_displaySource{nullptr};
+thread_local int t_quietDepth = 0;
 
 std::string ReportPathCopy() {
   std::lock_guard<std::mutex> guard(g_pathLock);
@@ -79,6 +80,9 @@ int ReportOpen(const char* path) {
 
 std::string ReportPath() { return ReportPathCopy(); }
 
+cQuietReports::cQuietReports() { ++t_quietDepth; }
+cQuietReports::~cQuietReports() { --t_quietDepth; }
+
 namespace {
 // Formats one line into text and appends it to the report log; 0 when the log cannot be
 // opened (nothing is formatted then, so nothing goes anywhere else either).
@@ -93,6 +97,7 @@ int ReportLineV(std::string& text, const char* format, va_list args) {
 }  // namespace
 
 int Report(const char* format, ...) {
+  if (t_quietDepth > 0) return 0;
   std::string text;
   va_list args;
   va_start(args, format);
@@ -102,6 +107,7 @@ int Report(const char* format, ...) {
 }
 
 int ReportErr(const char* format, ...) {
+  if (t_quietDepth > 0) return 0;
   std::string text;
   va_list args;
   va_start(args, format);

@@ -22,6 +22,16 @@ int ReportDisplay(int detail);
 // The path the report log was opened with (empty before ReportOpen).
 std::string ReportPath();
 
+// While one lives, Report and ReportErr called on its thread write nothing (and return 0):
+// for a read made only to look ahead, whose faults the real read names afterwards.
+class cQuietReports {
+ public:
+  cQuietReports();
+  ~cQuietReports();
+  cQuietReports(const cQuietReports&) = delete;
+  cQuietReports& operator=(const cQuietReports&) = delete;
+};
+
 // Error log.
 void ErrLogSetup(int enabled, const char* path);
 bool ErrLogEnabled();

@@ -35,6 +35,7 @@ struct sMixer {
   int nUsers = 0;
   SDL_AudioDeviceID device = 0;
   bool bSilent = false;  // open on the silent driver in place of a device
+  bool bSilentDriver = false;  // open on the silent driver, asked for or in place of a device
   std::string strError;
   int nNextVoice = 1;
   std::map<int, sVoice> voices;
@@ -126,6 +127,7 @@ void ResetLocked(sMixer& m) {
   m.sources.clear();
   m.bOpen = false;
   m.bSilent = false;
+  m.bSilentDriver = false;
 }
 
 // The output is shared by the sound effects and the music: it opens with its first user and
@@ -184,11 +186,14 @@ bool OpenDeviceOn(const char* driver) {
     m.strError = error;
     return false;
   }
+  const char* opened = SDL_GetCurrentAudioDriver();
+  const bool silent = opened && SDL_strcasecmp(opened, g_silentDriver.load()) == 0;
   {
     std::lock_guard lock(m.mutex);
     m.bOpen = true;
     m.nUsers = 1;
     m.device = device;
+    m.bSilentDriver = silent;
     m.strError.clear();
   }
   SDL_PauseAudioDevice(device, 0);
@@ -215,6 +220,12 @@ bool AudioRunsSilent() {
   sMixer& m = Mixer();
   std::lock_guard lock(m.mutex);
   return m.bOpen && m.bSilent;
+}
+
+bool AudioSilentAsAsked() {
+  sMixer& m = Mixer();
+  std::lock_guard lock(m.mutex);
+  return m.bOpen && m.bSilentDriver && !m.bSilent;
 }
 
 void SetSilentAudioDriverForTest(const char* driver) {

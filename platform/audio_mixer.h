@@ -29,6 +29,9 @@ class cAudioSource {
 bool AudioOpenDevice();
 // True while the output is open on the silent driver because no device could be opened.
 bool AudioRunsSilent();
+// True while the output is open on the silent driver because the environment asked for it
+// (SDL_AUDIODRIVER): nothing is heard, as asked, and nothing failed.
+bool AudioSilentAsAsked();
 // Tests: the driver taken as the silent one (null: SDL's "dummy").
 void SetSilentAudioDriverForTest(const char* driver);
 // Opens the mixer without a device: the caller pulls the mix with MixerRender (used where

@@ -373,6 +373,36 @@ void cHostDialog::AddEdit(int id, int x, int y, int w, int h) {
   Place(*m_pImpl, id, entry, x, y, w, h);
 }
 
+void cHostDialog::FitEditToCharacters(int id, int chars) {
+  auto it = m_pImpl->controls.find(id);
+  if (it == m_pImpl->controls.end() || !GTK_IS_ENTRY(it->second) || chars <= 0) return;
+  GtkWidget* entry = it->second;
+  // The widest of the characters a name may hold, as this entry's font draws them: full-width
+  // letters, kana and kanji, and the widest single-byte letters.
+  int textWidth = 0;
+  for (const char* sample : {"\uFF37", "\uFF2D", "\u3042", "\u9B31", "W", "M", "@"}) {
+    std::string run;
+    for (int i = 0; i < chars; ++i) run += sample;
+    PangoLayout* layout = gtk_widget_create_pango_layout(entry, run.c_str());
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    g_object_unref(layout);
+    textWidth = std::max(textWidth, w);
+  }
+  // The frame and padding the theme puts round the text, and room for the cursor.
+  GtkStyleContext* style = gtk_widget_get_style_context(entry);
+  const GtkStateFlags state = gtk_style_context_get_state(style);
+  GtkBorder padding{}, border{}, margin{};
+  gtk_style_context_get_padding(style, state, &padding);
+  gtk_style_context_get_border(style, state, &border);
+  gtk_style_context_get_margin(style, state, &margin);
+  const int needed = textWidth + padding.left + padding.right + border.left + border.right +
+                     margin.left + margin.right + 2;
+  int w = 0, h = 0;
+  gtk_widget_get_size_request(entry, &w, &h);
+  if (needed > w) gtk_widget_set_size_request(entry, needed, h);
+}
+
 void cHostDialog::AddButton(int id, const std::string& text, int x, int y, int w, int h) {
   if (!m_pImpl->fixed) return;
   GtkWidget* button = gtk_button_new_with_label(text.c_str());
@@ -599,6 +629,19 @@ bool cHostDialog::ControlRect(int id, int& x, int& y, int& w, int& h) const {
   w = a.width;
   h = a.height;
   return true;
+}
+
+bool cHostDialog::ShowsWholeText(int id) const {
+  auto it = m_pImpl->controls.find(id);
+  if (it == m_pImpl->controls.end() || !GTK_IS_ENTRY(it->second)) return false;
+  GtkEntry* entry = GTK_ENTRY(it->second);
+  GdkRectangle area{};
+  gtk_entry_get_text_area(entry, &area);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(gtk_entry_get_layout(entry), &w, &h);
+  gint offset = -1;
+  g_object_get(entry, "scroll-offset", &offset, nullptr);
+  return offset == 0 && w < area.width;
 }
 
 int cHostDialog::RunModal(const sDialogEvents& events) {

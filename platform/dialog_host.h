@@ -34,6 +34,9 @@ class cHostDialog {
 
   void AddLabel(int id, const std::string& text, int x, int y, int w, int h);
   void AddEdit(int id, int x, int y, int w, int h);
+  // Widens an edit, where its width is too small, so that it shows chars characters of the
+  // widest kind the font draws (a double-byte character) without scrolling.
+  void FitEditToCharacters(int id, int chars);
   void AddButton(int id, const std::string& text, int x, int y, int w, int h);
   void AddCheckBox(int id, const std::string& text, int x, int y, int w, int h);
   // Radio buttons of one group share group (the id of the group's first button).
@@ -64,6 +67,8 @@ class cHostDialog {
   void SetSelection(int id, int start, int end);
   void Enable(int id, bool enabled);
   bool ControlRect(int id, int& x, int& y, int& w, int& h) const;
+  // The edit's whole text lies inside its visible area (tests).
+  bool ShowsWholeText(int id) const;
 
   // Shows the dialog and runs its loop until End; returns the code given to End.
   int RunModal(const sDialogEvents& events);

@@ -41,7 +41,7 @@ cNameEntryDlg::cNameEntryDlg() {
     bound = &g_OptionData.m_strRankName;
   else if (g_pPlayScene)
     bound = &g_pPlayScene->m_strRankName;
-  if (bound) m_EditDescs.push_back(sEditDesc{IDC_NAME, bound, 4, 3, 1, 1});
+  if (bound) m_EditDescs.push_back(sEditDesc{IDC_NAME, bound, 4, kNameChars, 1, 1});
 }
 
 cNameEntryDlg::~cNameEntryDlg() {
@@ -53,6 +53,8 @@ void cNameEntryDlg::BuildLayout(platform::cHostDialog& host) {
   host.RemoveCaption();
   host.AddLabel(IDC_PICTURE, "", DlgUnitsX(7), DlgUnitsY(7), DlgUnitsX(20), DlgUnitsY(21));
   host.AddEdit(IDC_NAME, DlgUnitsX(75), DlgUnitsY(12), DlgUnitsX(24), DlgUnitsY(14));
+  // The host's font may be wider than the layout's: the box shows the whole name it holds.
+  host.FitEditToCharacters(IDC_NAME, kNameChars);
   host.AddButton(IDC_OK, "OK", DlgUnitsX(30), DlgUnitsY(35), DlgUnitsX(50), DlgUnitsY(18));
   host.AddLabel(IDC_LABEL, platform::Cp932ToUtf8("登録名(3文字まで)"), DlgUnitsX(15),
                 DlgUnitsY(15), DlgUnitsX(56), DlgUnitsY(16));

@@ -11,6 +11,8 @@
 class cNameEntryDlg : public cDlg {
  public:
   enum : int { IDD = 102, IDC_NAME = 1003, IDC_LABEL = 1007, IDC_PICTURE = 1075 };
+  // The characters a name holds, single- or double-byte alike.
+  static constexpr int kNameChars = 3;
 
   cNameEntryDlg();
   ~cNameEntryDlg() override;

@@ -90,6 +90,8 @@ void SetFreeStage(const std::string& name) {
 // any error box before the system record is read for good: from the data folder, or from the
 // default data that the first start offers to copy. Nothing else of the record is kept.
 void ShowProjectTitle() {
+  // A damaged record is named by the load that fails, not by this look ahead as well.
+  cQuietReports quiet;
   const bool data = platform::HostFolderExists(g_PathTable[PATH_DATA]);
   const int newer = g_bNewerDataFile;
   cSystemData system;
@@ -272,6 +274,8 @@ bool SetUpSound() {
     ErrLog("DS_Init失敗！");
     Report("sound output cannot be opened: %s; the game runs silent",
            platform::AudioError().c_str());
+  } else if (platform::AudioSilentAsAsked()) {
+    Report("sound output: SDL_AUDIODRIVER asks for the silent driver; the game runs silent");
   }
   ErrLog("DSCreate");
   const int level = std::clamp(g_OptionData.m_nSeVolume, 0, 10);

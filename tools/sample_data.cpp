@@ -1,5 +1,8 @@
 // The sample's data files, written by the project's own records: the system record, the ten
 // database tables, the world map, the common palette, the stages and System.ini.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "project/play_data.h"
 #include "project/project_refs.h"
 #include "project/stage.h"
+#include "project/system_bitmaps.h"
 #include "project/system_data.h"
 #include "project/world_map.h"
 #include "tools/sample_parts.h"
@@ -23,6 +27,14 @@ constexpr int kBgmStage = 2;
 constexpr int kDefeatEffect = 1;
 // Coins that the stage's hidden block waits for.
 constexpr int kCoinsForBlock = 3;
+
+// The index of a face in the project's list of font faces.
+int FontFace(const char* name) {
+  const auto* found = std::find_if(std::begin(g_FontNames), std::end(g_FontNames),
+                                   [name](const char* face) { return std::strcmp(face, name) == 0; });
+  if (found == std::end(g_FontNames)) Fail(std::string("no font face ") + name);
+  return static_cast<int>(found - std::begin(g_FontNames));
+}
 
 template <class T>
 void SaveRecord(T& record, const char* path) {
@@ -93,6 +105,9 @@ constexpr struct {
 void WriteSystemRecord() {
   cSystemData system;
   system.m_strTitle = "Tarnwick sample game";
+  // The texts are drawn a character to a cell: the fixed-pitch face sets each letter the
+  // same way in its cell, where the proportional one leaves a gap after a narrow I.
+  system.m_nFontFace = FontFace("ＭＳ ゴシック");
   system.m_nChallengeCount = 3;
   system.m_SystemSounds.assign(std::begin(kSystemSoundFiles), std::end(kSystemSoundFiles));
   system.m_nSceneBgm.assign(kSceneBgmCount, kBgmTitle);
@@ -103,17 +118,20 @@ void WriteSystemRecord() {
   system.m_bPauseHidesStage = 0;
 
   // The game's own words, in English. The challenge list draws texts 0 and 3 in the large
-  // font, which has capitals only; the spaces put the best scores under their heading.
+  // font, which has capitals only; the spaces put the best scores under their heading. Every
+  // character takes a whole cell of 16 pixels: the rankings' names (texts 5 to 9) are short
+  // enough for the ranking table's heading and the result panel beside the window's right
+  // edge, and the ranking hint (text 28), centred under the stage, clears the coin counter.
   system.m_Texts = {"STAGE ",
                     "Stage",
                     "Score ",
                     "  BEST",
                     "Total score ",
                     "Score",
-                    "Time left",
-                    "Clear time",
-                    "HP left",
-                    "SP left",
+                    "Time",
+                    "Speed",
+                    "HP",
+                    "SP",
                     "Enter the stage",
                     "Not now",
                     "Save",
@@ -132,7 +150,7 @@ void WriteSystemRecord() {
                     "V: next ranking",
                     "Space: back to the title",
                     "Space: quit",
-                    "F3: enter the ranking"};
+                    "F3: ranking"};
   const char* const displayCaptions[kDisplayItemCount] = {"Total", "Score", "HP", "SP", "Lives"};
   for (int i = 0; i < kDisplayItemCount; ++i)
     system.m_DisplayItems[i].m_strCaption = displayCaptions[i];
@@ -697,6 +715,9 @@ void WriteWorldMap() {
     entrance.m_strCaption = "Stage " + std::to_string(i + 1) + "  " + kStages[i].name;
     entrance.m_strStage = std::string("data\\stg4\\") + kStages[i].file + ".stg4";
     if (i == 2) entrance.m_nAfterClear = AFTER_CLEAR_TO_TITLE;
+    // The first stage may be played again once cleared (the story's pause menu then offers
+    // "Retry" and "Back to the map" in it); the others are done with once cleared.
+    if (i == 0) entrance.m_bReplay = 1;
     if (i > 0) {
       // Until then the way is shut.
       cWorldMapLink wall;

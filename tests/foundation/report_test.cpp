@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/close_request.h"
@@ -34,6 +35,25 @@ TEST(Report, RemovedLogDropsLinesWithoutRecreatingIt) {
   ::unlink("Report_Game.txt");
   EXPECT_EQ(Report("lost"), 0);
   EXPECT_TRUE(ReadBytes("Report_Game.txt").empty());
+}
+
+// A quiet scope holds back the lines of its own thread only, nested or not, and ends with it.
+TEST(Report, AQuietScopeHoldsBackOnlyItsOwnThreadsLines) {
+  cTempFolder folder;
+  ASSERT_EQ(ReportOpen("Report_Game.txt"), 1);
+  {
+    cQuietReports quiet;
+    EXPECT_EQ(Report("held back"), 0);
+    {
+      cQuietReports inner;
+      EXPECT_EQ(ReportErr("held back too"), 0);
+    }
+    EXPECT_EQ(Report("still held back"), 0);
+    std::thread other([] { EXPECT_EQ(Report("another thread"), 1); });
+    other.join();
+  }
+  EXPECT_EQ(Report("after"), 1);
+  EXPECT_EQ(ReadLines("Report_Game.txt"), (std::vector<std::string>{"another thread", "after"}));
 }
 
 // A log that cannot be written (a read-only game folder) must not silence the boxes: the box

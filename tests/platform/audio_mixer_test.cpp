@@ -127,12 +127,16 @@ TEST(AudioOutput, LastUserClosesIt) {
   EXPECT_EQ(VoiceCreate({kMixRate, 16, 1, 2}, pcm, 2), 0);
 }
 
+// The silent driver asked for by the environment: no fallback, but silent all the same.
 TEST(AudioOutput, TheDeviceOpensOnTheDummyDriver) {
+  cEnvGuard driver("SDL_AUDIODRIVER", "dummy");
   ASSERT_TRUE(AudioOpenDevice()) << AudioError();
   EXPECT_TRUE(AudioIsOpen());
   EXPECT_FALSE(AudioRunsSilent());  // the driver asked for, not a fallback
+  EXPECT_TRUE(AudioSilentAsAsked());
   AudioClose();
   EXPECT_FALSE(AudioIsOpen());
+  EXPECT_FALSE(AudioSilentAsAsked());
 }
 
 // A machine whose sound system cannot be used: the output opens on the silent driver, and
@@ -142,6 +146,7 @@ TEST(AudioOutput, TheSilentDriverOpensWhereTheChosenDriverCannot) {
   ASSERT_TRUE(AudioOpenDevice()) << AudioError();
   EXPECT_TRUE(AudioIsOpen());
   EXPECT_TRUE(AudioRunsSilent());
+  EXPECT_FALSE(AudioSilentAsAsked());
   EXPECT_FALSE(AudioError().empty());
   ASSERT_TRUE(AudioOpenDevice());  // a second user of the same output
   AudioClose();

@@ -256,6 +256,36 @@ TEST_F(HostDialogs, TheNameBoxNeverShowsMoreThanItStores) {
   EXPECT_EQ(platform::Cp932ToUtf8(g_OptionData.m_strRankName), atStart);
 }
 
+// The box is wide enough for the three characters it holds, the widest the font draws among
+// them: the whole name shows with the cursor after it and before it.
+TEST_F(HostDialogs, TheNameBoxShowsTheWholeNameItHolds) {
+  struct sCase {
+    std::u32string typed;
+    const char8_t* shown;
+  };
+  const sCase cases[] = {{U"\u3042\u3044\u3046", u8"あいう"},
+                         {U"\uFF37\uFF37\uFF37", u8"ＷＷＷ"},
+                         {U"\u6F22\u5B57\u9B31", u8"漢字鬱"},
+                         {U"WWW", u8"WWW"}};
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(Utf8(c.shown));
+    bool atEnd = false, atStart = false;
+    std::string typed;
+    cNameEntryDlg dialog;
+    RunScripted(dialog, [&](platform::cHostDialog& host) {
+      host.Type(cNameEntryDlg::IDC_NAME, c.typed);
+      typed = host.Text(cNameEntryDlg::IDC_NAME);
+      atEnd = host.ShowsWholeText(cNameEntryDlg::IDC_NAME);
+      host.SetSelection(cNameEntryDlg::IDC_NAME, 0, 0);
+      atStart = host.ShowsWholeText(cNameEntryDlg::IDC_NAME);
+      host.PressKey(0x0D);
+    });
+    EXPECT_EQ(typed, Utf8(c.shown));
+    EXPECT_TRUE(atEnd);
+    EXPECT_TRUE(atStart);
+  }
+}
+
 TEST_F(HostDialogs, TheStartDialogStoresTheChoiceInBootDatOnlyOnStart) {
   g_SystemData.m_strTitle = "\x83\x65\x83\x58\x83\x67";  // "テスト" in cp932
   g_BootData = cBootData();

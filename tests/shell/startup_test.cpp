@@ -112,6 +112,20 @@ class StartupTest : public ::testing::Test {
     return InitGame(commandLine, SW_SHOWNORMAL);
   }
 
+  // Starts with the error log on and what a killed save of the challenge data left, which the
+  // start removes. The music manager's diagnostic box says the external MIDI library is
+  // missing (it always is here); nothing else may be shown.
+  void StartWithTheErrorLogAndALeftover() {
+    ErrLogSetup(1, "EC_Game.txt");  // off again in TearDown
+    // What a killed save of the challenge data left goes at the next start.
+    std::filesystem::create_directories("user_data/challenge");
+    LeaveAKilledWrite("user_data\\challenge\\Challenge.dat", {1});
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(NoWriteLeftovers("user_data/challenge"));
+    for (const std::string& box : g_Boxes)
+      if (box != "dllがないテスト") ADD_FAILURE() << platform::Cp932ToUtf8(box);
+  }
+
   static void WriteIni(const std::string& lines) {
     WriteBytes("System.ini", std::vector<std::uint8_t>(lines.begin(), lines.end()));
   }
@@ -126,16 +140,7 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, TheSampleGameStartsWithItsTitleMusicAndSounds) {
-  ErrLogSetup(1, "EC_Game.txt");  // off again in TearDown
-  // What a killed save of the challenge data left goes at the next start.
-  std::filesystem::create_directories("user_data/challenge");
-  LeaveAKilledWrite("user_data\\challenge\\Challenge.dat", {1});
-  ASSERT_TRUE(Start());
-  EXPECT_TRUE(NoWriteLeftovers("user_data/challenge"));
-  // With the error log on, the music manager's diagnostic box says the external MIDI library
-  // is missing (it always is here); nothing else may be shown.
-  for (const std::string& box : g_Boxes)
-    if (box != "dllがないテスト") ADD_FAILURE() << platform::Cp932ToUtf8(box);
+  ASSERT_NO_FATAL_FAILURE(StartWithTheErrorLogAndALeftover());
   EXPECT_EQ(platform::VideoWindowTitle(), platform::Cp932ToUtf8(g_SystemData.m_strTitle));
   EXPECT_FALSE(g_SystemData.m_strTitle.empty());
   EXPECT_FALSE(platform::VideoFullScreen());
@@ -246,6 +251,35 @@ TEST_F(StartupTest, EachFailingStepGivesItsOwnMessage) {
   }
 }
 
+// A damaged system record is named once in the report log: the window title's look ahead at
+// it says nothing, the load that fails says what is wrong. Also when the record is read ahead
+// from default\ before the first start copies it.
+TEST_F(StartupTest, ADamagedSystemRecordIsNamedOnceInTheReport) {
+  for (const bool dataMade : {true, false}) {
+    SCOPED_TRACE(dataMade ? "data made" : "first start");
+    TearDown();
+    cTempFolder folder;
+    SetUp();
+    platform::SetMessageBoxHandler([](const std::string& text, const std::string&, int) {
+      g_Boxes.push_back(platform::Utf8ToCp932(text));
+      return platform::kAnswerYes;
+    });
+    const char* damaged = dataMade ? "data/System.dat" : "default/System.dat";
+    if (!dataMade) std::filesystem::remove_all("data");
+    std::vector<std::uint8_t> bytes = ReadBytes(damaged);
+    ASSERT_GT(bytes.size(), 40u);
+    bytes.resize(40);
+    WriteBytes(damaged, bytes);
+    EXPECT_FALSE(Start());
+    ASSERT_FALSE(g_Boxes.empty());
+    EXPECT_EQ(g_Boxes.back(), "data\\System.dat の読み込みに失敗…");
+    int named = 0;
+    for (const std::string& line : ReadLines("Report_Game.txt"))
+      if (line.find("System.dat : ") != std::string::npos) ++named;
+    EXPECT_EQ(named, 1) << ReadText("Report_Game.txt");
+  }
+}
+
 // A machine without any font: the fonts cannot be made and start-up stops there. The font
 // library reads its configuration once in a process, so this start-up runs in a fresh one.
 TEST_F(StartupTest, NoFontStopsTheStartUp) {
@@ -266,23 +300,36 @@ TEST_F(StartupTest, NoFontStopsTheStartUp) {
   });
 }
 
-// A machine without a sound device: sounds and music run on the silent driver, the error log
-// says so once, and nothing is shown.
+// A machine without a sound device, or a start asked to use none: sounds and music run on the
+// silent driver, the report log says the game runs silent, and nothing is shown. Only a device
+// that failed is a failure for the error log.
 TEST_F(StartupTest, WithoutASoundDeviceTheGameStartsSilent) {
-  cEnvGuard driver("SDL_AUDIODRIVER", "no_such_driver");
-  ErrLogSetup(1, "EC_Game.txt");  // off again in TearDown
-  // What a killed save of the challenge data left goes at the next start.
-  std::filesystem::create_directories("user_data/challenge");
-  LeaveAKilledWrite("user_data\\challenge\\Challenge.dat", {1});
-  ASSERT_TRUE(Start());
-  EXPECT_TRUE(NoWriteLeftovers("user_data/challenge"));
-  for (const std::string& box : g_Boxes)
-    if (box != "dllがないテスト") ADD_FAILURE() << platform::Cp932ToUtf8(box);
-  EXPECT_TRUE(DS_IsReady());
-  EXPECT_TRUE(g_Bgm.IsInit());
-  EXPECT_TRUE(platform::AudioRunsSilent());
-  const auto lines = ReadLines("EC_Game.txt");
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "DS_Init\xE5\xA4\xB1\xE6\x95\x97\xEF\xBC\x81"), 1);
+  struct sCase {
+    const char* driver;
+    bool failed;
+  };
+  for (const sCase& c : {sCase{"no_such_driver", true}, sCase{"dummy", false}}) {
+    SCOPED_TRACE(c.driver);
+    TearDown();
+    cTempFolder folder;
+    SetUp();
+    cEnvGuard driver("SDL_AUDIODRIVER", c.driver);
+    ASSERT_NO_FATAL_FAILURE(StartWithTheErrorLogAndALeftover());
+    EXPECT_TRUE(DS_IsReady());
+    EXPECT_TRUE(g_Bgm.IsInit());
+    EXPECT_EQ(platform::AudioRunsSilent(), c.failed);
+    const auto lines = ReadLines("EC_Game.txt");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "DS_Init\xE5\xA4\xB1\xE6\x95\x97\xEF\xBC\x81"),
+              c.failed ? 1 : 0);
+    const auto report = ReadLines("Report_Game.txt");
+    EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                            [](const std::string& line) {
+                              return line.rfind("sound output", 0) == 0 &&
+                                     line.find("; the game runs silent") != std::string::npos;
+                            }),
+              1)
+        << ReadText("Report_Game.txt");
+  }
 }
 
 TEST_F(StartupTest, AnUnfinishedSystemIniGivesTheDefaults) {

@@ -8,20 +8,29 @@
 #include <filesystem>
 #include <string>
 
+#include "content/command_tables.h"
+#include "content/palette.h"
 #include "foundation/file_data.h"
+#include "foundation/text_utils.h"
+#include "media/blit.h"
 #include "media/cursor.h"
 #include "media/surface.h"
 #include "platform/host_file.h"
 #include "platform/input.h"
 #include "platform/thread_messages.h"
+#include "play/message.h"
+#include "play/pause_menus.h"
 #include "play/play_scene.h"
 #include "play/scene_manager.h"
 #include "project/play_data.h"
+#include "project/ranking.h"
+#include "project/stage.h"
 #include "project/system_bitmaps.h"
 #include "project/system_data.h"
 #include "shell/menu_scene.h"
 #include "shell/option_scene.h"
 #include "shell/title_scene.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_game.h"
 
@@ -177,6 +186,120 @@ TEST_F(SampleRunTest, TheTitlePictureShowsThroughTheCommandWindow) {
     EXPECT_EQ(BackBuffer.Pixels()->Get(x + dx, y + dy) & 0xFFFFFF,
               picture.Pixels()->Get(x + dx, y + dy) & 0xFFFFFF)
         << dx << ", " << dy;
+}
+
+// Every character of the sample's texts takes a whole cell: the ranking table's heading stays
+// inside its box for every ranking, the result panel leaves a cell to the window's right edge,
+// and the ranking hint, centred under the stage, stays clear of the coin counter.
+TEST_F(SampleRunTest, TheSamplesTextsStayInsideTheirPanelsAndApart) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheTitleMenu());
+  DDSURFACEDATA* screen = &BackBuffer;
+  ASSERT_EQ(screen->nWidth, 640);
+  // The columns from x on where drawing changed what was there.
+  const auto changedFrom = [screen](const std::vector<std::uint32_t>& before, int x) {
+    for (int row = 0; row < screen->nHeight; ++row)
+      for (int column = x; column < screen->nWidth; ++column)
+        if (screen->Pixels()->Get(column, row) != before[row * screen->nWidth + column]) return true;
+    return false;
+  };
+  // A cleared screen, as it is before the drawing.
+  const auto snapshot = [screen] {
+    DDClear(screen, 0);
+    std::vector<std::uint32_t> pixels;
+    for (int row = 0; row < screen->nHeight; ++row)
+      for (int column = 0; column < screen->nWidth; ++column)
+        pixels.push_back(screen->Pixels()->Get(column, row));
+    return pixels;
+  };
+  for (int genre = 0; genre < kRankGenreCount; ++genre) {
+    const std::vector<std::uint32_t> before = snapshot();
+    // The box spans x 1 to 270.
+    DrawRankingTable(g_Ranking.m_Tables[genre], screen, 0, 0, genre, -1);
+    EXPECT_FALSE(changedFrom(before, 272)) << "genre " << genre;
+  }
+  cScopedGlobal<cStage> stage(g_Stage);
+  g_Stage.m_ResultItems.assign(kRankGenreCount, 1);  // every result shown
+  const std::vector<std::uint32_t> before = snapshot();
+  DrawResultPanel(screen, 336, 224, cVector<int>(kRankGenreCount, -1));
+  EXPECT_FALSE(changedFrom(before, 624));
+
+  // The counter: the hero's message that shows the coins, at its block.
+  const cEdCmd* counter = nullptr;
+  for (const cEdChara& chara : g_CommonPalette.m_Charas)
+    for (const cEdFlow& flow : chara.m_Flows)
+      for (const cEdCmd& cmd : flow.m_Cmds)
+        if (cmd.m_nKind == CMD_MESSAGE && cmd.m_strText.rfind("Coins", 0) == 0) counter = &cmd;
+  ASSERT_NE(counter, nullptr);
+  std::string text = counter->m_strText;
+  ExpandMessageCodes(text);
+  int width = 0, height = 0;
+  MeasureMessageText(text, width, height);
+  const int left = 32 * counter->m_Params[1], top = 32 * counter->m_Params[2];
+  const std::string& hint = g_SystemData.m_Texts[28];
+  const int hintLeft = 320 - 8 * StrCountChars(hint.c_str()), hintTop = 456;
+  if (top < hintTop + 16 && hintTop < top + height) {
+    EXPECT_LE(left + width + 16, hintLeft) << text << " | " << hint;
+  }
+}
+
+// The first stage may be played again after its clear: the hero, back on its point of the
+// map, enters it with button 1 and "yes", and the story's pause menu in it then offers the
+// rows of a cleared stage, "Retry" and "Back to the map".
+TEST_F(SampleRunTest, TheFirstStageIsPlayedAgainAfterItsClearWithTheClearedStagesPauseRows) {
+  const std::string script = ReadText(std::string(TW_REPLAY_DIR) + "/stage01.keys");
+  std::string error;
+  const std::vector<std::vector<int>> keys = ParseKeyScript(script, error);
+  ASSERT_FALSE(keys.empty()) << error;
+  ASSERT_NO_FATAL_FAILURE(StartAtTheTitleMenu());
+  ASSERT_GE(run.RunUntil([] { return InScene(SCENE_WORLDMAP); }, 600, TapButton1), 0);
+  // Button 1 asks whether to enter the stage under the hero (walking onto a stage not yet
+  // cleared asks at once); "yes" is the row above the cursor.
+  const auto enter = [](int walk) {
+    return [walk](int frame) {
+      cScene* map = g_SceneManager.m_pWorldMap;
+      if (!map || map->m_nPhase != 2)
+        return walk ? std::vector<int>{walk} : TapButton1(frame);
+      if (g_Cursor.m_pCur->row != 0)
+        return frame % 2 ? std::vector<int>{platform::VK_UP} : std::vector<int>{};
+      return TapButton1(frame);
+    };
+  };
+  const auto inPlay = [] { return g_pPlayScene && g_pPlayScene->m_nPhase == PLAYPHASE_PLAY; };
+  const auto none = [](int) { return std::vector<int>{}; };
+  ASSERT_GE(run.RunUntil([] { return InScene(SCENE_PLAY); }, 600, enter(platform::VK_RIGHT)), 0);
+  ASSERT_GE(run.RunUntil(inPlay, 600, none), 0);
+  ASSERT_GE(run.RunUntil([] { return CurrentPlayEnd().nState == sPlayEnd::CLEARED; },
+                         static_cast<int>(keys.size()) + 600,
+                         [&](int frame) {
+                           return frame < static_cast<int>(keys.size()) ? keys[frame]
+                                                                        : std::vector<int>{};
+                         }),
+            0)
+      << DescribePlayEnd(CurrentPlayEnd());
+  // The result screen, then the map with the stage cleared.
+  ASSERT_GE(run.RunUntil(
+                [] {
+                  cScene* map = g_SceneManager.m_pWorldMap;
+                  return InScene(SCENE_WORLDMAP) && map && map->m_nPhase == 1;
+                },
+                1200, TapButton1),
+            0)
+      << "in scene " << g_SceneManager.m_nScene;
+  EXPECT_EQ(g_PlayData.m_nMapX, 4);
+  EXPECT_EQ(g_PlayData.m_nMapY, 7);
+
+  ASSERT_GE(run.RunUntil([] { return InScene(SCENE_PLAY); }, 600, enter(0)), 0)
+      << "the cleared stage was not entered again";
+  ASSERT_GE(run.RunUntil(inPlay, 600, none), 0);
+  EXPECT_EQ(g_PlayData.m_nStageNo, 1);
+  ASSERT_TRUE(run.Frame({}, {platform::VK_SPACE}));
+  ASSERT_EQ(g_pPlayScene->m_nPhase, PLAYPHASE_PAUSE);
+  ASSERT_TRUE(run.Frame());  // the pause menu shows
+  const cVector<cCmd>& menu = g_pPlayScene->m_PauseMenu;
+  ASSERT_GT(menu.size(), static_cast<std::size_t>(PAUSE_TO_MAP));
+  EXPECT_TRUE(menu[PAUSE_RETRY].m_bEnabled);
+  EXPECT_TRUE(menu[PAUSE_TO_MAP].m_bEnabled);
+  for (const std::string& message : run.Messages()) ADD_FAILURE() << message;
 }
 
 // The replays of the three stages, recorded from their key scripts by tool_record_replays,
