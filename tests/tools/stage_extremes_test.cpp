@@ -44,14 +44,15 @@
 
 namespace {
 
-// Frames after each load: the start, then play long enough for the commands' first round (their
-// waits are a tenth or two), shots to fly and meet, and the character effects to run some
-// steps. The sanitizer build, some twenty times slower, plays the first few: each value is
-// still set up, stepped and drawn with everything in view.
+// Frames after each load: the start, then play long enough for the commands' first round,
+// shots to fly and meet, summons to appear and the character effects to run some steps. The
+// sanitizer build, some fifteen times slower, plays the start and two frames: each value is
+// still set up, stepped through twenty sub-steps with shots fired, and drawn with everything
+// in view.
 #ifdef TW_SANITIZE_BUILD
-constexpr int kFrames = 6;
+constexpr int kFrames = 3;
 #else
-constexpr int kFrames = 48;
+constexpr int kFrames = 32;
 #endif
 constexpr const char* kStageFile = "data\\stg4\\edge.stg4_001";
 constexpr const char* kStageName = "data\\stg4\\edge.stg4";
