@@ -21,13 +21,14 @@
 #include "content/command_tables.h"
 #include "content/palette.h"
 #include "foundation/file_data.h"
-#include "platform/host_file.h"
-#include "platform/host_path.h"
-#include "platform/close_request.h"
-#include "platform/input.h"
 #include "objects/chara.h"
 #include "objects/item.h"
 #include "objects/object_lists.h"
+#include "platform/close_request.h"
+#include "platform/host_file.h"
+#include "platform/host_path.h"
+#include "platform/input.h"
+#include "play/play_graphics.h"
 #include "play/play_scene.h"
 #include "play/scene_manager.h"
 #include "play/stage_setup.h"
@@ -294,6 +295,9 @@ class StageExtremes : public ::testing::TestWithParam<eRecord> {
     ASSERT_TRUE(cStage(m_Base).SaveFile(kStageFile));
     ASSERT_TRUE(run.Start(kStageName)) << Last();
     ASSERT_GE(run.RunUntil(InPlayPhase, 300, [](int) { return std::vector<int>{}; }), 0) << Last();
+    // The dedicated sheet is there to draw from.
+    ASSERT_FALSE(g_CharaExcSurfaces.empty());
+    ASSERT_GT(g_CharaExcSurfaces[0].nWidth, 0);
   }
 
   static bool InPlayPhase() {
