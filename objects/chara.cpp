@@ -106,8 +106,8 @@ void cChara::InitFromDef(int number, cEdChara& def, const cItem* item, double x,
     w = flies ? st.m_nCharaFlyW : st.m_nCharaW;
     h = flies ? st.m_nCharaFlyH : st.m_nCharaH;
     const int bottom = flies ? st.m_bCharaFlyBottom : st.m_bCharaBottom;
-    offsetX = (32 - w) >> 1;
-    offsetY = bottom ? 32 - h : (32 - h) >> 1;
+    offsetX = SubWrap32(32, w) >> 1;
+    offsetY = bottom ? SubWrap32(32, h) : SubWrap32(32, h) >> 1;
   }
   SetUpBase(number, m_Def.m_nControl, m_Def.m_nInput, m_Def.m_nGroup, m_Def.m_sGraphic, nullptr,
             0, offsetX, offsetY, w, h, 32, 32, m_Def.m_nFacing, m_Def.m_nFlyMode, copyIndex);

@@ -100,8 +100,8 @@ void cHero::GetBlockBox(int& offsetX, int& offsetY, int& width, int& height) con
   width = flies ? st.m_nHeroFlyW : st.m_nHeroW;
   height = flies ? st.m_nHeroFlyH : st.m_nHeroH;
   const int bottom = flies ? st.m_bHeroFlyBottom : st.m_bHeroBottom;
-  offsetX = (32 - width) >> 1;
-  offsetY = bottom ? 32 - height : (32 - height) >> 1;
+  offsetX = SubWrap32(32, width) >> 1;
+  offsetY = bottom ? SubWrap32(32, height) : SubWrap32(32, height) >> 1;
 }
 
 void cHero::SetFlyMode(int kind, int rescale, int save, int restore) {
@@ -190,7 +190,7 @@ void cHero::BuildHitRects() {
     sHitRect r;
     r.nKind = s.kind;
     r.nMode = g_Stage.m_nShowMode[s.setting];
-    r.nPalette = 208 + 4 * g_Stage.m_nShowColour[s.setting];
+    r.nPalette = AddWrap32(208, MulWrap32(4, g_Stage.m_nShowColour[s.setting]));
     r.nWidth = s.width;
     r.nHeight = s.height;
     m_HitRects.push_back(r);

@@ -113,11 +113,11 @@ int cObject::ClampX(int mode) {
   switch (mode) {
     case CLAMP_SCROLL:
       if (m_dX < axis.m_nMin) SetX(axis.m_nMin);
-      else if (m_dX + w - 1 >= axis.m_nMax) SetX(axis.m_nMax - w);
+      else if (m_dX + w - 1 >= axis.m_nMax) SetX(SubWrap32(axis.m_nMax, w));
       break;
     case CLAMP_STAGE:
       if (m_dX < axis.m_nStart) SetX(axis.m_nStart);
-      else if (m_dX + w - 1 >= axis.m_nEnd) SetX(axis.m_nEnd - w);
+      else if (m_dX + w - 1 >= axis.m_nEnd) SetX(SubWrap32(axis.m_nEnd, w));
       else if (m_dX < axis.m_nMin || m_dX + w - 1 >= axis.m_nMax) code = MOVE_OUT_OF_SCROLL;
       break;
     case CLAMP_MAP:
@@ -125,7 +125,7 @@ int cObject::ClampX(int mode) {
         SetX(0);
         code = MOVE_AT_MAP_EDGE;
       } else if (m_dX + w - 1 >= axis.m_nMapSize) {
-        SetX(axis.m_nMapSize - w);
+        SetX(SubWrap32(axis.m_nMapSize, w));
         code = MOVE_AT_MAP_EDGE;
       } else if (m_dX < axis.m_nStart || m_dX + w - 1 >= axis.m_nEnd) {
         code = MOVE_IN_MARGIN;
@@ -150,11 +150,11 @@ int cObject::ClampY(int mode) {
   switch (mode) {
     case CLAMP_SCROLL:
       if (m_dY < axis.m_nMin) SetY(axis.m_nMin);
-      else if (m_dY + h - 1 >= axis.m_nMax) SetY(axis.m_nMax - h);
+      else if (m_dY + h - 1 >= axis.m_nMax) SetY(SubWrap32(axis.m_nMax, h));
       break;
     case CLAMP_STAGE:
       if (m_dY < axis.m_nStart) SetY(axis.m_nStart);
-      else if (m_dY + h - 1 >= axis.m_nEnd) SetY(axis.m_nEnd - h);
+      else if (m_dY + h - 1 >= axis.m_nEnd) SetY(SubWrap32(axis.m_nEnd, h));
       else if (m_dY < axis.m_nMin) code = MOVE_OUT_OF_SCROLL;
       else if (m_dY + h - 1 >= axis.m_nMax) code = MOVE_BELOW_SCROLL;
       break;
@@ -167,7 +167,7 @@ int cObject::ClampY(int mode) {
         }
       } else if (m_dY + h - 1 >= axis.m_nMapSize) {
         if (h < kMapMarginPixels) {
-          SetY(axis.m_nMapSize - h);
+          SetY(SubWrap32(axis.m_nMapSize, h));
           code = MOVE_AT_MAP_BOTTOM;
         }
       } else if (m_dY < axis.m_nStart) {

@@ -47,7 +47,22 @@ struct sGeom {
   int cx, cy;
   double camX, camY;
   int L, T, R, B, W, H, Mx, My;
+  // The sums of the layouts, in 32 bits as the original's registers held them: a screen
+  // coordinate plus the camera, the spacing plus the object size, and half the spacing plus
+  // half the object.
+  int CamX(int x) const { return AddWrap32(cx, x); }
+  int CamY(int y) const { return AddWrap32(cy, y); }
+  int StepX() const { return AddWrap32(S, w); }
+  int StepY() const { return AddWrap32(S, h); }
+  int GapX() const { return AddWrap32(q, w >> 1); }
+  int GapY() const { return AddWrap32(q, h >> 1); }
 };
+
+// to - from - (size >> 1) + (object >> 1) + 1 in 32 bits: from the owner's centre past its
+// far edge by half an object.
+int FarSide(int to, int from, int size, int object) {
+  return AddWrap32(AddWrap32(SubWrap32(SubWrap32(to, from), size >> 1), object >> 1), 1);
+}
 
 sGeom Geom(const sVolley& v, const cEdShot* def, const cObject& o) {
   const cScrollAxis& ax = ScrollAxisX();
@@ -71,23 +86,24 @@ sGeom Geom(const sVolley& v, const cEdShot* def, const cObject& o) {
   g.B = r.m_nBottom;
   g.W = r.m_nWidth;
   g.H = r.m_nHeight;
-  g.Mx = g.L + (g.W >> 1);
-  g.My = g.T + (g.H >> 1);
+  g.Mx = AddWrap32(g.L, g.W >> 1);
+  g.My = AddWrap32(g.T, g.H >> 1);
   return g;
 }
 
 // The diagonal anchor points beside the owner.
 int X8(const sGeom& g) {
-  return TruncToInt32(g.cx + g.Mx + kK * (1 - (g.W >> 1) - (g.w >> 1)) - (g.w >> 1));
+  return TruncToInt32(g.CamX(g.Mx) + kK * SubWrap32(SubWrap32(1, g.W >> 1), g.w >> 1) -
+                      (g.w >> 1));
 }
 int X10(const sGeom& g) {
-  return TruncToInt32(g.cx + g.Mx + kK * (g.R - g.L - (g.W >> 1) + (g.w >> 1) + 1) - (g.w >> 1));
+  return TruncToInt32(g.CamX(g.Mx) + kK * FarSide(g.R, g.L, g.W, g.w) - (g.w >> 1));
 }
 int Y8(const sGeom& g) {
-  return TruncToInt32(g.cy + g.My - kK * ((g.H >> 1) + (g.h >> 1)) - (g.h >> 1));
+  return TruncToInt32(g.CamY(g.My) - kK * AddWrap32(g.H >> 1, g.h >> 1) - (g.h >> 1));
 }
 int Y9(const sGeom& g) {
-  return TruncToInt32(g.cy + g.My + kK * (g.B - g.T - (g.H >> 1) + (g.h >> 1) + 1) - (g.h >> 1));
+  return TruncToInt32(g.CamY(g.My) + kK * FarSide(g.B, g.T, g.H, g.h) - (g.h >> 1));
 }
 
 void AddLaunchOffsets(sVolley& v) {
@@ -243,33 +259,34 @@ void LayoutStraightA(sVolley& v, const cEdShot& def, const cObject& owner) {
   switch (v.nDirection) {
     case 2:
     case 3:
-      v.nBaseX = v.nDirection == 2 ? g.cx + g.L + 1 - g.w : g.cx + g.R + 1;
-      v.nBaseY = g.cy + g.My - (n - 1) * g.q - n * (g.h >> 1);
+      v.nBaseX = v.nDirection == 2 ? SubWrap32(g.CamX(AddWrap32(g.L, 1)), g.w)
+                                   : g.CamX(AddWrap32(g.R, 1));
+      v.nBaseY = SubWrap32(SubWrap32(g.CamY(g.My), MulWrap32(n - 1, g.q)), MulWrap32(n, g.h >> 1));
       v.nStepX = 0;
-      v.nStepY = g.S + g.h;
+      v.nStepY = g.StepY();
       break;
     case 6:
     case 7:
-      v.nBaseX = g.cx + g.Mx - (n - 1) * g.q - n * (g.w >> 1);
-      v.nBaseY = v.nDirection == 6 ? g.cy + g.T - g.h : g.cy + g.B + 1;
-      v.nStepX = g.S + g.w;
+      v.nBaseX = SubWrap32(SubWrap32(g.CamX(g.Mx), MulWrap32(n - 1, g.q)), MulWrap32(n, g.w >> 1));
+      v.nBaseY = v.nDirection == 6 ? SubWrap32(g.CamY(g.T), g.h) : g.CamY(AddWrap32(g.B, 1));
+      v.nStepX = g.StepX();
       v.nStepY = 0;
       break;
     case 8:
     case 9:
-      v.nBaseX = TruncToInt32(X8(g) - across * (g.q + (g.w >> 1)));
-      v.nBaseY = v.nDirection == 8 ? TruncToInt32(Y8(g) + across * (g.q + (g.h >> 1)))
-                                   : TruncToInt32(Y9(g) - across * (g.q + (g.h >> 1)));
-      v.nStepX = g.S + g.w;
-      v.nStepY = v.nDirection == 8 ? -g.S - g.h : g.S + g.h;
+      v.nBaseX = TruncToInt32(X8(g) - across * g.GapX());
+      v.nBaseY = v.nDirection == 8 ? TruncToInt32(Y8(g) + across * g.GapY())
+                                   : TruncToInt32(Y9(g) - across * g.GapY());
+      v.nStepX = g.StepX();
+      v.nStepY = v.nDirection == 8 ? NegWrap32(g.StepY()) : g.StepY();
       break;
     case 10:
     case 11:
-      v.nBaseX = TruncToInt32(X10(g) - across * (g.q + (g.w >> 1)));
-      v.nBaseY = v.nDirection == 10 ? TruncToInt32(Y8(g) - across * (g.q + (g.h >> 1)))
-                                    : TruncToInt32(Y9(g) + across * (g.q + (g.h >> 1)));
-      v.nStepX = g.S + g.w;
-      v.nStepY = v.nDirection == 10 ? g.S + g.h : -g.S - g.h;
+      v.nBaseX = TruncToInt32(X10(g) - across * g.GapX());
+      v.nBaseY = v.nDirection == 10 ? TruncToInt32(Y8(g) - across * g.GapY())
+                                    : TruncToInt32(Y9(g) + across * g.GapY());
+      v.nStepX = g.StepX();
+      v.nStepY = v.nDirection == 10 ? g.StepY() : NegWrap32(g.StepY());
       break;
     default:
       break;
@@ -281,44 +298,45 @@ void LayoutStraightA(sVolley& v, const cEdShot& def, const cObject& owner) {
 void PlaceRotatedFromOwner(sVolley& v, const cObject& owner, double theta) {
   const sGeom g = Geom(v, nullptr, owner);
   const double phi = (theta + 225) * kDegRad;
-  const double a = kK * (g.B - g.T - (g.H >> 1) + (g.h >> 1) + 1);
-  const double b = kK * (g.R - g.L - (g.W >> 1) + (g.w >> 1) + 1);
+  const double a = kK * FarSide(g.B, g.T, g.H, g.h);
+  const double b = kK * FarSide(g.R, g.L, g.W, g.w);
   const double sinPhi = PlaySin(phi), cosPhi = PlayCos(phi);
-  v.nBaseX = TruncToInt32(g.L + (g.W >> 1) + g.camX + a * sinPhi + b * cosPhi - (g.w >> 1));
-  v.nBaseY = TruncToInt32(g.T + (g.H >> 1) + g.camY + b * sinPhi - a * cosPhi - (g.h >> 1));
+  v.nBaseX = TruncToInt32(g.Mx + g.camX + a * sinPhi + b * cosPhi - (g.w >> 1));
+  v.nBaseY = TruncToInt32(g.My + g.camY + b * sinPhi - a * cosPhi - (g.h >> 1));
 }
 
 void LayoutStraightAAngled(sVolley& v, cEdShot& def, cCharaBase& owner) {
   if (!ShotRotateFlag(def)) {
     LayoutStraightA(v, def, owner);
-    const double theta = AimOrDirection(v.nBaseX + (v.nCellWidth >> 1),
-                                        v.nBaseY + (v.nCellHeight >> 1), owner, def, v);
+    const double theta = AimOrDirection(AddWrap32(v.nBaseX, v.nCellWidth >> 1),
+                                        AddWrap32(v.nBaseY, v.nCellHeight >> 1), owner, def, v);
     SetVelocity(v, theta);
     return;
   }
   const sGeom g = Geom(v, &def, owner);
-  const double theta0 =
-      AimOrDirection(g.cx + g.Mx + v.nLaunchX, g.cy + g.My + v.nLaunchY, owner, def, v);
+  const double theta0 = AimOrDirection(AddWrap32(g.CamX(g.Mx), v.nLaunchX),
+                                       AddWrap32(g.CamY(g.My), v.nLaunchY), owner, def, v);
   PlaceRotatedFromOwner(v, owner, theta0);
   const double theta = ShotAimFlag(def)
-                           ? AimAngle(v.nBaseX + v.nLaunchX + (g.w >> 1),
-                                      v.nBaseY + v.nLaunchY + (g.h >> 1), owner, def, v) +
+                           ? AimAngle(AddWrap32(AddWrap32(v.nBaseX, v.nLaunchX), g.w >> 1),
+                                      AddWrap32(AddWrap32(v.nBaseY, v.nLaunchY), g.h >> 1), owner,
+                                      def, v) +
                                  static_cast<double>(v.nAngle)
                            : theta0;
   const double d = PlaySin(theta * kDegRad);
   const double e = PlayCos(theta * kDegRad);
-  const int alongX = (g.q + (g.w >> 1)) * (g.n - 1);
-  const int alongY = (g.q + (g.h >> 1)) * (g.n - 1);
+  const int alongX = MulWrap32(g.GapX(), g.n - 1);
+  const int alongY = MulWrap32(g.GapY(), g.n - 1);
   if ((d >= 0) == (e >= 0)) {
     v.nBaseX = TruncToInt32(v.nBaseX - d * alongX);
-    v.nStepX = TruncToInt32(d * (g.S + g.w));
+    v.nStepX = TruncToInt32(d * g.StepX());
     v.nBaseY = TruncToInt32(v.nBaseY + e * alongY);
-    v.nStepY = TruncToInt32(e * (-g.S - g.h));
+    v.nStepY = TruncToInt32(e * NegWrap32(g.StepY()));
   } else {
     v.nBaseX = TruncToInt32(v.nBaseX + d * alongX);
-    v.nStepX = TruncToInt32(d * (-g.S - g.w));
+    v.nStepX = TruncToInt32(d * NegWrap32(g.StepX()));
     v.nBaseY = TruncToInt32(v.nBaseY - e * alongY);
-    v.nStepY = TruncToInt32(e * (g.S + g.h));
+    v.nStepY = TruncToInt32(e * g.StepY());
   }
   AddLaunchOffsets(v);
   v.dVX = -e * v.dSpeed;
@@ -327,10 +345,10 @@ void LayoutStraightAAngled(sVolley& v, cEdShot& def, cCharaBase& owner) {
 
 void LayoutStraightB(sVolley& v, const cEdShot& def, const cObject& owner) {
   const sGeom g = Geom(v, &def, owner);
-  v.nBaseY = g.cy + g.B - g.h + 1;
+  v.nBaseY = AddWrap32(SubWrap32(g.CamY(g.B), g.h), 1);
   v.nStepX = 0;
-  v.nStepY = -g.S - g.h;
-  const int left = g.cx + g.L + 1 - g.w, right = g.cx + g.R + 1;
+  v.nStepY = NegWrap32(g.StepY());
+  const int left = SubWrap32(g.CamX(AddWrap32(g.L, 1)), g.w), right = g.CamX(AddWrap32(g.R, 1));
   switch (v.nDirection) {
     case 2:
     case 8:
@@ -355,8 +373,8 @@ void LayoutStraightB(sVolley& v, const cEdShot& def, const cObject& owner) {
 
 void LayoutStraightBAngled(sVolley& v, cEdShot& def, cCharaBase& owner) {
   LayoutStraightB(v, def, owner);
-  const double theta = AimOrDirection(v.nBaseX + (v.nCellWidth >> 1),
-                                      v.nBaseY + (v.nCellHeight >> 1), owner, def, v);
+  const double theta = AimOrDirection(AddWrap32(v.nBaseX, v.nCellWidth >> 1),
+                                      AddWrap32(v.nBaseY, v.nCellHeight >> 1), owner, def, v);
   SetVelocity(v, theta);
 }
 
@@ -364,20 +382,20 @@ void LayoutSpread(sVolley& v, const cEdShot& def, const cObject& owner) {
   const sGeom g = Geom(v, &def, owner);
   switch (v.nDirection) {
     case 2:
-      v.nBaseX = g.cx + g.L - g.w + 1;
-      v.nBaseY = g.cy + g.My - (g.h >> 1);
+      v.nBaseX = SubWrap32(g.CamX(AddWrap32(g.L, 1)), g.w);
+      v.nBaseY = SubWrap32(g.CamY(g.My), g.h >> 1);
       break;
     case 3:
-      v.nBaseX = g.cx + g.R + 1;
-      v.nBaseY = g.cy + g.My - (g.h >> 1);
+      v.nBaseX = g.CamX(AddWrap32(g.R, 1));
+      v.nBaseY = SubWrap32(g.CamY(g.My), g.h >> 1);
       break;
     case 6:
-      v.nBaseX = g.cx + g.Mx - (g.w >> 1);
-      v.nBaseY = g.cy + g.T - g.h;
+      v.nBaseX = SubWrap32(g.CamX(g.Mx), g.w >> 1);
+      v.nBaseY = SubWrap32(g.CamY(g.T), g.h);
       break;
     case 7:
-      v.nBaseX = g.cx + g.Mx - (g.w >> 1);
-      v.nBaseY = g.cy + g.B + 1;
+      v.nBaseX = SubWrap32(g.CamX(g.Mx), g.w >> 1);
+      v.nBaseY = g.CamY(AddWrap32(g.B, 1));
       break;
     case 8:
       v.nBaseX = X8(g);
@@ -407,8 +425,8 @@ void LayoutSpreadAngled(sVolley& v, cEdShot& def, cCharaBase& owner) {
     return;
   }
   const sGeom g = Geom(v, &def, owner);
-  const double theta0 =
-      AimOrDirection(g.cx + g.Mx + v.nLaunchX, g.cy + g.My + v.nLaunchY, owner, def, v);
+  const double theta0 = AimOrDirection(AddWrap32(g.CamX(g.Mx), v.nLaunchX),
+                                       AddWrap32(g.CamY(g.My), v.nLaunchY), owner, def, v);
   PlaceRotatedFromOwner(v, owner, theta0);
   AddLaunchOffsets(v);
 }
@@ -419,35 +437,36 @@ void LayoutThunder(sVolley& v, const cEdShot& def, const cObject& owner, const c
   const int sp = g_SystemData.bCompatShot ? 0 : g.S;
   const int G = def.m_sFormationValue[2] * 16;
   const int r = def.m_sFormationValue[1];
-  const int dx = TruncToInt32((w + sp) * kK), dy = TruncToInt32((h + sp) * kK);
-  const int ndx = TruncToInt32(-(w + sp) * kK), ndy = TruncToInt32(-(h + sp) * kK);
+  const int stepX = AddWrap32(w, sp), stepY = AddWrap32(h, sp);
+  const int dx = TruncToInt32(stepX * kK), dy = TruncToInt32(stepY * kK);
+  const int ndx = TruncToInt32(NegWrap32(stepX) * kK), ndy = TruncToInt32(NegWrap32(stepY) * kK);
   switch (v.nDirection) {
     case 2:
       v.nBaseX = TruncToInt32(g.camX + 640 - w);
-      v.nBaseY = g.cy + g.My - (h >> 1);
-      v.nStepX = -(w + sp);
+      v.nBaseY = SubWrap32(g.CamY(g.My), h >> 1);
+      v.nStepX = NegWrap32(stepX);
       v.nStepY = 0;
       break;
     case 3:
       v.nBaseX = g.cx;
-      v.nBaseY = g.cy + g.My - (h >> 1);
-      v.nStepX = w + sp;
+      v.nBaseY = SubWrap32(g.CamY(g.My), h >> 1);
+      v.nStepX = stepX;
       v.nStepY = 0;
       break;
     case 6:
-      v.nBaseX = g.cx + g.Mx - (w >> 1);
+      v.nBaseX = SubWrap32(g.CamX(g.Mx), w >> 1);
       v.nBaseY = TruncToInt32(g.camY + 480 - h);
       v.nStepX = 0;
-      v.nStepY = -(h + sp);
+      v.nStepY = NegWrap32(stepY);
       break;
     case 7:
-      v.nBaseX = g.cx + g.Mx - (w >> 1);
+      v.nBaseX = SubWrap32(g.CamX(g.Mx), w >> 1);
       v.nBaseY = g.cy;
       v.nStepX = 0;
-      v.nStepY = h + sp;
+      v.nStepY = stepY;
       break;
     case 8: {
-      const int a = 640 - g.Mx, b = 480 - g.My;
+      const int a = SubWrap32(640, g.Mx), b = SubWrap32(480, g.My);
       if (a < b) {
         v.nBaseX = TruncToInt32(g.camX + 640 - w);
         v.nBaseY = TruncToInt32(g.My + g.camY + a - h);
@@ -460,7 +479,7 @@ void LayoutThunder(sVolley& v, const cEdShot& def, const cObject& owner, const c
       break;
     }
     case 9: {
-      const int a = 640 - g.Mx, b = g.My;
+      const int a = SubWrap32(640, g.Mx), b = g.My;
       if (a < b) {
         v.nBaseX = TruncToInt32(g.camX + 640 - w);
         v.nBaseY = TruncToInt32(g.My + g.camY - a);
@@ -473,7 +492,7 @@ void LayoutThunder(sVolley& v, const cEdShot& def, const cObject& owner, const c
       break;
     }
     case 10: {
-      const int a = g.Mx, b = 480 - g.My;
+      const int a = g.Mx, b = SubWrap32(480, g.My);
       if (a < b) {
         v.nBaseX = g.cx;
         v.nBaseY = TruncToInt32(g.My + g.camY + a - h);
@@ -547,8 +566,8 @@ void LayoutThunderAngled(sVolley& v, const cEdShot& def, const cObject& owner, c
 
 void LayoutAtOwnerCentre(sVolley& v, const cEdShot& def, const cObject& owner) {
   const sGeom g = Geom(v, &def, owner);
-  v.nBaseX = AddWrap32(TruncToInt32(g.L + (g.W >> 1) + g.camX - (g.w >> 1)), v.nLaunchX);
-  v.nBaseY = AddWrap32(TruncToInt32(g.T + (g.H >> 1) + g.camY - (g.h >> 1)), v.nLaunchY);
+  v.nBaseX = AddWrap32(TruncToInt32(g.Mx + g.camX - (g.w >> 1)), v.nLaunchX);
+  v.nBaseY = AddWrap32(TruncToInt32(g.My + g.camY - (g.h >> 1)), v.nLaunchY);
 }
 
 // ---- aiming -------------------------------------------------------------------------------
@@ -576,7 +595,8 @@ int AimAngle(double x, double y, cCharaBase& owner, cEdShot& def, sVolley& volle
     volley.dSpeed = std::sqrt(vx * vx + vy * vy) * g_dHitLevel;
     return TruncToInt32(PlayAtan2(vy, vx) * kRadDeg + 180);
   }
-  return TruncToInt32(PlayAtan2(cy + tMy - y, cx + tMx - x) * kRadDeg + 180 + 0.5);
+  return TruncToInt32(PlayAtan2(AddWrap32(cy, tMy) - y, AddWrap32(cx, tMx) - x) * kRadDeg + 180 +
+                      0.5);
 }
 
 // ---- formations ---------------------------------------------------------------------------
@@ -602,8 +622,9 @@ void FireSpread(cShotList* list, cCharaBase& owner, cCmdRun& run, cEdShot& def, 
     LayoutSpreadAngled(v, def, owner);
   else
     LayoutSpread(v, def, owner);
-  const double a = ShotAimFlag(def) ? AimAngle(v.nBaseX + (v.nCellWidth >> 1),
-                                               v.nBaseY + (v.nCellHeight >> 1), owner, def, v)
+  const double a = ShotAimFlag(def) ? AimAngle(AddWrap32(v.nBaseX, v.nCellWidth >> 1),
+                                               AddWrap32(v.nBaseY, v.nCellHeight >> 1), owner,
+                                               def, v)
                                     : DirAngle(v.nDirection);
   const int n = def.m_nCount;
   const double fan = def.m_sFormationValue[0];
@@ -654,8 +675,8 @@ void FireSurround(cShotList* list, cCharaBase& owner, cCmdRun& run, cEdShot& def
   const cCharaBase* ref = ReferenceObject(owner, def);
   if (!ref) return;
   const sGeom g = Geom(v, &def, *ref);
-  v.nBaseX = TruncToInt32(g.L + (g.W >> 1) + g.camX - (g.w >> 1) + v.nLaunchX);
-  v.nBaseY = TruncToInt32(g.T + (g.H >> 1) + g.camY - (g.h >> 1) + v.nLaunchY);
+  v.nBaseX = TruncToInt32(g.Mx + g.camX - (g.w >> 1) + v.nLaunchX);
+  v.nBaseY = TruncToInt32(g.My + g.camY - (g.h >> 1) + v.nLaunchY);
   const double rho = def.m_sFormationValue[0] * 16.0;
   const int n = def.m_nCount;
   double u = DirAngle(v.nDirection) + v.nAngle;

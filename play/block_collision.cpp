@@ -47,7 +47,7 @@ std::int64_t FindCellOnEdge(const cCharaBase& o, int x1, int y1, int x2, int y2,
   const int shift = ScrollAxisX().m_nShift;
   if (x1 == x2) {
     for (int k = 0; k < samples; ++k) {
-      const int y = static_cast<int>(y1 + std::int64_t{k} * (o.m_nBaseHeight - 1));
+      const int y = static_cast<int>(y1 + std::int64_t{k} * SubWrap32(o.m_nBaseHeight, 1));
       const std::int64_t cell = MapCellIndex(x1, y, shift);
       const int m = HitMode(cell, o);
       if (m > bestMode) {
@@ -59,7 +59,7 @@ std::int64_t FindCellOnEdge(const cCharaBase& o, int x1, int y1, int x2, int y2,
     const int middle = static_cast<int>((std::int64_t{x1} + x2) >> 1);
     std::int64_t bestDist = 0;
     for (int k = 0; k < samples; ++k) {
-      const int x = static_cast<int>(x1 + std::int64_t{k} * (o.m_nBaseWidth - 1));
+      const int x = static_cast<int>(x1 + std::int64_t{k} * SubWrap32(o.m_nBaseWidth, 1));
       const std::int64_t cell = MapCellIndex(x, y1, shift);
       const int m = HitMode(cell, o);
       const std::int64_t dist = std::llabs(std::int64_t{x} - middle);

@@ -51,8 +51,8 @@ struct sCell {
     T = chara.m_Rect.m_nTop;
     W = chara.m_Rect.m_nWidth;
     H = chara.m_Rect.m_nHeight;
-    srcW = g->nCellBlocks * chara.m_Rect.m_nBaseWidth;
-    srcH = g->nCellBlocks * chara.m_Rect.m_nBaseHeight;
+    srcW = MulWrap32(g->nCellBlocks, chara.m_Rect.m_nBaseWidth);
+    srcH = MulWrap32(g->nCellBlocks, chara.m_Rect.m_nBaseHeight);
     s = chara.m_Def.m_nScale;
     scaled = g->bOwnCellSize ? s != g->nCellBlocks : s > 1;
     blend = BlendOf(*g);

@@ -184,25 +184,26 @@ std::vector<std::vector<int>> ParseKeyScript(const std::string& text, std::strin
       if (keys == "-") continue;
       for (char c : keys) {
         static const std::string kNames = "LRUDZXCV";
-        static const int kCodes[] = {platform::VK_LEFT,
-                                     platform::VK_RIGHT,
-                                     platform::VK_UP,
-                                     platform::VK_DOWN,
-                                     'Z',
-                                     'X',
-                                     'C',
-                                     'V'};
         const std::size_t at = kNames.find(c);
         if (at == std::string::npos) {
           error = "line " + std::to_string(number) + ": unknown key " + std::string(1, c);
           return {};
         }
-        held.push_back(kCodes[at]);
+        held.push_back(KeysOfBits(1u << at).front());
       }
     }
     frames.insert(frames.end(), static_cast<std::size_t>(count), held);
   }
   return frames;
+}
+
+std::vector<int> KeysOfBits(std::uint32_t bits) {
+  static const int kCodes[] = {platform::VK_LEFT, platform::VK_RIGHT, platform::VK_UP,
+                               platform::VK_DOWN, 'Z', 'X', 'C', 'V'};
+  std::vector<int> keys;
+  for (int bit = 0; bit < 8; ++bit)
+    if (bits & (1u << bit)) keys.push_back(kCodes[bit]);
+  return keys;
 }
 
 std::vector<int> TapButton1(int frame) {

@@ -72,6 +72,10 @@ std::string DescribePlayEnd(const sPlayEnd& end);
 // of each frame in order; empty, with a message in error, when a line cannot be read.
 std::vector<std::vector<int>> ParseKeyScript(const std::string& text, std::string& error);
 
+// The keys of the low eight bits, in the scripts' order: bit 0 to 3 the directions L R U D,
+// bits 4 to 7 the buttons Z X C V.
+std::vector<int> KeysOfBits(std::uint32_t bits);
+
 // The keys of a script that holds button 1 on every other frame, as the replays' harness does
 // so that a message that waits for a press is always answered.
 std::vector<int> TapButton1(int frame);

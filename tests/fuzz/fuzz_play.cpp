@@ -9,7 +9,9 @@
 //             test-played.
 // The rest of the input is the file's bytes; the keys held on each frame of play come from
 // them too, one input byte (its eight bits the four directions and four buttons) for every
-// three frames, in order and round again.
+// three frames, in order and round again. Under libFuzzer half the mutations put a value that
+// ends a field's range (or -1, 0, 1) into 1, 2 or 4 bytes of the file at any place, as a stage
+// whose author typed any number would hold it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +34,10 @@
 #include "tools/sample_run.h"
 
 #ifdef TW_LIBFUZZER
+#include <random>
+
 #include "tests/support/lsan_suppressions.h"
+#include "tests/support/range_ends.h"
 #endif
 
 namespace {
@@ -95,15 +100,6 @@ std::string TestPlayName(const std::string& path) {
   return at != std::string::npos && at > path.rfind('.') ? path.substr(0, at) : path;
 }
 
-std::vector<int> KeysOfByte(std::uint8_t bits) {
-  static const int kCodes[] = {platform::VK_LEFT, platform::VK_RIGHT, platform::VK_UP,
-                               platform::VK_DOWN, 'Z', 'X', 'C', 'V'};
-  std::vector<int> keys;
-  for (int bit = 0; bit < 8; ++bit)
-    if (bits & (1 << bit)) keys.push_back(kCodes[bit]);
-  return keys;
-}
-
 bool InPlay() { return g_SceneManager.m_nScene == SCENE_PLAY; }
 bool InPlayPhase() { return InPlay() && g_pPlayScene && g_pPlayScene->m_nPhase == PLAYPHASE_PLAY; }
 
@@ -123,7 +119,7 @@ void Play(const std::uint8_t* data, std::size_t size, bool fromTitle, const std:
   if (!run.Start(fromTitle ? "" : TestPlayName(stage))) return;
   if (fromTitle && run.RunUntil(InPlay, kWayFrames, WayIn) < 0 && !InPlay()) return;
   const auto keysOf = [&](int frame) {
-    return size == 0 ? std::vector<int>{} : KeysOfByte(data[(frame / 3) % size]);
+    return size == 0 ? std::vector<int>{} : KeysOfBits(data[(frame / 3) % size]);
   };
   // The stage's start, then its play.
   if (run.RunUntil(InPlayPhase, kWayFrames, keysOf) < 0 && !InPlayPhase()) return;
@@ -154,3 +150,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteHost(path, original.data(), original.size());
   return 0;
 }
+
+#ifdef TW_LIBFUZZER
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed) {
+  std::minstd_rand random(seed);
+  const int bytes = 1 << (random() % 3);
+  if (random() % 2 == 0 || size < 1 + static_cast<std::size_t>(bytes))
+    return LLVMFuzzerMutate(data, size, maxSize);
+  // Never the first byte, which chooses the file.
+  const std::size_t at = 1 + random() % (size - static_cast<std::size_t>(bytes));
+  const auto ends = RangeEnds(bytes);
+  PutLowBytes(data + at, bytes, ends[random() % ends.size()]);
+  return size;
+}
+#endif

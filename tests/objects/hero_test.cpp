@@ -64,6 +64,35 @@ TEST_F(HeroTest, CameraFollowsUnlessTheAxisScrollsByItself) {
   EXPECT_EQ(ax.m_dPos, 500);
 }
 
+// A collision size of any 32-bit value, as a stage file may hold it, places the hero's box by
+// 32-bit arithmetic that wraps, standing and flying.
+TEST_F(HeroTest, ABoxOfAnySizeWrapsItsOffsetsInTheCell) {
+  struct sCase {
+    int size, bottom;
+    int offsetX, offsetY;
+  };
+  const sCase cases[] = {
+      {INT32_MIN, 1, -1073741808, -2147483616},     {INT32_MIN + 1, 0, -1073741809, -1073741809},
+      {-1, 1, 16, 33},                              {INT32_MAX, 1, -1073741808, -2147483615},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " bottom " << c.bottom);
+    g_Stage.m_nHeroW = g_Stage.m_nHeroFlyW = c.size;
+    g_Stage.m_nHeroH = g_Stage.m_nHeroFlyH = c.size;
+    g_Stage.m_bHeroBottom = g_Stage.m_bHeroFlyBottom = c.bottom;
+    cHero& hero = MakeHero();
+    for (const int flies : {0, 1}) {
+      hero.m_bNoGravity = flies;
+      int offsetX = 0, offsetY = 0, w = 0, h = 0;
+      hero.GetBlockBox(offsetX, offsetY, w, h);
+      EXPECT_EQ(offsetX, c.offsetX);
+      EXPECT_EQ(offsetY, c.offsetY);
+      EXPECT_EQ(w, c.size);
+    }
+    EXPECT_EQ(hero.m_nWidth, c.size);
+  }
+}
+
 // The hero's screen rectangle: truncated as a whole, or by parts while the axis scrolls by
 // itself.
 TEST_F(HeroTest, ScreenRectangleTruncatesAsTheAxisScrolls) {

@@ -79,6 +79,35 @@ TEST_F(ItemChara, BoxesSitInTheirCell) {
   }
 }
 
+// A collision size of any 32-bit value, as a stage file may hold it, places the box by
+// 32-bit arithmetic that wraps.
+TEST_F(ItemChara, ACharacterBoxOfAnySizeWrapsItsOffsetsInTheCell) {
+  struct sCase {
+    int size, bottom;
+    int offsetX, offsetY;
+  };
+  const sCase cases[] = {
+      {INT32_MIN, 0, -1073741808, -1073741808},     {INT32_MIN + 1, 1, -1073741809, -2147483617},
+      {-1, 1, 16, 33},                              {INT32_MAX, 0, -1073741808, -1073741808},
+      {INT32_MAX, 1, -1073741808, -2147483615},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " bottom " << c.bottom);
+    for (const int fly : {0, 1}) {
+      g_Stage.m_nCharaW = g_Stage.m_nCharaFlyW = c.size;
+      g_Stage.m_nCharaH = g_Stage.m_nCharaFlyH = c.size;
+      g_Stage.m_bCharaBottom = g_Stage.m_bCharaFlyBottom = c.bottom;
+      cEdChara def;
+      def.m_nFlyMode = static_cast<std::uint8_t>(fly);
+      cChara chara;
+      chara.InitFromDef(1, def, nullptr, 0, 0, 0, nullptr);
+      EXPECT_EQ(chara.m_Rect.m_nOffsetX, c.offsetX);
+      EXPECT_EQ(chara.m_Rect.m_nOffsetY, c.offsetY);
+      EXPECT_EQ(chara.m_nWidth, c.size);
+    }
+  }
+}
+
 TEST_F(ItemChara, ScaledItemKeepsItsCentreAndItsFeetOnTheCell) {
   g_Stage.m_nItemW = g_Stage.m_nItemH = 20;
   cEdItem def;

@@ -79,6 +79,38 @@ TEST_F(ObjectTest, ClampYByModeAndPlace) {
   }
 }
 
+// Edges that a stage's extreme sizes carry to the ends of the 32-bit range: the clamped place
+// is computed in 32 bits and wraps, as the edge minus the size always was.
+TEST_F(ObjectTest, ClampsToAnEdgeNearTheEndOfTheRangeWrapInThirtyTwoBits) {
+  struct Case {
+    bool vertical;
+    int mode;
+    int cScrollAxis::*edge;
+  } cases[] = {
+      {false, CLAMP_SCROLL, &cScrollAxis::m_nMax}, {false, CLAMP_MAP, &cScrollAxis::m_nMapSize},
+      {true, CLAMP_SCROLL, &cScrollAxis::m_nMax},  {true, CLAMP_MAP, &cScrollAxis::m_nMapSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.vertical ? "y " : "x ") << c.mode);
+    cScrollAxis& axis = c.vertical ? m_Axes.y : m_Axes.x;
+    const cScrollAxis saved = axis;
+    axis.m_nMin = INT32_MIN;
+    axis.*c.edge = INT32_MIN + 5;
+    cObject o;
+    Shape(o);
+    o.SetX(0);
+    o.SetY(0);
+    if (c.vertical) {
+      o.ClampY(c.mode);
+      EXPECT_EQ(o.m_dY, 2147483629.0);
+    } else {
+      o.ClampX(c.mode);
+      EXPECT_EQ(o.m_dX, 2147483637.0);
+    }
+    axis = saved;
+  }
+}
+
 TEST_F(ObjectTest, MoveLimitsSpeedAndTakesNaNAsRest) {
   cObject o;
   Shape(o);

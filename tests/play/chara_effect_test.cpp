@@ -179,6 +179,19 @@ TEST_F(CharaEffectDrawing, ScaledCharactersDrawFromTheirCopyWithScaledPixelValue
   EXPECT_EQ(c[10], 0);
 }
 
+// A sheet with its own cell size copies blocks x the base size of the cell from it, in 32
+// bits: a base size that a resize took near 2^30 wraps, as the plain drawing's copy does.
+TEST_F(CharaEffectDrawing, ASheetWithItsOwnCellSizeCopiesAWrappedSourceSize) {
+  SetCell(1073741840, 1073741840, 1);
+  src.bOwnCellSize = 1;
+  src.nCellBlocks = 4;
+  Draw(tables.Chara(CHARA_EFFECT_WAVE_H, {5, 8, 8, 2, 3}));
+  const sEffectCall copy = cEffectRecorder::Calls().front();
+  EXPECT_EQ(copy.name, "BltStretch");
+  EXPECT_EQ(copy.args,
+            (std::vector<double>{68, 0, 0, 1073741840, 1073741840, 4, 64, 96, 64, 64, 0}));
+}
+
 TEST_F(CharaEffectDrawing, ZoomGrowsByTheMarginAroundTheCentre) {
   const int zoom = tables.Chara(CHARA_EFFECT_ZOOM, {5, 37, 37});
   Draw(zoom);

@@ -151,6 +151,28 @@ TEST_F(ShotFireTest, StraightRowsStandBesideTheOwner) {
   }
 }
 
+// A camera and an owner's cell both near the bottom of the 32-bit range (a huge scale or size
+// took them there): the anchor beside the owner is summed in 32 bits and wraps into the map,
+// before the diagonal's fractions join it.
+TEST_F(ShotFireTest, AnchorsBesideAnOwnerAtTheEndOfTheRangeWrap) {
+  scene.m_ScrollX.m_dPos = INT32_MIN + 100;
+  owner->m_Rect.m_nLeft = INT32_MIN + 200;
+  owner->m_Rect.m_nRight = INT32_MIN + 231;
+  struct sCase {
+    int dir, x;
+  };
+  // Right: camera + right edge + 1. Left: camera + left edge + 1 - 16. Up-left: camera +
+  // centre (left + 16) - 23 k - 8 = 316 - 16.26 - 8.
+  const sCase cases[] = {{3, 332}, {2, 285}, {8, 291}};
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.dir);
+    Def().m_nDirection = static_cast<std::int8_t>(c.dir);
+    const std::vector<sShotRow> got = Fire();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].x, c.x);
+  }
+}
+
 TEST_F(ShotFireTest, StraightBColumnsStandOnTheOwnersFloor) {
   // The owner's cell at screen (100, 200) to (131, 231), the camera at (320, 320): the
   // column's first shot stands on the owner's floor (map y 536) on the side it fires to.
