@@ -122,23 +122,30 @@ bool RemovalStep(const std::string& path) {
   return !hook || hook(path);
 }
 
+bool RemoveTree(const std::string& path);
+
+// Removes every entry of folder but the one named except (each with everything in it). False
+// when a step fails or is stopped: what is left stays.
+bool RemoveEntries(const std::string& folder, const std::string& except) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<std::string> entries;
+  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->path().filename() != except) entries.push_back(it->path().string());
+  if (ec) return false;
+  for (const std::string& entry : entries)
+    if (!RemoveTree(entry)) return false;
+  return true;
+}
+
 // Removes path with everything in it, the entries of a folder before the folder; links are
 // removed, never followed. False when a step fails or is stopped: what is left stays.
 bool RemoveTree(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (S_ISDIR(st.st_mode)) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<std::string> entries;
-    for (fs::directory_iterator it(path, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec))
-      entries.push_back(it->path().string());
-    if (ec) return false;
-    for (const std::string& entry : entries)
-      if (!RemoveTree(entry)) return false;
-    return RemovalStep(path) && ::rmdir(path.c_str()) == 0;
-  }
+  if (S_ISDIR(st.st_mode))
+    return RemoveEntries(path, "") && RemovalStep(path) && ::rmdir(path.c_str()) == 0;
   return RemovalStep(path) && ::unlink(path.c_str()) == 0;
 }
 
@@ -285,17 +292,8 @@ bool HoldsCopyMark(const std::string& folder) {
 // so that whatever stops the removal leaves either a folder the mark still shows to be the
 // copy's or an empty one; both go with the next sweep. False when something is left.
 bool RemoveCopyFolder(const std::string& folder) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  std::vector<std::string> entries;
-  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec))
-    if (it->path().filename() != kCopyMarkName) entries.push_back(it->path().string());
-  if (ec) return false;
-  for (const std::string& entry : entries)
-    if (!RemoveTree(entry)) return false;
-  return RemoveTree(folder + "/" + kCopyMarkName) && RemovalStep(folder) &&
-         ::rmdir(folder.c_str()) == 0;
+  return RemoveEntries(folder, kCopyMarkName) && RemoveTree(folder + "/" + kCopyMarkName) &&
+         RemovalStep(folder) && ::rmdir(folder.c_str()) == 0;
 }
 
 // Whether the file fd opened holds the bytes the check letters of its name (letters) stand for.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "foundation/message_box.h"
@@ -150,24 +151,24 @@ bool IsReplayName(const std::string& name) {
 void RemovePlayerFileLeftovers() {
   const std::string user = g_PathTable[PATH_USER_DATA];
   // A file named like a write's leftover but not one of the player's own is the user's.
-  std::vector<std::string> kept = platform::RemoveWriteLeftovers(user, [](const std::string& name) {
+  std::vector<std::string> kept;
+  auto sweep = [&kept](const std::string& folder,
+                       const std::function<bool(const std::string&)>& isOwn) {
+    const std::vector<std::string> found = platform::RemoveWriteLeftovers(folder, isOwn);
+    kept.insert(kept.end(), found.begin(), found.end());
+  };
+  sweep(user, [](const std::string& name) {
     for (int path : {PATH_OPTION, PATH_BOOT, PATH_WINDOW})
       if (SameName(name, FileNameOf(g_PathTable[path]))) return true;
     return false;
   });
-  auto more = [&kept](std::vector<std::string> found) {
-    kept.insert(kept.end(), found.begin(), found.end());
-  };
-  more(platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_STORY], [](const std::string& name) {
-    return IsStorySaveName(name) || IsRankingName(name);
-  }));
-  more(platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_CHALLENGE],
-                                      [](const std::string& name) {
-                                        return SameName(name, FileNameOf(g_PathTable[PATH_CHALLENGE_DATA])) ||
-                                               IsRankingName(name);
-                                      }));
-  more(platform::RemoveWriteLeftovers(g_PathTable[PATH_RANKING_FREE], &IsRankingName));
-  more(platform::RemoveWriteLeftovers(user + "rpl4", &IsReplayName));
+  sweep(g_PathTable[PATH_RANKING_STORY],
+        [](const std::string& name) { return IsStorySaveName(name) || IsRankingName(name); });
+  sweep(g_PathTable[PATH_RANKING_CHALLENGE], [](const std::string& name) {
+    return SameName(name, FileNameOf(g_PathTable[PATH_CHALLENGE_DATA])) || IsRankingName(name);
+  });
+  sweep(g_PathTable[PATH_RANKING_FREE], &IsRankingName);
+  sweep(user + "rpl4", &IsReplayName);
   for (const std::string& file : kept)
     Report("%s : named like an unfinished save of the player's but not one: left as it is",
            file.c_str());
