@@ -10,6 +10,8 @@ jobs=${JOBS:-$(nproc)}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Here the display and every program a test needs are there: a test that misses one fails.
+export TW_TEST_COMMAND=1
 
 # What the player does where there is no display at all cannot be seen under the virtual one:
 # that test runs here, with the display taken away, and must run, not skip.
@@ -30,8 +32,9 @@ run_suite() {
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
-  # Window and dialog tests need a display: run the suite under a virtual one.
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  # Window and dialog tests need a display: run the suite under a virtual one, which keeps
+  # accepting clients when its last one leaves (by default it resets, refusing them meanwhile).
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
   run_without_display "$dir"
 }
 

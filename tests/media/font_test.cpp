@@ -10,6 +10,7 @@
 #include "media/present.h"
 #include "platform/video.h"
 #include "tests/media/screen_fixture.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ TEST_F(Fonts, NoTypefaceMeansNoTextButNoFailure) {
 // A real window: the frame shown on the display carries the text's glyphs where the text
 // puts them.
 TEST(FontOnScreen, JapaneseTextReachesTheWindow) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
   platform::CloseVideo();
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);

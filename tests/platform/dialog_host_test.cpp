@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_home.h"
 
@@ -59,7 +60,7 @@ void MeasureAndCancel(const std::string&) {
 }
 
 TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   int x = 0, y = 0, areaW = 0, areaH = 0;
   ASSERT_TRUE(platform::MonitorWorkArea(x, y, areaW, areaH));
   ASSERT_TRUE(platform::StoreChooserSize(areaW + 72, areaH + 54));
@@ -91,7 +92,7 @@ void SaveAsReplay(const std::string&) {
 }
 
 TEST(FileChooser, ANameSavedInItGetsTheDefaultExtension) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   cTempFolder folder;
   platform::sFileChoice choice;
   choice.save = true;
@@ -108,7 +109,7 @@ TEST(FileChooser, ANameSavedInItGetsTheDefaultExtension) {
 // the toolkit's settings (the chooser's size), its list of recently used files, caches. Here
 // the chooser tests run in a copy of this program given an empty home and nothing else.
 TEST(TestHome, TheChooserTestsLeaveTheHomeTheyWereGivenAsItWas) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   cTempFolder home;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -143,7 +144,7 @@ TEST(TestHome, TheChooserTestsLeaveTheHomeTheyWereGivenAsItWas) {
 // once (a chooser as cancelled, a dialog through its own close handling, or ended when that
 // handling keeps it open) and the signal stays for the program's loop to take.
 TEST(FileChooser, ACloseSignalCancelsTheOpenChooser) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   for (bool save : {true, false}) {
     platform::sFileChoice choice;
     choice.save = save;
@@ -154,7 +155,7 @@ TEST(FileChooser, ACloseSignalCancelsTheOpenChooser) {
 }
 
 TEST(HostDialog, ACloseSignalClosesTheOpenDialog) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   for (bool closes : {true, false}) {
     platform::cHostDialog dialog("dialog", 200, 100);
     dialog.AddEdit(1, 10, 10, 100, 20);
@@ -183,7 +184,7 @@ void AnswerDialogLater() {
 }
 
 TEST(HostDialog, ItsTimeOnTheScreenCountsAsWaitingForTheUser) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   std::uint64_t waited = platform::MsWaitedForUser();
   platform::SetChooserWatcher(&AnswerChooserLater);
   platform::sFileChoice choice;
@@ -231,7 +232,7 @@ void PlayerThenAnswer() {
 }
 
 TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   ASSERT_TRUE(platform::OpenVideo(platform::sVideoMode{}));
   platform::PumpVideoEvents();
   const int vkA = platform::VirtualKeyFromScancode(kScanA);

@@ -4,6 +4,7 @@
 
 #include "platform/dialog_host.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void EndAfterAWhile() {
 }
 
 TEST(GlyphSource, TheProgramEndsCleanlyAfterADialogShowedText) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   // The toolkit's text layout and the program's faces both use the font configuration; the
   // program must still end normally.
   InFreshProcess([] {

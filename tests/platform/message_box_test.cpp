@@ -8,6 +8,7 @@
 #include "../support/close_signal.h"
 #include "../support/fresh_process.h"
 #include "platform/glyph_source.h"
+#include "tests/support/needs.h"
 
 TEST(MessageBox, WithoutADisplayNothingIsShown) {
   // The display is put back for the tests after this one.
@@ -29,7 +30,7 @@ TEST(MessageBox, WithoutADisplayNothingIsShown) {
 // signal that arrives while it waits answers it as the button that does nothing, stays for
 // the program's own loop to take, and the program then ends normally.
 TEST(MessageBox, ACloseSignalAnswersTheOpenBoxAndTheProgramEndsNormally) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
   InFreshProcess([] {
     platform::SetMessageBoxesShown(true);
     ASSERT_TRUE(platform::OpenGlyphFace("IPAGothic", 16, 0));
@@ -60,7 +61,7 @@ void PressReturnOnce() {
 }
 
 TEST(MessageBox, ReturnPressesTheDefaultButton) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
   InFreshProcess([] {
     platform::SetMessageBoxesShown(true);
     platform::SetMessageBoxWatcher(&PressReturnOnce);

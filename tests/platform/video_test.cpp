@@ -10,6 +10,7 @@
 #include "platform/dialog_host.h"
 #include "platform/thread_messages.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(Video, WithoutADisplayTheProgramSaysItRunsHeadless) {
 
 // A real window: the test suite runs this one under a virtual X display.
 TEST(Video, RealWindowShowsTheSubmittedFrame) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
   platform::CloseVideo();
   setenv("SDL_VIDEODRIVER", "x11", 1);
   // The software renderer reads back exactly what it drew, and loads no GL driver.

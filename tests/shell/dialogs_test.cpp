@@ -25,6 +25,7 @@
 #include "shell/file_select_dlg.h"
 #include "shell/name_entry_dlg.h"
 #include "shell/start_dlg.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ int RunScripted(cDlg& dialog, std::function<void(platform::cHostDialog&)> act) {
 class HostDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+    TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
     std::filesystem::create_directory("user_data");
   }
   cTempFolder folder;

@@ -7,6 +7,7 @@
 #include "foundation/window_messages.h"
 #include "platform/close_request.h"
 #include "platform/dialog_host.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void Act() {
 }
 
 TEST(Dialog, ValuesFillTheControlsAndReturnOnlyThroughOk) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   platform::SetDialogIdleService(&Act);
   for (bool ok : {true, false}) {
     cTestDlg dialog;

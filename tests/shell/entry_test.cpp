@@ -14,6 +14,7 @@
 
 #include "../support/empty_queue.h"
 #include "../support/env_guard.h"
+#include "../support/needs.h"
 #include "../support/temp_folder.h"
 #include "../support/value_guard.h"
 #include "foundation/report.h"
@@ -56,7 +57,10 @@ bool FrameShowsColour() {
 // driver that its renderer loads keeps a few buffers for good and is unloaded at the end:
 // kept loaded, the leak checker can name it (and lets it be).
 const char* TestVideoDriver() {
-  if (!std::getenv("DISPLAY")) return "dummy";
+  if (!std::getenv("DISPLAY")) {
+    if (InsideTheTestCommand()) ADD_FAILURE() << "no display inside the test command";
+    return "dummy";
+  }
   for (const char* library : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
     dlopen(library, RTLD_NOW | RTLD_NODELETE);
   return "x11";

@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "menu_scene_fixture.h"
 #include "project/option_data.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(OptionScene, MusicSwitchStartsOrReleasesTheManager) {
   EXPECT_EQ(g_SceneManager.m_nBgm, 5);
   g_OptionData.m_bBgm = 1;
   ApplyMusicOption();
-  if (!g_Bgm.IsInit()) GTEST_SKIP() << "no audio device";
+  TW_NEEDS(g_Bgm.IsInit(), "an audio device (SDL's dummy one will do)");
   EXPECT_EQ(g_SceneManager.m_nBgm, 0);
   g_SceneManager.m_nBgm = 5;
   g_OptionData.m_bBgm = 0;

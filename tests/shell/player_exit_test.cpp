@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_game.h"
 
@@ -23,7 +24,7 @@ namespace {
 constexpr unsigned kHangMs = 60000;
 
 TEST(PlayerExit, ACloseRequestWhileTheFirstStartsQuestionWaitsEndsWithCodeZero) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
   cTempFolder folder;
   ASSERT_TRUE(MakeSampleGame(folder.HostPath()));
   const pid_t child = fork();

@@ -23,6 +23,7 @@
 #include "project/stage.h"
 #include "shell/dlg.h"
 #include "shell/main_window.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ std::string g_strActedOn;
 int g_nBoxes = 0;
 
 TEST_F(RequestTest, FileRequestsReportWhatHappenedToTheChosenFile) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   SetFileSelectFactory([](int, std::string& path) -> cDlg* { return new cAnswerDlg(&path); });
   sRequestActions actions;
   actions.startStageFile = [](const std::string& p, int) {
@@ -177,7 +178,7 @@ std::uint32_t AskName(void*) {
 }
 
 TEST_F(RequestTest, NoFrameRunsWhileADialogIsOpen) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   SetNameEntryFactory([]() -> cDlg* { return new cWaitingDlg; });
   platform::SetDialogIdleService(&WaitingIdle);
   ASSERT_TRUE(thGame.Start(&FrameLoop, nullptr));
@@ -201,7 +202,7 @@ TEST_F(RequestTest, NoFrameRunsWhileADialogIsOpen) {
 
 TEST(DialogToolkit, StartsWithoutChangingTheCLocale) {
   cEnvGuard locale("LC_ALL", "C.UTF-8");
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   char text[32];
   std::snprintf(text, sizeof(text), "%f", 1.5);

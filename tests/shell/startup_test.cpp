@@ -592,7 +592,7 @@ TEST_F(StartupTest, ASystemPictureThatCannotBeLoadedEndsTheProgramWithAnErrorCod
       // The exit code is what is checked here. Any stage's start, with every picture intact
       // too, leaves 128 bytes that SDL's bitmap loader allocated on the game thread for the
       // leak checker to report at exit: not this test's matter, so the copy ends without it.
-      std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      EndFreshProcess(false);
     });
   }
 }

@@ -19,6 +19,7 @@
 #include "tests/support/child_wait.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/managed_display.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_commands.h"
 #include "tools/sample_game.h"
@@ -134,8 +135,7 @@ TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart
 // takes it as its close box, saves where the player had moved the window, completes its report
 // and ends with code 0, without a word from the X server's error handling.
 TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
-  if (!ProgramInstalled("xdotool") || !ProgramInstalled("xwininfo"))
-    GTEST_SKIP() << "xdotool or xwininfo is not installed";
+  TW_NEEDS(ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"), "xdotool and xwininfo");
   sPlayerScreen screen;
   std::string error;
   const std::string display = screen.Start(error);

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
 
 class cManagedDisplay {
@@ -40,7 +41,7 @@ class cManagedDisplay {
       const std::string fd = std::to_string(fds[1]);
       const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
+             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -106,12 +107,12 @@ inline bool ProgramInstalled(const std::string& name) {
 
 // Runs checks in a fresh copy of the test program on a screen of its own (width x height)
 // managed by openbox, where the toolkit and the game window's video system open their windows
-// (X11, drawn by SDL's software renderer, so that its pixels are exact). Skips where a program
-// the tests need is missing.
+// (X11, drawn by SDL's software renderer, so that its pixels are exact). A program the tests
+// need that is missing ends the test as a need that is not met.
 template <class F>
 void OnManagedScreen(int width, int height, F&& checks) {
   for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
-    if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed";
+    TW_NEEDS(ProgramInstalled(program), program);
   InFreshProcess([&] {
     cTempFolder folder;
     cManagedDisplay screen;

@@ -8,10 +8,14 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/test_home.h"
+
 cTempFolder::cTempFolder() {
   char buffer[4096];
   if (::getcwd(buffer, sizeof(buffer))) m_strPrevious = buffer;
-  std::string pattern = (std::filesystem::temp_directory_path() / "tw_test_XXXXXX").string();
+  // Named as the run's own, so that the next run removes it should this one be killed.
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (TestFolderPrefix() + "XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   m_strHost = pattern;
   if (::chdir(m_strHost.c_str()) != 0) throw std::runtime_error("chdir failed");

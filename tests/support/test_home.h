@@ -5,52 +5,33 @@
 // used files, font and shader caches). The toolkit's settings are kept in memory, and no
 // message bus is started for them. Processes the tests start inherit it; a test program started
 // by another one (a fresh copy of itself) uses the home of the program that made it.
-#include <stdlib.h>
-
-#include <cstdlib>
+//
+// A run (a test program and the fresh copies it starts) holds a shared lock on the file
+// run.lock in its home for as long as any of its processes lives; the folders its tests make
+// carry the home's name (tw_home_ID, tw_test_ID_XXXXXX). A run that is killed cannot remove
+// them: the next run to start removes those of every run whose lock nobody holds any more.
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 class cTestHome {
  public:
-  cTestHome() {
-    if (const char* made = std::getenv(kMarker); made && *made) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "tw_home_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return;
-    m_strFolder = pattern;
-    // The display's key stays where the user's display found it.
-    if (const char* home = std::getenv("HOME"); home && !std::getenv("XAUTHORITY")) {
-      const std::string key = std::string(home) + "/.Xauthority";
-      std::error_code ec;
-      if (std::filesystem::exists(key, ec)) setenv("XAUTHORITY", key.c_str(), 1);
-    }
-    setenv("HOME", m_strFolder.c_str(), 1);
-    const struct {
-      const char* variable;
-      const char* folder;
-    } folders[] = {{"XDG_CONFIG_HOME", "/.config"},
-                   {"XDG_DATA_HOME", "/.local/share"},
-                   {"XDG_CACHE_HOME", "/.cache"},
-                   {"XDG_STATE_HOME", "/.local/state"}};
-    for (const auto& f : folders) setenv(f.variable, (m_strFolder + f.folder).c_str(), 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    // Without a session bus the toolkit would start one, which outlives the tests.
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-      setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_strFolder + "/no-bus").c_str(), 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv(kMarker, m_strFolder.c_str(), 1);
-  }
-  ~cTestHome() {
-    if (m_strFolder.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(m_strFolder, ec);
-  }
+  cTestHome();
+  ~cTestHome();
   cTestHome(const cTestHome&) = delete;
   cTestHome& operator=(const cTestHome&) = delete;
 
   static constexpr const char* kMarker = "TW_TEST_HOME";
 
  private:
-  std::string m_strFolder;
+  std::string m_strFolder;  // the home this process made, or empty
+  int m_nLock = -1;         // the run's lock, held shared
 };
+
+// The start of the names of the run's temporary folders ("tw_test_ID_"), or "tw_test_" outside
+// a run's home.
+std::string TestFolderPrefix();
+
+// Removes from folder (the temporary folder) the homes of the runs no longer alive, and the
+// folders their tests made. A home without a lock file, one whose lock is held, and anything
+// not named as a run's are kept.
+void RemoveDeadRuns(const std::filesystem::path& folder);
