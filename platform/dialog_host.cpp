@@ -741,32 +741,23 @@ bool AskReplace(GtkWidget* chooser, const std::string& path) {
                         path) == GTK_RESPONSE_YES;
 }
 
-// The path up to its first name (a folder's or the file's own) the game cannot hold.
-std::string FirstUnheldName(const std::string& path) {
-  std::size_t start = 0;
-  while (start < path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string name = path.substr(start, end - start);
-    std::string held;
-    if (name.find('\\') != std::string::npos || !Utf8ToCp932Exact(name, held))
-      return path.substr(0, end);
-    start = end + 1;
+// Tells over the chooser why the game cannot save under the path (saved: the verdict on it):
+// a character of its name or of the folder chosen for it, or a name too long.
+void RefuseName(GtkWidget* chooser, const std::string& path, const sSavedName& saved) {
+  if (saved.verdict == eSavedName::TooLong) {
+    AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
+                   "The name \"%s\" is too long for the file system of this folder, with the "
+                   "temporary file a save makes beside it. Please type a shorter name.",
+                   path);
+    return;
   }
-  return path;
-}
-
-// Tells over the chooser that the game cannot save under the path: its name, or the folder
-// chosen for it.
-void RefuseName(GtkWidget* chooser, const std::string& path) {
-  const std::string unheld = FirstUnheldName(path);
   AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
-                 unheld.size() < path.size()
+                 saved.unheld.size() < path.size()
                      ? "The folder \"%s\" has a character that cannot be used in the game's "
                        "file names. Please choose another folder."
                      : "The name \"%s\" has a character that cannot be used in the game's file "
                        "names. Please type another name.",
-                 unheld);
+                 saved.unheld);
 }
 
 }  // namespace
@@ -815,12 +806,12 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
       // the game holds it, resolved as the game's writes resolve it. A name the game cannot
       // hold is refused; "No" keeps the file. Either leaves the chooser to the user again, the
       // name still typed.
-      std::string written;
-      if (!SavedHostFile(out[0], written)) {
-        RefuseName(dialog, out[0]);
-      } else if (!g_file_test(written.c_str(), G_FILE_TEST_EXISTS) ||
-                 AskReplace(dialog, written)) {
-        out[0] = written;
+      const sSavedName saved = CheckSavedName(out[0]);
+      if (saved.verdict != eSavedName::Held) {
+        RefuseName(dialog, out[0], saved);
+      } else if (!g_file_test(saved.hostFile.c_str(), G_FILE_TEST_EXISTS) ||
+                 AskReplace(dialog, saved.hostFile)) {
+        out[0] = saved.hostFile;
         break;
       }
       out.clear();

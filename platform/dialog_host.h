@@ -112,7 +112,7 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
 std::string CaselessPattern(const std::string& pattern);
 
 // The chosen paths; empty when cancelled or without a display. A save answers with the file the
-// game will write (SavedHostFile), asks before replacing it, and refuses a name the game cannot
+// game will write (CheckSavedName), asks before replacing it, and refuses a name the game cannot
 // hold.
 std::vector<std::string> ChooseFiles(const sFileChoice& choice);
 // Runs while a file chooser is open, with its title (tests answer the chooser through it).

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string_view>
 #include <system_error>
 
@@ -24,6 +27,8 @@ std::atomic<ReplaceFaultHook> g_replaceFault{nullptr};
 std::atomic<CopyFaultHook> g_copyFault{nullptr};
 std::atomic<WriteFaultHook> g_writeFault{nullptr};
 std::atomic<RemovalFaultHook> g_removalFault{nullptr};
+std::atomic<NamelessFileFaultHook> g_namelessFault{nullptr};
+std::atomic<LockFaultHook> g_lockFault{nullptr};
 
 // Temporary files and folders are named "<name>.tmp.XXXXXX" (six letters or digits). Whoever
 // writes one holds a lock on it (flock) from before it has its name until it is gone; the
@@ -31,6 +36,9 @@ std::atomic<RemovalFaultHook> g_removalFault{nullptr};
 // and of that only what proves to be the game's own: a copy's folder holds the copy's mark, and
 // a file's six letters are a check of the bytes it holds (a file the user named so passes that
 // check about once in 3 * 10^9).
+// On a file system without locks nothing is held: a sweep then goes by that proof alone, and a
+// write of another player that is whole but not yet in place may be taken for a leftover (that
+// write then fails and says so; the file it was to replace stays as it was).
 bool IsTemporaryName(const std::string& name) {
   const std::size_t mark = name.rfind(".tmp.");
   if (mark == std::string::npos || mark == 0 || name.size() - mark != 11) return false;
@@ -91,6 +99,45 @@ class cHeld {
   int m_fd = -1;
 };
 
+// A host path without the separators that end it (a folder named "data/" is "data").
+std::string WithoutTrailingSeparators(std::string host) {
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  return host;
+}
+
+// The folder of a host path ("." when it has none).
+std::string FolderOf(const std::string& host) {
+  const std::filesystem::path folder = std::filesystem::path(host).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+// Program text of a host file, for a message.
+std::string Shown(const std::string& hostFile) { return ProgramPath(hostFile); }
+
+std::mutex g_noLocksLock;
+NoLocksNotice g_noLocksNotice = nullptr;
+std::set<dev_t> g_noLocksMet;  // the file systems found without locks
+
+// Takes the lock (operation, of flock) of what fd opened at path: 0, or the errno value of the
+// failure. On a file system without locks there is none to take: what fd opened is used
+// without one (0), and the notice hears of that file system the first time.
+int Lock(int fd, int operation, const std::string& path) {
+  int error = 0;
+  if (LockFaultHook hook = g_lockFault.load()) error = hook(path);
+  while (error == 0 && ::flock(fd, operation) != 0)
+    if (errno != EINTR) error = errno;
+  if (error != ENOLCK && error != EOPNOTSUPP) return error;
+  struct stat st;
+  const dev_t device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
+  NoLocksNotice notice = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_noLocksLock);
+    if (g_noLocksMet.insert(device).second) notice = g_noLocksNotice;
+  }
+  if (notice) notice(Shown(FolderOf(WithoutTrailingSeparators(path))));
+  return 0;
+}
+
 // Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
 // be opened, or busy (set) when a writer holds it.
 int OpenUnheld(const std::string& path, bool folder, bool& busy) {
@@ -98,22 +145,22 @@ int OpenUnheld(const std::string& path, bool folder, bool& busy) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
                                           (folder ? O_DIRECTORY : 0));
   if (fd < 0) return -1;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    busy = errno == EWOULDBLOCK;
+  const int error = Lock(fd, LOCK_EX | LOCK_NB, path);
+  if (error != 0) {
+    busy = error == EWOULDBLOCK;
     ::close(fd);
     return -1;
   }
   return fd;
 }
 
-// Takes the lock of what fd opened, waiting for it; false when it is gone meanwhile: a sweep
-// took it in the moment between its making and its locking (it was empty then).
-bool HoldFresh(int fd) {
-  while (::flock(fd, LOCK_EX) != 0)
-    if (errno != EINTR) return false;
+// Takes the lock of what fd opened at path just after its making, waiting for it: 0 when held;
+// ENOENT when it is gone meanwhile (a sweep took it in the moment between its making and its
+// locking: it was empty then); otherwise the lock's errno value.
+int HoldFresh(int fd, const std::string& path) {
+  if (const int error = Lock(fd, LOCK_EX, path)) return error;
   struct stat st;
-  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0 ? 0 : ENOENT;
 }
 
 // A step of removing what the game made; false when a test stops the removal there.
@@ -157,12 +204,6 @@ std::function<bool(const std::string&)> Named(const std::string& own) {
   return [own](const std::string& base) { return base == own; };
 }
 
-// A host path without the separators that end it (a folder named "data/" is "data").
-std::string WithoutTrailingSeparators(std::string host) {
-  while (host.size() > 1 && host.back() == '/') host.pop_back();
-  return host;
-}
-
 bool WriteAll(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -176,9 +217,6 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   }
   return true;
 }
-
-// Program text of a host file, for a message.
-std::string Shown(const std::string& hostFile) { return ProgramPath(hostFile); }
 
 // The system's reason for an errno value.
 std::string Reason(int error) { return std::generic_category().message(error); }
@@ -324,28 +362,47 @@ bool StillNamed(int fd, const std::string& path) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// What an entry of a folder is, by its status (links not followed).
+eEntryKind KindOf(const std::filesystem::file_status& status) {
+  namespace fs = std::filesystem;
+  if (fs::is_regular_file(status)) return eEntryKind::File;
+  if (fs::is_directory(status)) return eEntryKind::Folder;
+  if (fs::is_symlink(status)) return eEntryKind::Link;
+  if (fs::is_fifo(status)) return eEntryKind::Pipe;
+  if (fs::is_socket(status)) return eEntryKind::Socket;
+  return eEntryKind::Device;
+}
+
 // Removes what killed writes left in folder: the temporary files (folders == false) or the
 // copies' temporary folders (true) made for a name that isOwn accepts (a host name, without
-// folder). Nothing of another naming or kind, and nothing a writer still holds, is touched; of
-// that naming, a file without its check, or a folder neither empty nor holding a copy's mark,
-// is let be and added to kept (host paths).
+// folder). Nothing of another naming, and nothing a writer still holds, is touched; of that
+// naming, a file without its check, a folder neither empty nor holding a copy's mark, and
+// anything of another kind are let be and added to kept (host paths, in the order of their
+// names).
 void SweepTemps(const std::filesystem::path& folder, bool folders,
                 const std::function<bool(const std::string&)>& isOwn,
-                std::vector<std::string>* kept = nullptr) {
+                std::vector<sKeptLeftover>* kept = nullptr) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::vector<std::string> names;
+  const auto pathOf = [&folder](const std::string& name) {
+    return (folder.empty() ? fs::path(name) : folder / name).string();
+  };
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (!IsTemporaryName(name) || !isOwn(TemporaryBase(name))) continue;
     std::error_code statusError;
     const fs::file_status status = it->symlink_status(statusError);
-    if (!statusError && (folders ? fs::is_directory(status) : fs::is_regular_file(status)))
+    if (statusError) continue;
+    const eEntryKind kind = KindOf(status);
+    if (kind == (folders ? eEntryKind::Folder : eEntryKind::File))
       names.push_back(name);
+    else if (kept)
+      kept->push_back({pathOf(name), kind});
   }
   for (const std::string& name : names) {
-    const std::string path = (folder.empty() ? fs::path(name) : folder / name).string();
+    const std::string path = pathOf(name);
     bool busy = false;
     cHeld held(OpenUnheld(path, folders, busy));
     if (busy) continue;  // still being written
@@ -363,14 +420,12 @@ void SweepTemps(const std::filesystem::path& folder, bool folders,
       if (RemovalStep(path)) ::unlink(path.c_str());
     }
     struct stat st;
-    if (!own && kept && ::lstat(path.c_str(), &st) == 0) kept->push_back(path);
+    if (!own && kept && ::lstat(path.c_str(), &st) == 0)
+      kept->push_back({path, folders ? eEntryKind::Folder : eEntryKind::File});
   }
-}
-
-// The folder of a host path ("." when it has none).
-std::string FolderOf(const std::string& host) {
-  const std::filesystem::path folder = std::filesystem::path(host).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
+  if (kept)
+    std::sort(kept->begin(), kept->end(),
+              [](const sKeptLeftover& a, const sKeptLeftover& b) { return a.path < b.path; });
 }
 
 // The temporary name of a write of host in one variant of its check.
@@ -379,12 +434,10 @@ std::string TempName(const std::string& host, std::uint64_t hash, std::uint64_t 
   return host + ".tmp." + CheckLetters(hash, size, variant);
 }
 
-std::atomic<bool> g_namelessFiles{true};
-
 // A file without a name is named through its entry in /proc, which a system may lack.
 bool CanNameNamelessFiles() {
   static const bool proc = ::access("/proc/self/fd", F_OK) == 0;
-  return proc && g_namelessFiles.load();
+  return proc;
 }
 
 // Opens the temporary file of a write of host (hash and size: the check of its bytes), held: a
@@ -394,9 +447,13 @@ int OpenTempFile(const std::string& host, std::uint64_t hash, std::uint64_t size
                  std::string& temp, std::string& why) {
   temp.clear();
   if (CanNameNamelessFiles()) {
-    const int fd = ::open(FolderOf(host).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) return fd;
-    const int error = errno;
+    const std::string folder = FolderOf(host);
+    NamelessFileFaultHook hook = g_namelessFault.load();
+    const int injected = hook ? hook(folder) : 0;
+    const int fd =
+        injected != 0 ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int error = injected != 0 ? injected : fd < 0 ? errno : Lock(fd, LOCK_EX, host);
+    if (fd >= 0 && error == 0) return fd;
     if (fd >= 0) ::close(fd);
     // Systems and file systems without nameless files answer one of these.
     if (fd >= 0 || (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)) {
@@ -406,15 +463,18 @@ int OpenTempFile(const std::string& host, std::uint64_t hash, std::uint64_t size
   }
   // Named at once: until it is complete its name does not match its bytes, so no sweep takes it;
   // one that took it empty in the moment before it was held is made again.
+  int error = EEXIST;
   for (std::uint64_t attempt = 0; attempt < 4 * kCheckVariants; ++attempt) {
     temp = TempName(host, hash, size, attempt % kCheckVariants);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) break;
-    if (HoldFresh(fd)) return fd;
-    ::close(fd);
+    error = fd < 0 ? errno : HoldFresh(fd, temp);
+    if (error == 0) return fd;
+    // Made but not to be used: it goes before another name is tried, unless a sweep took it.
+    if (fd >= 0 && error != ENOENT && StillNamed(fd, temp)) ::unlink(temp.c_str());
+    if (fd >= 0) ::close(fd);
+    if (error != EEXIST && error != ENOENT) break;
   }
-  why = Failed("creating a temporary file for", host, Reason(errno == 0 ? EEXIST : errno));
+  why = Failed("creating a temporary file for", host, Reason(error));
   temp.clear();
   return -1;
 }
@@ -558,7 +618,28 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
 
 void SetReplaceFaultHook(ReplaceFaultHook hook) { g_replaceFault.store(hook); }
 void SetWriteFaultHook(WriteFaultHook hook) { g_writeFault.store(hook); }
-void UseNamelessTempFiles(bool use) { g_namelessFiles.store(use); }
+void SetNamelessFileFaultHook(NamelessFileFaultHook hook) { g_namelessFault.store(hook); }
+void SetLockFaultHook(LockFaultHook hook) { g_lockFault.store(hook); }
+void SetNoLocksNotice(NoLocksNotice notice) {
+  std::lock_guard<std::mutex> guard(g_noLocksLock);
+  g_noLocksNotice = notice;
+  g_noLocksMet.clear();
+}
+
+bool HostCanHoldReplacedName(const std::string& hostFile) {
+  // The longest temporary name a replace gives the file, measured against the limits of the
+  // folder's file system; a limit that cannot be learnt (the folder is missing) is the usual one.
+  const std::string temp = TempName(hostFile, 0, 0, 0);
+  const std::string folder = FolderOf(hostFile);
+  const auto limit = [&folder](int name, long usual) {
+    errno = 0;
+    const long value = ::pathconf(folder.c_str(), name);
+    return value >= 0 ? value : errno == 0 ? LONG_MAX : usual;
+  };
+  const std::size_t nameLength = std::filesystem::path(temp).filename().string().size();
+  return nameLength <= static_cast<std::size_t>(limit(_PC_NAME_MAX, NAME_MAX)) &&
+         temp.size() < static_cast<std::size_t>(limit(_PC_PATH_MAX, PATH_MAX));
+}
 
 bool HostFileExists(std::string_view programPath) {
   struct stat st;
@@ -618,17 +699,27 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   // was empty then) is made again.
   std::string temp;
   cHeld held;
+  int error = 0;
   for (int attempt = 0; attempt < 16 && held.Fd() < 0; ++attempt) {
     temp = to + ".tmp.XXXXXX";
-    if (!::mkdtemp(temp.data())) break;
+    if (!::mkdtemp(temp.data())) {
+      error = errno;
+      break;
+    }
     const int fd = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && HoldFresh(fd))
+    error = fd < 0 ? errno : HoldFresh(fd, temp);
+    if (error == 0) {
       held.Take(fd);
-    else if (fd >= 0)
-      ::close(fd);
+      break;
+    }
+    // Made but not to be used: the empty folder goes before another name is tried, unless a
+    // sweep took it.
+    if (error != ENOENT && (fd < 0 || StillNamed(fd, temp))) ::rmdir(temp.c_str());
+    if (fd >= 0) ::close(fd);
+    if (error != ENOENT) break;
   }
   if (held.Fd() < 0) {
-    SetFailure(failure, Failed("creating a temporary folder for", to, Reason(errno)));
+    SetFailure(failure, Failed("creating a temporary folder for", to, Reason(error)));
     return false;
   }
   ::chmod(temp.c_str(), 0755);
@@ -658,24 +749,24 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
 void SetCopyFaultHook(CopyFaultHook hook) { g_copyFault.store(hook); }
 void SetRemovalFaultHook(RemovalFaultHook hook) { g_removalFault.store(hook); }
 
-std::vector<std::string> RemoveWriteLeftovers(
+std::vector<sKeptLeftover> RemoveWriteLeftovers(
     std::string_view folderProgramPath, const std::function<bool(const std::string&)>& isOwn) {
   const std::string folder = folderProgramPath.empty()
                                  ? std::string()
                                  : WithoutTrailingSeparators(HostPath(folderProgramPath));
-  std::vector<std::string> kept;
+  std::vector<sKeptLeftover> kept;
   SweepTemps(folder, false, [&](const std::string& base) { return isOwn(ProgramPath(base)); },
              &kept);
-  for (std::string& file : kept) file = Shown(file);
+  for (sKeptLeftover& file : kept) file.path = Shown(file.path);
   return kept;
 }
 
-std::vector<std::string> RemoveCopyLeftovers(std::string_view toProgramPath) {
+std::vector<sKeptLeftover> RemoveCopyLeftovers(std::string_view toProgramPath) {
   if (toProgramPath.empty()) return {};
   const std::filesystem::path target(WithoutTrailingSeparators(HostPath(toProgramPath)));
-  std::vector<std::string> kept;
+  std::vector<sKeptLeftover> kept;
   SweepTemps(target.parent_path(), true, Named(target.filename().string()), &kept);
-  for (std::string& folder : kept) folder = Shown(folder);
+  for (sKeptLeftover& folder : kept) folder.path = Shown(folder.path);
   return kept;
 }
 

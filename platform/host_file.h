@@ -42,9 +42,29 @@ void SetReplaceFaultHook(ReplaceFaultHook hook);
 using WriteFaultHook = int (*)(const std::string& hostFile);
 void SetWriteFaultHook(WriteFaultHook hook);
 
-// Test hook: false makes every temporary file of a replace named from the start, as on the file
-// systems that make no file without a name.
-void UseNamelessTempFiles(bool use);
+// Test hook: called before a replace makes its temporary file without a name in hostFolder; a
+// nonzero errno value makes that open fail with it, as on a system or file system that makes no
+// file without a name (EOPNOTSUPP) or in a folder the user may not write (EACCES).
+using NamelessFileFaultHook = int (*)(const std::string& hostFolder);
+void SetNamelessFileFaultHook(NamelessFileFaultHook hook);
+
+// Test hook: called before each lock on a file or folder a replace, a copy or a sweep takes; a
+// nonzero errno value fails that lock with it, as a file system without locks would (ENOLCK).
+using LockFaultHook = int (*)(const std::string& hostPath);
+void SetLockFaultHook(LockFaultHook hook);
+
+// On a file system without locks (NFS without its lock service, some network and FUSE file
+// systems) saves, copies and sweeps go on without them: nothing then tells one player's write
+// under way from a killed write's leftover to another player in the same folder. The notice is
+// called the first time a folder of each such file system is met, with that folder (program
+// path). Setting it forgets which were met.
+using NoLocksNotice = void (*)(const std::string& folderProgramPath);
+void SetNoLocksNotice(NoLocksNotice notice);
+
+// Whether the file system can hold the file at hostFile and the temporary file a replace of it
+// makes beside it: their names within the folder's longest name, their paths within the
+// system's longest path.
+bool HostCanHoldReplacedName(const std::string& hostFile);
 
 bool HostFileExists(std::string_view programPath);
 bool HostFolderExists(std::string_view programPath);
@@ -67,19 +87,28 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
 using CopyFaultHook = bool (*)(const std::string& hostFile);
 void SetCopyFaultHook(CopyFaultHook hook);
 
+// What a sweep found of a leftover's naming and let be.
+enum class eEntryKind { File, Folder, Link, Pipe, Socket, Device };
+struct sKeptLeftover {
+  std::string path;  // program path
+  eEntryKind kind;
+  bool operator==(const sKeptLeftover&) const = default;
+};
+
 // Removes the temporary files that killed writes left in a folder (the current folder when
 // folderProgramPath is empty) for the files whose name isOwn accepts (a program name, without
 // folder). Only what no write still holds and what proves to be a write's own (its name checks
-// its bytes) is removed; another naming, a folder, and a write under way anywhere are let be.
-// Returns the files of the naming let be (program paths).
-std::vector<std::string> RemoveWriteLeftovers(
+// its bytes) is removed; another naming, and a write under way anywhere, are let be. Returns
+// what is of the naming and let be: files that do not prove to be a write's own (a user's, or
+// one a write killed before it was whole left), and whatever is not a file.
+std::vector<sKeptLeftover> RemoveWriteLeftovers(
     std::string_view folderProgramPath, const std::function<bool(const std::string&)>& isOwn);
 // Removes the temporary folders that killed copies to toProgramPath left beside it, their tree
 // first, then the mark, then the folder. Only a folder holding the mark a copy leaves first
 // thing, or an empty one, is removed, and none a copy under way holds: a folder of that naming
-// with something else in it is someone else's and is let be. Returns those let be (program
-// paths).
-std::vector<std::string> RemoveCopyLeftovers(std::string_view toProgramPath);
+// with something else in it is someone else's and is let be. Returns what is of the naming and
+// let be: such folders, and whatever is not a folder.
+std::vector<sKeptLeftover> RemoveCopyLeftovers(std::string_view toProgramPath);
 // Test hook: called before each file or folder the removal of a copy's folder or of a write's
 // leftover removes; returning false stops the removal there, as a kill would.
 using RemovalFaultHook = bool (*)(const std::string& hostPath);

@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <utility>
+
+#include "platform/host_file.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -118,14 +121,35 @@ std::string ProgramPath(std::string_view hostPath) {
   return Utf8ToCp932(text);
 }
 
-bool SavedHostFile(std::string_view chosenHostPath, std::string& hostFile) {
+sSavedName CheckSavedName(std::string_view chosenHostPath) {
+  sSavedName saved;
   std::string program;
-  if (chosenHostPath.find('\\') != std::string_view::npos ||
-      !Utf8ToCp932Exact(chosenHostPath, program))
-    return false;
-  for (char& c : program)
-    if (c == '/') c = '\\';
-  hostFile = HostPath(program);
+  for (std::size_t start = 0; start <= chosenHostPath.size();) {
+    std::size_t end = chosenHostPath.find('/', start);
+    if (end == std::string_view::npos) end = chosenHostPath.size();
+    const std::string_view name = chosenHostPath.substr(start, end - start);
+    std::string held;
+    if (name.find('\\') != std::string_view::npos || !Utf8ToCp932Exact(name, held)) {
+      saved.verdict = eSavedName::UnheldCharacter;
+      saved.unheld = std::string(chosenHostPath.substr(0, end));
+      return saved;
+    }
+    program += held;
+    if (end < chosenHostPath.size()) program += '\\';
+    start = end + 1;
+  }
+  saved.hostFile = HostPath(program);
+  if (!HostCanHoldReplacedName(saved.hostFile)) {
+    saved.verdict = eSavedName::TooLong;
+    saved.hostFile.clear();
+  }
+  return saved;
+}
+
+bool SavedHostFile(std::string_view chosenHostPath, std::string& hostFile) {
+  sSavedName saved = CheckSavedName(chosenHostPath);
+  if (saved.verdict != eSavedName::Held) return false;
+  hostFile = std::move(saved.hostFile);
   return true;
 }
 

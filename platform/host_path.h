@@ -14,10 +14,23 @@ std::string HostPath(std::string_view programPath);
 // listings): UTF-8 with slashes to cp932 with backslashes.
 std::string ProgramPath(std::string_view hostPath);
 
-// The file a save to the host path the user chose writes: the path as a program path, then
-// resolved by HostPath as every write of the program is. The save chooser asks about this very
-// file and hands it on. False when the program cannot name the path: a character cp932 cannot
-// hold (it would be written as '?'), or a backslash in a name (it would part the name).
+// Whether the game can save under the host path the user chose. It cannot when a name in it (a
+// folder's or the file's own) has a character cp932 cannot hold (it would be written as '?') or
+// a backslash (it would part the name), or when the folder's file system cannot hold the file
+// and the temporary file a save makes beside it.
+enum class eSavedName { Held, UnheldCharacter, TooLong };
+struct sSavedName {
+  eSavedName verdict = eSavedName::Held;
+  // Held: the file a save writes, the path as a program path resolved by HostPath as every write
+  // of the program is. The save chooser asks about this very file and hands it on.
+  std::string hostFile;
+  // UnheldCharacter: the path up to the first name the game cannot hold.
+  std::string unheld;
+};
+sSavedName CheckSavedName(std::string_view chosenHostPath);
+
+// The file a save to the host path the user chose writes (CheckSavedName); false when the game
+// cannot save under that path.
 bool SavedHostFile(std::string_view chosenHostPath, std::string& hostFile);
 
 }  // namespace platform

@@ -146,15 +146,40 @@ bool IsReplayName(const std::string& name) {
   return dot != std::string::npos && SameName(name.substr(dot + 1, 5), "rpl4_");
 }
 
+// What an entry is, as the report log names it.
+const char* KindWords(platform::eEntryKind kind) {
+  switch (kind) {
+    case platform::eEntryKind::File:
+      return "a file";
+    case platform::eEntryKind::Folder:
+      return "a folder";
+    case platform::eEntryKind::Link:
+      return "a symbolic link";
+    case platform::eEntryKind::Pipe:
+      return "a named pipe";
+    case platform::eEntryKind::Socket:
+      return "a socket";
+    case platform::eEntryKind::Device:
+      break;
+  }
+  return "a device";
+}
+
+void ReportWithoutLocks(const std::string& folder) {
+  Report("%s : this folder's file system has no locks: saves go on without them, and a second "
+         "player saving in the same folder at the same time may make a save fail",
+         folder == "." ? ".\\" : folder.c_str());
+}
+
 }  // namespace
 
 void RemovePlayerFileLeftovers() {
   const std::string user = g_PathTable[PATH_USER_DATA];
   // A file named like a write's leftover but not one of the player's own is the user's.
-  std::vector<std::string> kept;
-  auto sweep = [&kept](const std::string& folder,
+  std::vector<platform::sKeptLeftover> kept;
+  const auto sweep = [&kept](const std::string& folder,
                        const std::function<bool(const std::string&)>& isOwn) {
-    const std::vector<std::string> found = platform::RemoveWriteLeftovers(folder, isOwn);
+    const std::vector<platform::sKeptLeftover> found = platform::RemoveWriteLeftovers(folder, isOwn);
     kept.insert(kept.end(), found.begin(), found.end());
   };
   sweep(user, [](const std::string& name) {
@@ -169,11 +194,26 @@ void RemovePlayerFileLeftovers() {
   });
   sweep(g_PathTable[PATH_RANKING_FREE], &IsRankingName);
   sweep(user + "rpl4", &IsReplayName);
-  for (const std::string& file : kept)
-    Report("%s : named like an unfinished save of the player's but not one: left as it is",
-           file.c_str());
+  // A file that does not prove to be the player's own may be a save cut off before it was
+  // whole (where no file is made without a name), or the user's: either way it is kept.
+  for (const platform::sKeptLeftover& file : kept)
+    if (file.kind == platform::eEntryKind::File)
+      Report("%s : named like an unfinished save of the player's, but not proven one (a save cut "
+             "off before it was whole, or another's file): left as it is",
+             file.path.c_str());
+    else
+      Report("%s : named like an unfinished save of the player's, but %s: left as it is",
+             file.path.c_str(), KindWords(file.kind));
   // A folder named like the copy's but without its mark is the user's, whatever it holds.
-  for (const std::string& folder : platform::RemoveCopyLeftovers(g_PathTable[PATH_DATA]))
-    Report("%s : named like an unfinished copy of %s but not one: left as it is", folder.c_str(),
-           g_PathTable[PATH_DATA]);
+  const char* data = g_PathTable[PATH_DATA];
+  for (const platform::sKeptLeftover& entry : platform::RemoveCopyLeftovers(data))
+    if (entry.kind == platform::eEntryKind::Folder)
+      Report("%s : named like an unfinished copy of %s, but not proven one (it holds no mark of "
+             "a copy): left as it is",
+             entry.path.c_str(), data);
+    else
+      Report("%s : named like an unfinished copy of %s, but %s: left as it is", entry.path.c_str(),
+             data, KindWords(entry.kind));
 }
+
+void ReportFileSystemsWithoutLocks() { platform::SetNoLocksNotice(&ReportWithoutLocks); }

@@ -87,3 +87,6 @@ void CreateWorkFolders();
 // player's own and no write under way holds goes; what is merely named alike stays and is named
 // in the report log.
 void RemovePlayerFileLeftovers();
+// From now on the report log names, once for each, the file systems without locks that the
+// copy of the default data, a save or a sweep meets.
+void ReportFileSystemsWithoutLocks();

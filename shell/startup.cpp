@@ -337,6 +337,7 @@ bool InitGame(const std::string& commandLine, int showCommand) {
 
   g_bStartUpDeclined = false;
   ShowProjectTitle();
+  ReportFileSystemsWithoutLocks();
   const int data = CreateDefaultData();
   if (data < 0) {
     // Declined: the user chose to end here.

@@ -1,15 +1,20 @@
 #include "platform/host_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
+#include <system_error>
 
 #include "tests/support/child_wait.h"
 #include "tests/support/killed_copy.h"
@@ -26,6 +31,20 @@ std::size_t CopyLeftovers(const std::string& to) {
   return n;
 }
 
+// A folder to copy: root/a.dat holding 1 and root/sub/b.dat holding 2.
+void MakeSmallTree(const std::string& root) {
+  std::filesystem::create_directories(root + "/sub");
+  WriteBytes(root + "/a.dat", {1});
+  WriteBytes(root + "/sub/b.dat", {2});
+}
+
+// The paths of what a sweep let be.
+std::vector<std::string> PathsOf(const std::vector<platform::sKeptLeftover>& kept) {
+  std::vector<std::string> paths;
+  for (const platform::sKeptLeftover& entry : kept) paths.push_back(entry.path);
+  return paths;
+}
+
 int TempFilesLeft() {
   int n = 0;
   for (auto& entry : std::filesystem::directory_iterator("."))
@@ -35,11 +54,15 @@ int TempFilesLeft() {
 }  // namespace
 
 // The writes of a replace run both ways a system makes temporary files: without a name until
-// complete, and named from the start (file systems that make none without a name).
+// complete, and named from the start (file systems that make none without a name refuse the
+// first with EOPNOTSUPP).
 class ReplaceHostFiles : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { platform::UseNamelessTempFiles(GetParam()); }
-  void TearDown() override { platform::UseNamelessTempFiles(true); }
+  void SetUp() override {
+    platform::SetNamelessFileFaultHook(GetParam() ? nullptr : &MakesNoNamelessFiles);
+  }
+  void TearDown() override { platform::SetNamelessFileFaultHook(nullptr); }
+  static int MakesNoNamelessFiles(const std::string&) { return EOPNOTSUPP; }
 };
 INSTANTIATE_TEST_SUITE_P(Both, ReplaceHostFiles, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
@@ -119,9 +142,7 @@ TEST_P(ReplaceHostFiles, AFailureSaysTheStepTheFileAndTheSystemsReason) {
 TEST(CopyHostFolder, AFailureSaysTheStepTheFileAndTheSystemsReason) {
   cTempFolder folder;
   namespace fs = std::filesystem;
-  fs::create_directories("from/sub");
-  WriteBytes("from/a.dat", {1});
-  WriteBytes("from/sub/b.dat", {2});
+  MakeSmallTree("from");
   WriteBytes("plain.dat", {3});
   fs::create_directories("taken");
   struct sCase {
@@ -297,8 +318,8 @@ TEST_P(ReplaceHostFiles, TheNextWriteRemovesLeftoversOfAKilledOne) {
             0u);
   EXPECT_EQ(ReadBytes("Save.dat"), std::vector<std::uint8_t>{9});
   // The start's sweep names what it lets be, and takes the killed write of another folder.
-  const std::vector<std::string> named =
-      platform::RemoveWriteLeftovers("", [](const std::string& name) { return name == "Save.dat"; });
+  const std::vector<std::string> named = PathsOf(
+      platform::RemoveWriteLeftovers("", [](const std::string& name) { return name == "Save.dat"; }));
   EXPECT_EQ((std::set<std::string>(named.begin(), named.end())),
             (std::set<std::string>{"Save.dat.tmp.backup", "Save.dat.tmp.a1B2c3",
                                    "Save.dat.tmp.ZZZZZZ"}));
@@ -347,7 +368,7 @@ TEST(RemoveCopyLeftovers, RemovesOnlyTheFoldersOfKilledCopies) {
     WriteBytes(std::string("data.tmp.Marked/") + name, {6});
   const std::set<std::string> users = {"data.tmp.abc123", "data.tmp.Marked"};
 
-  const std::vector<std::string> kept = platform::RemoveCopyLeftovers("data\\");
+  const std::vector<std::string> kept = PathsOf(platform::RemoveCopyLeftovers("data\\"));
   EXPECT_EQ((std::set<std::string>(kept.begin(), kept.end())), users);
   EXPECT_EQ(kept.size(), users.size());
   EXPECT_EQ(CopyLeftovers("data"), 2u);
@@ -394,7 +415,8 @@ TEST(RemoveCopyLeftovers, ARemovalStoppedAtAnyStepIsFinishedByTheNextStart) {
       platform::SetRemovalFaultHook(nullptr);
       const bool finished = steps < stopAt;
       // The next start.
-      EXPECT_EQ(platform::RemoveCopyLeftovers("data"), std::vector<std::string>{"data.tmp.User01"})
+      EXPECT_EQ(PathsOf(platform::RemoveCopyLeftovers("data")),
+                std::vector<std::string>{"data.tmp.User01"})
           << stopAt;
       EXPECT_EQ(CopyLeftovers("data"), 1u) << stopAt;
       userFolderKept();
@@ -553,4 +575,142 @@ TEST(ReplaceHostFile, AnotherProgramsTemporaryFileBesideASavedReplayStays) {
   const std::uint8_t replay[] = {7};
   ASSERT_TRUE(platform::ReplaceHostFile("Run__2026__12_11__18_00.rpl4_821", replay, 1));
   EXPECT_EQ(ReadBytes("thesis.docx.tmp.a1B2c3"), (std::vector<std::uint8_t>{1, 2}));
+}
+
+// Where the system makes no file without a name (EOPNOTSUPP, and the EISDIR and EINVAL of older
+// kernels) the save falls back to a temporary file named from the start; any other refusal (a
+// folder the user may not write, a full disk) fails the save with the system's reason, before
+// anything is made and with the old file as it was.
+TEST(ReplaceHostFile, ARefusedNamelessFileFallsBackOnlyWhereTheSystemMakesNone) {
+  cTempFolder folder;
+  struct sCase {
+    int error;
+    bool fallsBack;
+  } cases[] = {{EOPNOTSUPP, true}, {EISDIR, true},  {EINVAL, true}, {EACCES, false},
+               {ENOSPC, false},    {EROFS, false},  {EMFILE, false}, {EIO, false}};
+  static int refusal = 0;
+  static bool written = false, namedWhileWritten = false;
+  platform::SetNamelessFileFaultHook([](const std::string&) { return refusal; });
+  platform::SetWriteFaultHook([](const std::string&) {
+    written = true;
+    namedWhileWritten = !SaveTemps().empty();
+    return 0;
+  });
+  for (const sCase& c : cases) {
+    WriteBytes("Save.dat", {1});
+    refusal = c.error;
+    written = namedWhileWritten = false;
+    std::string failure;
+    const std::uint8_t fresh = 2;
+    EXPECT_EQ(platform::ReplaceHostFile("Save.dat", &fresh, 1, &failure), c.fallsBack)
+        << c.error << " " << failure;
+    if (c.fallsBack) {
+      EXPECT_EQ(ReadBytes("Save.dat"), std::vector<std::uint8_t>{2}) << c.error;
+      EXPECT_TRUE(written && namedWhileWritten) << c.error;
+    } else {
+      EXPECT_EQ(failure, "creating a temporary file for Save.dat: " +
+                             std::generic_category().message(c.error));
+      EXPECT_EQ(ReadBytes("Save.dat"), std::vector<std::uint8_t>{1}) << c.error;
+      EXPECT_FALSE(written) << c.error;
+    }
+    EXPECT_EQ(TempFilesLeft(), 0) << c.error;
+  }
+  platform::SetNamelessFileFaultHook(nullptr);
+  platform::SetWriteFaultHook(nullptr);
+}
+
+// On a file system without locks (ENOLCK: NFS without its lock service; EOPNOTSUPP) every save
+// and the first start's copy go on without them, the leftovers of killed ones still go, nothing
+// of a temporary name is left, and the notice names that file system once. A lock that fails
+// for another reason fails the save or copy with that reason, and what was made for it goes.
+TEST_P(ReplaceHostFiles, WithoutLocksSavesAndCopiesGoOnAndLeaveNothing) {
+  cTempFolder folder;
+  namespace fs = std::filesystem;
+  MakeSmallTree("default");
+  static std::vector<std::string> notices;
+  static int lockError = 0;
+  platform::SetLockFaultHook([](const std::string&) { return lockError; });
+  for (const int error : {ENOLCK, EOPNOTSUPP}) {
+    notices.clear();
+    platform::SetNoLocksNotice([](const std::string& folder) { notices.push_back(folder); });
+    lockError = error;
+    LeaveAKilledWrite("Save.dat", {7});
+    LeaveAKilledCopy("default", "data");
+    for (std::uint8_t round = 0; round < 3; ++round) {
+      std::string failure;
+      EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", &round, 1, &failure)) << failure;
+      EXPECT_EQ(ReadBytes("Save.dat"), std::vector<std::uint8_t>{round});
+    }
+    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
+    std::string failure;
+    EXPECT_TRUE(platform::CopyHostFolder("default", "data", &failure)) << failure;
+    EXPECT_EQ(ReadBytes("data/sub/b.dat"), std::vector<std::uint8_t>{2});
+    EXPECT_TRUE(NoWriteLeftovers(".")) << error;
+    EXPECT_EQ(notices, std::vector<std::string>{"."}) << error;
+    fs::remove_all("data");
+  }
+  lockError = EIO;
+  const std::uint8_t fresh = 9;
+  std::string failure;
+  EXPECT_FALSE(platform::ReplaceHostFile("Save.dat", &fresh, 1, &failure));
+  EXPECT_NE(failure.find("Save.dat: Input/output error"), std::string::npos) << failure;
+  EXPECT_EQ(ReadBytes("Save.dat"), std::vector<std::uint8_t>{2});
+  failure.clear();
+  EXPECT_FALSE(platform::CopyHostFolder("default", "data", &failure));
+  EXPECT_NE(failure.find("data: Input/output error"), std::string::npos) << failure;
+  EXPECT_FALSE(fs::exists("data"));
+  EXPECT_TRUE(NoWriteLeftovers("."));
+  platform::SetLockFaultHook(nullptr);
+  platform::SetNoLocksNotice(nullptr);
+}
+
+// Everything of a leftover's naming that a sweep lets be is named, with what it is: a file that
+// does not prove to be a killed write's own, and whatever is not a file (for a copy's naming:
+// whatever is not a folder). Nothing of it is touched.
+TEST(RemoveWriteLeftovers, NamesEverythingOfTheNamingItLetsBeWithWhatItIs) {
+  cTempFolder folder;
+  namespace fs = std::filesystem;
+  using platform::eEntryKind;
+  fs::create_directories("default");
+  const auto socketAt = [](const char* path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path, sizeof(address.sun_path) - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+  };
+  WriteBytes("Save.dat.tmp.backup", {1});
+  fs::create_directory("Save.dat.tmp.Folder");
+  fs::create_symlink("Save.dat", "Save.dat.tmp.Link01");
+  ASSERT_EQ(::mkfifo("Save.dat.tmp.Pipe01", 0644), 0);
+  socketAt("Save.dat.tmp.Sock01");
+  WriteBytes("data.tmp.File01", {2});
+  fs::create_directory_symlink("default", "data.tmp.Link01");
+  ASSERT_EQ(::mkfifo("data.tmp.Pipe01", 0644), 0);
+  socketAt("data.tmp.Sock01");
+  const std::map<std::string, eEntryKind> writes = {
+      {"Save.dat.tmp.backup", eEntryKind::File},  {"Save.dat.tmp.Folder", eEntryKind::Folder},
+      {"Save.dat.tmp.Link01", eEntryKind::Link},  {"Save.dat.tmp.Pipe01", eEntryKind::Pipe},
+      {"Save.dat.tmp.Sock01", eEntryKind::Socket}};
+  const std::map<std::string, eEntryKind> copies = {{"data.tmp.File01", eEntryKind::File},
+                                                    {"data.tmp.Link01", eEntryKind::Link},
+                                                    {"data.tmp.Pipe01", eEntryKind::Pipe},
+                                                    {"data.tmp.Sock01", eEntryKind::Socket}};
+  const auto kinds = [](const std::vector<platform::sKeptLeftover>& kept) {
+    std::map<std::string, eEntryKind> found;
+    for (const platform::sKeptLeftover& entry : kept) found[entry.path] = entry.kind;
+    EXPECT_EQ(found.size(), kept.size());
+    return found;
+  };
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    EXPECT_EQ(kinds(platform::RemoveWriteLeftovers(
+                  "", [](const std::string& name) { return name == "Save.dat"; })),
+              writes);
+    EXPECT_EQ(kinds(platform::RemoveCopyLeftovers("data")), copies);
+  }
+  for (const auto& named : {writes, copies})
+    for (const auto& [name, kind] : named) EXPECT_TRUE(fs::exists(fs::symlink_status(name))) << name;
+  EXPECT_EQ(ReadBytes("Save.dat.tmp.backup"), std::vector<std::uint8_t>{1});
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "tests/support/temp_folder.h"
 
@@ -59,4 +62,47 @@ TEST(HostPath, AbsolutePathsStayAbsolute) {
 
 TEST(ProgramPath, TurnsHostNamesIntoProgramText) {
   EXPECT_EQ(platform::ProgramPath("data/\xE3\x82\xBD/a.txt"), "data\\\x83\x5C\\a.txt");
+}
+
+// One rule tells whether the game can save under a path the user chose: every name in it held
+// by cp932 without a backslash, and the file with the temporary file a save makes beside it
+// (".tmp." and six letters more) within the folder's longest name. A held path answers with
+// the file the save writes, found as every write finds it.
+TEST(SavedName, OneRuleForTheCharactersAndTheLengthOfEveryName) {
+  cTempFolder folder;
+  ::mkdir("Rpl", 0755);
+  WriteBytes("Rpl/Mine.rpl4_821", {1});
+  const std::string at = folder.HostPath() + "/";
+  const long nameMax = ::pathconf(".", _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 40);
+  const std::size_t longest = static_cast<std::size_t>(nameMax) - 11;
+  using platform::eSavedName;
+  struct sCase {
+    std::string chosen;
+    eSavedName verdict;
+    std::string result;  // Held: the file written; UnheldCharacter: the path up to its name
+  };
+  const sCase cases[] = {
+      {at + "Rpl/MINE.rpl4_821", eSavedName::Held, at + "Rpl/Mine.rpl4_821"},
+      {at + "rpl/new.rpl4_821", eSavedName::Held, at + "Rpl/new.rpl4_821"},
+      {at + "Rpl/" + std::string(longest, 'a'), eSavedName::Held,
+       at + "Rpl/" + std::string(longest, 'a')},
+      {at + "Rpl/" + std::string(longest + 1, 'a'), eSavedName::TooLong, ""},
+      // Counted in the host's bytes: three for each of these letters.
+      {at + "Rpl/" + std::string(longest - longest % 3 + 3, 'a').replace(0, 3, "\xE3\x81\x82"),
+       eSavedName::TooLong, ""},
+      {at + "Rpl/\xC3\xA9\xF0\x9F\x98\x80x", eSavedName::UnheldCharacter,
+       at + "Rpl/\xC3\xA9\xF0\x9F\x98\x80x"},
+      {at + "Rpl/a\\b", eSavedName::UnheldCharacter, at + "Rpl/a\\b"},
+      {at + "\xE4\xBB\xAE\xF0\x9F\x98\x80/mine", eSavedName::UnheldCharacter,
+       at + "\xE4\xBB\xAE\xF0\x9F\x98\x80"},
+  };
+  for (const sCase& c : cases) {
+    const platform::sSavedName saved = platform::CheckSavedName(c.chosen);
+    EXPECT_EQ(saved.verdict, c.verdict) << c.chosen;
+    EXPECT_EQ(c.verdict == eSavedName::Held ? saved.hostFile : saved.unheld, c.result) << c.chosen;
+    std::string written = "untouched";
+    EXPECT_EQ(platform::SavedHostFile(c.chosen, written), c.verdict == eSavedName::Held);
+    EXPECT_EQ(written, c.verdict == eSavedName::Held ? c.result : "untouched") << c.chosen;
+  }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "foundation/report.h"
 #include "platform/host_file.h"
 #include "platform/message_box.h"
@@ -183,6 +185,19 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   fs::create_directories("default.tmp.Q1w2E3");
   fs::create_directories("data.tmp.abc123/sub");
   WriteBytes("data.tmp.abc123/sub/thesis.odt", {3});
+  // A save cut off before it was whole where no file is made without a name: not proven the
+  // player's own, it stays. Whatever of the naming is not a file (for the copy's: not a folder)
+  // stays too, named with what it is.
+  LeaveACutOffWrite("user_data\\story\\Story02.dat");
+  std::string cutOff;
+  for (auto& entry : fs::directory_iterator("user_data/story"))
+    if (entry.path().filename().string().rfind("Story02.dat.tmp.", 0) == 0)
+      cutOff = entry.path().filename().string();
+  ASSERT_FALSE(cutOff.empty());
+  ASSERT_EQ(::mkfifo("user_data/rpl4/x.rpl4_821.tmp.Pipe01", 0644), 0);
+  fs::create_directory("user_data/rpl4/x.rpl4_821.tmp.Folder");
+  fs::create_symlink("x.rpl4_821", "user_data/rpl4/x.rpl4_821.tmp.Link01");
+  WriteBytes("data.tmp.File01", {4});
   ASSERT_TRUE(ReportOpen("Report_Game.txt"));
 
   RemovePlayerFileLeftovers();
@@ -193,19 +208,60 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   for (auto& entry : fs::directory_iterator("."))
     if (entry.path().filename().string().rfind("data.tmp.", 0) == 0)
       copies.push_back(entry.path().filename());
-  EXPECT_EQ(copies, std::vector<std::string>{"data.tmp.abc123"});
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<std::string>{"data.tmp.File01", "data.tmp.abc123"}));
   EXPECT_EQ(ReadBytes("data.tmp.abc123/sub/thesis.odt"), std::vector<std::uint8_t>{3});
   EXPECT_TRUE(fs::exists("default.tmp.Q1w2E3"));
+  const std::string unproven =
+      " : named like an unfinished save of the player's, but not proven one (a save cut off "
+      "before it was whole, or another's file): left as it is";
+  const std::string save = " : named like an unfinished save of the player's, but ";
   EXPECT_EQ(ReadLines("Report_Game.txt"),
             (std::vector<std::string>{
-                "user_data\\Option.dat.tmp.before : named like an unfinished save of the player's "
-                "but not one: left as it is",
-                "user_data\\story\\Story01.dat.tmp.backup : named like an unfinished save of the "
-                "player's but not one: left as it is",
-                "data.tmp.abc123 : named like an unfinished copy of data\\ but not one: left as "
-                "it is"}));
+                "user_data\\Option.dat.tmp.before" + unproven,
+                "user_data\\story\\Story01.dat.tmp.backup" + unproven,
+                "user_data\\story\\" + cutOff + unproven,
+                "user_data\\rpl4\\x.rpl4_821.tmp.Folder" + save + "a folder: left as it is",
+                "user_data\\rpl4\\x.rpl4_821.tmp.Link01" + save + "a symbolic link: left as it is",
+                "user_data\\rpl4\\x.rpl4_821.tmp.Pipe01" + save + "a named pipe: left as it is",
+                "data.tmp.File01 : named like an unfinished copy of data\\, but a file: left as it "
+                "is",
+                "data.tmp.abc123 : named like an unfinished copy of data\\, but not proven one (it "
+                "holds no mark of a copy): left as it is"}));
+  EXPECT_TRUE(fs::exists(fs::symlink_status("user_data/rpl4/x.rpl4_821.tmp.Pipe01")));
+  EXPECT_TRUE(fs::exists(fs::symlink_status("user_data/rpl4/x.rpl4_821.tmp.Link01")));
+  EXPECT_EQ(ReadBytes("data.tmp.File01"), std::vector<std::uint8_t>{4});
 
   // Without a user folder there is nothing to do, and nothing fails.
   cTempFolder empty;
   RemovePlayerFileLeftovers();
+}
+
+// On a file system without locks the first start's copy, every save and the start's sweep go
+// on without them, and the report log says so once, however many of them meet it.
+TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
+  cTempFolder folder;
+  MakeDefault();
+  platform::SetMessageBoxHandler(&Answer);
+  g_answer = 6;
+  platform::SetLockFaultHook([](const std::string&) { return ENOLCK; });
+  ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+  ReportFileSystemsWithoutLocks();
+  EXPECT_EQ(CreateDefaultData(), 1);
+  CreateWorkFolders();
+  RemovePlayerFileLeftovers();
+  for (const std::uint8_t option : {1, 2}) {
+    EXPECT_TRUE(platform::ReplaceHostFile(g_PathTable[PATH_OPTION], &option, 1));
+    EXPECT_EQ(ReadBytes("user_data/Option.dat"), std::vector<std::uint8_t>{option});
+  }
+  RemovePlayerFileLeftovers();
+  platform::SetLockFaultHook(nullptr);
+  platform::SetNoLocksNotice(nullptr);
+  platform::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(ReadLines("Report_Game.txt"),
+            std::vector<std::string>{
+                ".\\ : this folder's file system has no locks: saves go on without them, and a "
+                "second player saving in the same folder at the same time may make a save fail"});
+  EXPECT_TRUE(NoWriteLeftovers("."));
+  EXPECT_TRUE(NoWriteLeftovers("user_data"));
 }

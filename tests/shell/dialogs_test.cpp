@@ -1,6 +1,7 @@
 // The name entry, the file selection and the start dialog: their logic through a scripted
 // chooser, and each dialog opened on the host toolkit and driven through its own events.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -556,6 +557,28 @@ TEST_F(HostDialogs, TheSaveChooserAsksAboutTheFileTheGameWritesAndRefusesNamesIt
   const std::string refusal = Utf8(u8"The folder \"仮😀\"");
   EXPECT_EQ(g_SaveUser.questions[0].find(refusal), 0u) << g_SaveUser.questions[0];
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+  // A name whose file or temporary file (the name with ".tmp." and six letters) the folder's
+  // file system cannot hold is refused as too long, the name kept; the longest it holds is
+  // saved.
+  const long nameMax = ::pathconf("user_data/rpl4", _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 40);
+  const std::string longest(static_cast<std::size_t>(nameMax) - 20, 'a');  // + ".rpl4_821"
+  const std::string tooLong = longest + "a";
+  g_SaveUser = sSaveUser{{tooLong, longest}, 0, true, {}, 0, {}};
+  std::string path = proposal;
+  {
+    cFileSelectDlg dialog(&path, FILESELECT_SAVE_REPLAY);
+    EXPECT_EQ(dialog.DoModal(0), 1);
+  }
+  ASSERT_EQ(g_SaveUser.questions.size(), 1u);
+  EXPECT_NE(g_SaveUser.questions[0].find("too long"), std::string::npos)
+      << g_SaveUser.questions[0];
+  ASSERT_EQ(g_SaveUser.typed.size(), 2u);
+  EXPECT_EQ(g_SaveUser.typed[1], tooLong);
+  const std::string replay = "the longest name";
+  ASSERT_TRUE(platform::ReplaceHostFile(path, replay.data(), replay.size()));
+  EXPECT_EQ(ReadText("user_data/rpl4/" + longest + ".rpl4_821"), replay);
   platform::SetChooserWatcher(nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -191,6 +192,23 @@ TEST_F(StartupTest, TheSampleGameStartsWithItsTitleMusicAndSounds) {
 
 // The window carries the project's title from its first moment: the first start's question,
 // asked before there is a data folder, shows under the title of the default data.
+// A first start on a file system without locks copies the default data and starts; the report
+// log says once that the folder has no locks.
+TEST_F(StartupTest, AFirstStartWithoutLocksCopiesTheDataAndSaysSoOnce) {
+  std::filesystem::remove_all("data");
+  platform::SetLockFaultHook([](const std::string&) { return ENOLCK; });
+  const bool started = Start();
+  platform::SetLockFaultHook(nullptr);
+  platform::SetNoLocksNotice(nullptr);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(platform::HostFileExists("data\\System.dat"));
+  EXPECT_TRUE(NoWriteLeftovers("."));
+  int named = 0;
+  for (const std::string& line : ReadLines("Report_Game.txt"))
+    if (line.find("file system has no locks") != std::string::npos) ++named;
+  EXPECT_EQ(named, 1) << ReadText("Report_Game.txt");
+}
+
 TEST_F(StartupTest, TheFirstStartsQuestionShowsUnderTheProjectsTitle) {
   std::filesystem::remove_all("data");
   static std::string s_strTitle;

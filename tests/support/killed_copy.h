@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -43,6 +44,23 @@ inline void LeaveAKilledWrite(const std::string& programPath,
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was not killed";
+}
+
+// The write ends just before its bytes go to its temporary file, on a file system that makes no
+// file without a name: the temporary file, named from the start, is left without them.
+inline void LeaveACutOffWrite(const std::string& programPath) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::SetNamelessFileFaultHook([](const std::string&) { return EOPNOTSUPP; });
+    platform::SetWriteFaultHook([](const std::string&) -> int { ::_exit(0); });
+    const char bytes[] = "a save";
+    platform::ReplaceHostFile(programPath, bytes, sizeof(bytes));
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was not cut off";
 }
 
 // No file or folder of a temporary naming ("<name>.tmp.XXXXXX") is left in folder (a host path).
