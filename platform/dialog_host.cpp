@@ -249,6 +249,20 @@ void ForgetFit(GtkWidget* widget) {
 
 }  // namespace
 
+void WrapAnywhere(GtkWidget* label) {
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  // At spaces where there are, otherwise between any two characters.
+  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+}
+
+void WrapMessageText(GtkWidget* box) {
+  GList* children = gtk_container_get_children(
+      GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))));
+  for (GList* c = children; c; c = c->next)
+    if (GTK_IS_LABEL(c->data)) WrapAnywhere(GTK_WIDGET(c->data));
+  g_list_free(children);
+}
+
 void HoldInWorkArea(GtkWidget* window) {
   if (!window) return;
   gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_NORTH_WEST);
@@ -352,6 +366,10 @@ void cHostDialog::AddLabel(int id, const std::string& text, int x, int y, int w,
   if (!m_pImpl->fixed) return;
   GtkWidget* label = gtk_label_new(text.c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+  // Within the layout's width: a longer text goes on to further lines (the label asks for no
+  // more width than the layout gives it).
+  WrapAnywhere(label);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
   Place(*m_pImpl, id, label, x, y, w, h);
 }
 
@@ -726,6 +744,7 @@ gint AskOverChooser(GtkWidget* chooser, GtkMessageType type, GtkButtonsType butt
   gtk_window_set_title(GTK_WINDOW(question), gtk_window_get_title(GTK_WINDOW(chooser)));
   gtk_dialog_set_default_response(GTK_DIALOG(question),
                                   buttons == GTK_BUTTONS_YES_NO ? GTK_RESPONSE_NO : GTK_RESPONSE_OK);
+  WrapMessageText(question);
   HoldInWorkArea(question);
   g_openQuestion = question;
   const gint answer = gtk_dialog_run(GTK_DIALOG(question));

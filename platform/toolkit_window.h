@@ -12,5 +12,10 @@ void BelongToGameWindow(GtkWidget* window);
 // Keeps the window, frame included, inside the work area of its monitor whenever its size or
 // frame changes.
 void HoldInWorkArea(GtkWidget* window);
+// The label goes on to further lines where its text is wider than the label: at spaces, and
+// between any two characters where a word alone is wider.
+void WrapAnywhere(GtkWidget* label);
+// The message dialog's texts wrap as WrapAnywhere's (a long file name is one word).
+void WrapMessageText(GtkWidget* box);
 
 }  // namespace platform

@@ -223,6 +223,67 @@ TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreen) {
   });
 }
 
+// A box naming a file whose name is one long word (255 letters, as a replay's name may be)
+// wraps it: the box lies on the screen, frame included, and its buttons are clicked there as the
+// user clicks them, on a small screen as on a larger one.
+struct sLongBox {
+  std::string title;
+  int ticks = 0, clickedAt = 0;
+  bool measured = false, clicked = false;
+  sFrameRect frame;
+  int button[4] = {-1, -1, 0, 0};  // x, y, width, height
+};
+sLongBox g_longBox;
+
+void ClickYesInLongBox() {
+  sLongBox& b = g_longBox;
+  const int tick = ++b.ticks;  // every 5 ms
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!b.clicked && tick >= 200 && platform::OpenBoxButtonRect(platform::kAnswerYes, x, y, w, h)) {
+    b.measured = FrameOnScreen(WindowNamed(b.title), b.frame);
+    b.button[0] = x;
+    b.button[1] = y;
+    b.button[2] = w;
+    b.button[3] = h;
+    Output("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2) +
+           " click 1");
+    b.clicked = true;
+    b.clickedAt = tick;
+  } else if ((b.clicked && tick - b.clickedAt > 1000) || tick > 6000) {
+    platform::PressKeyInOpenBox(0x1B);  // the click missed: the box is closed, answering No
+  }
+}
+
+TEST(DesktopDialogs, ABoxNamingALongNameLiesOnTheScreenAndItsButtonsAreReached) {
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    OnManagedScreen(width, height, [width = width, height = height](const cTempFolder&) {
+      ASSERT_TRUE(platform::StartDialogToolkit());
+      g_longBox = sLongBox{};
+      g_longBox.title = "long name";
+      platform::SetMessageBoxesShown(true);
+      platform::SetMessageBoxWatcher(&ClickYesInLongBox);
+      const int answer = platform::ShowMessageBox(
+          "The replay could not be saved as \"" + std::string(245, 'r') + ".rpl4_821\". Replace it?",
+          g_longBox.title, platform::kBoxYesNo);
+      platform::SetMessageBoxWatcher(nullptr);
+      platform::SetMessageBoxesShown(false);
+      ASSERT_TRUE(g_longBox.measured);
+      const sFrameRect& r = g_longBox.frame;
+      EXPECT_GE(r.left, 0);
+      EXPECT_GE(r.top, 0);
+      EXPECT_LE(r.right, width) << "the box is " << r.right - r.left << " pixels wide";
+      EXPECT_LE(r.bottom, height);
+      const int* button = g_longBox.button;
+      EXPECT_TRUE(button[0] >= 0 && button[1] >= 0 && button[0] + button[2] <= width &&
+                  button[1] + button[3] <= height)
+          << "Yes lies at " << button[0] << "," << button[1] << " (" << button[2] << "x"
+          << button[3] << ")";
+      EXPECT_EQ(answer, platform::kAnswerYes) << "clicked where Yes lies";
+    });
+  }
+}
+
 // Another program destroys the game window (`xdotool windowclose`), after the toolkit put its
 // own X error handler in place: the window's loop takes it as the close box, once; showing a
 // frame and closing the video system afterwards name the dead window without ending the
