@@ -288,8 +288,13 @@ void ForgetFit(GtkWidget* widget) {
 
 void WrapAnywhere(GtkWidget* label) {
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-  // At spaces where there are, otherwise between any two characters.
+  // At spaces where there are, otherwise between any two characters, with no hyphen added: a
+  // file name shows as it is.
   gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  gtk_label_set_attributes(GTK_LABEL(label), attributes);
+  pango_attr_list_unref(attributes);
 }
 
 void WrapMessageText(GtkWidget* box) {
