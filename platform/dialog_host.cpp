@@ -187,49 +187,86 @@ void BelongToGameWindow(GtkWidget* window) {
 
 namespace {
 
-// The size and frame a window was last held to its work area with.
+// How a window is held to its work area: the largest size it was allowed, and the size and frame
+// its place was last checked with.
 struct sFitted {
+  int maxWidth = -1, maxHeight = -1;
   int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
 };
 
-// Holds the window, frame included, inside the work area of its monitor: a size larger than the
-// area is made smaller, and the frame is moved inside. Done whenever the window's size or frame
-// changes, whoever changed it (the toolkit applies remembered sizes late); a window the user
-// moves keeps its place.
-void FitToWorkArea(GtkWidget* widget) {
-  GdkWindow* window = gtk_widget_get_window(widget);
-  if (!window || !gtk_widget_get_mapped(widget)) return;
-  GdkDisplay* display = gdk_window_get_display(window);
-  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_window(display, window) : nullptr;
-  if (!monitor) return;
-  GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
-  if (area.width <= 0 || area.height <= 0) return;
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(window, &frame);
-  const int width = gdk_window_get_width(window), height = gdk_window_get_height(window);
-  const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
+sFitted& FittedOf(GtkWidget* widget) {
   auto* fitted = static_cast<sFitted*>(g_object_get_data(G_OBJECT(widget), "tw-fitted"));
   if (!fitted) {
     fitted = new sFitted;
     g_object_set_data_full(G_OBJECT(widget), "tw-fitted", fitted,
                            [](gpointer p) { delete static_cast<sFitted*>(p); });
   }
-  if (fitted->width == width && fitted->height == height && fitted->frameWidth == frame.width &&
-      fitted->frameHeight == frame.height)
+  return *fitted;
+}
+
+// The work area of the window's monitor; false where it has none.
+bool WorkAreaOf(GdkWindow* window, GdkRectangle& area) {
+  GdkDisplay* display = gdk_window_get_display(window);
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_window(display, window) : nullptr;
+  if (!monitor) return false;
+  gdk_monitor_get_workarea(monitor, &area);
+  return area.width > 0 && area.height > 0;
+}
+
+// The window may grow no larger than the area, less the frame the window manager draws round
+// it: the toolkit holds every size it asks for to that (the remembered sizes it applies, and
+// those of a layout made anew for another font or resolution), as the window manager holds the
+// user's.
+void LimitSize(GtkWidget* widget, const GdkRectangle& area, int borderW, int borderH) {
+  sFitted& fitted = FittedOf(widget);
+  const int maxW = std::max(1, area.width - borderW), maxH = std::max(1, area.height - borderH);
+  if (fitted.maxWidth == maxW && fitted.maxHeight == maxH) return;
+  fitted.maxWidth = maxW;
+  fitted.maxHeight = maxH;
+  GdkGeometry geometry{};
+  geometry.max_width = maxW;
+  geometry.max_height = maxH;
+  gtk_window_set_geometry_hints(GTK_WINDOW(widget), nullptr, &geometry, GDK_HINT_MAX_SIZE);
+}
+
+// Until the window shows on a monitor, no larger than the work area of the one under the
+// pointer, where it most likely opens: the toolkit makes it no larger from the start.
+void LimitToPointersMonitor(GtkWidget* widget) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  int x = 0, y = 0;
+  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
+  GdkRectangle area{};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  if (area.width > 0 && area.height > 0) LimitSize(widget, area, 0, 0);
+}
+
+// Holds the window, frame included, inside the work area of its monitor, as it now is: its
+// largest size follows the area and the frame, and whenever its size or frame changes, whoever
+// changed it, the frame is moved inside. A window the user moves keeps its place.
+void FitToWorkArea(GtkWidget* widget) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GdkRectangle area;
+  if (!window || !gtk_widget_get_mapped(widget) || !WorkAreaOf(window, area)) return;
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(window, &frame);
+  const int width = gdk_window_get_width(window), height = gdk_window_get_height(window);
+  const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
+  LimitSize(widget, area, borderW, borderH);
+  sFitted& fitted = FittedOf(widget);
+  if (fitted.width == width && fitted.height == height && fitted.frameWidth == frame.width &&
+      fitted.frameHeight == frame.height)
     return;
-  *fitted = sFitted{width, height, frame.width, frame.height};
-  const int tooWide = std::max(0, width - (area.width - borderW));
-  const int tooHigh = std::max(0, height - (area.height - borderH));
-  if (tooWide > 0 || tooHigh > 0) {
-    int w = 0, h = 0;
-    gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
-    gtk_window_resize(GTK_WINDOW(widget), std::max(1, w - tooWide), std::max(1, h - tooHigh));
-  }
-  const int frameW = std::min(frame.width - tooWide, area.width);
-  const int frameH = std::min(frame.height - tooHigh, area.height);
-  const int x = std::clamp(frame.x, area.x, area.x + area.width - frameW);
-  const int y = std::clamp(frame.y, area.y, area.y + area.height - frameH);
+  fitted.width = width;
+  fitted.height = height;
+  fitted.frameWidth = frame.width;
+  fitted.frameHeight = frame.height;
+  // A frame still larger than the area (a window that cannot be made as small) shows its top
+  // left corner, where the title bar and the window's first controls lie.
+  const int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - frame.width));
+  const int y = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - frame.height));
   // The frame's corner is the window's reference point (north-west gravity).
   if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(widget), x, y);
 }
@@ -241,17 +278,37 @@ gboolean FitOnConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
 
 void FitOnMap(GtkWidget* widget, gpointer) { FitToWorkArea(widget); }
 
-// The window is placed anew (by the program): held to the area at its next change.
+// The window is placed anew (by the program): its place is checked at its next change.
 void ForgetFit(GtkWidget* widget) {
-  if (auto* fitted = static_cast<sFitted*>(g_object_get_data(G_OBJECT(widget), "tw-fitted")))
-    *fitted = sFitted{};
+  sFitted& fitted = FittedOf(widget);
+  fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
 }
 
 }  // namespace
 
+void WrapAnywhere(GtkWidget* label) {
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  // At spaces where there are, otherwise between any two characters, with no hyphen added: a
+  // file name shows as it is.
+  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  gtk_label_set_attributes(GTK_LABEL(label), attributes);
+  pango_attr_list_unref(attributes);
+}
+
+void WrapMessageText(GtkWidget* box) {
+  GList* children = gtk_container_get_children(
+      GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))));
+  for (GList* c = children; c; c = c->next)
+    if (GTK_IS_LABEL(c->data)) WrapAnywhere(GTK_WIDGET(c->data));
+  g_list_free(children);
+}
+
 void HoldInWorkArea(GtkWidget* window) {
   if (!window) return;
   gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_NORTH_WEST);
+  LimitToPointersMonitor(window);
   g_signal_connect_after(window, "map", G_CALLBACK(FitOnMap), nullptr);
   // Before the toolkit's own handling, which ends the signal.
   g_signal_connect(window, "configure-event", G_CALLBACK(FitOnConfigure), nullptr);
@@ -352,6 +409,10 @@ void cHostDialog::AddLabel(int id, const std::string& text, int x, int y, int w,
   if (!m_pImpl->fixed) return;
   GtkWidget* label = gtk_label_new(text.c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+  // Within the layout's width: a longer text goes on to further lines (the label asks for no
+  // more width than the layout gives it).
+  WrapAnywhere(label);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
   Place(*m_pImpl, id, label, x, y, w, h);
 }
 
@@ -726,6 +787,7 @@ gint AskOverChooser(GtkWidget* chooser, GtkMessageType type, GtkButtonsType butt
   gtk_window_set_title(GTK_WINDOW(question), gtk_window_get_title(GTK_WINDOW(chooser)));
   gtk_dialog_set_default_response(GTK_DIALOG(question),
                                   buttons == GTK_BUTTONS_YES_NO ? GTK_RESPONSE_NO : GTK_RESPONSE_OK);
+  WrapMessageText(question);
   HoldInWorkArea(question);
   g_openQuestion = question;
   const gint answer = gtk_dialog_run(GTK_DIALOG(question));

@@ -44,6 +44,14 @@ gboolean ServeWhileOpen(gpointer box) {
   return G_SOURCE_CONTINUE;
 }
 
+// The toolkit's response of the button that gives the answer.
+gint ResponseFor(int answer) {
+  return answer == kAnswerYes      ? GTK_RESPONSE_YES
+         : answer == kAnswerNo     ? GTK_RESPONSE_NO
+         : answer == kAnswerCancel ? GTK_RESPONSE_CANCEL
+                                   : GTK_RESPONSE_OK;
+}
+
 int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
   // The toolkit is shared with the dialogs: started once, the same way, and known to hold
   // the font configuration from then on.
@@ -70,15 +78,11 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
   gtk_window_set_title(GTK_WINDOW(box), WindowName(caption).c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   BelongToGameWindow(box);
+  WrapMessageText(box);
   HoldInWorkArea(box);
   // Return presses the default button, and the box opens with the focus on it (the toolkit
   // would otherwise focus "No", and a user who answers with Return expects Yes).
-  const int byDefault = DefaultAnswer(type);
-  gtk_dialog_set_default_response(GTK_DIALOG(box), byDefault == kAnswerYes  ? GTK_RESPONSE_YES
-                                                   : byDefault == kAnswerNo ? GTK_RESPONSE_NO
-                                                   : byDefault == kAnswerCancel
-                                                       ? GTK_RESPONSE_CANCEL
-                                                       : GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), ResponseFor(DefaultAnswer(type)));
   guint serving = g_timeout_add(5, &ServeWhileOpen, box);
   g_openBox = box;
   gint response = GTK_RESPONSE_NONE;
@@ -147,6 +151,23 @@ void SetMessageBoxHandler(MessageBoxHandler handler) { g_handler.store(handler);
 void SetMessageBoxesShown(bool shown) { g_shown.store(shown); }
 
 void SetMessageBoxWatcher(MessageBoxWatcher watcher) { g_watcher.store(watcher); }
+
+bool OpenBoxButtonRect(int answer, int& x, int& y, int& width, int& height) {
+  if (!g_openBox || !gtk_widget_get_mapped(g_openBox)) return false;
+  GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(g_openBox), ResponseFor(answer));
+  GdkWindow* window = gtk_widget_get_window(g_openBox);
+  int left = 0, top = 0;
+  if (!button || !gtk_widget_get_mapped(button) || !window ||
+      !gtk_widget_translate_coordinates(button, g_openBox, 0, 0, &left, &top))
+    return false;
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(window, &originX, &originY);
+  x = originX + left;
+  y = originY + top;
+  width = gtk_widget_get_allocated_width(button);
+  height = gtk_widget_get_allocated_height(button);
+  return true;
+}
 
 bool PressKeyInOpenBox(char32_t key) { return g_openBox && SendKeyToWindow(g_openBox, key); }
 

@@ -12,7 +12,7 @@ packages=(
   libsleef-dev
   xvfb xauth abcmidi openbox
   dbus-x11
-  xdotool x11-utils
+  xdotool x11-utils xsettingsd
 )
 
 missing=()

@@ -4,8 +4,13 @@
 // does when no dialog is open; and each dialog lies on the screen, frame included, whatever size
 // the toolkit gives it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,6 +47,16 @@ bool MainLoopShowsLastFrame() {
     if (WindowShowsLastFrame()) return true;
   }
   return false;
+}
+
+// Opens a file chooser on /tmp under the title; the watcher is called while it is open.
+void RunChooser(const std::string& title, platform::ChooserWatcher watcher) {
+  platform::sFileChoice choice;
+  choice.folder = "/tmp";
+  choice.title = title;
+  platform::SetChooserWatcher(watcher);
+  platform::ChooseFiles(choice);
+  platform::SetChooserWatcher(nullptr);
 }
 
 // A window is moved over the game window and away again, twice, while it is open: each time the
@@ -104,7 +119,7 @@ void CoverThenCancelChooser(const std::string&) {
   if (g_cover.step == 0 && g_cover.window == 0) {
     if (!platform::ChooserAwaitsAnswer()) return;
     if (s_nResizedAt == 0) {
-      platform::ResizeOpenChooser(500, 400);
+      platform::ResizeOpenChooser(600, 450);
       s_nResizedAt = platform::MonotonicMs();
     }
     int w = 0, h = 0;
@@ -153,12 +168,7 @@ TEST(DesktopDialogs, WhileOneIsOpenTheUncoveredGameWindowShowsItsLastFrame) {
         g_pCovering = nullptr;
       } else if (modal == kChooser) {
         g_cover.title = "covering chooser";
-        platform::sFileChoice choice;
-        choice.folder = "/tmp";
-        choice.title = g_cover.title;
-        platform::SetChooserWatcher(&CoverThenCancelChooser);
-        platform::ChooseFiles(choice);
-        platform::SetChooserWatcher(nullptr);
+        RunChooser(g_cover.title, &CoverThenCancelChooser);
       } else {
         g_cover.title = "covering box";
         platform::SetMessageBoxesShown(true);
@@ -210,17 +220,232 @@ TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreen) {
     ASSERT_TRUE(platform::StartDialogToolkit());
     ASSERT_TRUE(platform::StoreChooserSize(kScreenWidth + 72, kScreenHeight + 54));
     g_frame = sChooserFrame{};
-    platform::sFileChoice choice;
-    choice.folder = "/tmp";
-    choice.title = "framed chooser";
-    platform::SetChooserWatcher(&MeasureChooserFrame);
-    platform::ChooseFiles(choice);
-    platform::SetChooserWatcher(nullptr);
+    RunChooser("framed chooser", &MeasureChooserFrame);
     ASSERT_TRUE(g_frame.measured);
     ExpectOnScreen(g_frame.opened, "as opened");
     ASSERT_TRUE(g_frame.resized);
     ExpectOnScreen(g_frame.grown, "given a larger size");
   });
+}
+
+// A size the user or the program asks for while the chooser opens at a remembered size larger
+// than the screen, right as it shows or soon after, is the size it keeps: holding the chooser
+// inside the work area never undoes it.
+struct sAskedSize {
+  int afterMs = 0;
+  std::uint64_t mappedAt = 0;
+  bool asked = false;
+  int width = 0, height = 0;
+};
+sAskedSize g_asked;
+
+void AskSizeAsTheChooserOpens(const std::string&) {
+  sAskedSize& a = g_asked;
+  int w = 0, h = 0;
+  if (!platform::ChooserWindowSize(w, h)) return;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (a.mappedAt == 0) a.mappedAt = now;
+  if (!a.asked && now - a.mappedAt >= static_cast<std::uint64_t>(a.afterMs)) {
+    platform::ResizeOpenChooser(600, 450);
+    a.asked = true;
+  } else if (a.asked && now - a.mappedAt >= static_cast<std::uint64_t>(a.afterMs) + 1500) {
+    a.width = w;
+    a.height = h;
+    platform::AnswerChooser("");
+  }
+}
+
+TEST(DesktopDialogs, ASizeAskedAsTheChooserOpensIsKept) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    for (int afterMs : {0, 20, 100}) {
+      ASSERT_TRUE(platform::StoreChooserSize(kScreenWidth + 72, kScreenHeight + 54));
+      g_asked = sAskedSize{};
+      g_asked.afterMs = afterMs;
+      RunChooser("resized chooser", &AskSizeAsTheChooserOpens);
+      EXPECT_EQ(g_asked.width, 600) << "asked " << afterMs << " ms after it showed";
+      EXPECT_EQ(g_asked.height, 450) << "asked " << afterMs << " ms after it showed";
+    }
+  });
+}
+
+// The desktop's font and resolution change while the chooser is open, as a settings daemon
+// changes them over XSETTINGS (each change lays the chooser out anew, and the toolkit gives it
+// the size the user's settings remember, larger than the screen): the chooser's size stays
+// within the screen throughout, and once the changes stop its frame lies on the screen.
+struct sSettingsChanges {
+  std::string file;
+  pid_t daemon = -1;
+  int changes = 0;
+  std::uint64_t changedAt = 0, stoppedAt = 0;
+  int widest = 0, highest = 0;
+  bool measured = false;
+  sFrameRect frame;
+};
+sSettingsChanges g_settings;
+
+void WriteDesktopSettings(const std::string& file, int change) {
+  // A larger font and resolution, and back.
+  const bool large = change % 2 == 1;
+  if (FILE* f = std::fopen(file.c_str(), "w")) {
+    std::fprintf(f, "Gtk/FontName \"%s\"\nXft/DPI %d\n", large ? "Sans 12" : "Sans 10",
+                 (large ? 120 : 96) * 1024);
+    std::fclose(f);
+  }
+}
+
+void ChangeSettingsUnderChooser(const std::string& title) {
+  sSettingsChanges& c = g_settings;
+  int w = 0, h = 0;
+  if (!platform::ChooserWindowSize(w, h)) return;
+  c.widest = std::max(c.widest, w);
+  c.highest = std::max(c.highest, h);
+  const std::uint64_t now = platform::MonotonicMs();
+  if (c.changes < 15) {
+    if (now - c.changedAt < 300) return;
+    WriteDesktopSettings(c.file, ++c.changes);
+    kill(c.daemon, SIGHUP);
+    c.changedAt = now;
+    if (c.changes == 15) c.stoppedAt = now;
+  } else if (now - c.stoppedAt >= 2000) {
+    c.measured = FrameOnScreen(WindowNamed(title), c.frame);
+    platform::AnswerChooser("");
+  }
+}
+
+TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreenWhileTheDesktopsFontAndResolutionChange) {
+  if (!ProgramInstalled("xsettingsd")) GTEST_SKIP() << "xsettingsd is not installed";
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder& folder) {
+    g_settings = sSettingsChanges{};
+    g_settings.file = folder.HostPath() + "/xsettingsd.conf";
+    WriteDesktopSettings(g_settings.file, 0);
+    g_settings.daemon = fork();
+    if (g_settings.daemon == 0) {
+      execlp("xsettingsd", "xsettingsd", "-c", g_settings.file.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(g_settings.daemon, 0);
+    platform::SleepMs(300);  // time for the daemon to take the display's settings
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    ASSERT_TRUE(platform::StoreChooserSize(kScreenWidth + 72, kScreenHeight + 54));
+    RunChooser("chooser under changing settings", &ChangeSettingsUnderChooser);
+    const bool running = waitpid(g_settings.daemon, nullptr, WNOHANG) == 0;
+    kill(g_settings.daemon, SIGTERM);
+    waitpid(g_settings.daemon, nullptr, 0);
+    EXPECT_TRUE(running) << "xsettingsd ended early";
+    EXPECT_EQ(g_settings.changes, 15);
+    EXPECT_LE(g_settings.widest, kScreenWidth);
+    EXPECT_LE(g_settings.highest, kScreenHeight);
+    ASSERT_TRUE(g_settings.measured);
+    ExpectOnScreen(g_settings.frame, "after the changes");
+  });
+}
+
+// The user drags a dialog partly past the screen's edge (the window manager moves it as asked):
+// it stays where the user put it.
+struct sDragged {
+  platform::cHostDialog* dialog = nullptr;
+  std::uint64_t shownAt = 0;
+  std::uint64_t window = 0;
+  bool measured = false;
+  sFrameRect after;
+};
+sDragged g_dragged;
+
+void DragDialogPastTheEdge() {
+  sDragged& d = g_dragged;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (d.shownAt == 0) d.shownAt = now;
+  if (d.window == 0 && now - d.shownAt >= 1000) {
+    // Settled where the program showed it: the user drags it.
+    d.window = WindowNamed("dragged dialog");
+    if (d.window == 0) return d.dialog->End(0);
+    Output("xdotool windowmove " + std::to_string(d.window) + " " +
+           std::to_string(kScreenWidth - 100) + " " + std::to_string(kScreenHeight - 80));
+  } else if (d.window != 0 && now - d.shownAt >= 2500) {
+    d.measured = FrameOnScreen(d.window, d.after);
+    d.dialog->End(1);
+  }
+}
+
+TEST(DesktopDialogs, ADialogTheUserDragsPastTheEdgeStaysThere) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    platform::cHostDialog dialog("dragged dialog", 300, 200);
+    g_dragged = sDragged{};
+    g_dragged.dialog = &dialog;
+    platform::SetDialogIdleService(&DragDialogPastTheEdge);
+    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
+    platform::SetDialogIdleService(nullptr);
+    ASSERT_TRUE(g_dragged.measured) << "the dialog never showed";
+    const sFrameRect& r = g_dragged.after;
+    EXPECT_GT(r.right, kScreenWidth) << "the dialog was brought back to " << r.left << "," << r.top;
+    EXPECT_GT(r.bottom, kScreenHeight);
+    EXPECT_NEAR(r.left, kScreenWidth - 100, 20);
+    EXPECT_NEAR(r.top, kScreenHeight - 80, 40);
+  });
+}
+
+// A box naming a file whose name is one long word (255 letters, as a replay's name may be)
+// wraps it: the box lies on the screen, frame included, and its buttons are clicked there as the
+// user clicks them, on a small screen as on a larger one.
+struct sLongBox {
+  std::string title;
+  int ticks = 0, clickedAt = 0;
+  bool measured = false, clicked = false;
+  sFrameRect frame;
+  int button[4] = {-1, -1, 0, 0};  // x, y, width, height
+};
+sLongBox g_longBox;
+
+void ClickYesInLongBox() {
+  sLongBox& b = g_longBox;
+  const int tick = ++b.ticks;  // every 5 ms
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!b.clicked && tick >= 200 && platform::OpenBoxButtonRect(platform::kAnswerYes, x, y, w, h)) {
+    b.measured = FrameOnScreen(WindowNamed(b.title), b.frame);
+    b.button[0] = x;
+    b.button[1] = y;
+    b.button[2] = w;
+    b.button[3] = h;
+    Output("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2) +
+           " click 1");
+    b.clicked = true;
+    b.clickedAt = tick;
+  } else if ((b.clicked && tick - b.clickedAt > 1000) || tick > 6000) {
+    platform::PressKeyInOpenBox(0x1B);  // the click missed: the box is closed, answering No
+  }
+}
+
+TEST(DesktopDialogs, ABoxNamingALongNameLiesOnTheScreenAndItsButtonsAreReached) {
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    OnManagedScreen(width, height, [width = width, height = height](const cTempFolder&) {
+      ASSERT_TRUE(platform::StartDialogToolkit());
+      g_longBox = sLongBox{};
+      g_longBox.title = "long name";
+      platform::SetMessageBoxesShown(true);
+      platform::SetMessageBoxWatcher(&ClickYesInLongBox);
+      const int answer = platform::ShowMessageBox(
+          "The replay could not be saved as \"" + std::string(245, 'r') + ".rpl4_821\". Replace it?",
+          g_longBox.title, platform::kBoxYesNo);
+      platform::SetMessageBoxWatcher(nullptr);
+      platform::SetMessageBoxesShown(false);
+      ASSERT_TRUE(g_longBox.measured);
+      const sFrameRect& r = g_longBox.frame;
+      EXPECT_GE(r.left, 0);
+      EXPECT_GE(r.top, 0);
+      EXPECT_LE(r.right, width) << "the box is " << r.right - r.left << " pixels wide";
+      EXPECT_LE(r.bottom, height);
+      const int* button = g_longBox.button;
+      EXPECT_TRUE(button[0] >= 0 && button[1] >= 0 && button[0] + button[2] <= width &&
+                  button[1] + button[3] <= height)
+          << "Yes lies at " << button[0] << "," << button[1] << " (" << button[2] << "x"
+          << button[3] << ")";
+      EXPECT_EQ(answer, platform::kAnswerYes) << "clicked where Yes lies";
+    });
+  }
 }
 
 // Another program destroys the game window (`xdotool windowclose`), after the toolkit put its

@@ -171,6 +171,40 @@ TEST(HostDialog, ACloseSignalClosesTheOpenDialog) {
   }
 }
 
+// A text longer than its label's width wraps inside it, also where it has no space: the label
+// keeps the width the layout gives it, and the dialog its own.
+platform::cHostDialog* g_pWrapping = nullptr;
+int g_wrapRect[4] = {0, 0, 0, 0};
+int g_dialogRect[4] = {0, 0, 0, 0};
+void MeasureWrappedLabel() {
+  static int ticks = 0;
+  if (!g_pWrapping || ++ticks < 50) return;
+  ticks = 0;
+  int* l = g_wrapRect;
+  int* d = g_dialogRect;
+  g_pWrapping->ControlRect(1, l[0], l[1], l[2], l[3]);
+  g_pWrapping->WindowRect(d[0], d[1], d[2], d[3]);
+  g_pWrapping->End(1);
+}
+
+TEST(HostDialog, ALongTextWrapsInsideItsLabel) {
+  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  std::string kanji = "\xE8\xA9\xB3\xE7\xB4\xB0";  // Japanese (UTF-8): no spaces at all
+  for (int i = 0; i < 40; ++i) kanji += "\xE8\xA8\xAD";
+  for (const std::string& shown : {std::string(255, 'r'), "a " + std::string(200, 'w'), kanji}) {
+    platform::cHostDialog dialog("wrapping", 300, 120);
+    dialog.AddLabel(1, shown, 10, 10, 200, 20);
+    g_pWrapping = &dialog;
+    platform::SetDialogIdleService(&MeasureWrappedLabel);
+    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
+    platform::SetDialogIdleService(nullptr);
+    g_pWrapping = nullptr;
+    EXPECT_EQ(g_wrapRect[2], 200) << shown.substr(0, 6);
+    EXPECT_GT(g_wrapRect[3], 20) << "wrapped onto more lines";
+    EXPECT_EQ(g_dialogRect[2], 300);
+  }
+}
+
 // The time a chooser or a dialog is open counts as waiting for the user, not as the program's
 // own work: the user answers each after 200 ms.
 void AnswerChooserLater(const std::string&) {
