@@ -314,7 +314,7 @@ void ChangeSettingsUnderChooser(const std::string& title) {
 }
 
 TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreenWhileTheDesktopsFontAndResolutionChange) {
-  if (!ProgramInstalled("xsettingsd")) GTEST_SKIP() << "xsettingsd is not installed";
+  TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder& folder) {
     g_settings = sSettingsChanges{};
     g_settings.file = folder.HostPath() + "/xsettingsd.conf";

@@ -188,7 +188,7 @@ void MeasureWrappedLabel() {
 }
 
 TEST(HostDialog, ALongTextWrapsInsideItsLabel) {
-  if (!platform::StartDialogToolkit()) GTEST_SKIP() << "no display";
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   std::string kanji = "\xE8\xA9\xB3\xE7\xB4\xB0";  // Japanese (UTF-8): no spaces at all
   for (int i = 0; i < 40; ++i) kanji += "\xE8\xA8\xAD";
   for (const std::string& shown : {std::string(255, 'r'), "a " + std::string(200, 'w'), kanji}) {
