@@ -743,7 +743,9 @@ bool AskReplace(GtkWidget* chooser, const std::string& path) {
 
 // The path up to its first name (a folder's or the file's own) the game cannot hold.
 std::string FirstUnheldName(const std::string& path) {
-  std::size_t start = 0;
+  // The game folder's own place is the host's: only the names below it must be held.
+  std::size_t start = GameFolderHostPrefix(path);
+  if (start > 0) ++start;
   while (start < path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
@@ -810,7 +812,18 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
       g_nChooserBackAt = MonotonicMs();
       if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_ACCEPT) break;
       out = ChosenPaths(chooser, choice);
-      if (!choice.save || out.empty()) break;
+      if (!choice.save) {
+        // A file the game cannot name is refused, the chooser left to the user again.
+        std::string held;
+        const auto unheld = std::find_if(out.begin(), out.end(), [&](const std::string& path) {
+          return !ProgramPathExact(path, held);
+        });
+        if (unheld == out.end()) break;
+        RefuseName(dialog, *unheld);
+        out.clear();
+        continue;
+      }
+      if (out.empty()) break;
       // The file the game will really write is asked about, not the name as typed: the name as
       // the game holds it, resolved as the game's writes resolve it. A name the game cannot
       // hold is refused; "No" keeps the file. Either leaves the chooser to the user again, the
