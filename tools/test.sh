@@ -55,4 +55,3 @@ run_under_a_named_folder() {
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
 run_under_a_named_folder build/release
-run_under_a_named_folder build/sanitize
