@@ -6,6 +6,7 @@
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
 #include "foundation/strings.h"
+#include "platform/host_path.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 
@@ -23,13 +24,13 @@ int MesBox(const char* text, const char* caption, int type) {
     int answer = hook(text, caption, type & ~MB_TO_STDERR);
     if (answer >= 0) {
       if (type & MB_TO_STDERR)
-        platform::WriteBoxToStandardError(platform::Cp932ToUtf8(text),
+        platform::WriteBoxToStandardError(platform::ShownText(text),
                                           platform::Cp932ToUtf8(caption));
       return answer;
     }
   }
   int answer =
-      platform::ShowMessageBox(platform::Cp932ToUtf8(text), platform::Cp932ToUtf8(caption), type);
+      platform::ShowMessageBox(platform::ShownText(text), platform::Cp932ToUtf8(caption), type);
   if (answer != 0) return answer;
   answer = platform::DefaultAnswer(type);
   Report("%s: %s (%d)", caption, text, answer);

@@ -6,6 +6,7 @@
 
 #include "foundation/text_utils.h"
 #include "platform/host_file.h"
+#include "platform/host_path.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ bool EndsWithSeparator(const std::string& path) {
 
 bool Fits(const std::string& path) { return path.size() < static_cast<size_t>(kMaxPath); }
 
+// An absolute path fits when what the program names in it does.
+bool NamedFits(const std::string& path) { return NamedPathSize(path) < kMaxPath; }
+
 bool Fits(const char* path) { return path && std::strlen(path) < static_cast<size_t>(kMaxPath); }
 
 // Result of the char* forms: written back only when it fits.
@@ -108,6 +112,10 @@ int EditInPlace(char* path, int (*edit)(std::string&)) {
 
 }  // namespace
 
+int NamedPathSize(const std::string& path) {
+  return static_cast<int>(path.size() - platform::GameFolderPrefix(path));
+}
+
 int PathToAbsoluteStr(std::string& path) {
   if (IsAbsolute(path)) return 1;
   std::string current = platform::CurrentFolder();
@@ -117,7 +125,7 @@ int PathToAbsoluteStr(std::string& path) {
   std::string full;
   for (const std::string& part : Normalise(parts)) full += "\\" + part;
   if (full.empty() || (EndsWithSeparator(path) && full.back() != '\\')) full += "\\";
-  if (!Fits(full)) return 0;
+  if (!NamedFits(full)) return 0;
   path = full;
   return 1;
 }

@@ -13,9 +13,14 @@ constexpr int kMaxExt = 31;
 // kept as it is. Unchanged on failure.
 int PathToRelative(char* path);
 int PathToRelativeStr(std::string& path);
-// Full form with "." and ".." resolved; an absolute path is kept as it is.
+// Full form with "." and ".." resolved; an absolute path is kept as it is. The game folder's
+// own place (the current folder) belongs to the host: the string form's result fits when what
+// follows it does (NamedPathSize); the char* form's must fit its buffer whole.
 int PathToAbsolute(char* path);
 int PathToAbsoluteStr(std::string& path);
+// The bytes of a path that the program itself names: all of a relative path, all of an
+// absolute one but the game folder's own place.
+int NamedPathSize(const std::string& path);
 
 // Keeps only what follows the last separator.
 void StripDir(char* path);

@@ -38,7 +38,7 @@ FILE* OpenReport() {
 }
 
 void WriteLine(FILE* f, const std::string& cp932Text) {
-  std::string line = platform::Cp932ToUtf8(cp932Text);
+  std::string line = platform::ShownText(cp932Text);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), f);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/message_box.h"
 #include "foundation/report.h"
+#include "platform/host_path.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "platform/video.h"
@@ -58,7 +59,7 @@ int DDMesBox(const char* text, const char* caption, int type) {
     return 0;
   }
   int answer =
-      platform::ShowMessageBox(platform::Cp932ToUtf8(text), platform::Cp932ToUtf8(caption), type);
+      platform::ShowMessageBox(platform::ShownText(text), platform::Cp932ToUtf8(caption), type);
   if (answer == 0) answer = platform::DefaultAnswer(type);
   DDSetDialogMode(0);
   return answer;

@@ -863,7 +863,19 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
       g_nChooserBackAt = MonotonicMs();
       if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_ACCEPT) break;
       out = ChosenPaths(chooser, choice);
-      if (!choice.save || out.empty()) break;
+      if (!choice.save) {
+        // A file the game cannot name is refused, the chooser left to the user again.
+        sSavedName verdict;
+        const auto unheld = std::find_if(out.begin(), out.end(), [&](const std::string& path) {
+          verdict = CheckOpenedName(path);
+          return verdict.verdict != eSavedName::Held;
+        });
+        if (unheld == out.end()) break;
+        RefuseName(dialog, *unheld, verdict);
+        out.clear();
+        continue;
+      }
+      if (out.empty()) break;
       // The file the game will really write is asked about, not the name as typed: the name as
       // the game holds it, resolved as the game's writes resolve it. A name the game cannot
       // hold is refused; "No" keeps the file. Either leaves the chooser to the user again, the

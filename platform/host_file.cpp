@@ -522,13 +522,22 @@ FILE* OpenHostFile(std::string_view programPath, const char* mode) {
   if (fd < 0) return nullptr;
   struct stat st;
   const int status = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status == -1 ||
+  const bool stated = ::fstat(fd, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode) || status == -1 ||
       ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    // The reason told is the refusal's, not the close's.
+    const int reason =
+        stated && !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : errno;
     ::close(fd);
+    errno = reason;
     return nullptr;
   }
   FILE* file = ::fdopen(fd, mode);
-  if (!file) ::close(fd);
+  if (!file) {
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+  }
   return file;
 }
 

@@ -2,6 +2,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include <utility>
 
@@ -31,12 +35,16 @@ char32_t FoldLetter(char32_t c) {
 // (as a value no letter has), so that any two names still compare byte for byte.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
-  const size_t length = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : 0;
+  const size_t length = b0 < 0x80            ? 1
+                        : (b0 & 0xE0) == 0xC0 ? 2
+                        : (b0 & 0xF0) == 0xE0 ? 3
+                        : (b0 & 0xF8) == 0xF0 ? 4
+                                              : 0;
   if (length == 0 || i + length > s.size()) {
     ++i;
     return 0x110000 + b0;
   }
-  char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : (b0 & 0x0F);
+  char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
   for (size_t k = 1; k < length; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
     if ((b & 0xC0) != 0x80) {
@@ -74,16 +82,98 @@ bool FindNoCase(const std::string& folder, std::string_view name, std::string& f
   return ok;
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The host's current folder, any length; empty when it cannot be told.
+std::string HostCurrentFolder() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) return buffer.data();
+    if (errno != ERANGE || buffer.size() > (1u << 24)) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// The game folder (the current folder) as the host names it and as the program spells it.
+struct sGameFolder {
+  std::string host;     // the host's own path, no trailing slash but the root's
+  std::string program;  // cp932, backslashes; '?' for what cp932 cannot hold
+  bool exact = false;   // the spelling names this folder and no other
+};
+
+sGameFolder GameFolder() {
+  sGameFolder folder;
+  folder.host = HostCurrentFolder();
+  if (folder.host.empty()) return folder;
+  folder.exact = folder.host.find('\\') == std::string::npos &&
+                 Utf8ToCp932Exact(folder.host, folder.program);
+  if (!folder.exact) folder.program = Utf8ToCp932(folder.host);
+  // A slash is never the trail byte of a double-byte character.
+  for (char& c : folder.program)
+    if (c == '/') c = '\\';
+  return folder;
+}
+
+// The bytes at the start of programPath that spell the game folder: a whole spelling that ends
+// the path or is followed by a separator. 0 when the path does not lie in the game folder (or
+// the game folder is the root, which every absolute path lies in alike).
+size_t GameFolderPrefix(std::string_view programPath, const sGameFolder& folder) {
+  const std::string& spelling = folder.program;
+  if (spelling.size() < 2 || programPath.size() < spelling.size() ||
+      programPath.compare(0, spelling.size(), spelling) != 0)
+    return 0;
+  return programPath.size() == spelling.size() || IsSeparator(programPath[spelling.size()])
+             ? spelling.size()
+             : 0;
+}
+
+// The host's bytes of a name as a user reads them: UTF-8 as it is, each byte that is no part
+// of a UTF-8 character as U+FFFD.
+std::string Readable(std::string_view host) {
+  std::string out;
+  for (size_t i = 0; i < host.size();) {
+    const size_t start = i;
+    if (NextCodePoint(host, i) >= 0x110000)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(host.substr(start, i - start));
+  }
+  return out;
+}
+
+// Whether the byte after a path in a message ends the path's last name there: the end of the
+// text, a separator, a line end or tab, quotes, brackets and the like, or the closing bracket
+// of a name (」, 』).
+bool EndsAName(std::string_view text, size_t at) {
+  if (at >= text.size()) return true;
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c == 0x81 && at + 1 < text.size())
+    return text[at + 1] == '\x76' || text[at + 1] == '\x78';
+  return IsSeparator(text[at]) || c < 0x20 || std::string_view("\"'():;,<>|").find(text[at]) !=
+                                                   std::string_view::npos;
+}
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 }  // namespace
 
 std::string HostPath(std::string_view programPath) {
-  std::string utf8 = Cp932ToUtf8(programPath);
+  size_t skip = 0;
+  sGameFolder game;
+  if (!programPath.empty() && IsSeparator(programPath[0])) {
+    game = GameFolder();
+    skip = GameFolderPrefix(programPath, game);
+  }
+  std::string utf8 = Cp932ToUtf8(programPath.substr(skip));
   for (char& c : utf8)
     if (c == '\\') c = '/';
 
+  // The game folder's own place is the host's: taken as it is, never spelled again.
   std::string result;
   size_t pos = 0;
-  if (!utf8.empty() && utf8[0] == '/') {
+  if (skip > 0) {
+    result = game.host;
+  } else if (!utf8.empty() && utf8[0] == '/') {
     result = "/";
     pos = 1;
   }
@@ -109,41 +199,145 @@ std::string HostPath(std::string_view programPath) {
     if (next == utf8.size()) break;
     pos = next + 1;
   }
-  if (utf8.size() > 1 && utf8.back() == '/' && (result.empty() || result.back() != '/'))
+  if ((skip > 0 || utf8.size() > 1) && !utf8.empty() && utf8.back() == '/' &&
+      (result.empty() || result.back() != '/'))
     result += '/';
   return result;
 }
 
-std::string ProgramPath(std::string_view hostPath) {
-  std::string text(hostPath);
-  for (char& c : text)
-    if (c == '/') c = '\\';
-  return Utf8ToCp932(text);
+namespace {
+
+// The part of an absolute host path below the game folder, from its separator on ("" for the
+// folder itself); false when the path does not lie in the game folder.
+bool BelowGameFolder(std::string_view hostPath, const sGameFolder& game, std::string_view& rest) {
+  const std::string& folder = game.host;
+  if (folder.size() < 2 || hostPath.size() < folder.size() ||
+      hostPath.compare(0, folder.size(), folder) != 0)
+    return false;
+  if (hostPath.size() > folder.size() && hostPath[folder.size()] != '/') return false;
+  rest = hostPath.substr(folder.size());
+  return true;
 }
 
-sSavedName CheckSavedName(std::string_view chosenHostPath) {
+// Whether the program can hold names (one or more, parted by slashes) exactly: each character
+// in cp932, and no backslash, which would part a name.
+bool HeldNames(std::string_view names, std::string& held) {
+  return names.find('\\') == std::string_view::npos && Utf8ToCp932Exact(names, held);
+}
+
+std::string WithBackslashes(std::string text) {
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+}  // namespace
+
+std::string ProgramPath(std::string_view hostPath) {
+  std::string_view rest;
+  if (!hostPath.empty() && hostPath[0] == '/') {
+    const sGameFolder game = GameFolder();
+    if (BelowGameFolder(hostPath, game, rest))
+      return game.program + WithBackslashes(Utf8ToCp932(rest));
+  }
+  return WithBackslashes(Utf8ToCp932(hostPath));
+}
+
+bool ProgramPathExact(std::string_view hostPath, std::string& programPath) {
+  const sGameFolder game = GameFolder();
+  std::string_view rest;
+  const bool inside = !hostPath.empty() && hostPath[0] == '/' && BelowGameFolder(hostPath, game, rest);
+  const std::string_view named = inside ? rest : hostPath;
+  std::string held;
+  if (!HeldNames(named, held)) return false;
+  held = WithBackslashes(held);
+  if (inside) {
+    programPath = game.program + held;
+    return true;
+  }
+  // A path outside that the program would take for one in the game folder (its spelling holds
+  // a '?' for what cp932 cannot) cannot be named.
+  if (!game.exact && GameFolderPrefix(held, game) > 0) return false;
+  programPath = held;
+  return true;
+}
+
+size_t GameFolderHostPrefix(std::string_view hostPath) {
+  const sGameFolder game = GameFolder();
+  std::string_view rest;
+  return !hostPath.empty() && hostPath[0] == '/' && BelowGameFolder(hostPath, game, rest)
+             ? game.host.size()
+             : 0;
+}
+
+size_t GameFolderPrefix(std::string_view programPath) {
+  if (programPath.empty() || !IsSeparator(programPath[0])) return 0;
+  return GameFolderPrefix(programPath, GameFolder());
+}
+
+std::string ShownText(std::string_view cp932Text) {
+  const sGameFolder game = GameFolder();
+  const std::string& spelling = game.program;
+  if (spelling.size() < 2) return Cp932ToUtf8(cp932Text);
+  const std::string shownFolder = Readable(game.host);
+  std::string out;
+  size_t done = 0;
+  for (size_t i = 0; i < cp932Text.size();) {
+    if (cp932Text.compare(i, spelling.size(), spelling) == 0 &&
+        EndsAName(cp932Text, i + spelling.size())) {
+      out += Cp932ToUtf8(cp932Text.substr(done, i - done));
+      out += shownFolder;
+      i += spelling.size();
+      done = i;
+      continue;
+    }
+    i += IsLeadByte(static_cast<unsigned char>(cp932Text[i])) && i + 1 < cp932Text.size() ? 2 : 1;
+  }
+  out += Cp932ToUtf8(cp932Text.substr(done));
+  return out;
+}
+
+namespace {
+
+sSavedName CheckChosenName(std::string_view chosenHostPath, bool save) {
   sSavedName saved;
   std::string program;
-  for (std::size_t start = 0; start <= chosenHostPath.size();) {
-    std::size_t end = chosenHostPath.find('/', start);
-    if (end == std::string_view::npos) end = chosenHostPath.size();
-    const std::string_view name = chosenHostPath.substr(start, end - start);
-    std::string held;
-    if (name.find('\\') != std::string_view::npos || !Utf8ToCp932Exact(name, held)) {
-      saved.verdict = eSavedName::UnheldCharacter;
-      saved.unheld = std::string(chosenHostPath.substr(0, end));
-      return saved;
+  if (!ProgramPathExact(chosenHostPath, program)) {
+    // Named in the refusal: the path up to its first name the game cannot hold, below the game
+    // folder when the path lies in it (the whole path for one outside that would be taken for
+    // one in it).
+    saved.verdict = eSavedName::UnheldCharacter;
+    saved.unheld = std::string(chosenHostPath);
+    std::size_t start = GameFolderHostPrefix(chosenHostPath);
+    if (start > 0) ++start;
+    while (start < chosenHostPath.size()) {
+      std::size_t end = chosenHostPath.find('/', start);
+      if (end == std::string_view::npos) end = chosenHostPath.size();
+      std::string held;
+      if (!HeldNames(chosenHostPath.substr(start, end - start), held)) {
+        saved.unheld = std::string(chosenHostPath.substr(0, end));
+        break;
+      }
+      start = end + 1;
     }
-    program += held;
-    if (end < chosenHostPath.size()) program += '\\';
-    start = end + 1;
+    return saved;
   }
   saved.hostFile = HostPath(program);
-  if (!HostCanHoldReplacedName(saved.hostFile)) {
+  if (save && !HostCanHoldReplacedName(saved.hostFile)) {
     saved.verdict = eSavedName::TooLong;
     saved.hostFile.clear();
   }
   return saved;
+}
+
+}  // namespace
+
+sSavedName CheckSavedName(std::string_view chosenHostPath) {
+  return CheckChosenName(chosenHostPath, true);
+}
+
+sSavedName CheckOpenedName(std::string_view chosenHostPath) {
+  return CheckChosenName(chosenHostPath, false);
 }
 
 bool SavedHostFile(std::string_view chosenHostPath, std::string& hostFile) {

@@ -1,8 +1,14 @@
 #pragma once
-// The program builds paths as cp932 text with backslashes, relative to the game folder.
-// HostPath turns such a path into the host's file name: cp932 to UTF-8 first (0x5C can be
-// the trail byte of a double-byte character), then backslashes to slashes, then each
-// component resolved case-insensitively against the entries of its folder.
+// The program builds paths as cp932 text with backslashes, relative to the game folder (the
+// current folder). HostPath turns such a path into the host's file name: cp932 to UTF-8 first
+// (0x5C can be the trail byte of a double-byte character), then backslashes to slashes, then
+// each component resolved case-insensitively against the entries of its folder.
+//
+// The game folder's own place belongs to the host: whatever its bytes and depth, an absolute
+// program path in it begins with the game folder's spelling (its host path in cp932 with
+// backslashes, a '?' for what cp932 cannot hold), and HostPath puts the host's own path in
+// the place of that spelling. Only the names below it go through cp932.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,13 +17,31 @@ namespace platform {
 std::string HostPath(std::string_view programPath);
 
 // The inverse direction for names the host hands to the program (file dialogs, folder
-// listings): UTF-8 with slashes to cp932 with backslashes.
+// listings): UTF-8 with slashes to cp932 with backslashes, '?' for what cp932 cannot hold; a
+// path in the game folder begins with the game folder's spelling.
 std::string ProgramPath(std::string_view hostPath);
 
-// Whether the game can save under the host path the user chose. It cannot when a name in it (a
-// folder's or the file's own) has a character cp932 cannot hold (it would be written as '?') or
-// a backslash (it would part the name), or when the folder's file system cannot hold the file
-// and the temporary file a save makes beside it.
+// As ProgramPath, for a path the program must name exactly: false when a name below the game
+// folder (or, outside it, any name) holds a character cp932 cannot hold or a backslash (it
+// would part the name), or when a path outside would be taken for one in the game folder.
+bool ProgramPathExact(std::string_view hostPath, std::string& programPath);
+
+// The bytes at the start of an absolute program path that spell the game folder; 0 for a path
+// that does not lie in it. What follows is what the program itself names.
+std::size_t GameFolderPrefix(std::string_view programPath);
+
+// The bytes at the start of an absolute host path that are the game folder's own place; 0 for
+// a path that does not lie in it.
+std::size_t GameFolderHostPrefix(std::string_view hostPath);
+
+// The program's text (cp932) as the user reads it (UTF-8): the game folder's spelling in it
+// shown as the host spells the folder.
+std::string ShownText(std::string_view cp932Text);
+
+// Whether the game can save under the host path the user chose. It cannot when the program
+// cannot name the path exactly (ProgramPathExact: a name below the game folder, or outside it
+// any name, with a character cp932 cannot hold or a backslash), or when the folder's file
+// system cannot hold the file and the temporary file a save makes beside it.
 enum class eSavedName { Held, UnheldCharacter, TooLong };
 struct sSavedName {
   eSavedName verdict = eSavedName::Held;
@@ -28,6 +52,8 @@ struct sSavedName {
   std::string unheld;
 };
 sSavedName CheckSavedName(std::string_view chosenHostPath);
+// The same verdict for a file the user chose to open: only whether the program can name it.
+sSavedName CheckOpenedName(std::string_view chosenHostPath);
 
 // The file a save to the host path the user chose writes (CheckSavedName); false when the game
 // cannot save under that path.

@@ -129,7 +129,8 @@ int MakeReplayFileName(std::string& out, const std::string& name,
   // of the name still fit a path.
   std::string folder = kReplayFolder;
   PathToAbsoluteStr(folder);
-  const int room = kMaxPath - 1 - static_cast<int>(folder.size() + stamp.size() + ext.size()) -
+  const int room = kMaxPath - 1 - NamedPathSize(folder) -
+                   static_cast<int>(stamp.size() + ext.size()) -
                    static_cast<int>(FormatText(" (%d)", kLastNumber).size());
   stem = CutCp932(stem, room);
   const std::string base = kReplayFolder + stem + stamp + ext;

@@ -15,9 +15,9 @@ constexpr int kFreePlayMode = 2;
 }  // namespace
 
 int StartStageFile(const std::string& path, int mode) {
-  // The program's paths hold at most 259 bytes and a NUL: a longer one is a file that
-  // cannot be read, and is told as such.
-  if (path.size() >= static_cast<std::size_t>(kFreeStageSize)) {
+  // The program's paths hold at most 259 bytes and a NUL (the game folder's own place not
+  // counted): a longer one is a file that cannot be read, and is told as such.
+  if (NamedPathSize(path) >= kFreeStageSize) {
     StageReadFailureBox(path);
     return 0;
   }

@@ -95,6 +95,10 @@ int CreateDefaultData() {
   if (MesBox("データが存在しません！デフォルトデータを作成しますか？\n",
              "デフォルトデータ作成の確認", MB_YESNO) == IDNO)
     return -1;
+  // What an earlier copy left when it was killed goes first: beside it, a disk with room for
+  // one copy would fail this one for good. A folder of that naming that is not the copy's own
+  // stays; the start's sweep names it in the report log.
+  platform::RemoveCopyLeftovers(g_PathTable[PATH_DATA]);
   std::string why;
   if (platform::CopyHostFolder(g_PathTable[PATH_DEFAULT], g_PathTable[PATH_DATA], &why)) return 1;
   Report("%s : the copy of %s could not be made: %s", g_PathTable[PATH_DATA],

@@ -1,5 +1,8 @@
 #include "shell/entry.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "foundation/file_data.h"
 #include "foundation/message_box.h"
 #include "foundation/report.h"
@@ -14,6 +17,7 @@
 #include "platform/host_file.h"
 #include "platform/instance_lock.h"
 #include "platform/midi_synth.h"
+#include "platform/text_codec.h"
 #include "platform/thread_messages.h"
 #include "platform/video.h"
 #include "objects/object_services.h"
@@ -178,6 +182,14 @@ void RemoveMainThreadServices() {
   SetStartDialogRunner(nullptr);
 }
 
+std::string ReportLogFailureText(const std::string& path, int error) {
+  std::string text = FormatText("%s を作成できません！\n%s", path.c_str(),
+                                platform::Utf8ToCp932(std::strerror(error)).c_str());
+  if (error == EACCES || error == EPERM || error == EROFS)
+    text += "\nゲームのフォルダに書き込めるか確かめて下さい。";
+  return text;
+}
+
 int WinMain(int argc, char** argv) {
   ErrLogSetup(0, "EC_Game.txt");
   g_nDataVersion = kDataVersion;
@@ -197,8 +209,8 @@ int WinMain(int argc, char** argv) {
   }
   const std::string reportPath = platform::CurrentFolder() + "\\Report_Game.txt";
   if (!ReportOpen(reportPath.c_str())) {
-    // Nothing could be logged or saved here: the game folder is not writable.
-    ErrBoxToStderr("Report_Game.txt を作成できません！\nゲームのフォルダに書き込めるか確かめて下さい。");
+    // Nothing can be logged here: the box says why.
+    ErrBoxToStderr(ReportLogFailureText(reportPath, errno).c_str());
     platform::LeaveMainThread();
     return 1;
   }

@@ -1,7 +1,14 @@
 #pragma once
+#include <string>
+
 // The process: single instance, the main window, start-up, the game thread, the main
 // thread's message loop and the shut-down. Returns the exit code.
 int WinMain(int argc, char** argv);
+
+// The box when the report log (path, the program's) cannot be made, error being the system's
+// reason: the path and the reason, and the advice to check the folder's write permission
+// when that is the reason.
+std::string ReportLogFailureText(const std::string& path, int error);
 
 // The services the main thread gives the other layers (its request handler, sounds, the
 // nested messages of stage loading, the play mode, the dialogs' idle work, the stage-file

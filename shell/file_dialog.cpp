@@ -26,18 +26,11 @@ class cDialogPalette {
   static bool Applies() { return !g_bD3D && g_nBpp == 8 && g_lpDDPalette; }
 };
 
-// The initial folder as the host's absolute path.
-std::string HostFolder(const std::string& folder) {
-  if (folder.empty()) return platform::HostPath(platform::CurrentFolder());
-  if (folder[0] == '\\' || folder[0] == '/') return platform::HostPath(folder);
-  return platform::HostPath(platform::CurrentFolder() + "\\" + folder);
-}
-
 platform::sFileChoice Choice(bool save, const std::string& folder, const std::string& title,
                              const std::string& filter) {
   platform::sFileChoice choice;
   choice.save = save;
-  choice.folder = HostFolder(folder);
+  choice.folder = ChooserHostFolder(folder);
   choice.title = platform::Cp932ToUtf8(title);
   for (const sFilterEntry& entry : ParseFileFilter(filter)) {
     platform::sFileFilter f;
@@ -49,6 +42,12 @@ platform::sFileChoice Choice(bool save, const std::string& folder, const std::st
 }
 
 }  // namespace
+
+std::string ChooserHostFolder(const std::string& folder) {
+  if (folder.empty()) return platform::HostPath(platform::CurrentFolder());
+  if (folder[0] == '\\' || folder[0] == '/') return platform::HostPath(folder);
+  return platform::HostPath(platform::CurrentFolder() + "\\" + folder);
+}
 
 std::vector<sFilterEntry> ParseFileFilter(const std::string& filter) {
   std::vector<std::string> parts;
@@ -106,11 +105,11 @@ int SaveFileDialog(HWND, std::string& file, const std::string& folder, const std
   std::string base = name.data();
   if (!file.empty() && platform::HostFolderExists(file)) {
     // A folder proposed (a stage without a name): the dialog opens there, no name filled in.
-    choice.folder = HostFolder(file);
+    choice.folder = ChooserHostFolder(file);
     base.clear();
   } else if (base.size() < file.size()) {
     const std::string proposalFolder = file.substr(0, file.size() - base.size());
-    if (platform::HostFolderExists(proposalFolder)) choice.folder = HostFolder(proposalFolder);
+    if (platform::HostFolderExists(proposalFolder)) choice.folder = ChooserHostFolder(proposalFolder);
   }
   choice.proposal = platform::Cp932ToUtf8(base);
   choice.defaultExtension = platform::Cp932ToUtf8(defaultExt);

@@ -12,6 +12,10 @@ struct sFilterEntry {
 };
 std::vector<sFilterEntry> ParseFileFilter(const std::string& filter);
 
+// The host's absolute path of the folder a chooser opens in: the game folder for none, a
+// folder given relative to it, or an absolute one.
+std::string ChooserHostFolder(const std::string& folder);
+
 // Open: file receives the chosen path; with names, one entry per chosen file. 1 when chosen,
 // 0 when cancelled (or without a display).
 int OpenFileDialog(HWND owner, std::string& file, const std::string& folder,

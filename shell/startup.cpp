@@ -21,6 +21,7 @@
 #include "media/surface_list.h"
 #include "platform/audio_mixer.h"
 #include "platform/host_file.h"
+#include "platform/host_path.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
 #include "platform/video.h"
@@ -73,9 +74,21 @@ int BgmTableSize() { return static_cast<int>(g_DataBase.m_Bgm.size()); }
 // The command line as the program's text; false for a name too long for its paths or one
 // that cp932 cannot hold (reported as a file that cannot be read).
 bool TakeCommandLine(const std::string& utf8, std::string& cp932) {
-  cp932 = platform::Utf8ToCp932(utf8);
-  const bool fits = platform::Cp932ToUtf8(cp932) == utf8 &&
-                    cp932.size() < static_cast<std::size_t>(kFreeStageSize);
+  bool fits = false;
+  std::string inFolder;
+  if (platform::ProgramPathExact(utf8, inFolder) && platform::GameFolderPrefix(inFolder) > 0) {
+    // A path in the game folder: the folder's own place is the host's, and only what is named
+    // below it counts; one too long for the record of the stage to play is named from the
+    // folder, as the play names it anyway.
+    cp932 = inFolder;
+    fits = NamedPathSize(cp932) < kFreeStageSize;
+    if (fits && cp932.size() >= static_cast<std::size_t>(kFreeStageSize))
+      fits = PathToRelativeStr(cp932) != 0;
+  } else {
+    cp932 = platform::Utf8ToCp932(utf8);
+    fits = platform::Cp932ToUtf8(cp932) == utf8;
+  }
+  fits = fits && cp932.size() < static_cast<std::size_t>(kFreeStageSize);
   if (!fits) Report(kFreeStageFailure, cp932.c_str());
   return fits;
 }

@@ -22,7 +22,7 @@ constexpr const char* kFolders[] = {
 
 void Fail(const std::string& problem) {
   ++g_nFailures;
-  std::fprintf(stderr, "make_sample: %s\n", platform::Cp932ToUtf8(problem).c_str());
+  std::fprintf(stderr, "make_sample: %s\n", platform::ShownText(problem).c_str());
 }
 
 void FailToWrite(const std::string& path) { Fail("cannot write " + path); }
@@ -36,10 +36,12 @@ void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 bool MakeSampleGame(const std::string& hostFolder) {
   std::error_code error;
   std::filesystem::create_directories(hostFolder, error);
-  const std::filesystem::path folder = std::filesystem::absolute(hostFolder, error);
-  const std::string previous = platform::CurrentFolder();
-  if (error || !platform::ChangeCurrentFolder(platform::ProgramPath(folder.string()))) {
-    std::fprintf(stderr, "make_sample: cannot use the folder %s\n", hostFolder.c_str());
+  // The folder's place is the host's, whatever its bytes: it is entered as the host names it.
+  const std::filesystem::path previous = std::filesystem::current_path(error);
+  if (!error) std::filesystem::current_path(hostFolder, error);
+  if (error) {
+    std::fprintf(stderr, "make_sample: cannot use the folder %s: %s\n", hostFolder.c_str(),
+                 error.message().c_str());
     return false;
   }
   sample::g_nFailures = 0;
@@ -51,6 +53,6 @@ bool MakeSampleGame(const std::string& hostFolder) {
     sample::WritePictures();
     sample::WriteSounds();
   }
-  platform::ChangeCurrentFolder(previous);
-  return sample::g_nFailures == 0;
+  std::filesystem::current_path(previous, error);
+  return sample::g_nFailures == 0 && !error;
 }

@@ -38,5 +38,23 @@ run_suite() {
   run_without_display "$dir"
 }
 
+# A game folder may be anywhere: the tests that form paths (paths, start-up, the sample game and
+# its replays, saves, choosers) run once more with their temporary folders under a folder whose
+# name cp932 cannot hold.
+run_under_a_named_folder() {
+  local dir=$1 parent rc=0
+  parent=$(mktemp -d)
+  mkdir "$parent/Josée"
+  local suites='HostPath|ProgramPath|PathUtils|Paths|ReplayFileName|StorySaveTest|PlayScene|StageStartTest'
+  suites+='|StartupTest|ReportLogFailure|Entry|PlayerExit|WindowPlacement|HostDialogs|FileSelect'
+  suites+='|SampleGame|SampleGameLoadTest|SamplePlayTest|SampleRunQueue|SampleRunTest|Stages/SampleReplay'
+  suites+='|Records/StageExtremes|GameFolderPlace'
+  TMPDIR="$parent/Josée" xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --test-dir "$dir" \
+    --output-on-failure -j "$jobs" --timeout 600 -R "^($suites)\." || rc=$?
+  rm -rf "$parent"
+  return "$rc"
+}
+
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
+run_under_a_named_folder build/release

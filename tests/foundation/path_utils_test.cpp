@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host_path.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -103,30 +104,52 @@ TEST(PathUtils, FindNumberedFileTakesTheHighest) {
 }
 
 TEST(PathUtils, AbsoluteAndRelativeAgainstTheCurrentFolder) {
-  cTempFolder folder;
-  std::string root;
-  for (char c : folder.HostPath()) root += c == '/' ? '\\' : c;
+  std::vector<sFolderPlace> places = {{"a plain folder", ""}};
+  places.insert(places.end(), FolderPlaces().begin(), FolderPlaces().end());
+  for (const sFolderPlace& place : places) {
+    SCOPED_TRACE(place.what);
+    cTempFolder folder(place.under);
+    // The game folder as the program spells it: its place is the host's, whatever it holds.
+    const std::string root = platform::ProgramPath(folder.HostPath());
 
-  std::string path = "data\\.\\stg4\\..\\x.dat";
-  ASSERT_EQ(PathToAbsoluteStr(path), 1);
-  EXPECT_EQ(path, root + "\\data\\x.dat");
-  EXPECT_EQ(PathToRelativeStr(path), 1);
-  EXPECT_EQ(path, "data\\x.dat");
+    std::string path = "data\\.\\stg4\\..\\x.dat";
+    ASSERT_EQ(PathToAbsoluteStr(path), 1);
+    EXPECT_EQ(path, root + "\\data\\x.dat");
+    EXPECT_EQ(NamedPathSize(path), 11);
+    EXPECT_EQ(PathToRelativeStr(path), 1);
+    EXPECT_EQ(path, "data\\x.dat");
 
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {root + "\\data\\", "data\\"},
-      {root + "\\DATA\\stg4\\a.stg4_003", "DATA\\stg4\\a.stg4_003"},
-      {root + "\\..\\other\\f", "..\\other\\f"},
-      {"already\\relative", "already\\relative"},
-  };
-  for (const Case& c : cases) {
-    char buffer[kMaxPath];
-    std::snprintf(buffer, sizeof(buffer), "%s", c.in.c_str());
-    EXPECT_EQ(PathToRelative(buffer), 1) << c.in;
-    EXPECT_EQ(std::string(buffer), c.out) << c.in;
+    struct Case {
+      std::string in, out;
+    } cases[] = {
+        {root + "\\data\\", "data\\"},
+        {root + "\\DATA\\stg4\\a.stg4_003", "DATA\\stg4\\a.stg4_003"},
+        {root + "\\..\\other\\f", "..\\other\\f"},
+        {"already\\relative", "already\\relative"},
+    };
+    for (const Case& c : cases) {
+      std::string edited = c.in;
+      EXPECT_EQ(PathToRelativeStr(edited), 1) << c.in;
+      EXPECT_EQ(edited, c.out) << c.in;
+    }
+    // The path limit counts what the program names below the game folder, wherever it is.
+    std::string longest = std::string(kMaxPath - 2, 'a');
+    EXPECT_EQ(PathToAbsoluteStr(longest), 1);
+    EXPECT_EQ(longest, root + "\\" + std::string(kMaxPath - 2, 'a'));
+    std::string tooLong = std::string(kMaxPath, 'a');
+    EXPECT_EQ(PathToAbsoluteStr(tooLong), 0);
+    EXPECT_EQ(tooLong, std::string(kMaxPath, 'a'));
   }
+
+  // The buffer forms hold what fits their buffer.
+  cTempFolder folder;
+  const std::string root = platform::ProgramPath(folder.HostPath());
+  char buffer[kMaxPath];
+  std::snprintf(buffer, sizeof(buffer), "%s", (root + "\\DATA\\x").c_str());
+  EXPECT_EQ(PathToRelative(buffer), 1);
+  EXPECT_STREQ(buffer, "DATA\\x");
+  EXPECT_EQ(PathToAbsolute(buffer), 1);
+  EXPECT_EQ(std::string(buffer), root + "\\DATA\\x");
   char drive[kMaxPath] = "C:\\game\\x";
   EXPECT_EQ(PathToRelative(drive), 0);
   EXPECT_STREQ(drive, "C:\\game\\x");

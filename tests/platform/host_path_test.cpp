@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "platform/host_file.h"
+#include "platform/text_codec.h"
+
 #include "tests/support/temp_folder.h"
 
 using platform::HostPath;
@@ -56,8 +59,60 @@ TEST(HostPath, FoldsFullWidthGreekAndCyrillicLetters) {
 TEST(HostPath, AbsolutePathsStayAbsolute) {
   cTempFolder folder;
   ::mkdir("Sub", 0755);
-  std::string program = folder.HostPath() + "/sub";
+  std::string program = platform::ProgramPath(folder.HostPath()) + "\\sub";
   EXPECT_EQ(HostPath(program), folder.HostPath() + "/Sub");
+}
+
+// Wherever the game folder is, its own place is the host's: an absolute path the program forms
+// in it reaches the host's file, a file the host names in it is named by the program, and the
+// program's messages show the place as the host spells it. Below the folder, names go through
+// cp932 as anywhere.
+TEST(HostPath, TheGameFolderPlaceIsTheHostsWhateverItsBytesAndDepth) {
+  for (const sFolderPlace& place : FolderPlaces()) {
+    SCOPED_TRACE(place.what);
+    cTempFolder folder(place.under);
+    const std::string host = folder.HostPath();
+    ::mkdir("Data", 0755);
+    ::mkdir("Data/\xE3\x82\xBD", 0755);  // U+30BD, cp932 0x83 0x5C
+    WriteBytes("Data/\xE3\x82\xBD/A.dat", {1});
+    const std::string game = platform::CurrentFolder();
+    ASSERT_FALSE(game.empty());
+
+    EXPECT_EQ(HostPath(game), host);
+    EXPECT_EQ(HostPath(game + "\\"), host + "/");
+    EXPECT_EQ(HostPath(game + "\\data\\\x83\x5C\\a.DAT"), host + "/Data/\xE3\x82\xBD/A.dat");
+    EXPECT_EQ(ReadBytes(HostPath(game + "\\DATA\\\x83\x5C\\a.dat")), std::vector<std::uint8_t>{1});
+    EXPECT_EQ(platform::ProgramPath(host + "/Data/\xE3\x82\xBD"), game + "\\Data\\\x83\x5C");
+    std::string named;
+    ASSERT_TRUE(platform::ProgramPathExact(host + "/Data/\xE3\x82\xBD/A.dat", named));
+    EXPECT_EQ(named, game + "\\Data\\\x83\x5C\\A.dat");
+    // A name below the folder that cp932 cannot hold, or with a backslash, cannot be named.
+    EXPECT_FALSE(platform::ProgramPathExact(host + "/Data/\xF0\x9F\x98\x80.dat", named));
+    EXPECT_FALSE(platform::ProgramPathExact(host + "/Data/a\\b.dat", named));
+    EXPECT_EQ(platform::GameFolderPrefix(game + "\\Data"), game.size());
+    EXPECT_EQ(platform::GameFolderPrefix(game + "x\\Data"), 0u);
+    EXPECT_EQ(platform::GameFolderPrefix("Data\\x"), 0u);
+
+    // Shown: the place as the host spells it (a byte that is no UTF-8 as U+FFFD), the names
+    // below in the program's form.
+    std::string shownPlace = host;
+    for (std::size_t at; (at = shownPlace.find("\xFF\xFE")) != std::string::npos;)
+      shownPlace.replace(at, 2, "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(platform::ShownText("\x81\x75" + game + "\\Data\\a.dat\x81\x76 : " + game),
+              "\xE3\x80\x8C" + shownPlace + "\\Data\\a.dat\xE3\x80\x8D : " + shownPlace);
+    EXPECT_EQ(platform::ShownText(game + "2\\a"), platform::Cp932ToUtf8(game + "2\\a"));
+
+    // Outside the folder, the whole path goes through cp932; one the program would take for a
+    // path in the game folder cannot be named.
+    const std::string parent = host.substr(0, host.rfind('/'));
+    const bool heldAbove = platform::ProgramPathExact(parent + "/other", named);
+    std::string exact;
+    EXPECT_EQ(heldAbove, platform::Utf8ToCp932Exact(parent, exact));
+    if (!heldAbove) {
+      const std::string lookalike = platform::Cp932ToUtf8(game);  // '?' in place of each
+      EXPECT_FALSE(platform::ProgramPathExact(lookalike + "/x.dat", named)) << lookalike;
+    }
+  }
 }
 
 TEST(ProgramPath, TurnsHostNamesIntoProgramText) {

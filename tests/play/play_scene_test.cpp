@@ -17,6 +17,7 @@
 #include "objects/hero.h"
 #include "objects/item.h"
 #include "objects/shot.h"
+#include "platform/host_path.h"
 #include "platform/input.h"
 #include "play/effect_anim.h"
 #include "play/input.h"
@@ -67,11 +68,11 @@ class PlayScene : public cPlayDevice {
   template <class F>
   bool SetsTheStageUp(F step) {
     cTempFolder folder;
-    std::string log = folder.HostPath() + "/err.txt";
+    const std::string log = platform::ProgramPath(folder.HostPath()) + "\\err.txt";
     ErrLogSetup(1, log.c_str());
     step();
     ErrLogSetup(0, nullptr);
-    std::vector<std::string> lines = ReadLines(log);
+    std::vector<std::string> lines = ReadLines(folder.HostPath() + "/err.txt");
     return std::find(lines.begin(), lines.end(), "In SetStage bLoadStage = 1") != lines.end();
   }
   // Frames run until the phase leaves from (at most limit); the number run.

@@ -322,13 +322,15 @@ TEST(ReplayFileName, StageNameAndSavingTimeThenNumberedWithinTheMinute) {
   EXPECT_EQ(out, absoluteFolder + "abc_c004_2__2024__05_01__13_07.rpl4_821");
   g_PlayData.m_bVariant = 0;
 
-  // A name too long for a path is cut before a whole character.
+  // A name too long for a path is cut before a whole character, so that what the program
+  // names below the game folder fits a path, wherever the folder is.
   std::string longName;
   for (int i = 0; i < 200; ++i) longName += "\x82\xA0";
   for (int shift = 0; shift < 2; ++shift) {
     const std::string name = std::string(static_cast<std::size_t>(shift), 'x') + longName + ".";
     ASSERT_EQ(MakeReplayFileName(out, name, now), 1);
-    EXPECT_LE(out.size() + 6, 259u);  // room for " (999)"
+    EXPECT_LE(NamedPathSize(out) + 6, 259);  // room for " (999)"
+    EXPECT_GE(NamedPathSize(out) + 6, 258);
     const std::string stem = out.substr(absoluteFolder.size());
     const std::size_t stampAt = stem.size() - 29;
     EXPECT_EQ(stem.substr(stampAt), "__2024__05_01__13_07.rpl4_821");

@@ -81,12 +81,17 @@ TEST_F(StageStartTest, TakesTheNewestVariantAndSetsUpFreePlay) {
   }
 }
 
+// Wherever the game folder is, and however deep, a stage chosen by its full path starts.
 TEST_F(StageStartTest, AbsolutePathsBecomeRelativeStageNames) {
-  SaveStage("b-1.stg4", "part one");
-  const std::string absolute = platform::CurrentFolder() + "\\b-1.stg4";
-  ASSERT_EQ(StartStageFile(absolute, 0), 1);
-  EXPECT_EQ(g_PlayData.m_strStageName, "b.");
-  EXPECT_EQ(g_PlayData.m_bMultiPart, 1);
+  for (const sFolderPlace& place : FolderPlaces()) {
+    SCOPED_TRACE(place.what);
+    cTempFolder folder(place.under);
+    SaveStage("b-1.stg4", "part one");
+    const std::string absolute = platform::CurrentFolder() + "\\b-1.stg4";
+    ASSERT_EQ(StartStageFile(absolute, 0), 1);
+    EXPECT_EQ(g_PlayData.m_strStageName, "b.");
+    EXPECT_EQ(g_PlayData.m_bMultiPart, 1);
+  }
 }
 
 std::vector<std::string> g_Boxes;

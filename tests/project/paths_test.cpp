@@ -127,6 +127,30 @@ TEST(Paths, ACopyThatFailsHalfWayLeavesNoDataFolderAndSaysWhy) {
   EXPECT_EQ(left, (std::vector<std::string>{"Report_Game.txt", "default"}));
 }
 
+// A first start killed during its copy leaves the copy's folder; on a disk with room for one
+// copy only, the next start can copy only once that folder is gone: it goes before the copy
+// begins, whose files then find the disk as the killed copy found it.
+TEST(Paths, TheFirstStartRemovesAKilledCopysFolderBeforeItCopies) {
+  cTempFolder folder;
+  MakeDefault();
+  LeaveAKilledCopy("default\\", "data\\");
+  platform::SetMessageBoxHandler(&Answer);
+  g_answer = 6;
+  static int s_nCopiesSeen = 0;
+  platform::SetCopyFaultHook([](const std::string&) {
+    int copies = 0;
+    for (auto& entry : fs::directory_iterator("."))
+      copies += entry.path().filename().string().rfind("data.tmp.", 0) == 0;
+    s_nCopiesSeen = std::max(s_nCopiesSeen, copies);
+    return true;
+  });
+  EXPECT_EQ(CreateDefaultData(), 1);
+  platform::SetCopyFaultHook(nullptr);
+  platform::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(s_nCopiesSeen, 1);
+  EXPECT_EQ(ReadBytes("data/database/Anime.dat"), std::vector<std::uint8_t>{3});
+}
+
 // A start removes what the player's own writes left when they were killed, in the folders the
 // player writes them to, even where that kind of file is never saved again; every other file
 // there, and anything of its naming elsewhere, stays. A user's file named like a leftover of the

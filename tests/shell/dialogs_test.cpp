@@ -15,6 +15,7 @@
 #include "foundation/report.h"
 #include "platform/dialog_host.h"
 #include "platform/host_file.h"
+#include "platform/host_path.h"
 #include "platform/text_codec.h"
 #include "platform/video.h"
 #include "play/play_scene.h"
@@ -23,6 +24,7 @@
 #include "project/system_data.h"
 #include "project/system_ini.h"
 #include "shell/boot_data.h"
+#include "shell/file_dialog.h"
 #include "shell/file_select_dlg.h"
 #include "shell/name_entry_dlg.h"
 #include "shell/start_dlg.h"
@@ -580,6 +582,38 @@ TEST_F(HostDialogs, TheSaveChooserAsksAboutTheFileTheGameWritesAndRefusesNamesIt
   ASSERT_TRUE(platform::ReplaceHostFile(path, replay.data(), replay.size()));
   EXPECT_EQ(ReadText("user_data/rpl4/" + longest + ".rpl4_821"), replay);
   platform::SetChooserWatcher(nullptr);
+}
+
+// A file chosen in the game folder is the game's wherever the folder is; one outside it whose
+// path the game cannot name is refused with a box that says so, and the chooser is given back.
+TEST_F(HostDialogs, TheOpenChooserRefusesAFileOutsideTheGameFolderThatTheGameCannotName) {
+  const std::string outside = Utf8(u8"仮😀");
+  std::filesystem::create_directories(outside);
+  WriteBytes(outside + "/a.stg4", {1});
+  std::filesystem::create_directories("game/data");
+  WriteBytes("game/data/b.stg4", {2});
+  const std::filesystem::path outsideFolder = std::filesystem::absolute(outside);
+  ASSERT_EQ(::chdir("game"), 0);
+  platform::SetChooserWatcher(&SaveAsScripted);
+  platform::sFileChoice choice;
+  choice.folder = outsideFolder.string();
+  choice.title = "load stage file";
+  g_SaveUser = sSaveUser{{"a.stg4", ""}, 0, false, {}, 0, {}};
+  EXPECT_TRUE(platform::ChooseFiles(choice).empty());
+  ASSERT_EQ(g_SaveUser.questions.size(), 1u);
+  EXPECT_EQ(g_SaveUser.questions[0].find("The folder \""), 0u) << g_SaveUser.questions[0];
+  EXPECT_EQ(g_SaveUser.turns, 2);
+
+  choice.folder = ChooserHostFolder("data");
+  g_SaveUser = sSaveUser{{"b.stg4"}, 0, false, {}, 0, {}};
+  const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_TRUE(g_SaveUser.questions.empty());
+  std::string path = platform::ProgramPath(chosen[0]);
+  ASSERT_EQ(PathToRelativeStr(path), 1);
+  EXPECT_EQ(path, "data\\b.stg4");
+  platform::SetChooserWatcher(nullptr);
+  ASSERT_EQ(::chdir(folder.HostPath().c_str()), 0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/host_file.h"
+#include "platform/host_path.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
@@ -548,8 +551,9 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
       {"data declined", [] { std::filesystem::remove_all("data"); }, 0, {question}},
       {"system record", [] { platform::RemoveHostFile("data\\System.dat"); }, 1,
        {"data\\System.dat の読み込みに失敗…"}},
-      {"folder not writable", [] { std::filesystem::create_directory("Report_Game.txt"); }, 1,
-       {"Report_Game.txt を作成できません！\nゲームのフォルダに書き込めるか確かめて下さい。"}},
+      // The box names the report log where the game folder is, and the system's reason.
+      {"report log not made", [] { std::filesystem::create_directory("Report_Game.txt"); }, 1,
+       {"<folder>\\Report_Game.txt を作成できません！\nIs a directory"}},
   };
   for (const sCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -563,10 +567,26 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(1, argv), c.code);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(g_Boxes, c.boxes);
+    std::vector<std::string> boxes = c.boxes;
+    for (std::string& box : boxes)
+      if (box.rfind("<folder>", 0) == 0)
+        box.replace(0, 8, platform::Utf8ToCp932(platform::ShownText(platform::CurrentFolder())));
+    EXPECT_EQ(g_Boxes, boxes);
     // A failure's text also goes to standard error, once.
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.code ? 1 : 0) << err;
     ExitGame();
+  }
+}
+
+// The report log's box asks to check the folder's write permission only when that is why the
+// log could not be made.
+TEST(ReportLogFailure, AdvisesWritePermissionOnlyWhenThatIsTheReason) {
+  const std::string advice = "\nゲームのフォルダに書き込めるか確かめて下さい。";
+  for (int error : {EACCES, EPERM, EROFS, ENOSPC, EISDIR, ENAMETOOLONG}) {
+    const std::string text = ReportLogFailureText("\\g\\Report_Game.txt", error);
+    const bool advised = error == EACCES || error == EPERM || error == EROFS;
+    EXPECT_EQ(text, "\\g\\Report_Game.txt を作成できません！\n" +
+                        platform::Utf8ToCp932(std::strerror(error)) + (advised ? advice : ""));
   }
 }
 

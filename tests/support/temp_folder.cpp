@@ -10,14 +10,21 @@
 
 #include "tests/support/test_home.h"
 
-cTempFolder::cTempFolder() {
-  char buffer[4096];
-  if (::getcwd(buffer, sizeof(buffer))) m_strPrevious = buffer;
+cTempFolder::cTempFolder() : cTempFolder(std::string()) {}
+
+cTempFolder::cTempFolder(const std::string& under) {
+  std::error_code ec;
+  m_strPrevious = std::filesystem::current_path(ec).string();
   // Named as the run's own, so that the next run removes it should this one be killed.
   std::string pattern =
       (std::filesystem::temp_directory_path() / (TestFolderPrefix() + "XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  m_strHost = pattern;
+  m_strRoot = m_strHost = pattern;
+  if (!under.empty()) {
+    m_strHost += "/" + under;
+    std::filesystem::create_directories(m_strHost, ec);
+    if (ec) throw std::runtime_error("cannot make " + m_strHost + ": " + ec.message());
+  }
   if (::chdir(m_strHost.c_str()) != 0) throw std::runtime_error("chdir failed");
 }
 
@@ -25,7 +32,23 @@ cTempFolder::~cTempFolder() {
   if (!m_strPrevious.empty() && ::chdir(m_strPrevious.c_str()) != 0) {
   }
   std::error_code ec;
-  std::filesystem::remove_all(m_strHost, ec);
+  std::filesystem::remove_all(m_strRoot, ec);
+}
+
+const std::vector<sFolderPlace>& FolderPlaces() {
+  static const std::vector<sFolderPlace> places = [] {
+    std::string deep;
+    for (int i = 0; i < 5; ++i) deep += std::string(59, static_cast<char>('a' + i)) + "/";
+    deep += "game";
+    return std::vector<sFolderPlace>{
+        {"an accented letter", "Jos\xC3\xA9" "e/game"},
+        {"Cyrillic", "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB8/game"},
+        {"an emoji", "games \xF0\x9F\x8E\xAE/game"},
+        {"bytes that are not UTF-8", "old\xFF\xFEname/game"},
+        {"a path of 300 characters", deep},
+    };
+  }();
+  return places;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& hostPath) {

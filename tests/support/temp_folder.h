@@ -7,6 +7,8 @@
 class cTempFolder {
  public:
   cTempFolder();
+  // The fresh folder made at under (a host path, any bytes, any depth) inside a fresh folder.
+  explicit cTempFolder(const std::string& under);
   ~cTempFolder();
   cTempFolder(const cTempFolder&) = delete;
   cTempFolder& operator=(const cTempFolder&) = delete;
@@ -14,9 +16,18 @@ class cTempFolder {
   const std::string& HostPath() const { return m_strHost; }
 
  private:
+  std::string m_strRoot;
   std::string m_strHost;
   std::string m_strPrevious;
 };
+
+// Places a game folder may be under, as a user's desktop names them: a name of each kind of
+// character and byte, and a depth beyond the program's own path limit.
+struct sFolderPlace {
+  const char* what;
+  std::string under;  // a host path relative to a fresh folder
+};
+const std::vector<sFolderPlace>& FolderPlaces();
 
 // Whole-file helpers on host paths relative to the current folder.
 std::vector<std::uint8_t> ReadBytes(const std::string& hostPath);
