@@ -238,6 +238,9 @@ struct sAskedSize {
   int width = 0, height = 0;
 };
 sAskedSize g_asked;
+// Well inside the screen, and wider than the chooser's narrowest (which grows with the length of
+// the folder's path shown in its bar).
+constexpr int kAskedWidth = 800, kAskedHeight = 600;
 
 void AskSizeAsTheChooserOpens(const std::string&) {
   sAskedSize& a = g_asked;
@@ -246,7 +249,7 @@ void AskSizeAsTheChooserOpens(const std::string&) {
   const std::uint64_t now = platform::MonotonicMs();
   if (a.mappedAt == 0) a.mappedAt = now;
   if (!a.asked && now - a.mappedAt >= static_cast<std::uint64_t>(a.afterMs)) {
-    platform::ResizeOpenChooser(600, 450);
+    platform::ResizeOpenChooser(kAskedWidth, kAskedHeight);
     a.asked = true;
   } else if (a.asked && now - a.mappedAt >= static_cast<std::uint64_t>(a.afterMs) + 1500) {
     a.width = w;
@@ -263,8 +266,8 @@ TEST(DesktopDialogs, ASizeAskedAsTheChooserOpensIsKept) {
       g_asked = sAskedSize{};
       g_asked.afterMs = afterMs;
       RunChooser("resized chooser", &AskSizeAsTheChooserOpens);
-      EXPECT_EQ(g_asked.width, 600) << "asked " << afterMs << " ms after it showed";
-      EXPECT_EQ(g_asked.height, 450) << "asked " << afterMs << " ms after it showed";
+      EXPECT_EQ(g_asked.width, kAskedWidth) << "asked " << afterMs << " ms after it showed";
+      EXPECT_EQ(g_asked.height, kAskedHeight) << "asked " << afterMs << " ms after it showed";
     }
   });
 }
