@@ -223,6 +223,58 @@ TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreen) {
   });
 }
 
+// A dialog is placed, and the pointer moved, in the screen's own pixels, as the game window's
+// place is given, whatever scale the desktop draws the toolkit's windows at: the dialog's frame
+// stands where it was put, its size counts the screen's pixels, and the pointer lands on the
+// pixel asked for.
+struct sPlaced {
+  platform::cHostDialog* dialog = nullptr;
+  int ticks = 0;
+  int x = 0, y = 0, w = 0, h = 0;  // the dialog's place and size as it reports them
+  sFrameRect frame;
+  bool seen = false;
+  std::string pointer;
+};
+sPlaced g_placed;
+
+void MeasurePlacedDialog() {
+  sPlaced& p = g_placed;
+  if (!p.dialog || ++p.ticks < 300) return;
+  p.dialog->WindowRect(p.x, p.y, p.w, p.h);
+  p.seen = FrameOnScreen(WindowNamed("placed dialog"), p.frame);
+  platform::MovePointer(p.x + 181, p.y + 197);
+  p.pointer = Output("xdotool getmouselocation");
+  p.dialog->End(1);
+}
+
+TEST(DesktopDialogs, PlacesAndPointerMovesAreInScreenPixelsAtEveryScale) {
+  for (const char* scale : {"1", "2"}) {
+    SCOPED_TRACE(std::string("GDK_SCALE=") + scale);
+    OnManagedScreen(kScreenWidth, kScreenHeight, [&](const cTempFolder&) {
+      setenv("GDK_SCALE", scale, 1);
+      ASSERT_TRUE(platform::StartDialogToolkit());
+      const int factor = std::atoi(scale);
+      EXPECT_EQ(platform::DialogScale(), factor);
+      g_placed = sPlaced{};
+      platform::cHostDialog dialog("placed dialog", 200, 100);
+      dialog.Move(302, 206);
+      g_placed.dialog = &dialog;
+      platform::SetDialogIdleService(&MeasurePlacedDialog);
+      dialog.RunModal(platform::sDialogEvents{});
+      platform::SetDialogIdleService(nullptr);
+      ASSERT_TRUE(g_placed.seen);
+      EXPECT_EQ(g_placed.frame.left, 302);
+      EXPECT_EQ(g_placed.frame.top, 206);
+      EXPECT_EQ(g_placed.x, 302);
+      EXPECT_EQ(g_placed.y, 206);
+      EXPECT_EQ(g_placed.w, 200 * factor);
+      EXPECT_EQ(g_placed.h, 100 * factor);
+      EXPECT_EQ(g_placed.pointer.substr(0, g_placed.pointer.find(" screen")), "x:483 y:403")
+          << g_placed.pointer;
+    });
+  }
+}
+
 // Another program destroys the game window (`xdotool windowclose`), after the toolkit put its
 // own X error handler in place: the window's loop takes it as the close box, once; showing a
 // frame and closing the video system afterwards name the dead window without ending the
