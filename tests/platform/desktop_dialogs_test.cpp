@@ -275,21 +275,28 @@ TEST(DesktopDialogs, PlacesAndPointerMovesAreInScreenPixelsAtEveryScale) {
   }
 }
 
+// The game window opened, the toolkit started after it, and the window destroyed by another
+// program (`xdotool windowclose`).
+::testing::AssertionResult DestroyGameWindowAfterTheToolkitStarts() {
+  platform::sVideoMode mode;
+  mode.strTitle = "destroyed game";
+  std::string error;
+  if (!platform::OpenVideo(mode, &error)) return ::testing::AssertionFailure() << error;
+  if (!platform::StartDialogToolkit()) return ::testing::AssertionFailure() << "no toolkit";
+  const std::uint64_t window = platform::VideoWindowX11Id();
+  if (window == 0) return ::testing::AssertionFailure() << "no X window";
+  platform::PumpVideoEvents();
+  Output("xdotool windowclose " + std::to_string(window));
+  return ::testing::AssertionSuccess();
+}
+
 // Another program destroys the game window (`xdotool windowclose`), after the toolkit put its
 // own X error handler in place: the window's loop takes it as the close box, once; showing a
 // frame and closing the video system afterwards name the dead window without ending the
 // program, and without waiting for it.
 TEST(DesktopDialogs, AGameWindowDestroyedFromOutsideIsACloseRequest) {
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
-    platform::sVideoMode mode;
-    mode.strTitle = "destroyed game";
-    std::string error;
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
-    ASSERT_TRUE(platform::StartDialogToolkit());
-    const std::uint64_t window = platform::VideoWindowX11Id();
-    ASSERT_NE(window, 0u);
-    platform::PumpVideoEvents();
-    Output("xdotool windowclose " + std::to_string(window));
+    ASSERT_TRUE(DestroyGameWindowAfterTheToolkitStarts());
     bool waiting = false;
     for (const std::uint64_t start = platform::MonotonicMs();
          platform::MonotonicMs() - start < 10000 && !waiting; platform::SleepMs(10)) {
@@ -308,6 +315,29 @@ TEST(DesktopDialogs, AGameWindowDestroyedFromOutsideIsACloseRequest) {
     platform::PresentPendingFrame();
     platform::RaiseVideoWindow();
     platform::CloseVideo();
+  });
+}
+
+// The toolkit puts its own X error handler in place, which passes over errors on other
+// connections than its own; the game window's is put back after it. A request that names the
+// game window after another program destroyed it, made before the destruction's event is read,
+// tells the program that the window is gone: closing the video system then leaves the dead
+// window alone, and the close request stands for the program's loop.
+TEST(DesktopDialogs, AfterTheToolkitStartsARequestNamingTheDestroyedGameWindowFindsItGone) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    ASSERT_TRUE(DestroyGameWindowAfterTheToolkitStarts());
+    // The window's picture is read (a request naming it) until the server refuses; no event is
+    // read meanwhile.
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    bool refused = false;
+    for (const std::uint64_t start = platform::MonotonicMs();
+         platform::MonotonicMs() - start < 10000 && !refused; platform::SleepMs(10))
+      refused = !platform::ReadDisplayedWindowPixels(pixels, w, h);
+    ASSERT_TRUE(refused);
+    platform::CloseVideo();
+    EXPECT_TRUE(platform::WindowCloseWaiting())
+        << "the error naming the destroyed window went past the game window's handler";
   });
 }
 
