@@ -854,6 +854,20 @@ void RefuseName(GtkWidget* chooser, const std::string& path) {
                  unheld);
 }
 
+// The chooser's list of places asks for a fixed height, which makes the chooser taller than a
+// small screen at a large scale: it asks for none, and scrolls where it has too little.
+void LetPlacesScroll(GtkWidget* widget) {
+  if (GTK_IS_PLACES_SIDEBAR(widget)) {
+    int w = -1, h = -1;
+    gtk_widget_get_size_request(widget, &w, &h);
+    gtk_widget_set_size_request(widget, w, -1);
+  }
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c; c = c->next) LetPlacesScroll(GTK_WIDGET(c->data));
+  g_list_free(children);
+}
+
 }  // namespace
 
 std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
@@ -880,6 +894,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
     gtk_file_chooser_set_current_name(chooser, choice.proposal.c_str());
   // The toolkit sizes a chooser by its font and remembered settings, which can be larger
   // than a small screen (its buttons then lie off it).
+  LetPlacesScroll(dialog);
   HoldInWorkArea(dialog);
   const guint timer = g_timeout_add(1, IdleTick, nullptr);
   g_openChooser = dialog;

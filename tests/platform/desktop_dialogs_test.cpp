@@ -341,4 +341,47 @@ TEST(DesktopDialogs, AfterTheToolkitStartsARequestNamingTheDestroyedGameWindowFi
   });
 }
 
+// On a small screen drawn at twice the scale (1280x720, the toolkit's own pixels 640x360), each
+// chooser lies on the screen, its frame included, with nothing remembered of its size.
+struct sSmallScreen {
+  int ticks = 0;
+  bool measured = false;
+  sFrameRect frame;
+};
+sSmallScreen g_small;
+
+void MeasureOnSmallScreen(const std::string& title) {
+  if (!platform::ChooserAwaitsAnswer()) return;
+  if (++g_small.ticks == 500) {
+    g_small.measured = FrameOnScreen(WindowNamed(title), g_small.frame);
+    platform::AnswerChooser("");
+  }
+}
+
+constexpr int kSmallWidth = 1280, kSmallHeight = 720;
+
+TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
+
+  OnManagedScreen(kSmallWidth, kSmallHeight, [](const cTempFolder&) {
+    setenv("GDK_SCALE", "2", 1);
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    for (bool save : {false, true}) {
+      g_small = sSmallScreen{};
+      platform::sFileChoice choice;
+      choice.save = save;
+      choice.folder = "/tmp";
+      choice.title = save ? "small save" : "small open";
+      platform::SetChooserWatcher(&MeasureOnSmallScreen);
+      platform::ChooseFiles(choice);
+      platform::SetChooserWatcher(nullptr);
+      ASSERT_TRUE(g_small.measured) << choice.title;
+      const sFrameRect& r = g_small.frame;
+      EXPECT_GE(r.left, 0) << choice.title;
+      EXPECT_GE(r.top, 0) << choice.title;
+      EXPECT_LE(r.right, kSmallWidth) << choice.title;
+      EXPECT_LE(r.bottom, kSmallHeight) << choice.title << ": " << r.top << ".." << r.bottom;
+    }
+  });
+}
+
 }  // namespace
