@@ -178,7 +178,7 @@ void RestoreWindowPlacement(int& showCommand) {
   // A damaged or newer file is not used: the window stays where it is.
   if (!g_WindowPos.LoadFile(g_PathTable[PATH_WINDOW])) return;
   int x = 0, y = 0, w = 0, h = 0;
-  platform::WindowClientRect(x, y, w, h);
+  platform::WindowClientRect(x, y, w, h);  // the size it has now
   const bool sized = g_SystemIni.Direct3D && g_SystemIni.WindowMode == 2;
   if (sized) {
     int deskW = kScreenWidth, deskH = kScreenHeight;
