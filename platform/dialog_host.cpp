@@ -127,6 +127,8 @@ struct cHostDialog::sImpl {
   GtkWidget* fixed = nullptr;
   std::map<int, GtkWidget*> controls;
   std::map<int, GtkWidget*> groups;
+  std::map<int, GdkRectangle> placed;  // each control's place and size in the layout
+  std::vector<int> frames;             // the group boxes
   GMainLoop* loop = nullptr;
   int code = 0;
   const sDialogEvents* events = nullptr;
@@ -332,12 +334,33 @@ bool DialogToolkitStarted() { return g_toolkit == 1; }
 
 void SetDialogIdleService(void (*service)()) { g_idleService.store(service); }
 
+namespace {
+
+// The dialogs' layouts are made for a 9-point font: their texts take the desktop's font at that
+// size (a point counts as many pixels as the desktop's resolution makes it).
+void UseLayoutFont(GtkWidget* window) {
+  static GtkCssProvider* s_pProvider = [] {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, "#tw-dialog, #tw-dialog * { font-size: 9pt; }", -1,
+                                    nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
+                                              GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return provider;
+  }();
+  (void)s_pProvider;
+  gtk_widget_set_name(window, "tw-dialog");
+}
+
+}  // namespace
+
 cHostDialog::cHostDialog(const std::string& title, int width, int height)
     : m_pImpl(std::make_unique<sImpl>()) {
   if (!StartDialogToolkit()) return;
   sImpl& d = *m_pImpl;
   d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(d.window);
+  UseLayoutFont(d.window);
   gtk_window_set_title(GTK_WINDOW(d.window), WindowName(title).c_str());
   gtk_window_set_modal(GTK_WINDOW(d.window), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
@@ -386,6 +409,43 @@ void Place(cHostDialog::sImpl& d, int id, GtkWidget* widget, int x, int y, int w
   gtk_widget_set_size_request(widget, w, h);
   gtk_fixed_put(GTK_FIXED(d.fixed), widget, x, y);
   d.controls[id] = widget;
+  d.placed[id] = GdkRectangle{x, y, w, h};
+}
+
+// Each text keeps to its place's width, wrapped onto as many lines as it needs; a group box
+// whose controls then need more height than the layout gave them grows downward to hold them,
+// keeping below them the margin the layout kept.
+void FitTextsToTheirPlaces(cHostDialog::sImpl& d) {
+  gtk_widget_show_all(d.fixed);  // hidden controls need no room
+  for (const auto& [id, r] : d.placed) {
+    GtkWidget* widget = d.controls[id];
+    if (!GTK_IS_LABEL(widget)) continue;
+    // The width a label asks for is counted in characters of the font's average width.
+    PangoContext* context = gtk_widget_get_pango_context(widget);
+    PangoFontMetrics* metrics = pango_context_get_metrics(
+        context, pango_context_get_font_description(context), pango_context_get_language(context));
+    const int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                                   pango_font_metrics_get_approximate_digit_width(metrics));
+    pango_font_metrics_unref(metrics);
+    const int chars = charWidth > 0 ? r.width * PANGO_SCALE / charWidth : 1;
+    gtk_label_set_max_width_chars(GTK_LABEL(widget), std::max(1, chars));
+  }
+  for (int frameId : d.frames) {
+    const GdkRectangle frame = d.placed[frameId];
+    int laidBottom = frame.y, neededBottom = frame.y;
+    for (const auto& [id, r] : d.placed) {
+      if (id == frameId || r.x < frame.x || r.y < frame.y || r.x + r.width > frame.x + frame.width ||
+          r.y + r.height > frame.y + frame.height)
+        continue;
+      int minimum = 0, natural = 0;
+      gtk_widget_get_preferred_height_for_width(d.controls[id], r.width, &minimum, &natural);
+      laidBottom = std::max(laidBottom, r.y + r.height);
+      neededBottom = std::max(neededBottom, r.y + std::max(r.height, minimum));
+    }
+    const int margin = frame.y + frame.height - laidBottom;
+    const int height = std::max(frame.height, neededBottom + margin - frame.y);
+    gtk_widget_set_size_request(d.controls[frameId], frame.width, height);
+  }
 }
 
 struct sSignal {
@@ -491,6 +551,7 @@ void cHostDialog::AddCheckBox(int id, const std::string& text, int x, int y, int
 void cHostDialog::AddGroupBox(int id, const std::string& text, int x, int y, int w, int h) {
   if (!m_pImpl->fixed) return;
   Place(*m_pImpl, id, gtk_frame_new(text.c_str()), x, y, w, h);
+  m_pImpl->frames.push_back(id);
 }
 
 void cHostDialog::SetDefaultButton(int id) {
@@ -683,12 +744,21 @@ void cHostDialog::Enable(int id, bool enabled) {
 bool cHostDialog::ControlRect(int id, int& x, int& y, int& w, int& h) const {
   auto it = m_pImpl->controls.find(id);
   if (it == m_pImpl->controls.end() || !WindowRect(x, y, w, h)) return false;
+  // On the screen once shown: the dialog's own area lies inside the frame the window manager
+  // drew; before, the place asked for stands for it.
+  const int scale = DialogScale();
+  if (GdkWindow* window = gtk_widget_get_window(m_pImpl->window);
+      window && gtk_widget_get_mapped(m_pImpl->window)) {
+    gdk_window_get_origin(window, &x, &y);
+    x *= scale;
+    y *= scale;
+  }
   GtkAllocation a;
   gtk_widget_get_allocation(it->second, &a);
-  x += a.x;
-  y += a.y;
-  w = a.width;
-  h = a.height;
+  x += a.x * scale;
+  y += a.y * scale;
+  w = a.width * scale;
+  h = a.height * scale;
   return true;
 }
 
@@ -714,6 +784,7 @@ int cHostDialog::RunModal(const sDialogEvents& events) {
   d.closeAsked = false;
   const guint timer = g_timeout_add(1, IdleTick, nullptr);
   const guint closeWatch = g_timeout_add(5, DialogCloseTick, &d);
+  FitTextsToTheirPlaces(d);
   gtk_widget_show_all(d.window);
   m_bRunning = true;
   {
@@ -737,17 +808,27 @@ void cHostDialog::End(int code) {
   if (m_pImpl->loop) g_main_loop_quit(m_pImpl->loop);
 }
 
+// The toolkit counts places and sizes in pixels of its own scale; the screen's pixels are that
+// many times smaller.
 bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) const {
   if (!m_pImpl->window) return false;
+  const int scale = DialogScale();
   gtk_window_get_position(GTK_WINDOW(m_pImpl->window), &x, &y);
   gtk_window_get_size(GTK_WINDOW(m_pImpl->window), &w, &h);
+  x *= scale;
+  y *= scale;
+  w *= scale;
+  h *= scale;
   return true;
 }
 
 void cHostDialog::Move(int x, int y) {
   if (!m_pImpl->window) return;
   ForgetFit(m_pImpl->window);
-  gtk_window_move(GTK_WINDOW(m_pImpl->window), x, y);
+  const int scale = DialogScale();
+  // Toward the top left where the screen's pixel lies between two of the toolkit's.
+  auto scaled = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
+  gtk_window_move(GTK_WINDOW(m_pImpl->window), scaled(x), scaled(y));
 }
 
 namespace {
@@ -822,6 +903,20 @@ void RefuseName(GtkWidget* chooser, const std::string& path, const sSavedName& s
                  saved.unheld);
 }
 
+// The chooser's list of places asks for a fixed height, which makes the chooser taller than a
+// small screen at a large scale: it asks for none, and scrolls where it has too little.
+void LetPlacesScroll(GtkWidget* widget) {
+  if (GTK_IS_PLACES_SIDEBAR(widget)) {
+    int w = -1, h = -1;
+    gtk_widget_get_size_request(widget, &w, &h);
+    gtk_widget_set_size_request(widget, w, -1);
+  }
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c; c = c->next) LetPlacesScroll(GTK_WIDGET(c->data));
+  g_list_free(children);
+}
+
 }  // namespace
 
 std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
@@ -848,6 +943,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
     gtk_file_chooser_set_current_name(chooser, choice.proposal.c_str());
   // The toolkit sizes a chooser by its font and remembered settings, which can be larger
   // than a small screen (its buttons then lie off it).
+  LetPlacesScroll(dialog);
   HoldInWorkArea(dialog);
   const guint timer = g_timeout_add(1, IdleTick, nullptr);
   g_openChooser = dialog;
@@ -991,15 +1087,23 @@ std::string ChooserTypedName() {
   return typed;
 }
 
+int DialogScale() {
+  if (!DialogToolkitStarted()) return 1;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+}
+
 bool MovePointer(int x, int y) {
   if (!StartDialogToolkit()) return false;
   GdkDisplay* display = gdk_display_get_default();
 #ifdef GDK_WINDOWING_X11
   if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
-  GdkSeat* seat = gdk_display_get_default_seat(display);
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (!pointer) return false;
-  gdk_device_warp(pointer, gdk_display_get_default_screen(display), x, y);
+  // In the screen's pixels: the toolkit's own move counts its scaled ones, and cannot reach a
+  // pixel between two of them.
+  Display* x11 = GDK_DISPLAY_XDISPLAY(display);
+  XWarpPointer(x11, None, DefaultRootWindow(x11), 0, 0, 0, 0, x, y);
   gdk_display_flush(display);
   return true;
 #else

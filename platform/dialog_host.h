@@ -144,6 +144,11 @@ bool ResizeOpenChooser(int width, int height);
 // The work area (the screen less panels) of the monitor dialogs open on; false without one.
 bool MonitorWorkArea(int& x, int& y, int& width, int& height);
 
+// Screen pixels to a pixel of a dialog's layout: the scale the desktop draws the toolkit's
+// windows at (1 without the toolkit). Places and sizes of dialogs are given in screen pixels,
+// as the game window's are; their layouts (and offsets within them) in the layout's pixels.
+int DialogScale();
+
 // Moves the pointer to a screen position where the display allows it (X11); false elsewhere.
 bool MovePointer(int x, int y);
 

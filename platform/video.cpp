@@ -651,6 +651,12 @@ void SetWindowPosition(int x, int y) {
   SDL_SetWindowPosition(g_video.window, x, y);
 }
 
+bool WindowFrameExtents(int& left, int& right, int& top, int& bottom) {
+  if (!g_video.window) return false;
+  AwaitWindowFrame();
+  return SDL_GetWindowBordersSize(g_video.window, &top, &left, &bottom, &right) == 0;
+}
+
 void SetWindowSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
   if (!g_video.window) return;
   SDL_SetWindowMinimumSize(g_video.window, minWidth, minHeight);

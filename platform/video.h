@@ -109,6 +109,9 @@ bool WindowClientRect(int& x, int& y, int& width, int& height);
 bool WindowMinimised();
 bool WindowMaximised();
 void SetWindowPosition(int x, int y);
+// The widths of the frame the window manager draws around the window (its title bar is the
+// top); false where none is known.
+bool WindowFrameExtents(int& left, int& right, int& top, int& bottom);
 void SetWindowSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
 // The usable area of the display the window is on (or of the first display).
 bool DisplayWorkArea(int& x, int& y, int& width, int& height);

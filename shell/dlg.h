@@ -166,9 +166,10 @@ class cDlg : public cWnd {
   bool m_bClosedDuringInit = false;  // Close ran before the dialog's loop started
 };
 
-// Dialog units of the dialogs' layouts in the host's pixels.
-inline int DlgUnitsX(int units) { return units * 2; }
-inline int DlgUnitsY(int units) { return units * 2; }
+// Dialog units of the dialogs' layouts in the pixels of a dialog's layout: those of the layouts'
+// 9-point font, a pixel and a half each way, rounded to the nearest.
+inline int DlgUnitsX(int units) { return (units * 3 + 1) / 2; }
+inline int DlgUnitsY(int units) { return (units * 3 + 1) / 2; }
 
 // The first check box of the list with that id; none gives the diagnostic and a close.
 cCheckBox* FindControl(const std::vector<cCheckBox*>& list, int id);

@@ -34,7 +34,9 @@ cNameEntryDlg::cNameEntryDlg() {
   }
   m_nReqX = x;
   m_nReqY = y;
-  platform::MovePointer(x + 80, y + 65);
+  // Over OK: an offset within the dialog's layout, in its pixels.
+  const int scale = platform::DialogScale();
+  platform::MovePointer(x + 80 * scale, y + 65 * scale);
 
   std::string* bound = nullptr;
   if (g_SceneManager.m_nGameKind == GAME_OPTION)

@@ -190,14 +190,26 @@ void RestoreWindowPlacement(int& showCommand) {
   if (g_SystemIni.WindowMode == 0) return;
   // A damaged or newer file is not used: the window stays where it is.
   if (!g_WindowPos.LoadFile(g_PathTable[PATH_WINDOW])) return;
-  g_MainWnd.SetPos(g_WindowPos.m_nX, g_WindowPos.m_nY);
-  if (g_SystemIni.Direct3D && g_SystemIni.WindowMode == 2) {
+  int x = 0, y = 0, w = 0, h = 0;
+  platform::WindowClientRect(x, y, w, h);  // the size it has now
+  const bool sized = g_SystemIni.Direct3D && g_SystemIni.WindowMode == 2;
+  if (sized) {
     int deskW = kScreenWidth, deskH = kScreenHeight;
     platform::DisplaySize(deskW, deskH);
-    const int w = std::clamp<int>(g_WindowPos.m_nWidth, kMinClientSize,
-                                  std::max(deskW, kMinClientSize));
-    const int h = std::clamp<int>(g_WindowPos.m_nHeight, kMinClientSize,
-                                  std::max(deskH, kMinClientSize));
+    w = std::clamp<int>(g_WindowPos.m_nWidth, kMinClientSize, std::max(deskW, kMinClientSize));
+    h = std::clamp<int>(g_WindowPos.m_nHeight, kMinClientSize, std::max(deskH, kMinClientSize));
+  }
+  // A place saved on another screen (or beside a panel) that would leave the title bar outside
+  // the work area brings the window inside it; the file keeps what it holds.
+  x = g_WindowPos.m_nX;
+  y = g_WindowPos.m_nY;
+  sFrame frame;
+  int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+  if (platform::WindowFrameExtents(frame.nLeft, frame.nRight, frame.nTop, frame.nBottom) &&
+      platform::DisplayWorkArea(areaX, areaY, areaW, areaH))
+    KeepTitleBarInWorkArea(x, y, w, h, frame, cRect{areaX, areaY, areaX + areaW, areaY + areaH});
+  g_MainWnd.SetPos(x, y);
+  if (sized) {
     g_MainWnd.SetClientSize(w, h);
     g_nSavedClientW = w;
     g_nSavedClientH = h;

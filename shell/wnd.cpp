@@ -62,6 +62,20 @@ void ClampToWorkArea(int& x, int& y, int outerWidth, int outerHeight, const cRec
     y = workArea.bottom - outerHeight;
 }
 
+void KeepTitleBarInWorkArea(int& x, int& y, int width, int height, const sFrame& frame,
+                            const cRect& workArea) {
+  const int left = x - frame.nLeft, top = y - frame.nTop;
+  const int outerWidth = width + frame.Horizontal(), outerHeight = height + frame.Vertical();
+  const bool titleBarInside = left >= workArea.left && top >= workArea.top &&
+                              left + outerWidth <= workArea.right && y <= workArea.bottom;
+  if (titleBarInside) return;
+  auto into = [](int at, int size, int from, int to) {
+    return size >= to - from ? from : std::clamp(at, from, to - size);
+  };
+  x = into(left, outerWidth, workArea.left, workArea.right) + frame.nLeft;
+  y = into(top, outerHeight, workArea.top, workArea.bottom) + frame.nTop;
+}
+
 cWnd::~cWnd() {
   for (cMemDC& dc : m_MemDC) dc.Release();
   if (m_pWndList) std::erase(*m_pWndList, this);

@@ -85,6 +85,13 @@ sFrame FrameForStyle(std::uint32_t style);
 // a negative coordinate 0, a window past the right or bottom edge against that edge.
 void ClampToWorkArea(int& x, int& y, int outerWidth, int outerHeight, const cRect& workArea);
 
+// A window's client area at (x, y) of the given size, in the frame given: where the frame's title
+// bar would lie outside the work area, the client area moves so that the whole window lies inside
+// it, as far as it fits (against the area's left and top edges where it is larger); otherwise
+// (x, y) stay as they are.
+void KeepTitleBarInWorkArea(int& x, int& y, int width, int height, const sFrame& frame,
+                            const cRect& workArea);
+
 class cWnd;
 using cWndList = std::vector<cWnd*>;
 // Every window object, in creation order (it outlives every window, the main one included).

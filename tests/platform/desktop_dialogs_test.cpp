@@ -451,21 +451,80 @@ TEST(DesktopDialogs, ABoxNamingALongNameLiesOnTheScreenAndItsButtonsAreReached) 
   }
 }
 
+// A dialog is placed, and the pointer moved, in the screen's own pixels, as the game window's
+// place is given, whatever scale the desktop draws the toolkit's windows at: the dialog's frame
+// stands where it was put, its size counts the screen's pixels, and the pointer lands on the
+// pixel asked for.
+struct sPlaced {
+  platform::cHostDialog* dialog = nullptr;
+  int ticks = 0;
+  int x = 0, y = 0, w = 0, h = 0;  // the dialog's place and size as it reports them
+  sFrameRect frame;
+  bool seen = false;
+  std::string pointer;
+};
+sPlaced g_placed;
+
+void MeasurePlacedDialog() {
+  sPlaced& p = g_placed;
+  if (!p.dialog || ++p.ticks < 300) return;
+  p.dialog->WindowRect(p.x, p.y, p.w, p.h);
+  p.seen = FrameOnScreen(WindowNamed("placed dialog"), p.frame);
+  platform::MovePointer(p.x + 181, p.y + 197);
+  p.pointer = Output("xdotool getmouselocation");
+  p.dialog->End(1);
+}
+
+TEST(DesktopDialogs, PlacesAndPointerMovesAreInScreenPixelsAtEveryScale) {
+  for (const char* scale : {"1", "2"}) {
+    SCOPED_TRACE(std::string("GDK_SCALE=") + scale);
+    OnManagedScreen(kScreenWidth, kScreenHeight, [&](const cTempFolder&) {
+      setenv("GDK_SCALE", scale, 1);
+      ASSERT_TRUE(platform::StartDialogToolkit());
+      const int factor = std::atoi(scale);
+      EXPECT_EQ(platform::DialogScale(), factor);
+      g_placed = sPlaced{};
+      platform::cHostDialog dialog("placed dialog", 200, 100);
+      dialog.Move(302, 206);
+      g_placed.dialog = &dialog;
+      platform::SetDialogIdleService(&MeasurePlacedDialog);
+      dialog.RunModal(platform::sDialogEvents{});
+      platform::SetDialogIdleService(nullptr);
+      ASSERT_TRUE(g_placed.seen);
+      EXPECT_EQ(g_placed.frame.left, 302);
+      EXPECT_EQ(g_placed.frame.top, 206);
+      EXPECT_EQ(g_placed.x, 302);
+      EXPECT_EQ(g_placed.y, 206);
+      EXPECT_EQ(g_placed.w, 200 * factor);
+      EXPECT_EQ(g_placed.h, 100 * factor);
+      EXPECT_EQ(g_placed.pointer.substr(0, g_placed.pointer.find(" screen")), "x:483 y:403")
+          << g_placed.pointer;
+    });
+  }
+}
+
+// The game window opened, the toolkit started after it, and the window destroyed by another
+// program (`xdotool windowclose`).
+::testing::AssertionResult DestroyGameWindowAfterTheToolkitStarts() {
+  platform::sVideoMode mode;
+  mode.strTitle = "destroyed game";
+  std::string error;
+  if (!platform::OpenVideo(mode, &error)) return ::testing::AssertionFailure() << error;
+  if (!platform::StartDialogToolkit()) return ::testing::AssertionFailure() << "no toolkit";
+  const std::uint64_t window = platform::VideoWindowX11Id();
+  if (window == 0) return ::testing::AssertionFailure() << "no X window";
+  platform::PumpVideoEvents();
+  Output("xdotool windowclose " + std::to_string(window));
+  return ::testing::AssertionSuccess();
+}
+
 // Another program destroys the game window (`xdotool windowclose`), after the toolkit put its
 // own X error handler in place: the window's loop takes it as the close box, once; showing a
 // frame and closing the video system afterwards name the dead window without ending the
 // program, and without waiting for it.
 TEST(DesktopDialogs, AGameWindowDestroyedFromOutsideIsACloseRequest) {
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
-    platform::sVideoMode mode;
-    mode.strTitle = "destroyed game";
-    std::string error;
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
-    ASSERT_TRUE(platform::StartDialogToolkit());
-    const std::uint64_t window = platform::VideoWindowX11Id();
-    ASSERT_NE(window, 0u);
-    platform::PumpVideoEvents();
-    Output("xdotool windowclose " + std::to_string(window));
+    ASSERT_TRUE(DestroyGameWindowAfterTheToolkitStarts());
     bool waiting = false;
     for (const std::uint64_t start = platform::MonotonicMs();
          platform::MonotonicMs() - start < 10000 && !waiting; platform::SleepMs(10)) {
@@ -484,6 +543,72 @@ TEST(DesktopDialogs, AGameWindowDestroyedFromOutsideIsACloseRequest) {
     platform::PresentPendingFrame();
     platform::RaiseVideoWindow();
     platform::CloseVideo();
+  });
+}
+
+// The toolkit puts its own X error handler in place, which passes over errors on other
+// connections than its own; the game window's is put back after it. A request that names the
+// game window after another program destroyed it, made before the destruction's event is read,
+// tells the program that the window is gone: closing the video system then leaves the dead
+// window alone, and the close request stands for the program's loop.
+TEST(DesktopDialogs, AfterTheToolkitStartsARequestNamingTheDestroyedGameWindowFindsItGone) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    ASSERT_TRUE(DestroyGameWindowAfterTheToolkitStarts());
+    // The window's picture is read (a request naming it) until the server refuses; no event is
+    // read meanwhile.
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    bool refused = false;
+    for (const std::uint64_t start = platform::MonotonicMs();
+         platform::MonotonicMs() - start < 10000 && !refused; platform::SleepMs(10))
+      refused = !platform::ReadDisplayedWindowPixels(pixels, w, h);
+    ASSERT_TRUE(refused);
+    platform::CloseVideo();
+    EXPECT_TRUE(platform::WindowCloseWaiting())
+        << "the error naming the destroyed window went past the game window's handler";
+  });
+}
+
+// On a small screen drawn at twice the scale (1280x720, the toolkit's own pixels 640x360), each
+// chooser lies on the screen, its frame included, with nothing remembered of its size.
+struct sSmallScreen {
+  int ticks = 0;
+  bool measured = false;
+  sFrameRect frame;
+};
+sSmallScreen g_small;
+
+void MeasureOnSmallScreen(const std::string& title) {
+  if (!platform::ChooserAwaitsAnswer()) return;
+  if (++g_small.ticks == 500) {
+    g_small.measured = FrameOnScreen(WindowNamed(title), g_small.frame);
+    platform::AnswerChooser("");
+  }
+}
+
+constexpr int kSmallWidth = 1280, kSmallHeight = 720;
+
+TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
+
+  OnManagedScreen(kSmallWidth, kSmallHeight, [](const cTempFolder&) {
+    setenv("GDK_SCALE", "2", 1);
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    for (bool save : {false, true}) {
+      g_small = sSmallScreen{};
+      platform::sFileChoice choice;
+      choice.save = save;
+      choice.folder = "/tmp";
+      choice.title = save ? "small save" : "small open";
+      platform::SetChooserWatcher(&MeasureOnSmallScreen);
+      platform::ChooseFiles(choice);
+      platform::SetChooserWatcher(nullptr);
+      ASSERT_TRUE(g_small.measured) << choice.title;
+      const sFrameRect& r = g_small.frame;
+      EXPECT_GE(r.left, 0) << choice.title;
+      EXPECT_GE(r.top, 0) << choice.title;
+      EXPECT_LE(r.right, kSmallWidth) << choice.title;
+      EXPECT_LE(r.bottom, kSmallHeight) << choice.title << ": " << r.top << ".." << r.bottom;
+    }
   });
 }
 

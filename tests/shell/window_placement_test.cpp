@@ -131,6 +131,41 @@ TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart
   }
 }
 
+// A place saved on another screen that would leave the window's title bar off this one brings
+// the window onto it, frame and all: saved far to the right and below on a larger screen, and at
+// a smaller screen's top left corner, where the title bar lies above the screen's edge.
+TEST(WindowPlacement, APlaceSavedOnAnotherScreenBringsTheTitleBarOntoThisOne) {
+  TW_NEEDS(ProgramInstalled("xprop") && ProgramInstalled("xwininfo"), "xprop and xwininfo");
+  sPlayerScreen screen;
+  std::string error;
+  const std::string display = screen.Start(error);
+  ASSERT_FALSE(display.empty()) << error;
+  const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
+  for (const std::pair<int, int>& saved : {std::make_pair(1251, 600), std::make_pair(0, 0)}) {
+    SCOPED_TRACE(std::to_string(saved.first) + "," + std::to_string(saved.second));
+    WriteBytes("user_data/Window.dat", cBytes()
+                                           .I32(821)
+                                           .I32(5)
+                                           .I32(saved.first)
+                                           .I32(saved.second)
+                                           .I32(640)
+                                           .I32(480)
+                                           .I32(0)
+                                           .I32(0)
+                                           .data);
+    ASSERT_TRUE(StartPlayer(display));
+    sFrameRect frame;
+    const bool seen = FrameOnScreen(WindowNamed("Tarnwick sample game"), frame);
+    kill(g_nPlayer, SIGTERM);
+    ASSERT_TRUE(EndsWithZero());
+    ASSERT_TRUE(seen);
+    EXPECT_GE(frame.left, 0);
+    EXPECT_GE(frame.top, 0);
+    EXPECT_LE(frame.right, kScreenWidth);
+    EXPECT_LE(frame.bottom, kScreenHeight);
+  }
+}
+
 // Another program destroys the player's window (as `xdotool windowclose` does): the player
 // takes it as its close box, saves where the player had moved the window, completes its report
 // and ends with code 0, without a word from the X server's error handling.

@@ -26,6 +26,35 @@ TEST(WindowPlacement, KeptInsideTheWorkArea) {
   }
 }
 
+// A saved window place is used as it is while the title bar lies inside the work area; one that
+// would leave the title bar outside (saved on a larger or a smaller screen, or beside a panel)
+// brings the whole window inside, as far as it fits.
+TEST(WindowPlacement, ASavedPlaceKeepsTheTitleBarInsideTheWorkArea) {
+  const sFrame frame{2, 3, 25, 4};  // left, right, top, bottom
+  const cRect work{0, 30, 800, 600};  // a panel above: from 30 down to 600
+  struct {
+    int x, y, w, h, ex, ey;
+  } cases[] = {
+      {50, 60, 640, 480, 50, 60},      // the title bar inside: as it is
+      {2, 55, 640, 480, 2, 55},        // the frame against the area's corner
+      {100, 400, 640, 480, 100, 400},  // the title bar inside, the window's foot below: as it is
+      {1251, 600, 640, 480, 157, 116},  // from a larger screen: off to the right and below
+      {800, 600, 640, 480, 157, 116},
+      {0, 0, 640, 480, 2, 55},         // from a smaller screen: the title bar above the area
+      {0, 40, 640, 480, 2, 55},        // under the panel
+      {-30, 100, 640, 480, 2, 100},    // partly off to the left
+      {200, 100, 640, 480, 157, 100},  // the title bar's right end past the edge
+      {10, 100, 1000, 300, 2, 100},    // wider than the area: against its left edge
+      {10, 610, 300, 900, 10, 55},     // taller than the area: against its top
+  };
+  for (auto& c : cases) {
+    int x = c.x, y = c.y;
+    KeepTitleBarInWorkArea(x, y, c.w, c.h, frame, work);
+    EXPECT_EQ(x, c.ex) << c.x << "," << c.y;
+    EXPECT_EQ(y, c.ey) << c.x << "," << c.y;
+  }
+}
+
 TEST(Mouse, PressesAreLatchedOncePerButtonAndReleasesSeenOnce) {
   ResetMouseLatches();
   cMouse a, b;

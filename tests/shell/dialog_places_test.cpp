@@ -1,0 +1,183 @@
+// The start dialog and the name box over the game window on a desktop with a window manager, at
+// the desktop's scales 1 and 2: each stands where its layout puts it beside the game window, the
+// pointer moved over it lands on the button it is meant for, and a click there without moving the
+// mouse presses that button. The start dialog's note stays inside its frame.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/dialog_host.h"
+#include "platform/video.h"
+#include "play/scene_manager.h"
+#include "project/option_data.h"
+#include "project/system_data.h"
+#include "project/system_ini.h"
+#include "shell/boot_data.h"
+#include "shell/main_window.h"
+#include "shell/name_entry_dlg.h"
+#include "shell/start_dlg.h"
+#include "shell/startup.h"
+#include "tests/support/managed_display.h"
+#include "tests/support/scoped_value.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_commands.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+constexpr int kGameX = 100, kGameY = 120;
+
+struct sRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  bool Holds(const sRect& r) const {
+    return r.x >= x && r.y >= y && r.x + r.w <= x + w && r.y + r.h <= y + h;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const sRect& r) {
+  return out << r.x << "," << r.y << " " << r.w << "x" << r.h;
+}
+
+// What the open dialog showed once settled, measured as the user sees it, before the click at
+// the pointer's place.
+struct sSeen {
+  cDlg* dialog = nullptr;
+  std::uint64_t since = 0;
+  bool clicked = false;
+  sRect place;
+  int pointerX = -1, pointerY = -1;
+  std::function<void(platform::cHostDialog&)> measure;
+};
+sSeen g_seen;
+
+void MeasureThenClick() {
+  sSeen& s = g_seen;
+  platform::cHostDialog* host = s.dialog ? s.dialog->Host() : nullptr;
+  if (!host || !host->Running()) return;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (s.since == 0) s.since = now;
+  // A click that missed its button leaves the dialog open: it ends without an answer.
+  if (s.clicked) {
+    if (now - s.since > 10000) host->End(-1);
+    return;
+  }
+  if (now - s.since < 1000) return;  // the window manager's last word on the dialog
+  host->WindowRect(s.place.x, s.place.y, s.place.w, s.place.h);
+  const std::string pointer = Output("xdotool getmouselocation");
+  s.pointerX = Reported(pointer, "x:");
+  s.pointerY = Reported(pointer, "y:");
+  if (s.measure) s.measure(*host);
+  s.clicked = true;
+  Output("xdotool click 1");
+}
+
+sRect Control(platform::cHostDialog& host, int id) {
+  sRect r;
+  host.ControlRect(id, r.x, r.y, r.w, r.h);
+  return r;
+}
+
+// The game window at its place on a screen managed by openbox, the desktop at the scale given.
+void OnGameScreen(const char* scale, const std::function<void()>& checks) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [&](const cTempFolder&) {
+    setenv("GDK_SCALE", scale, 1);
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    platform::sVideoMode mode;
+    mode.strTitle = "game window";
+    std::string error;
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    platform::SetWindowPosition(kGameX, kGameY);
+    for (int i = 0; i < 50; ++i) {
+      platform::PumpVideoEvents();
+      platform::SleepMs(10);
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(platform::WindowClientRect(x, y, w, h));
+    ASSERT_EQ(x, kGameX);
+    ASSERT_EQ(y, kGameY);
+    std::filesystem::create_directory("user_data");
+    cScopedGlobal<HWND> window(g_MainWnd.m_hWnd, static_cast<HWND>(&g_MainWnd));
+    g_seen = sSeen{};
+    checks();
+    platform::SetDialogIdleService(nullptr);
+  });
+}
+
+int RunMeasured(cDlg& dialog) {
+  g_seen.dialog = &dialog;
+  platform::SetDialogIdleService(&MeasureThenClick);
+  const int code = dialog.DoModal(0);
+  platform::SetDialogIdleService(nullptr);
+  g_seen.dialog = nullptr;
+  return code;
+}
+
+// The dialog stands where it was asked to, to the pixel the toolkit's scale can reach.
+void ExpectPlace(int x, int y) {
+  const int scale = platform::DialogScale();
+  EXPECT_LT(std::abs(g_seen.place.x - x), scale) << g_seen.place << ", asked for " << x;
+  EXPECT_LT(std::abs(g_seen.place.y - y), scale) << g_seen.place << ", asked for " << y;
+}
+
+class DialogPlaces : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
+  OnGameScreen(GetParam(), [] {
+    cScopedGlobal<std::int32_t> japanese(g_SystemIni.English, 0);
+    cScopedGlobal<cBootData> boot(g_BootData, cBootData());
+    sRect start, hint, group;
+    g_seen.measure = [&](platform::cHostDialog& host) {
+      start = Control(host, IDC_OK);
+      hint = Control(host, cStartDlg::IDC_HINT);
+      group = Control(host, cStartDlg::IDC_GROUP);
+    };
+    cStartDlg dialog;
+    const int code = RunMeasured(dialog);
+    ASSERT_TRUE(g_seen.clicked);
+    ExpectPlace(kGameX + 320 - 187, kGameY + 240 - 136);
+    EXPECT_EQ(g_seen.pointerX, kGameX + 320 - 187 + 181 * platform::DialogScale());
+    EXPECT_EQ(g_seen.pointerY, kGameY + 240 - 136 + 198 * platform::DialogScale());
+
+    EXPECT_TRUE(start.Holds(g_seen.pointerX, g_seen.pointerY))
+        << "Start at " << start << ", the pointer at " << g_seen.pointerX << ","
+        << g_seen.pointerY;
+    EXPECT_TRUE(group.Holds(hint)) << "the note at " << hint << ", its frame at " << group;
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(g_BootData.m_bNoAsk, 0);
+    EXPECT_EQ(ReadBytes("user_data/Boot.dat"),
+              cBytes().I32(821).I32(2).I32(1).I32(0).I32(0).data);
+  });
+}
+
+TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
+  OnGameScreen(GetParam(), [] {
+    cScopedGlobal<int> windowed(g_bWindowMode, 1);
+    cScopedGlobal<eGameKind> kind(g_SceneManager.m_nGameKind, GAME_OPTION);
+    cScopedGlobal<std::string> name(g_OptionData.m_strRankName, "abc");
+    sRect ok;
+    g_seen.measure = [&](platform::cHostDialog& host) {
+      ok = Control(host, IDC_OK);
+      host.Type(cNameEntryDlg::IDC_NAME, U"xyz");
+    };
+    cNameEntryDlg dialog;
+    const int code = RunMeasured(dialog);
+    ASSERT_TRUE(g_seen.clicked);
+    ExpectPlace(kGameX + 240, kGameY + 220);
+    EXPECT_EQ(g_seen.pointerX, kGameX + 240 + 80 * platform::DialogScale());
+    EXPECT_EQ(g_seen.pointerY, kGameY + 220 + 65 * platform::DialogScale());
+    EXPECT_TRUE(ok.Holds(g_seen.pointerX, g_seen.pointerY))
+        << "OK at " << ok << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(g_OptionData.m_strRankName, "xyz");
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DialogPlaces, ::testing::Values("1", "2"),
+                         [](const auto& info) { return std::string("Scale") + info.param; });
+
+}  // namespace
