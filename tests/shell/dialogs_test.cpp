@@ -29,6 +29,7 @@
 #include "shell/name_entry_dlg.h"
 #include "shell/start_dlg.h"
 #include "tests/support/needs.h"
+#include "tests/support/virtual_screen.h"
 
 namespace {
 
@@ -182,7 +183,9 @@ int RunScripted(cDlg& dialog, std::function<void(platform::cHostDialog&)> act) {
 class HostDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+    // The name box's selection and what typing does to it stay as the dialog made them.
+    const std::string missing = StartDialogToolkitOnOwnScreen();
+    TW_NEEDS(missing.empty(), missing);
     std::filesystem::create_directory("user_data");
   }
   cTempFolder folder;

@@ -2,7 +2,6 @@
 // A virtual screen of the test's own with openbox managing its windows, as on a player's
 // desktop: the window manager draws frames, places windows and decides which one has the focus.
 // Its own screen, so that the window manager touches no other test's windows.
-#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -19,39 +18,20 @@
 #include "tests/support/fresh_process.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/virtual_screen.h"
 
 class cManagedDisplay {
  public:
   cManagedDisplay() = default;
   cManagedDisplay(const cManagedDisplay&) = delete;
   cManagedDisplay& operator=(const cManagedDisplay&) = delete;
-  ~cManagedDisplay() {
-    Stop(m_WindowManager);
-    Stop(m_Server);
-  }
+  ~cManagedDisplay() { StopChild(m_WindowManager); }
 
   // Starts the screen (width x height) and the window manager, whose settings are kept in
   // folder. The display's name (":N"), or empty with the reason in error.
   std::string Start(const std::string& folder, int width, int height, std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) return error = "no pipe", "";
-    m_Server = fork();
-    if (m_Server == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return error = "Xvfb did not start (tools/setup.sh installs it)", "";
-    const std::string display = ":" + number;
+    const std::string display = m_Screen.Start(width, height, error);
+    if (display.empty()) return "";
 
     const std::string ready = folder + "/window-manager-ready";
     const std::string startup = "touch " + ready;
@@ -76,34 +56,9 @@ class cManagedDisplay {
   }
 
  private:
-  static void Stop(pid_t& child) {
-    if (child <= 0) return;
-    kill(child, SIGTERM);
-    if (WaitForChild(child, 3000) == -1) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
-    child = -1;
-  }
-
-  pid_t m_Server = -1;
+  cVirtualScreen m_Screen;
   pid_t m_WindowManager = -1;
 };
-
-// True when the program is found on PATH.
-inline bool ProgramInstalled(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string folder = folders.substr(start, end - start);
-    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // Runs checks in a fresh copy of the test program on a screen of its own (width x height)
 // managed by openbox, where the toolkit and the game window's video system open their windows
