@@ -1,3 +1,4 @@
+#include "foundation/play_math.h"
 #include "play/scene_manager.h"
 
 #include <new>
@@ -63,17 +64,18 @@ void GuardText(F&& step) {
 // One level's step; true when a falling level turned at the bottom.
 bool StepLevel(int& level, bool& falling, int step) {
   if (!falling) {
-    if (level + step >= 255)
+    // A huge step wraps, as the levels' 32-bit sums did.
+    if (AddWrap32(level, step) >= 255)
       falling = true;
     else
-      level += step;
+      level = AddWrap32(level, step);
     return false;
   }
-  if (level - step <= 0) {
+  if (SubWrap32(level, step) <= 0) {
     falling = false;
     return true;
   }
-  level -= step;
+  level = SubWrap32(level, step);
   return false;
 }
 

@@ -1,6 +1,7 @@
 // The ranking table and the result panel, drawn with font 1 in cells of 16 pixels.
 #include <algorithm>
 
+#include "foundation/play_math.h"
 #include "foundation/text_utils.h"
 #include "media/blit.h"
 #include "media/font.h"
@@ -58,7 +59,7 @@ void DrawValue(cFont& font, DDSURFACEDATA* dest, int x, int y, int genre, int va
 }
 
 const std::string& GenreCaption(int genre) {
-  return g_SystemData.m_Texts[kGenreCaptionText + genre];
+  return g_SystemData.m_Texts[AddWrap32(kGenreCaptionText, genre)];
 }
 
 // Stage and project switches that a damaged file may leave short count as off.

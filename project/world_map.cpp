@@ -1,3 +1,4 @@
+#include "foundation/play_math.h"
 #include "project/world_map.h"
 
 #include <algorithm>
@@ -208,8 +209,8 @@ void cWorldMapData::Validate() {
     const std::size_t needed = static_cast<std::size_t>(m_nHeight) * m_nPitch;
     if (m_Cells.size() < needed) m_Cells.resize(needed, 0);
   }
-  if (m_nStartX >= m_nWidth) m_nStartX = m_nWidth - 1;
-  if (m_nStartY >= m_nHeight) m_nStartY = m_nHeight - 1;
+  if (m_nStartX >= m_nWidth) m_nStartX = SubWrap32(m_nWidth, 1);
+  if (m_nStartY >= m_nHeight) m_nStartY = SubWrap32(m_nHeight, 1);
   const auto tiles = static_cast<std::uint32_t>(m_Tiles.size());
   for (int y = 0; y < m_nHeight; ++y) {
     for (int x = 0; x < m_nWidth; ++x) {

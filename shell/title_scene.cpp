@@ -1,3 +1,4 @@
+#include "foundation/play_math.h"
 #include "shell/title_scene.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ void StartNewStory() {
     play.m_nLives = kUnlimitedLives;
   } else {
     play.m_nEntryLives = start.empty() ? 0 : start[PLAY_MODE_STORY];
-    play.m_nLives = play.m_nEntryLives - 1;
+    play.m_nLives = SubWrap32(play.m_nEntryLives, 1);
   }
 }
 

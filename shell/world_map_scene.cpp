@@ -89,8 +89,9 @@ void cWorldMapScene::PlaceHero(int x, int y) {
   cur.row = y;
   cur.x = kHeroX;
   cur.y = kHeroY;
-  m_nViewX = x - 9;
-  m_nViewY = y - 7;
+  // A place from the file wraps at 32 bits, as everything computed from it does.
+  m_nViewX = SubWrap32(x, 9);
+  m_nViewY = SubWrap32(y, 7);
 }
 
 void cWorldMapScene::Init() {
@@ -179,22 +180,22 @@ void cWorldMapScene::MoveCursor(cCursor& cursor, const cInputState& input) {
     bool moved = false;
     if (keys & KEY_LEFT) {
       m_nFacing = 2;
-      if (x - 1 >= 0) --x, moved = true;
+      if (SubWrap32(x, 1) >= 0) x = SubWrap32(x, 1), moved = true;
     } else if (keys & KEY_RIGHT) {
       m_nFacing = 3;
-      if (x + 1 < g_WorldMap.m_nWidth) ++x, moved = true;
+      if (AddWrap32(x, 1) < g_WorldMap.m_nWidth) x = AddWrap32(x, 1), moved = true;
     } else if (keys & KEY_UP) {
       m_nFacing = 1;
-      if (y - 1 >= 0) --y, moved = true;
+      if (SubWrap32(y, 1) >= 0) y = SubWrap32(y, 1), moved = true;
     } else {
       m_nFacing = 0;
-      if (y + 1 < g_WorldMap.m_nHeight) ++y, moved = true;
+      if (AddWrap32(y, 1) < g_WorldMap.m_nHeight) y = AddWrap32(y, 1), moved = true;
     }
     if (moved && g_WorldMap.CanStandAt(x, y, g_PlayData)) {
       cur.column = x;
       cur.row = y;
-      m_nViewX = x - 9;
-      m_nViewY = y - 7;
+      m_nViewX = SubWrap32(x, 9);
+      m_nViewY = SubWrap32(y, 7);
       g_PlayData.m_nMapDir = m_nFacing;
       if (m_nViewX != g_WorldMapDraw.nLastViewX || m_nViewY != g_WorldMapDraw.nLastViewY)
         DrawMapSurface();
@@ -330,7 +331,7 @@ void cWorldMapScene::StartMapStage() {
   const auto& start = g_SystemData.m_nStartLives;
   if (g_SystemData.m_bStoryLivesCarry)
     play.m_nEntryLives = (!unlimited.empty() && unlimited[PLAY_MODE_STORY]) ? kUnlimitedLives
-                                                                             : play.m_nLives + 1;
+                                                                             : AddWrap32(play.m_nLives, 1);
   else
     play.m_nEntryLives = start.empty() ? 0 : start[PLAY_MODE_STORY];
 }
@@ -348,10 +349,10 @@ void cWorldMapScene::DrawMapSurface() {
   if (world.m_bBackPicture) {
     // Only the part of the picture that exists is drawn; the rest keeps the colour.
     DDSURFACEDATA* back = &g_SystemSurface[kSurfWorldBack];
-    const int sx = std::max(0, m_nViewX) * 32;
-    const int sy = std::max(0, m_nViewY) * 32;
-    const int dx = std::max(0, -m_nViewX) * 32;
-    const int dy = std::max(0, -m_nViewY) * 32;
+    const int sx = MulWrap32(std::max(0, m_nViewX), 32);
+    const int sy = MulWrap32(std::max(0, m_nViewY), 32);
+    const int dx = MulWrap32(std::max(0, NegWrap32(m_nViewX)), 32);
+    const int dy = MulWrap32(std::max(0, NegWrap32(m_nViewY)), 32);
     const int w = std::min(640 - dx, back->nWidth - sx);
     const int h = std::min(480 - dy, back->nHeight - sy);
     if (w > 0 && h > 0) DDBlt(map, dx, dy, w, h, back, sx, sy, DDBLT_NOKEY);
@@ -360,7 +361,7 @@ void cWorldMapScene::DrawMapSurface() {
   DDSURFACEDATA* chips = &g_SystemSurface[kSurfMapChip];
   for (int row = 0; row < kViewRows; ++row) {
     for (int column = 0; column < kViewColumns; ++column) {
-      const cWorldMapTile* tile = world.GetTile(m_nViewX + column, m_nViewY + row);
+      const cWorldMapTile* tile = world.GetTile(AddWrap32(m_nViewX, column), AddWrap32(m_nViewY, row));
       if (!tile) continue;
       const int chip = tile->m_nChip;
       DDBlt(map, column * 32, row * 32, 32, 32, chips, (chip % 5) * 32, MulWrap32(chip / 5, 32),

@@ -226,6 +226,18 @@ TEST_F(MenuColoursTest, ANegativeStepHoldsTheLevels) {
   EXPECT_EQ(g_FlashColours[1].dwColour, 0xFF000000u);
 }
 
+// A step past what the levels can add in 32 bits wraps, as the sums always did: a level of 200
+// plus INT_MAX - 100 is INT_MIN + 99, whose low byte shows.
+TEST_F(MenuColoursTest, AStepNearTheTopWrapsTheLevel) {
+  ResetMenuColours();
+  cValueGuard<std::int32_t> step(g_SystemData.m_nMenuColourStep, 200);
+  AnimateMenuColours();  // 0 up to 200
+  g_SystemData.m_nMenuColourStep = INT32_MAX - 100;
+  AnimateMenuColours();  // 200 wraps to INT_MIN + 99, still rising
+  AnimateMenuColours();
+  EXPECT_EQ(g_FlashColours[1].dwColour, 0xFF636363u);
+}
+
 // The menu colours at their start before and after a test.
 struct cMenuColoursFromStart {
   cMenuColoursFromStart() { ResetMenuColours(); }
