@@ -220,6 +220,9 @@ bool WorkAreaOf(GdkWindow* window, GdkRectangle& area) {
 // those of a layout made anew for another font or resolution), as the window manager holds the
 // user's.
 void LimitSize(GtkWidget* widget, const GdkRectangle& area, int borderW, int borderH) {
+  // A window that cannot be resized keeps the hints the toolkit gives it (its largest size is
+  // its smallest): a largest size of the area's would let the window manager maximise it.
+  if (!gtk_window_get_resizable(GTK_WINDOW(widget))) return;
   sFitted& fitted = FittedOf(widget);
   const int maxW = std::max(1, area.width - borderW), maxH = std::max(1, area.height - borderH);
   if (fitted.maxWidth == maxW && fitted.maxHeight == maxH) return;

@@ -8,7 +8,9 @@
 #include "../support/close_signal.h"
 #include "../support/fresh_process.h"
 #include "platform/glyph_source.h"
+#include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
+#include "tests/support/x_commands.h"
 
 TEST(MessageBox, WithoutADisplayNothingIsShown) {
   // The display is put back for the tests after this one.
@@ -80,6 +82,48 @@ TEST(MessageBox, ReturnPressesTheDefaultButton) {
       g_nBoxTicks = 0;
       EXPECT_EQ(ShowMessageBox("question", "caption", c.type), c.answer) << std::hex << c.type;
       EXPECT_LT(g_nBoxTicks, 400) << std::hex << c.type;
+    }
+    platform::SetMessageBoxWatcher(nullptr);
+  });
+}
+
+// A box cannot be resized, and says so to the window manager, also while it is held inside the
+// work area: its largest size is its smallest (a larger one lets the window manager offer to
+// maximise it, and it is drawn with a strip of nothing under its buttons).
+struct sBoxHints {
+  int ticks = 0;
+  bool read = false;
+  std::string hints;
+};
+sBoxHints g_boxHints;
+void ReadTheBoxHintsOnce() {
+  sBoxHints& b = g_boxHints;
+  if (++b.ticks < 50 || b.read) return;
+  const std::uint64_t window = WindowNamed("fixed box");
+  if (window == 0) return;
+  b.hints = Output("xprop -id " + std::to_string(window) + " WM_NORMAL_HINTS");
+  b.read = true;
+  platform::PressKeyInOpenBox(0x0D);
+}
+
+TEST(MessageBox, ABoxTellsTheWindowManagerItCannotBeResized) {
+  TW_NEEDS(ProgramInstalled("xprop") && ProgramInstalled("xdotool"), "xprop and xdotool");
+  OnManagedScreen(1024, 768, [](const cTempFolder&) {
+    platform::SetMessageBoxesShown(true);
+    platform::SetMessageBoxWatcher(&ReadTheBoxHintsOnce);
+    for (const char* text : {"question", "a question whose text is long enough to wrap onto a "
+                                         "second line of the box, and a third, as boxes that "
+                                         "name a file at a deep place in the folders do"}) {
+      g_boxHints = sBoxHints{};
+      platform::ShowMessageBox(text, "fixed box", platform::kBoxYesNo | platform::kIconQuestion);
+      ASSERT_TRUE(g_boxHints.read) << text;
+      const std::string& h = g_boxHints.hints;
+      const std::size_t min = h.find("minimum size:"), max = h.find("maximum size:");
+      ASSERT_NE(min, std::string::npos) << h;
+      ASSERT_NE(max, std::string::npos) << h;
+      EXPECT_EQ(h.substr(min + 13, h.find('\n', min) - min - 13),
+                h.substr(max + 13, h.find('\n', max) - max - 13))
+          << h;
     }
     platform::SetMessageBoxWatcher(nullptr);
   });
