@@ -65,11 +65,12 @@ void DrawWaveBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, int waves, doub
   for (int j = 0; j * s < length; ++j) {
     angle += step;
     const int size = std::min(s, length - j * s);
-    const int offset = static_cast<int>(amplitude * std::sin(waves * angle * kPi / 180.0));
+    // A huge amplitude converts as the processor converts it, and the place wraps.
+    const int offset = TruncToInt32(amplitude * std::sin(waves * angle * kPi / 180.0));
     if (column)
-      DDBlt(dst, x + j * s, y + offset, size, h, src, sx + j * s, sy, flags);
+      DDBlt(dst, x + j * s, AddWrap32(y, offset), size, h, src, sx + j * s, sy, flags);
     else
-      DDBlt(dst, x + offset, y + j * s, w, size, src, sx, sy + j * s, flags);
+      DDBlt(dst, AddWrap32(x, offset), y + j * s, w, size, src, sx, sy + j * s, flags);
   }
   DDSpriteBatchFlush();
 }
