@@ -1,10 +1,10 @@
-// Every integer a stage file holds for its hero, characters, their commands, moves and shots,
-// its items, blocks, scrolling, erase areas and background layer, and the stage's own sizes,
-// set one at a time to the ends of its range (and -1, 0, 1), then the stage loaded as the
-// player loads it and played in the real player on the sample game's pictures with random
-// keys: the hero, characters with every character effect on sheets with their own cell size,
-// shots carrying items, summons, and items are all in view. Under the sanitizers any
-// arithmetic that a value can carry out of range stops the run.
+// Every value a stage file holds (see stage_field_walk.h), set to the ends of its range (and
+// -1, 0, 1; a double to what no 32-bit integer holds), four fields to a case, then the stage
+// loaded as the player loads it and played in the real player on the sample game's pictures
+// with random keys: the hero, characters with every character effect on sheets with their own
+// cell size, a command of every kind, shots carrying items, summons, items and image layers
+// are all in view. Under the sanitizers any arithmetic that a value can carry out of range
+// stops the run, and the case it stopped in is printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
