@@ -114,12 +114,14 @@ void DrawBackLayers(DDSURFACEDATA* dst, int group) {
       drawn = true;
       continue;
     }
-    const int sx = layer.m_bAutoX
-                       ? static_cast<int>(layer.m_dOffsetX + camX - kMapMarginPixels)
-                       : static_cast<int>((std::trunc(camX + 0.5) - kMapMarginPixels) * layer.m_dSpeedX);
-    const int sy = layer.m_bAutoY
-                       ? static_cast<int>(layer.m_dOffsetY + camY - kMapMarginPixels)
-                       : static_cast<int>((std::trunc(camY) - kMapMarginPixels) * layer.m_dSpeedY);
+    // A scroll factor or offset beyond what an int holds (or not a number) starts the tiles
+    // at INT32_MIN, as the processor's conversion gives.
+    const double fromX = layer.m_bAutoX
+                             ? layer.m_dOffsetX + camX - kMapMarginPixels
+                             : (std::trunc(camX + 0.5) - kMapMarginPixels) * layer.m_dSpeedX;
+    const double fromY = layer.m_bAutoY ? layer.m_dOffsetY + camY - kMapMarginPixels
+                                        : (std::trunc(camY) - kMapMarginPixels) * layer.m_dSpeedY;
+    const int sx = TruncToInt32(fromX), sy = TruncToInt32(fromY);
     DDSURFACEDATA* src = &g_SystemSurface[kLayerSurface + i];
     // A layer whose picture did not load, or is empty, shows nothing.
     if (src->nWidth <= 0 || src->nHeight <= 0) continue;
@@ -299,13 +301,13 @@ void SetFlash(const int* p) {
   if (g_pPlayScene) SetFlash(g_pPlayScene->m_Flash, p);
 }
 
+// A strength or level beyond what an int holds gives INT32_MIN, as the processor's conversion
+// does; the drawing holds the level inside 0 to 255.
 int FlashLevel(const sFlash& flash) {
   const double c = flash.m_nFrame, t = flash.m_nDuration;
   if (flash.m_bBackToNormal && !flash.m_bBlink)
-    return t == 0 ? 255
-                  : static_cast<int>(c / t * (255 - flash.m_nSavedLevel) + flash.m_nSavedLevel);
-  return static_cast<int>(255 - (t == 0 ? flash.m_nStrength * 2.55
-                                        : c / t * flash.m_nStrength * 2.55));
+    return t == 0 ? 255 : TruncToInt32(c / t * (255 - flash.m_nSavedLevel) + flash.m_nSavedLevel);
+  return TruncToInt32(255 - (t == 0 ? flash.m_nStrength * 2.55 : c / t * flash.m_nStrength * 2.55));
 }
 
 namespace {

@@ -10,11 +10,13 @@
 // The rest of the input is the file's bytes; the keys held on each frame of play come from
 // them too, one input byte (its eight bits the four directions and four buttons) for every
 // three frames, in order and round again. Under libFuzzer half the mutations put a value that
-// ends a field's range (or -1, 0, 1) into 1, 2 or 4 bytes of the file at any place, as a stage
-// whose author typed any number would hold it.
+// ends a field's range (or -1, 0, 1) into 1, 2 or 4 bytes of the file at any place, or a double
+// no 32-bit integer holds (not a number, infinite, huge) into 8 bytes, as a stage whose author
+// typed any number would hold it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -157,11 +159,17 @@ extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, st
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
                                                std::size_t maxSize, unsigned int seed) {
   std::minstd_rand random(seed);
-  const int bytes = 1 << (random() % 3);
+  // A field of 1, 2 or 4 bytes, or a double.
+  const int bytes = 1 << (random() % 4);
   if (random() % 2 == 0 || size < 1 + static_cast<std::size_t>(bytes))
     return LLVMFuzzerMutate(data, size, maxSize);
   // Never the first byte, which chooses the file.
   const std::size_t at = 1 + random() % (size - static_cast<std::size_t>(bytes));
+  if (bytes == 8) {
+    const auto ends = RangeEndDoubles();
+    std::memcpy(data + at, &ends[random() % ends.size()], 8);
+    return size;
+  }
   const auto ends = RangeEnds(bytes);
   PutLowBytes(data + at, bytes, ends[random() % ends.size()]);
   return size;

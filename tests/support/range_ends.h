@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // For a field of 1, 2 or 4 bytes: its bits in the low bytes.
 inline std::array<std::uint32_t, 6> RangeEnds(int bytes) {
@@ -14,4 +15,11 @@ inline std::array<std::uint32_t, 6> RangeEnds(int bytes) {
 // Writes the low bytes of value over a field of that width (the files are little-endian).
 inline void PutLowBytes(void* field, int bytes, std::uint32_t value) {
   std::memcpy(field, &value, static_cast<std::size_t>(bytes));
+}
+
+// For a double: not a number, both infinities, and values far and just past what a 32-bit
+// integer holds.
+inline std::array<double, 7> RangeEndDoubles() {
+  const double inf = std::numeric_limits<double>::infinity();
+  return {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -1e300, 3e9, -3e9};
 }

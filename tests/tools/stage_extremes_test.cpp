@@ -1,24 +1,24 @@
-// Every integer a stage file holds for its hero, characters, their commands, moves and shots,
-// its items, blocks, scrolling, erase areas and background layer, and the stage's own sizes,
-// set one at a time to the ends of its range (and -1, 0, 1), then the stage loaded as the
-// player loads it and played in the real player on the sample game's pictures with random
-// keys: the hero, characters with every character effect on sheets with their own cell size,
-// shots carrying items, summons, and items are all in view. Under the sanitizers any
-// arithmetic that a value can carry out of range stops the run.
+// Every value a stage file holds (see stage_field_walk.h), set to the ends of its range (and
+// -1, 0, 1; a double to what no 32-bit integer holds), four fields to a case, then the stage
+// loaded as the player loads it and played in the real player on the sample game's pictures
+// with random keys: the hero, characters with every character effect on sheets with their own
+// cell size, a command of every kind, shots carrying items, summons, items and image layers
+// are all in view. Under the sanitizers any arithmetic that a value can carry out of range
+// stops the run, and the case it stopped in is printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "stages/heavy_stage.h"
-#include "stages/plain_stage.h"
-#include "tests/support/sanitized_build.h"
 #include "content/command_tables.h"
 #include "content/palette.h"
 #include "foundation/file_data.h"
@@ -38,64 +38,43 @@
 #include "project/effect_records.h"
 #include "project/paths.h"
 #include "project/stage.h"
+#include "project/system_bitmaps.h"
+#include "stages/heavy_stage.h"
+#include "stages/plain_stage.h"
 #include "tests/support/empty_queue.h"
 #include "tests/support/range_ends.h"
+#include "tests/support/sanitized_build.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/stage_field_walk.h"
 #include "tools/sample_game.h"
 #include "tools/sample_run.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
 // Frames after each load: the start, then play long enough for the commands' first round,
 // shots to fly and meet, summons to appear and the character effects to run some steps. The
-// sanitizer build, some fifteen times slower, plays the start and two frames: each value is
-// still set up, stepped through twenty sub-steps with shots fired, and drawn with everything
-// in view.
-constexpr int kFrames = kSanitizedBuild ? 3 : 32;
+// sanitizer build, some fifteen times slower, plays the start and five frames: each value is
+// still set up, stepped through twenty sub-steps a frame with shots fired, and drawn with
+// everything in view.
+constexpr int kFrames = kSanitizedBuild ? 6 : 32;
+// The fields are shared out over this many tests, which run side by side.
+constexpr int kShards = kSanitizedBuild ? 8 : 4;
+// Fields set at once in one case: loading and setting up the stage costs a case most of its
+// time. A sanitizer's report names the code, and the case it stopped in names the fields.
+constexpr int kBatch = 4;
+// The most ends a field has (a double's).
+constexpr int kMostEnds = 7;
+// Tenths of a second after which the commands that end a character's or the stage's play run:
+// in the last frames of a case.
+constexpr int kLastFrames = (kFrames - 2) / 6;
+// The first system surface of the background layers.
+constexpr int kFirstLayerSurface = 55;
 constexpr const char* kStageFile = "data\\stg4\\edge.stg4_001";
 constexpr const char* kStageName = "data\\stg4\\edge.stg4";
-
-// The records whose fields a test walks.
-enum eRecord {
-  REC_STAGE,
-  REC_ERASE_AND_LAYER,
-  REC_HERO,
-  REC_CHARA,
-  REC_COMMANDS,
-  REC_SHOT,
-  REC_ITEM_AND_BLOCK,
-};
-
-struct sField {
-  void* p;
-  int size;  // bytes: 1, 2 or 4
-  std::string name;
-};
-
-void AddBound(std::vector<sField>& out, cFileData& record, const std::string& name) {
-  record.SetupItems(kDataVersion);
-  int n = 0;
-  for (const sItemInfo& item : record.Items()) {
-    for (int e = 0; e < item.nCount; ++e, ++n)
-      if (item.nSize <= 4)
-        out.push_back({static_cast<char*>(item.pField) + e * item.nSize, item.nSize,
-                       name + " field " + std::to_string(n)});
-  }
-}
-
-template <class T>
-void AddValue(std::vector<sField>& out, T& value, const std::string& name) {
-  out.push_back({&value, static_cast<int>(sizeof(T)), name});
-}
-
-// A definition's bound fields and its map position (and a character's dropped item).
-template <class Def>
-void AddDefinition(std::vector<sField>& out, Def& def, const std::string& name) {
-  AddBound(out, def, name);
-  AddValue(out, def.m_sPosX, name + " column");
-  AddValue(out, def.m_sPosY, name + " row");
-  if constexpr (requires { def.m_nDropItem; }) AddValue(out, def.m_nDropItem, name + " drop");
-}
 
 cEdCmd WithMove(int kind, int tenths, int speed) {
   cEdCmd cmd = Command(kind, tenths);
@@ -123,11 +102,106 @@ cEdCmd ShotCommand(int kind, int count) {
   return cmd;
 }
 
+// One value a case puts into a field: its bytes and how a report names it.
+struct sEnd {
+  std::uint8_t bytes[8];
+  std::string text;
+};
+
+// The ends of a field's range (and -1, 0, 1); for a double, what no 32-bit integer holds.
+std::vector<sEnd> EndsOf(int size) {
+  std::vector<sEnd> ends;
+  if (size == 8) {
+    for (double value : RangeEndDoubles()) {
+      sEnd& end = ends.emplace_back();
+      std::memcpy(end.bytes, &value, 8);
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", value);
+      end.text = text;
+    }
+    return ends;
+  }
+  for (std::uint32_t value : RangeEnds(size)) {
+    sEnd& end = ends.emplace_back();
+    PutLowBytes(end.bytes, size, value);
+    const std::uint32_t sign = std::uint32_t{1} << (8 * size - 1);
+    const std::int64_t signedValue =
+        size == 4 ? static_cast<std::int32_t>(value)
+                  : static_cast<std::int64_t>(value ^ sign) - static_cast<std::int64_t>(sign);
+    end.text = std::to_string(signedValue);
+  }
+  return ends;
+}
+
+// The case being played, printed when a sanitizer stops the run: its report names the code,
+// this the value.
+char g_szCase[256];
+void NameCase(const std::string& name) {
+  std::snprintf(g_szCase, sizeof g_szCase, "%s", name.c_str());
+}
+#if defined(__SANITIZE_ADDRESS__)
+void PrintCase() {
+  if (g_szCase[0]) std::fprintf(stderr, "stopped in the case: %s\n", g_szCase);
+}
+// Each sanitizer library gcc links keeps its own list of what to call before it stops the run.
+const bool g_bCaseNamedOnDeath = [] {
+  __sanitizer_set_death_callback(PrintCase);
+  if (void* ubsan = dlopen("libubsan.so.1", RTLD_NOLOAD | RTLD_LAZY))
+    if (void* set = dlsym(ubsan, "__sanitizer_set_death_callback"))
+      reinterpret_cast<void (*)(void (*)())>(set)(PrintCase);
+  return true;
+}();
+#endif
+
 // A placed character (control 0 the hero) kept active wherever it is.
 cEdChara Placed(int control, int column, int row) {
   cEdChara c = Chara(control, column, row);
   c.m_nActiveRange = 3;
   return c;
+}
+
+// A character with a flow for each command kind: the moves with a move, the shots, sword and
+// summons with a shot, the loop with a condition list. The kinds that end the character's or
+// the stage's play (a status set to 0 takes its life) come last, after a wait, in the last
+// frames a case plays: each flow before them starts in the same pass.
+cEdChara CommandCarrier() {
+  cEdChara carrier = Placed(1, 16, 12);
+  const auto last = [](int kind) {
+    return kind == CMD_STAGE_CLEAR || kind == CMD_STATUS_OP || kind == CMD_STATUS_OP2;
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (int kind = CMD_WAIT; kind < CMD_KIND_COUNT; ++kind) {
+      // The vanishing stands on another character: the carrier's life ends first.
+      if (kind == CMD_VANISH || last(kind) != (pass == 1)) continue;
+      cEdCmd cmd = Command(kind, 1);
+      if (kind >= CMD_MOVE_LINE && kind <= CMD_MOVE_STOP) {
+        NewMove(cmd.m_pMove);
+        cmd.m_pMove->m_sSpeed = 6;
+      }
+      if (kind >= CMD_SHOT && kind <= CMD_SUMMON_ITEM) cmd = ShotCommand(kind, 1);
+      if (kind == CMD_LOOP) {
+        NewCondList(cmd.m_pCondList);
+        cmd.m_pCondList->m_bEnabled = 1;
+        cmd.m_pCondList->m_Conds.emplace_back().m_nKind = COND_STAGE_VAR;
+      }
+      // A message or picture that stops the game waits out its time (none), never a press of
+      // the button: the keys a case holds do not change while the game stands still.
+      if (kind == CMD_MESSAGE) cmd.m_Params[6] = 2;
+      if (kind == CMD_PICTURE) cmd.m_Params[8] = 2;
+      // Each runs once a case: a wait that stops the game runs paced, in real time.
+      const cEdCmd rest = Command(CMD_WAIT, 100);
+      cEdFlow flow = pass == 0 ? AlwaysFlow({cmd, rest})
+                               : AlwaysFlow({Command(CMD_WAIT, kLastFrames), cmd, rest});
+      // The game wait, whose every run stops the game for some frames of real time, is loaded
+      // and checked but runs only when stage variable 0 is 1 (never, here).
+      if (kind == CMD_GAME_WAIT) {
+        cEdCond& never = flow.m_Conds.emplace_back();
+        never.m_nKind = COND_STAGE_VAR;
+        never.m_nConst = 1;
+      }
+      carrier.m_Flows.push_back(flow);
+    }
+  return carrier;
 }
 
 // The first character effect entry of the test's database (one entry of each kind follows).
@@ -147,12 +221,9 @@ cStage BaseStage() {
   st.m_PalCharas.resize(2);
   st.m_PalCharas[1] = Placed(1, 0, 0);
   st.m_PalCharas[1].m_Flows.push_back(AlwaysFlow({WithMove(CMD_MOVE_LINE, 5, 10)}));
-  for (int column = 0; column < 20; ++column) {
-    cEdBlock& floor = st.m_PlacedBlocks.emplace_back();
-    floor.m_sPosX = static_cast<std::int16_t>(column);
-    floor.m_sPosY = 14;
-    floor.m_sGraphic = 1;
-  }
+  st.m_PalBlocks.resize(2);
+  st.m_PalBlocks[1].m_sGraphic = 2;
+  // The block whose fields are walked stands first.
   cEdBlock& special = st.m_PlacedBlocks.emplace_back();
   special.m_sPosX = 9;
   special.m_sPosY = 10;
@@ -161,9 +232,21 @@ cStage BaseStage() {
   special.m_nEffectValue = 20;
   special.m_nItemPalette = PALETTE_STAGE;
   special.m_sItemIndex = 1;
+  for (int column = 0; column < 20; ++column) {
+    cEdBlock& floor = st.m_PlacedBlocks.emplace_back();
+    floor.m_sPosX = static_cast<std::int16_t>(column);
+    floor.m_sPosY = 14;
+    floor.m_sGraphic = 1;
+  }
 
   cEdChara hero = Placed(0, 2, 12);
   hero.m_Flows.push_back(AlwaysFlow({ShotCommand(CMD_SHOT, 2), Command(CMD_WAIT, 2)}));
+  // A jump on the first button, held or not.
+  cEdFlow keyed = AlwaysFlow({Command(CMD_JUMP, 1)});
+  cEdKeyCond& key = keyed.m_KeyConds.emplace_back();
+  key.m_Keys[4] = KEY_PRESSED;
+  key.m_Keys[5] = KEY_RELEASED;
+  hero.m_Flows.push_back(keyed);
   st.m_PlacedCharas.push_back(hero);
 
   cEdChara walked = Placed(1, 12, 12);
@@ -182,6 +265,16 @@ cStage BaseStage() {
   walked.m_Flows.push_back(AlwaysFlow({ShotCommand(CMD_SHOT, 3), Command(CMD_WAIT, 1)}));
   walked.m_Flows.push_back(AlwaysFlow({effect, status, Command(CMD_WAIT, 2)}));
   walked.m_Flows.push_back(AlwaysFlow({summonChara, summonItem, Command(CMD_WAIT, 3)}));
+  // A flow that runs when any condition of every kind holds.
+  cEdFlow conditional = AlwaysFlow({Command(CMD_TURN, 1), Command(CMD_WAIT, 1)});
+  conditional.m_nCondMode = COND_MODE_ANY;
+  for (int kind = COND_COMMON_VAR; kind <= COND_DISTANCE; ++kind) {
+    cEdCond& cond = conditional.m_Conds.emplace_back();
+    cond.m_nKind = static_cast<std::int8_t>(kind);
+    cond.m_nConst = 2;
+    cond.m_nRandHigh = 5;
+  }
+  walked.m_Flows.push_back(conditional);
   st.m_PlacedCharas.push_back(walked);
   for (int i = 0; i < 4; ++i) {
     cEdChara other = Placed(1, 4 + 3 * i, 8 + (i & 1));
@@ -193,8 +286,11 @@ cStage BaseStage() {
     cEdCmd next = Command(CMD_CHARA_EFFECT, 3);
     next.m_Params[0] = kFirstEffect + (i * 4 + 3) % kEffectKinds;
     other.m_Flows.push_back(AlwaysFlow({next, WithMove(CMD_MOVE_LINE, 3, 5)}));
+    if (i == 0)
+      other.m_Flows.push_back(AlwaysFlow({Command(CMD_WAIT, kLastFrames), Command(CMD_VANISH, 0)}));
     st.m_PlacedCharas.push_back(other);
   }
+  st.m_PlacedCharas.push_back(CommandCarrier());
   cEdItem& item = st.m_PlacedItems.emplace_back();
   item.m_sPosX = 6;
   item.m_sPosY = 12;
@@ -205,57 +301,25 @@ cStage BaseStage() {
   take.m_nKind = static_cast<std::int8_t>(CMD_STATUS_OP - kItemCmdKindOffset);
   take.m_Params.assign(static_cast<std::size_t>(CmdParamCount(CMDSET_ITEM, take.m_nKind)), 0);
   item.m_Cmds.push_back(take);
-  st.m_BackLayers.resize(1);
+  cEdCmd change = Command(0, 0);
+  change.m_nCmdSet = CMDSET_ITEM;
+  change.m_nKind = ITEMCMD_FLOW_CHANGE;
+  change.m_Params.assign(static_cast<std::size_t>(CmdParamCount(CMDSET_ITEM, change.m_nKind)), 0);
+  change.m_Flows.push_back(AlwaysFlow({Command(CMD_JUMP, 1)}));
+  item.m_Cmds.push_back(change);
+  // A colour, a picture scrolled with the map and one scrolling by itself over the map.
+  st.m_BackLayers.resize(3);
   st.m_BackLayers[0].m_bAutoX = 1;
-  return st;
-}
-
-// The fields of one record of the stage.
-std::vector<sField> FieldsOf(cStage& st, eRecord record) {
-  std::vector<sField> out;
-  switch (record) {
-    case REC_STAGE:
-      AddBound(out, st, "stage");
-      break;
-    case REC_ERASE_AND_LAYER:
-      for (int area : {ERASE_CHARA, ERASE_PLAYER_SHOT})
-        AddBound(out, st.m_EraseArea[area], "erase area " + std::to_string(area));
-      AddBound(out, st.m_BackLayers[0], "layer");
-      break;
-    case REC_HERO:
-      AddDefinition(out, st.m_PlacedCharas[0], "hero");
-      break;
-    case REC_CHARA:
-      AddDefinition(out, st.m_PlacedCharas[1], "character");
-      break;
-    case REC_COMMANDS: {
-      // Every parameter of the character's commands and of the item's, the fields of one
-      // command (the shot) and of one move (the walk): the others are the same records.
-      cEdChara& walked = st.m_PlacedCharas[1];
-      for (std::size_t f = 0; f < walked.m_Flows.size(); ++f)
-        for (std::size_t c = 0; c < walked.m_Flows[f].m_Cmds.size(); ++c) {
-          cEdCmd& cmd = walked.m_Flows[f].m_Cmds[c];
-          for (std::size_t p = 0; p < cmd.m_Params.size(); ++p)
-            AddValue(out, cmd.m_Params[p],
-                     "flow " + std::to_string(f) + " command " + std::to_string(c) +
-                         " parameter " + std::to_string(p));
-        }
-      for (cEdCmd& cmd : st.m_PlacedItems[0].m_Cmds)
-        for (std::size_t p = 0; p < cmd.m_Params.size(); ++p)
-          AddValue(out, cmd.m_Params[p], "item command parameter " + std::to_string(p));
-      AddBound(out, walked.m_Flows[1].m_Cmds[0], "shot command");
-      AddBound(out, *walked.m_Flows[0].m_Cmds[0].m_pMove, "walk");
-      break;
-    }
-    case REC_SHOT:
-      AddBound(out, *st.m_PlacedCharas[1].m_Flows[1].m_Cmds[0].m_pShot, "shot");
-      break;
-    case REC_ITEM_AND_BLOCK:
-      AddDefinition(out, st.m_PlacedItems[0], "item");
-      AddDefinition(out, st.m_PlacedBlocks.back(), "block");
-      break;
+  for (int i = 1; i <= 2; ++i) {
+    cStageBackLayer& layer = st.m_BackLayers[i];
+    layer.m_bFill = 0;
+    layer.m_strImage = "背景その1.bmp";
+    layer.m_dSpeedX = 0.5;
+    layer.m_dSpeedY = 0.25;
   }
-  return out;
+  st.m_BackLayers[2].m_nPass = 1;
+  st.m_BackLayers[2].m_bAutoX = st.m_BackLayers[2].m_bAutoY = 1;
+  return st;
 }
 
 template <class T>
@@ -268,7 +332,7 @@ void SaveTable(cVector<T>& table, int pathIndex) {
 
 // The sample game with a dedicated sheet of 2-block cells and a character effect of every
 // kind, written into a fresh folder and started on the base stage, in its play phase.
-class StageExtremes : public ::testing::TestWithParam<eRecord> {
+class StageExtremes : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(MakeSampleGame("."));
@@ -290,6 +354,7 @@ class StageExtremes : public ::testing::TestWithParam<eRecord> {
     ASSERT_TRUE(platform::CopyHostFolder("default", "data"));
     m_Base = BaseStage();
     ASSERT_TRUE(cStage(m_Base).SaveFile(kStageFile));
+    m_Walk.emplace(m_Base);
     ASSERT_TRUE(run.Start(kStageName)) << Last();
     ASSERT_GE(run.RunUntil(InPlayPhase, 300, [](int) { return std::vector<int>{}; }), 0) << Last();
     // The dedicated sheet is there to draw from.
@@ -359,60 +424,146 @@ class StageExtremes : public ::testing::TestWithParam<eRecord> {
     return true;
   }
 
+  // The base stage with each field of the batch (numbered as the walk numbers them) set to
+  // its end number end, played, and the fields put back. The number of fields set (a double
+  // has more ends than an integer): 0 plays nothing.
+  int PlayCase(const std::vector<std::size_t>& batch, int end, std::uint32_t seed, sSeen& seen) {
+    std::string name;
+    std::vector<std::pair<const sStageField*, std::uint64_t>> kept;
+    for (std::size_t i : batch) {
+      const sStageField& field = m_Walk->Fields()[i];
+      const std::vector<sEnd> ends = EndsOf(field.size);
+      if (end >= static_cast<int>(ends.size())) continue;
+      std::uint64_t old = 0;
+      std::memcpy(&old, field.p, static_cast<std::size_t>(field.size));
+      kept.emplace_back(&field, old);
+      std::memcpy(field.p, ends[static_cast<std::size_t>(end)].bytes,
+                  static_cast<std::size_t>(field.size));
+      name += (kept.size() > 1 ? "; " : "") + field.name + " = " +
+              ends[static_cast<std::size_t>(end)].text;
+    }
+    if (kept.empty()) return 0;
+    SCOPED_TRACE(name);
+    NameCase(name);
+    EXPECT_TRUE(Play(m_Base, seed, seen)) << "the play scene is gone: " << Last();
+    for (const auto& [field, old] : kept)
+      std::memcpy(field->p, &old, static_cast<std::size_t>(field->size));
+    return static_cast<int>(kept.size());
+  }
+
   cTempFolder m_Folder;
   cHeadlessRun run;
   cStage m_Base;
+  // The fields of m_Base; each case changes some and puts them back.
+  std::optional<cStageFieldWalk> m_Walk;
 };
 
 TEST_P(StageExtremes, EveryFieldAtEveryEndLoadsAndPlays) {
-  cStage stage = m_Base;
   // The base stage itself shows everything the cases are meant to meet.
   sSeen base;
-  ASSERT_TRUE(Play(stage, 0, base));
+  ASSERT_TRUE(Play(m_Base, 0, base));
   EXPECT_EQ(base.refused, 0) << Last();
   EXPECT_GE(base.frames, kFrames - 1);
   EXPECT_GE(base.shots, 3);
   EXPECT_GE(base.charas, 5);
   EXPECT_GE(base.items, 1);
   EXPECT_GE(base.effects, 3);
+  for (int i = 1; i <= 2; ++i) EXPECT_GT(g_SystemSurface[kFirstLayerSurface + i].nWidth, 0);
 
-  const std::size_t count = FieldsOf(stage, GetParam()).size();
-  ASSERT_GT(count, 0u);
+  const std::size_t count = m_Walk->Fields().size();
+  // The shard's fields, in batches of fields a third of the shard's list apart.
+  std::vector<std::size_t> mine;
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < count; i += kShards)
+    mine.push_back(i);
+  ASSERT_FALSE(mine.empty());
+  const std::size_t batches = (mine.size() + kBatch - 1) / kBatch;
   std::uint32_t seed = 1;
-  int cases = 0, played = 0;
+  int cases = 0, alone = 0, values = 0, played = 0;
   sSeen all;
-  for (std::size_t i = 0; i < count; ++i) {
-    // Each case starts from the base stage: the field's own record, fresh.
-    const int size = FieldsOf(stage, GetParam())[i].size;
-    for (std::uint32_t value : RangeEnds(size)) {
-      stage = m_Base;
-      const sField field = FieldsOf(stage, GetParam())[i];
-      PutLowBytes(field.p, field.size, value);
-      SCOPED_TRACE(field.name + " = " + std::to_string(static_cast<std::int32_t>(value)));
+  for (std::size_t b = 0; b < batches; ++b) {
+    std::vector<std::size_t> batch;
+    for (std::size_t k = b; k < mine.size(); k += batches) batch.push_back(mine[k]);
+    for (int end = 0; end < kMostEnds; ++end) {
       sSeen seen;
-      ASSERT_TRUE(Play(stage, seed++, seen)) << "the play scene is gone: " << Last();
+      const int set = PlayCase(batch, end, seed++, seen);
+      if (set == 0) continue;
       ++cases;
+      values += set;
+      // A value that stops the stage from playing could hide what the others do: each is
+      // played again alone.
+      if (set > 1 && (seen.refused > 0 || seen.frames == 0)) {
+        for (std::size_t field : batch) {
+          sSeen one;
+          alone += PlayCase({field}, end, seed++, one);
+          seen.Add(one);
+        }
+      }
+      if (HasFatalFailure()) return;
       played += seen.frames > 0;
       all.Add(seen);
     }
   }
+  NameCase("");
   // Most values play: a file refused or a hero lost at once leaves the others to cover.
   EXPECT_GT(played, cases / 2) << played << " of " << cases << " cases reached play";
-  std::printf("%zu fields, %d cases, %d refused, %d played, %d frames of play; at most %d "
-              "shots, %d characters, %d items, %d character effects\n",
-              count, cases, all.refused, played, all.frames, all.shots, all.charas, all.items,
-              all.effects);
+  std::printf(
+      "%zu of %zu fields, %d values in %d cases and %d cases of one value, "
+      "%d refused, %d played, %d frames of play; at most %d shots, %d characters, "
+      "%d items, %d character effects\n",
+      mine.size(), count, values, cases, alone, all.refused, played, all.frames, all.shots,
+      all.charas, all.items, all.effects);
 }
 
-std::string RecordName(const ::testing::TestParamInfo<eRecord>& info) {
-  static const char* const kNames[] = {
-      "Stage", "EraseAreasAndLayer", "Hero", "Character", "Commands", "Shots", "ItemAndBlock"};
-  return kNames[info.param];
+std::string ShardName(const ::testing::TestParamInfo<int>& info) {
+  return "Part" + std::to_string(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, StageExtremes,
-                         ::testing::Values(REC_STAGE, REC_ERASE_AND_LAYER, REC_HERO, REC_CHARA,
-                                           REC_COMMANDS, REC_SHOT, REC_ITEM_AND_BLOCK),
-                         RecordName);
+INSTANTIATE_TEST_SUITE_P(Fields, StageExtremes, ::testing::Range(0, kShards), ShardName);
+
+// The walk knows every value the stage file holds: with the bytes of counts, strings, header
+// and trailer it accounts for the whole file the writer makes, and the stage it walks holds
+// what the cases are meant to vary.
+TEST(StageFieldWalk, AccountsForEveryByteOfTheFileAndCoversEveryKind) {
+  cStage stage = BaseStage();
+  const cStageFieldWalk walk(stage);
+  cDataFile file("walk");
+  file.WriteInt(kDataVersion);
+  cStage(stage).Write(file);
+  EXPECT_EQ(walk.Bytes(), file.Bytes().size());
+
+  std::set<std::string> names;
+  int doubles = 0;
+  for (const sStageField& field : walk.Fields()) {
+    names.insert(field.name);
+    doubles += field.size == 8;
+  }
+  // The stage's six doubles, each layer's four and one of each move command's move.
+  EXPECT_EQ(doubles, 6 + 3 * 4 + (CMD_MOVE_STOP - CMD_MOVE_LINE + 1));
+  auto has = [&](const std::string& prefix) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
+  };
+  std::vector<std::string> wanted = {
+      "stage field",          "result switch 4",   "erase area 0",         "erase area 1",
+      "erase area 2",         "erase area 3",      "erase area 4",         "palette block field",
+      "palette character",    "palette item",      "block field",          "hero field",
+      "character field",      "character inherit", "item field",           "layer 1 field",
+      "layer 2 field",        "flow field",        "key condition field",  "key condition key 18",
+      "condition list field", "command 1.1 field", "command 1.7 parameter"};
+  for (int kind = COND_COMMON_VAR; kind <= COND_DISTANCE; ++kind)
+    wanted.push_back("condition of kind " + std::to_string(kind) + " field");
+  for (int kind = CMD_WAIT; kind < CMD_KIND_COUNT; ++kind) {
+    wanted.push_back("command 0." + std::to_string(kind) + " field");
+    if (CmdParamCount(CMDSET_CHARA, kind) > 0)
+      wanted.push_back("command 0." + std::to_string(kind) + " parameter");
+  }
+  for (int kind = CMD_MOVE_LINE; kind <= CMD_MOVE_STOP; ++kind)
+    wanted.push_back("command 0." + std::to_string(kind) + " move field");
+  for (int kind = CMD_SHOT; kind <= CMD_SUMMON_ITEM; ++kind)
+    wanted.push_back("command 0." + std::to_string(kind) + " shot field");
+  for (const std::string& prefix : wanted) EXPECT_TRUE(has(prefix)) << prefix;
+  std::printf("%zu fields varied, %d more of the same names counted, %zu bytes\n",
+              walk.Fields().size(), walk.Repeats(), walk.Bytes());
+}
 
 }  // namespace
