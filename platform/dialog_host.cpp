@@ -31,6 +31,10 @@ GtkWidget* g_openChooser = nullptr;
 sFileChoice g_openChoice;
 ChooserWatcher g_chooserWatcher = nullptr;
 bool g_bChooserAnswered = false;
+// The response of a chooser answered with a name (AnswerChooser): not one of the toolkit's
+// accepting responses, which it holds back until a file is chosen in its own list, and an open
+// chooser answered before it has read its folder has none chosen yet.
+constexpr gint kNamedAnswer = 1;
 std::string g_strChooserAnswer;
 bool g_bAnswerPending = false;  // answered, and the chooser not yet back to the user
 GtkWidget* g_openQuestion = nullptr;  // the save chooser's question before a file is replaced
@@ -960,7 +964,8 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
       g_bAnswerPending = false;
       g_strTypedName.clear();
       g_nChooserBackAt = MonotonicMs();
-      if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_ACCEPT) break;
+      const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+      if (response != GTK_RESPONSE_ACCEPT && response != kNamedAnswer) break;
       out = ChosenPaths(chooser, choice);
       if (!choice.save) {
         // A file the game cannot name is refused, the chooser left to the user again.
@@ -1012,7 +1017,7 @@ bool AnswerChooser(const std::string& name) {
   g_bChooserAnswered = !name.empty();
   g_strChooserAnswer = name;
   gtk_dialog_response(GTK_DIALOG(g_openChooser),
-                      name.empty() ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_ACCEPT);
+                      name.empty() ? GTK_RESPONSE_CANCEL : kNamedAnswer);
   return true;
 }
 

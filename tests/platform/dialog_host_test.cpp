@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,39 @@ TEST(FileChooser, ANameSavedInItGetsTheDefaultExtension) {
   const std::vector<std::string> chosen = platform::ChooseFiles(choice);
   platform::SetChooserWatcher(nullptr);
   EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/replay.rpl4_821"});
+}
+
+// An open chooser answered the moment it shows, before it has read its folder (nothing in its
+// list chosen yet), takes the answer: the toolkit's own check of what is chosen in the list does
+// not hold the answer back. Should it be held back, the chooser is cancelled after a while so
+// that the test ends and says so.
+std::uint64_t g_nAnsweredAt = 0;
+void OpenAtOnce(const std::string&) {
+  int w = 0, h = 0;
+  if (g_nAnsweredAt == 0 && platform::ChooserWindowSize(w, h)) {
+    if (platform::AnswerChooser("b.stg4")) g_nAnsweredAt = platform::MonotonicMs();
+  } else if (g_nAnsweredAt != 0 && platform::MonotonicMs() - g_nAnsweredAt > 10000) {
+    platform::AnswerChooser("");
+  }
+}
+
+TEST(FileChooser, AnOpenChooserAnsweredBeforeItReadsItsFolderTakesTheAnswer) {
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  cTempFolder folder;
+  // Enough files that the chooser is still reading them when it is answered.
+  for (int i = 0; i < 3000; ++i)
+    std::ofstream(folder.HostPath() + "/a" + std::to_string(i) + ".stg4") << i;
+  std::ofstream(folder.HostPath() + "/b.stg4") << "b";
+  for (int round = 0; round < 3; ++round) {
+    platform::sFileChoice choice;
+    choice.folder = folder.HostPath();
+    choice.title = "open";
+    g_nAnsweredAt = 0;
+    platform::SetChooserWatcher(&OpenAtOnce);
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    platform::SetChooserWatcher(nullptr);
+    EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/b.stg4"}) << "round " << round;
+  }
 }
 
 // However a test program is started, its dialog and chooser tests leave the user's home alone:
