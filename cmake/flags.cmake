@@ -12,7 +12,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 set(TW_CODE_FLAGS -ffp-contract=off -fno-fast-math)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(TW_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=CP932)
+  # __FILE__ names a source by its path inside the project: the folder the project lies in may
+  # have a name that cp932 cannot hold, and that string would be turned into cp932 too.
+  set(TW_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=CP932
+                       -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 else()
   # Only the fuzzing build uses another compiler; it keeps UTF-8 literals, which changes
   # no file format, only the bytes of the program's own texts.
@@ -40,4 +43,13 @@ endfunction()
 # The host layer speaks UTF-8 to the host's libraries: its literals stay UTF-8.
 function(tw_host_target_defaults target)
   target_compile_options(${target} PRIVATE ${TW_WARNINGS} ${TW_CODE_FLAGS} -finput-charset=UTF-8)
+endfunction()
+
+# tw_path_literal(out path): a narrow string literal of the host path's own bytes, each written
+# as an escape, which no execution character set changes (the folder the project or its build
+# lies in may have a name in any script, or bytes that are not UTF-8).
+function(tw_path_literal out path)
+  string(HEX "${path}" hex)
+  string(REGEX REPLACE "(..)" "\\\\x\\1" escaped "${hex}")
+  set(${out} "\"${escaped}\"" PARENT_SCOPE)
 endfunction()
