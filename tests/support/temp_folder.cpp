@@ -105,3 +105,9 @@ cBytes& cBytes::Raw(const std::vector<std::uint8_t>& b) {
   data.insert(data.end(), b.begin(), b.end());
   return *this;
 }
+
+std::string CopyIntoGameFolder(const std::string& hostFile) {
+  const std::filesystem::path from(hostFile);
+  std::filesystem::copy_file(from, from.filename(), std::filesystem::copy_options::overwrite_existing);
+  return from.filename().string();
+}

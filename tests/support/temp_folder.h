@@ -33,6 +33,11 @@ const std::vector<sFolderPlace>& FolderPlaces();
 std::vector<std::uint8_t> ReadBytes(const std::string& hostPath);
 void WriteBytes(const std::string& hostPath, const std::vector<std::uint8_t>& bytes);
 std::string ReadText(const std::string& hostPath);
+
+// Copies a file of the project's (a recorded replay) into the current folder, a test's game
+// folder, and gives the name the game reaches it by there: the project may lie in a folder whose
+// name the game's paths cannot spell, as a player's files outside the game folder may.
+std::string CopyIntoGameFolder(const std::string& hostFile);
 // The lines of a text file, without their line ends.
 std::vector<std::string> ReadLines(const std::string& hostPath);
 

@@ -433,8 +433,9 @@ class cReplayKind : public cFileKind {
  public:
   eRoute Route() const override { return ROUTE_REPLAY; }
   bool LoadBase() override {
-    return LoadReplayFile(m_Log, std::string(TW_REPLAY_DIR) + "/stage01.rpl4_821", m_Stage, m_Stage,
-                          m_BaseProgress) == 1 &&
+    const std::string recorded =
+        CopyIntoGameFolder(std::string(TW_REPLAY_DIR) + "/stage01.rpl4_821");
+    return LoadReplayFile(m_Log, recorded, m_Stage, m_Stage, m_BaseProgress) == 1 &&
            (m_BaseLog = m_Log, true);
   }
   void Reset() override {

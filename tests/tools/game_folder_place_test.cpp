@@ -59,7 +59,7 @@ TEST(GameFolderPlace, EverythingAPlayerDoesWorksWhereverTheFolderIs) {
 
       // A replay played, saved under the name the game proposes, and played back to the end
       // the recorded one reaches.
-      ASSERT_TRUE(run.StartReplay(fixture));
+      ASSERT_TRUE(run.StartReplay(CopyIntoGameFolder(fixture)));
       ASSERT_GE(run.RunUntil(&Playing, 600, kNoKeys), 0);
       const std::string name = ProposeReplayFileName();
       EXPECT_EQ(platform::HostPath(name).rfind(host + "/user_data/rpl4/stage01__", 0), 0u) << name;

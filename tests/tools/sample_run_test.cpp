@@ -326,7 +326,7 @@ TEST_P(SampleReplay, PlaysToItsRecordedEnd) {
   ASSERT_GT(frames, 0) << expected;
 
   ASSERT_NO_FATAL_FAILURE(StartAtTheTitleMenu());
-  ASSERT_TRUE(run.StartReplay(replay));
+  ASSERT_TRUE(run.StartReplay(CopyIntoGameFolder(replay)));
   // The run ends at the stage's end, or when the hero is lost or the replay starts over:
   // either means that the replay went its own way.
   int lastFrames = 0;
@@ -355,7 +355,7 @@ TEST_F(SampleRunTest, SpacePausesInTheFirstFrameOfAReplayStartedOver) {
   const std::string replay =
       std::string(TW_REPLAY_DIR) + "/stage01.rpl4_" + std::to_string(kDataVersion);
   ASSERT_NO_FATAL_FAILURE(StartAtTheTitleMenu());
-  ASSERT_TRUE(run.StartReplay(replay));
+  ASSERT_TRUE(run.StartReplay(CopyIntoGameFolder(replay)));
   const auto none = [](int) { return std::vector<int>{}; };
   const auto inPhase = [](int phase) {
     return [phase] { return g_pPlayScene && g_pPlayScene->m_nPhase == phase; };
