@@ -118,15 +118,26 @@ std::mutex g_noLocksLock;
 NoLocksNotice g_noLocksNotice = nullptr;
 std::set<dev_t> g_noLocksMet;  // the file systems found without locks
 
+// The folder of a host path as the user knows it: absolute, as program text, with the
+// separator that ends a folder's name.
+std::string ShownFolder(const std::string& host) {
+  const std::string folder = FolderOf(WithoutTrailingSeparators(host));
+  if (!folder.empty() && folder[0] == '/') return Shown(folder) + "\\";
+  const std::string current = CurrentFolder() + "\\";
+  return folder == "." ? current : current + Shown(folder) + "\\";
+}
+
 // Takes the lock (operation, of flock) of what fd opened at path: 0, or the errno value of the
 // failure. On a file system without locks there is none to take: what fd opened is used
-// without one (0), and the notice hears of that file system the first time.
-int Lock(int fd, int operation, const std::string& path) {
+// without one (0, and unlocked set when given), and the notice hears of that file system the
+// first time.
+int Lock(int fd, int operation, const std::string& path, bool* unlocked = nullptr) {
   int error = 0;
   if (LockFaultHook hook = g_lockFault.load()) error = hook(path);
   while (error == 0 && ::flock(fd, operation) != 0)
     if (errno != EINTR) error = errno;
   if (error != ENOLCK && error != EOPNOTSUPP) return error;
+  if (unlocked) *unlocked = true;
   struct stat st;
   const dev_t device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
   NoLocksNotice notice = nullptr;
@@ -134,18 +145,20 @@ int Lock(int fd, int operation, const std::string& path) {
     std::lock_guard<std::mutex> guard(g_noLocksLock);
     if (g_noLocksMet.insert(device).second) notice = g_noLocksNotice;
   }
-  if (notice) notice(Shown(FolderOf(WithoutTrailingSeparators(path))));
+  if (notice) notice(ShownFolder(path));
   return 0;
 }
 
 // Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
-// be opened, or busy (set) when a writer holds it.
-int OpenUnheld(const std::string& path, bool folder, bool& busy) {
+// be opened, or busy (set) when a writer holds it. unlocked is set when its file system has no
+// locks: then nothing tells whether a writer holds it.
+int OpenUnheld(const std::string& path, bool folder, bool& busy, bool& unlocked) {
   busy = false;
+  unlocked = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
                                           (folder ? O_DIRECTORY : 0));
   if (fd < 0) return -1;
-  const int error = Lock(fd, LOCK_EX | LOCK_NB, path);
+  const int error = Lock(fd, LOCK_EX | LOCK_NB, path, &unlocked);
   if (error != 0) {
     busy = error == EWOULDBLOCK;
     ::close(fd);
@@ -277,6 +290,42 @@ bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
   return !ec;
 }
 
+// Why a write or copy whose temporary file or folder was taken away meanwhile fails.
+constexpr const char* kNoLongerOwn = "what it made was taken away meanwhile";
+
+// Whether the tree copied to folder to holds what a copy takes of folder from: each folder, each
+// link and each file with its size. False, with why naming the first that is missing or not
+// whole (a copy's folder taken from under it, a file cut short), otherwise.
+bool CopiedWhole(const std::filesystem::path& from, const std::filesystem::path& to,
+                 std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(from, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const fs::path target = to / it->path().filename();
+    struct stat source, copied;
+    if (::lstat(it->path().c_str(), &source) != 0) {
+      why = Failed("reading", it->path().string(), Reason(errno));
+      return false;
+    }
+    const bool kept = S_ISDIR(source.st_mode) || S_ISLNK(source.st_mode) || S_ISREG(source.st_mode);
+    if (!kept) continue;  // not copied
+    if (::lstat(target.c_str(), &copied) != 0) {
+      why = Failed("checking the copy", target.string(), Reason(errno));
+      return false;
+    }
+    if ((source.st_mode & S_IFMT) != (copied.st_mode & S_IFMT) ||
+        (S_ISREG(source.st_mode) && source.st_size != copied.st_size)) {
+      why = Failed("checking the copy", target.string(),
+                   "it is not what was copied from " + Shown(it->path().string()));
+      return false;
+    }
+    if (S_ISDIR(source.st_mode) && !CopiedWhole(it->path(), target, why)) return false;
+  }
+  if (ec) why = Failed("reading", from.string(), ec.message());
+  return !ec;
+}
+
 // A copy's temporary folder holds this mark, written before anything else, beside the tree
 // being copied: a folder of the temporary naming without it was not made by a copy and is never
 // removed, whatever it holds.
@@ -292,8 +341,10 @@ bool WriteCopyMark(const std::string& folder, std::string& why) {
     why = Failed("creating", mark, Reason(errno));
     return false;
   }
-  bool ok = WriteAll(fd, kCopyMarkText.data(), kCopyMarkText.size());
-  if (!ok) why = Failed("writing", mark, Reason(errno));
+  int error = InjectedWriteFault(mark);
+  if (error == 0 && !WriteAll(fd, kCopyMarkText.data(), kCopyMarkText.size())) error = errno;
+  bool ok = error == 0;
+  if (!ok) why = Failed("writing", mark, Reason(error));
   // Flushed, so that the mark survives what kills the copy, a power cut included.
   if (ok && ::fsync(fd) != 0) {
     why = Failed("flushing to disk", mark, Reason(errno));
@@ -306,24 +357,48 @@ bool WriteCopyMark(const std::string& folder, std::string& why) {
   return ok;
 }
 
-bool HoldsCopyMark(const std::string& folder) {
+// What a folder's mark file holds: the whole mark, the start of it (a copy killed while it
+// wrote its mark: nothing at all, or part of the text), or anything else (none at all too).
+enum class eMark { Whole, Unfinished, Other };
+eMark MarkOf(const std::string& folder) {
   const std::string mark = folder + "/" + kCopyMarkName;
   const int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return eMark::Other;
   struct stat st;
   char text[128];
-  bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-             static_cast<std::uint64_t>(st.st_size) == kCopyMarkText.size() &&
-             kCopyMarkText.size() <= sizeof(text);
+  const bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    static_cast<std::uint64_t>(st.st_size) <= kCopyMarkText.size() &&
+                    kCopyMarkText.size() <= sizeof(text);
+  const std::size_t size = fits ? static_cast<std::size_t>(st.st_size) : 0;
   std::size_t got = 0;
-  while (own && got < kCopyMarkText.size()) {
-    const ssize_t n = ::read(fd, text + got, kCopyMarkText.size() - got);
+  bool read = fits;
+  while (read && got < size) {
+    const ssize_t n = ::read(fd, text + got, size - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) own = false;
+    if (n <= 0) read = false;
     if (n > 0) got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  return own && std::string_view(text, got) == kCopyMarkText;
+  if (!read || std::string_view(text, got) != kCopyMarkText.substr(0, got)) return eMark::Other;
+  return got == kCopyMarkText.size() ? eMark::Whole : eMark::Unfinished;
+}
+
+// Whether a copy's folder holds its mark file and nothing else.
+bool HoldsOnlyTheMark(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec || it == std::filesystem::directory_iterator() ||
+      it->path().filename() != kCopyMarkName)
+    return false;
+  it.increment(ec);
+  return !ec && it == std::filesystem::directory_iterator();
+}
+
+// Whether a folder of a copy's naming is proven a copy's own: it holds the whole mark, or,
+// alone in it, the start of the mark (nothing in that folder to lose).
+bool HoldsCopyMark(const std::string& folder) {
+  const eMark mark = MarkOf(folder);
+  return mark == eMark::Whole || (mark == eMark::Unfinished && HoldsOnlyTheMark(folder));
 }
 
 // Removes a copy's folder, held by the caller: its tree first, then the mark, then the folder,
@@ -360,6 +435,36 @@ bool StillNamed(int fd, const std::string& path) {
   struct stat opened, named;
   return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// On a file system without locks nothing tells a leftover from what a writer (of this player or
+// another, on any machine) is still making: a leftover is proven dead only by its age, once it
+// has not changed for far longer than any save or copy takes. A mail store many machines write
+// at once waits 36 hours the same way.
+constexpr long long kDeadLeftoverSeconds = 36LL * 60 * 60;
+
+// Whether a leftover has not changed for kDeadLeftoverSeconds: a file, or a copy's folder with
+// its mark and the top of its tree (whose changes a copy under way makes). A time ahead of this
+// machine's clock (another machine's) is young.
+bool OldEnough(const std::string& path, bool folder) {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::vector<std::string> parts = {path};
+  if (folder) {
+    parts.push_back(path + "/" + kCopyMarkName);
+    parts.push_back(path + "/" + kCopyTreeName);
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    struct stat st;
+    if (::lstat(parts[i].c_str(), &st) != 0) {
+      if (i == 0 || errno != ENOENT) return false;
+      continue;
+    }
+    if (static_cast<long long>(now.tv_sec) - static_cast<long long>(st.st_mtim.tv_sec) <
+        kDeadLeftoverSeconds)
+      return false;
+  }
+  return true;
 }
 
 // What an entry of a folder is, by its status (links not followed).
@@ -403,9 +508,11 @@ void SweepTemps(const std::filesystem::path& folder, bool folders,
   }
   for (const std::string& name : names) {
     const std::string path = pathOf(name);
-    bool busy = false;
-    cHeld held(OpenUnheld(path, folders, busy));
+    bool busy = false, unlocked = false;
+    cHeld held(OpenUnheld(path, folders, busy, unlocked));
     if (busy) continue;  // still being written
+    // Without locks it may be too, until it is old enough to be proven dead.
+    if (held.Fd() >= 0 && unlocked && !OldEnough(path, folders)) continue;
     // Proven the game's own, it goes; a removal stopped part-way is taken up by the next sweep.
     bool own = false;
     if (held.Fd() >= 0 && folders) {
@@ -609,12 +716,16 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
     ReplaceFaultHook hook = g_replaceFault.load();
     if (hook && !hook(temp))
       why = Failed(step.c_str(), host, "interrupted");
+    // Only this write's own file takes the old one's place: never what another put under its
+    // name once it was taken away (where no lock kept it).
+    else if (!StillNamed(held.Fd(), temp))
+      why = Failed(step.c_str(), host, kNoLongerOwn);
     else if (::rename(temp.c_str(), host.c_str()) != 0)
       why = Failed(step.c_str(), host, Reason(errno));
   }
   const bool ok = why.empty();
-  // Removed while still held, so that no sweep takes it for another's.
-  if (!ok && !temp.empty()) ::unlink(temp.c_str());
+  // Removed while still held, so that no sweep takes it for another's; never another's.
+  if (!ok && !temp.empty() && StillNamed(held.Fd(), temp)) ::unlink(temp.c_str());
   held.Close();
   // What an earlier, killed write left beside its file goes once this one is done.
   if (ok) {
@@ -738,12 +849,16 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   const std::string tree = temp + "/" + kCopyTreeName;
   if (WriteCopyMark(temp, why) && ::mkdir(tree.c_str(), 0755) != 0)
     why = Failed("creating", tree, Reason(errno));
-  if (why.empty() && CopyTree(from, tree, why) && ::rename(tree.c_str(), to.c_str()) != 0) {
-    const std::string reason = Reason(errno);
-    why = Failed(("renaming " + Shown(tree) + " to").c_str(), to, reason);
+  // What takes the destination's place is this copy's own folder, holding all it copied.
+  if (why.empty() && CopyTree(from, tree, why) && CopiedWhole(from, tree, why)) {
+    const std::string step = "renaming " + Shown(tree) + " to";
+    if (!StillNamed(held.Fd(), temp))
+      why = Failed(step.c_str(), to, kNoLongerOwn);
+    else if (::rename(tree.c_str(), to.c_str()) != 0)
+      why = Failed(step.c_str(), to, Reason(errno));
   }
   // Whatever this leaves (a removal stopped part-way) goes with the next sweep.
-  RemoveCopyFolder(temp);
+  if (StillNamed(held.Fd(), temp)) RemoveCopyFolder(temp);
   held.Close();
   const bool ok = why.empty();
   // A copy killed half-way left its temporary folder: it goes once this one is done.

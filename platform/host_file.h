@@ -25,9 +25,10 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the old
 // one ("<name>.tmp.XXXXXX", its six letters a check of its bytes; held by this write until it
 // is gone). A file whose owner may not write it is not replaced; a replaced file keeps its
-// mode. On any failure the old file is left as it was and false is returned, and failure (when
-// given) says why: the step, the file it was made on and the system's reason, as program text.
-// Once written, what killed writes of the same file left beside it is removed.
+// mode. Only the write's own file takes the old one's place: one whose name no longer holds it
+// fails the write. On any failure the old file is left as it was and false is returned, and
+// failure (when given) says why: the step, the file it was made on and the system's reason, as
+// program text. Once written, what killed writes of the same file left beside it is removed.
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,
                      std::string* failure = nullptr);
 
@@ -37,8 +38,8 @@ using ReplaceFaultHook = bool (*)(const std::string& tempHostPath);
 void SetReplaceFaultHook(ReplaceFaultHook hook);
 
 // Test hook: called before the bytes of a file are written (with the file a replace writes, or
-// each file of a copy); a nonzero errno value fails that write with it, as a full disk (ENOSPC)
-// would.
+// each file of a copy, its mark first); a nonzero errno value fails that write with it, as a
+// full disk (ENOSPC) would.
 using WriteFaultHook = int (*)(const std::string& hostFile);
 void SetWriteFaultHook(WriteFaultHook hook);
 
@@ -55,9 +56,10 @@ void SetLockFaultHook(LockFaultHook hook);
 
 // On a file system without locks (NFS without its lock service, some network and FUSE file
 // systems) saves, copies and sweeps go on without them: nothing then tells one player's write
-// under way from a killed write's leftover to another player in the same folder. The notice is
-// called the first time a folder of each such file system is met, with that folder (program
-// path). Setting it forgets which were met.
+// under way from a killed write's leftover to another player in the same folder, so there a
+// sweep removes a leftover only once it has not changed for 36 hours. The notice is called the
+// first time a folder of each such file system is met, with that folder (absolute program
+// path, ending in a separator). Setting it forgets which were met.
 using NoLocksNotice = void (*)(const std::string& folderProgramPath);
 void SetNoLocksNotice(NoLocksNotice notice);
 
@@ -78,9 +80,11 @@ bool ListHostFolder(std::string_view programPath, std::vector<std::string>& name
 // Copies a folder with everything in it to a folder that does not exist yet. The copy is made
 // in a temporary folder beside the destination ("<name>.tmp.XXXXXX", holding a mark written
 // first and the tree being copied) and the tree is renamed into place once complete, so an
-// interrupted copy never leaves a half destination behind. Symbolic links are copied as links,
-// never followed. False, with nothing left behind, when any part fails; failure (when given)
-// then says why, as for ReplaceHostFile.
+// interrupted copy never leaves a half destination behind. The tree takes the destination's place
+// only when it holds every folder, link and file of the source, each file with its size, and
+// its temporary folder is still the copy's own. Symbolic links are copied as links, never
+// followed. False, with nothing left behind, when any part fails (the destination made
+// meanwhile by another included); failure (when given) then says why, as for ReplaceHostFile.
 bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgramPath,
                     std::string* failure = nullptr);
 // Test hook: called before each file is copied; returning false fails the copy there.
@@ -97,17 +101,19 @@ struct sKeptLeftover {
 
 // Removes the temporary files that killed writes left in a folder (the current folder when
 // folderProgramPath is empty) for the files whose name isOwn accepts (a program name, without
-// folder). Only what no write still holds and what proves to be a write's own (its name checks
-// its bytes) is removed; another naming, and a write under way anywhere, are let be. Returns
+// folder). Only what no write still holds (without locks: what has not changed for 36 hours)
+// and what proves to be a write's own (its name checks its bytes) is removed; another naming,
+// and a write under way anywhere, are let be. Returns
 // what is of the naming and let be: files that do not prove to be a write's own (a user's, or
 // one a write killed before it was whole left), and whatever is not a file.
 std::vector<sKeptLeftover> RemoveWriteLeftovers(
     std::string_view folderProgramPath, const std::function<bool(const std::string&)>& isOwn);
 // Removes the temporary folders that killed copies to toProgramPath left beside it, their tree
 // first, then the mark, then the folder. Only a folder holding the mark a copy leaves first
-// thing, or an empty one, is removed, and none a copy under way holds: a folder of that naming
-// with something else in it is someone else's and is let be. Returns what is of the naming and
-// let be: such folders, and whatever is not a folder.
+// thing (or, alone, the start of it: a copy killed while writing it), or an empty one, is
+// removed, and none a copy under way holds (without locks: none that changed in the last 36
+// hours): a folder of that naming with something else in it is someone else's and is let be.
+// Returns what is of the naming and let be: such folders, and whatever is not a folder.
 std::vector<sKeptLeftover> RemoveCopyLeftovers(std::string_view toProgramPath);
 // Test hook: called before each file or folder the removal of a copy's folder or of a write's
 // leftover removes; returning false stops the removal there, as a kill would.

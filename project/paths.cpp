@@ -101,6 +101,9 @@ int CreateDefaultData() {
   platform::RemoveCopyLeftovers(g_PathTable[PATH_DATA]);
   std::string why;
   if (platform::CopyHostFolder(g_PathTable[PATH_DEFAULT], g_PathTable[PATH_DATA], &why)) return 1;
+  // Another start of the game (another player in this folder) made it meanwhile, whole: this one
+  // goes on with it.
+  if (platform::HostFolderExists(g_PathTable[PATH_DATA])) return 1;
   Report("%s : the copy of %s could not be made: %s", g_PathTable[PATH_DATA],
          g_PathTable[PATH_DEFAULT], why.c_str());
   return 0;
@@ -172,7 +175,7 @@ const char* KindWords(platform::eEntryKind kind) {
 void ReportWithoutLocks(const std::string& folder) {
   Report("%s : this folder's file system has no locks: saves go on without them, and a second "
          "player saving in the same folder at the same time may make a save fail",
-         folder == "." ? ".\\" : folder.c_str());
+         folder.c_str());
 }
 
 }  // namespace

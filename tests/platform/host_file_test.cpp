@@ -645,8 +645,13 @@ TEST_P(ReplaceHostFiles, WithoutLocksSavesAndCopiesGoOnAndLeaveNothing) {
     std::string failure;
     EXPECT_TRUE(platform::CopyHostFolder("default", "data", &failure)) << failure;
     EXPECT_EQ(ReadBytes("data/sub/b.dat"), std::vector<std::uint8_t>{2});
+    // What the killed ones left goes once it is old enough to be proven dead.
+    EXPECT_EQ(TempFilesLeft(), 2) << error;
+    AgeLeftovers(".");
+    EXPECT_TRUE(platform::RemoveWriteLeftovers("", [](const std::string& name) { return name == "Save.dat"; }).empty());
+    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
     EXPECT_TRUE(NoWriteLeftovers(".")) << error;
-    EXPECT_EQ(notices, std::vector<std::string>{"."}) << error;
+    EXPECT_EQ(notices, std::vector<std::string>{platform::CurrentFolder() + "\\"}) << error;
     fs::remove_all("data");
   }
   lockError = EIO;

@@ -282,9 +282,11 @@ TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
   platform::SetLockFaultHook(nullptr);
   platform::SetNoLocksNotice(nullptr);
   platform::SetMessageBoxHandler(nullptr);
+  // The folder as the user knows it.
   EXPECT_EQ(ReadLines("Report_Game.txt"),
             std::vector<std::string>{
-                ".\\ : this folder's file system has no locks: saves go on without them, and a "
+                fs::current_path().string() +
+                "\\ : this folder's file system has no locks: saves go on without them, and a "
                 "second player saving in the same folder at the same time may make a save fail"});
   EXPECT_TRUE(NoWriteLeftovers("."));
   EXPECT_TRUE(NoWriteLeftovers("user_data"));

@@ -1,7 +1,9 @@
 #pragma once
 // Leaves behind what a copy of a folder, or a write of a file, killed part-way leaves: the copy
 // or write runs in a child process that ends at once, with no clean-up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,4 +70,23 @@ inline bool NoWriteLeftovers(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (entry.path().filename().string().find(".tmp.") != std::string::npos) return false;
   return true;
+}
+
+// Makes every file or folder of a temporary naming in folder (a host path), with what lies
+// directly in such a folder, look untouched for 37 hours: where no lock can tell, leftovers that
+// old are proven dead.
+inline void AgeLeftovers(const std::string& folder) {
+  const auto age = [](const std::filesystem::path& path) {
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 37 * 60 * 60;
+    times[1] = times[0];
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+  };
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(".tmp.") == std::string::npos) continue;
+    if (entry.is_directory() && !entry.is_symlink())
+      for (const auto& inside : std::filesystem::directory_iterator(entry.path())) age(inside.path());
+    age(entry.path());
+  }
 }

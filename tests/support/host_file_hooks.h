@@ -1,0 +1,82 @@
+#pragma once
+// Scoped settings of the file layer's test hooks, and a file operation killed at any one of
+// its steps.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "platform/host_file.h"
+
+// Sets a hook of the file layer for one scope; it is taken away when the scope ends.
+template <class Hook>
+class cHostFileHook {
+ public:
+  cHostFileHook(void (*set)(Hook), std::type_identity_t<Hook> hook) : m_set(set) { set(hook); }
+  ~cHostFileHook() { m_set(nullptr); }
+  cHostFileHook(const cHostFileHook&) = delete;
+  cHostFileHook& operator=(const cHostFileHook&) = delete;
+
+ private:
+  void (*m_set)(Hook);
+};
+
+// For one scope every lock fails as on a file system without locks.
+class cNoLocks {
+ public:
+  cNoLocks() : m_hook(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; }) {}
+
+ private:
+  cHostFileHook<platform::LockFaultHook> m_hook;
+};
+
+// Runs operation in a child process that ends at once, with no clean-up, at the stopAt-th step
+// it takes (1 for the first): each lock, each write of a file's bytes, each file of a copy,
+// the rename of a save and each removal. Locks fail as on a file system without locks when
+// withoutLocks is set. True when the child was stopped; false when operation ended before
+// stopAt steps (it then passed what it returned to expect).
+inline bool KilledAtStep(int stopAt, bool withoutLocks, const std::function<bool()>& operation,
+                         bool expect = true) {
+  static int s_stopAt = 0, s_steps = 0;
+  static bool s_withoutLocks = false;
+  s_stopAt = stopAt;
+  s_steps = 0;
+  s_withoutLocks = withoutLocks;
+  const pid_t child = ::fork();
+  EXPECT_GE(child, 0);
+  if (child < 0) return false;
+  if (child == 0) {
+    static const auto step = [] {
+      if (++s_steps == s_stopAt) ::_exit(0);
+    };
+    platform::SetLockFaultHook([](const std::string&) {
+      step();
+      return s_withoutLocks ? ENOLCK : 0;
+    });
+    platform::SetWriteFaultHook([](const std::string&) {
+      step();
+      return 0;
+    });
+    platform::SetCopyFaultHook([](const std::string&) {
+      step();
+      return true;
+    });
+    platform::SetReplaceFaultHook([](const std::string&) {
+      step();
+      return true;
+    });
+    platform::SetRemovalFaultHook([](const std::string&) {
+      step();
+      return true;
+    });
+    ::_exit(operation() == expect ? 1 : 2);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "the operation failed: " << status;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
