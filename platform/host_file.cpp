@@ -460,8 +460,9 @@ bool OldEnough(const std::string& path, bool folder) {
       if (i == 0 || errno != ENOENT) return false;
       continue;
     }
-    if (static_cast<long long>(now.tv_sec) - static_cast<long long>(st.st_mtim.tv_sec) <
-        kDeadLeftoverSeconds)
+    // Compared so that no time a file system gives can overflow.
+    if (static_cast<long long>(st.st_mtim.tv_sec) >
+        static_cast<long long>(now.tv_sec) - kDeadLeftoverSeconds)
       return false;
   }
   return true;

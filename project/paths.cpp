@@ -173,8 +173,8 @@ const char* KindWords(platform::eEntryKind kind) {
 }
 
 void ReportWithoutLocks(const std::string& folder) {
-  Report("%s : this folder's file system has no locks: saves go on without them, and a second "
-         "player saving in the same folder at the same time may make a save fail",
+  Report("%s : this folder's file system has no locks: saves go on without them, and what a "
+         "save or copy killed in it leaves is removed only once unchanged for 36 hours",
          folder.c_str());
 }
 

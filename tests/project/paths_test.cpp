@@ -286,8 +286,8 @@ TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
   EXPECT_EQ(ReadLines("Report_Game.txt"),
             std::vector<std::string>{
                 fs::current_path().string() +
-                "\\ : this folder's file system has no locks: saves go on without them, and a "
-                "second player saving in the same folder at the same time may make a save fail"});
+                "\\ : this folder's file system has no locks: saves go on without them, and what "
+                "a save or copy killed in it leaves is removed only once unchanged for 36 hours"});
   EXPECT_TRUE(NoWriteLeftovers("."));
   EXPECT_TRUE(NoWriteLeftovers("user_data"));
 }
