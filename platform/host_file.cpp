@@ -387,8 +387,7 @@ eMark MarkOf(const std::string& folder) {
 bool HoldsOnlyTheMark(const std::string& folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
-  if (ec || it == std::filesystem::directory_iterator() ||
-      it->path().filename() != kCopyMarkName)
+  if (ec || it == std::filesystem::directory_iterator() || it->path().filename() != kCopyMarkName)
     return false;
   it.increment(ec);
   return !ec && it == std::filesystem::directory_iterator();

@@ -648,7 +648,9 @@ TEST_P(ReplaceHostFiles, WithoutLocksSavesAndCopiesGoOnAndLeaveNothing) {
     // What the killed ones left goes once it is old enough to be proven dead.
     EXPECT_EQ(TempFilesLeft(), 2) << error;
     AgeLeftovers(".");
-    EXPECT_TRUE(platform::RemoveWriteLeftovers("", [](const std::string& name) { return name == "Save.dat"; }).empty());
+    EXPECT_TRUE(platform::RemoveWriteLeftovers("", [](const std::string& name) {
+                  return name == "Save.dat";
+                }).empty());
     EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
     EXPECT_TRUE(NoWriteLeftovers(".")) << error;
     EXPECT_EQ(notices, std::vector<std::string>{platform::CurrentFolder() + "\\"}) << error;

@@ -102,12 +102,12 @@ TEST_P(SharedFolder, ASaveWhoseFileWasTakenAwayFailsAndTouchesNothingOfAnothers)
   cTempFolder folder;
   cNoLocks noLocks;
   WriteBytes("Save.dat", kOld);
-  cHostFileHook<platform::ReplaceFaultHook> takenAway(
-      &platform::SetReplaceFaultHook, [](const std::string& temp) {
-        fs::remove(temp);
-        WriteBytes(temp, kB);
-        return true;
-      });
+  cHostFileHook<platform::ReplaceFaultHook> takenAway(&platform::SetReplaceFaultHook,
+                                                      [](const std::string& temp) {
+                                                        fs::remove(temp);
+                                                        WriteBytes(temp, kB);
+                                                        return true;
+                                                      });
   std::string failure;
   EXPECT_FALSE(platform::ReplaceHostFile("Save.dat", kA.data(), kA.size(), &failure));
   EXPECT_NE(failure.find("taken away"), std::string::npos) << failure;
@@ -131,9 +131,8 @@ TEST_P(SharedFolder, ASaveKilledAtAnyStepLeavesTheFileWholeAndItsLeftoversGoOnce
     LeaveAKilledWrite("Save.dat", kB);
     AgeLeftovers(".");
     const std::set<std::string> old = Leftovers();
-    const bool killed = KilledAtStep(stopAt, true, [] {
-      return platform::ReplaceHostFile("Save.dat", kA.data(), kA.size());
-    });
+    const bool killed = KilledAtStep(
+        stopAt, true, [] { return platform::ReplaceHostFile("Save.dat", kA.data(), kA.size()); });
     const std::vector<std::uint8_t> now = ReadBytes("Save.dat");
     EXPECT_TRUE(now == kOld || now == kA) << stopAt;
     if (!killed) {

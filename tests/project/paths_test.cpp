@@ -282,7 +282,6 @@ TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
   platform::SetLockFaultHook(nullptr);
   platform::SetNoLocksNotice(nullptr);
   platform::SetMessageBoxHandler(nullptr);
-  // The folder as the user knows it.
   EXPECT_EQ(ReadLines("Report_Game.txt"),
             std::vector<std::string>{
                 fs::current_path().string() +
