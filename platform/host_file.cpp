@@ -36,9 +36,9 @@ std::atomic<LockFaultHook> g_lockFault{nullptr};
 // and of that only what proves to be the game's own: a copy's folder holds the copy's mark, and
 // a file's six letters are a check of the bytes it holds (a file the user named so passes that
 // check about once in 3 * 10^9).
-// On a file system without locks nothing is held: a sweep then goes by that proof alone, and a
-// write of another player that is whole but not yet in place may be taken for a leftover (that
-// write then fails and says so; the file it was to replace stays as it was).
+// On a file system without locks nothing is held: a sweep then also waits until what it would
+// take has not changed for far longer than any write takes (OldEnough), and a write renames its
+// file only while the name still holds it, so no write ever puts another's file in place.
 bool IsTemporaryName(const std::string& name) {
   const std::size_t mark = name.rfind(".tmp.");
   if (mark == std::string::npos || mark == 0 || name.size() - mark != 11) return false;
