@@ -226,6 +226,30 @@ TEST(ReadHostFile, APipeInPlaceOfAFileIsRefusedAtOnce) {
   EXPECT_EQ(ReadText("new.txt"), "x");
 }
 
+// A file that cannot be opened leaves its reason in errno, as fopen does: the system's, or, for
+// what is there in place of a regular file and is refused, that it is a folder or no file.
+TEST(OpenHostFile, ARefusalLeavesItsReasonInErrno) {
+  cTempFolder folder;
+  ASSERT_EQ(::mkdir("Folder.dat", 0755), 0);
+  ASSERT_EQ(::mkfifo("Pipe.dat", 0644), 0);
+  struct sCase {
+    const char* path;
+    const char* mode;
+    int error;
+  } cases[] = {
+      {"missing.dat", "rb", ENOENT},   {"folder.DAT", "rb", EISDIR}, {"Folder.dat", "r+", EISDIR},
+      {"pipe.dat", "rb", EINVAL},      {"\\dev\\null", "rb", EINVAL}, {"\\dev\\null", "a", EINVAL},
+      {"missing\\a.dat", "w", ENOENT},
+  };
+  for (const sCase& c : cases) {
+    errno = 0;
+    FILE* f = platform::OpenHostFile(c.path, c.mode);
+    EXPECT_EQ(f, nullptr) << c.path << " " << c.mode;
+    if (f) std::fclose(f);
+    EXPECT_EQ(errno, c.error) << c.path << " " << c.mode << ": " << std::strerror(errno);
+  }
+}
+
 TEST(CopyHostFolder, CopiesTheTreeAndLeavesNothingOnFailure) {
   cTempFolder folder;
   std::filesystem::create_directories("from/sub/deeper");
