@@ -44,6 +44,8 @@ class cDeepFolder {
 
   // The folder's whole host path, longer than PATH_MAX.
   const std::string& HostPath() const { return m_strHost; }
+  // The fresh folder it was made in, whose path is short.
+  const std::string& RootPath() const { return m_Root.HostPath(); }
 
  private:
   cTempFolder m_Root;
