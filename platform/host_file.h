@@ -116,7 +116,8 @@ std::vector<sKeptLeftover> RemoveCopyLeftovers(std::string_view toProgramPath);
 using RemovalFaultHook = bool (*)(const std::string& hostPath);
 void SetRemovalFaultHook(RemovalFaultHook hook);
 
-// The current folder (CurrentFolder) changes for the program as for the host.
+// Makes the folder at programPath the current folder, the game folder (CurrentFolder); false
+// when it cannot.
 bool ChangeCurrentFolder(std::string_view programPath);
 
 }  // namespace platform

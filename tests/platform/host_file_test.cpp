@@ -237,7 +237,7 @@ TEST(OpenHostFile, ARefusalLeavesItsReasonInErrno) {
     const char* mode;
     int error;
   } cases[] = {
-      {"missing.dat", "rb", ENOENT},   {"folder.DAT", "rb", EISDIR}, {"Folder.dat", "r+", EISDIR},
+      {"missing.dat", "rb", ENOENT},   {"folder.DAT", "rb", EISDIR},  {"Folder.dat", "r+", EISDIR},
       {"pipe.dat", "rb", EINVAL},      {"\\dev\\null", "rb", EINVAL}, {"\\dev\\null", "a", EINVAL},
       {"missing\\a.dat", "w", ENOENT},
   };

@@ -13,13 +13,15 @@
 
 #include "platform/host_file.h"
 #include "platform/text_codec.h"
-
 #include "tests/support/deep_folder.h"
 #include "tests/support/temp_folder.h"
 
 using platform::HostPath;
 
 namespace {
+
+// "Josée": cp932 has no e with an acute accent.
+const std::string kJosee = "Jos\xC3\xA9\x65";
 
 // How the program spells a host path: cp932 ('?' for what it cannot hold), backslashes.
 std::string Spelling(const std::string& host) {
@@ -132,7 +134,7 @@ TEST(HostPath, TheGameFolderPlaceIsTheHostsWhateverItsBytesAndDepth) {
 // game folder .../Josée/game is spelled ...\Jos??e\game, as is a real folder .../Jos??e/game
 // beside it, and a save chosen there would write the game folder's file instead.
 TEST(ProgramPath, AnOutsidePathSpelledAsOneInTheGameFolderCannotBeNamed) {
-  const std::string place = "Jos\xC3\xA9" "e/game";
+  const std::string place = kJosee + "/game";
   cTempFolder folder(place);
   const std::string root = folder.HostPath().substr(0, folder.HostPath().size() - place.size());
   const std::string lookalike = root + "Jos??e/game/x.dat";
@@ -198,7 +200,7 @@ TEST(HostPath, TheGameFolderIsTheCurrentFolderAfterEveryChange) {
     before = now;
   };
 
-  cTempFolder folder("Jos\xC3\xA9" "e/game");
+  cTempFolder folder(kJosee + "/game");
   std::filesystem::create_directories("Sub/Gone");
   expectAnew("the start");
   ASSERT_EQ(::chdir("Sub"), 0);
@@ -215,7 +217,7 @@ TEST(HostPath, TheGameFolderIsTheCurrentFolderAfterEveryChange) {
   // The same folder under another name, and under another name above it.
   ASSERT_EQ(::rename("../game", "../Game2"), 0);
   expectAnew("the folder renamed");
-  ASSERT_EQ(::rename("../../Jos\xC3\xA9" "e", "../../Zo\xC3\xAB"), 0);
+  ASSERT_EQ(::rename(("../../" + kJosee).c_str(), "../../Zo\xC3\xAB"), 0);
   expectAnew("a folder above renamed");
   // A folder removed while it is the current one cannot be told.
   ASSERT_EQ(::chdir("Sub/Gone"), 0);
@@ -261,12 +263,11 @@ TEST(HostPath, AGameFolderDeeperThanTheLongestPathIsAGameFolderAsAnyOther) {
 
 // The game folder's spelling in a message is shown as the host spells the folder where it ends
 // a name: before a separator, at the end, before a quote or a bracket, and before the closing
-// brackets 」 and 』, whose second bytes are letters in cp932. Where the spelling runs
-// on into a longer name (the opening bracket 『, or ソ and ―, whose second bytes
-// are backslashes), or where its first byte is the second of a double-byte character, it is not
-// the folder.
+// brackets 」 and 』, whose second bytes are letters in cp932. Where the spelling runs on into
+// a longer name (the opening bracket 『, or ソ and ―, whose second bytes are backslashes), or
+// where its first byte is the second of a double-byte character, it is not the folder.
 TEST(ShownText, TheGameFolderIsShownWhereItEndsANameAndOnlyThere) {
-  cTempFolder folder("Jos\xC3\xA9" "e/game");
+  cTempFolder folder(kJosee + "/game");
   const std::string game = platform::CurrentFolder();
   const std::string shown = platform::ShownText(game);
   ASSERT_NE(shown, platform::Cp932ToUtf8(game));
@@ -274,22 +275,22 @@ TEST(ShownText, TheGameFolderIsShownWhereItEndsANameAndOnlyThere) {
     std::string before, after;  // cp932 around the folder's spelling
     bool isTheFolder;
   } cases[] = {
-      {"\x81\x75", "\x81\x76", true},   // 「 ... 」
-      {"\x81\x77", "\x81\x78", true},   // 『 ... 』
+      {"\x81\x75", "\x81\x76", true},  // 「 ... 」
+      {"\x81\x77", "\x81\x78", true},  // 『 ... 』
       {"", "\x81\x78\\a.dat", true},
       {"", "\\a.dat\x81\x76", true},
-      {"", "\x81\x77x", false},           // 『
-      {"", "\x83\x5C", false},            // ソ
-      {"", "\x81\x5C\\a.dat", false},   // ―
-      {"\x83", "", false},                 // ソ, and the rest of the spelling
+      {"", "\x81\x77x", false},        // 『
+      {"", "\x83\x5C", false},         // ソ
+      {"", "\x81\x5C\\a.dat", false},  // ―
+      {"\x83", "", false},             // ソ, and the rest of the spelling
       {"\x83", "\x81\x76", false},
   };
   for (const sCase& c : cases) {
     const std::string text = c.before + game + c.after;
-    EXPECT_EQ(platform::ShownText(text),
-              c.isTheFolder ? platform::Cp932ToUtf8(c.before) + shown + platform::Cp932ToUtf8(c.after)
-                            : platform::Cp932ToUtf8(text))
-        << platform::Cp932ToUtf8(text);
+    const std::string expected =
+        c.isTheFolder ? platform::Cp932ToUtf8(c.before) + shown + platform::Cp932ToUtf8(c.after)
+                      : platform::Cp932ToUtf8(text);
+    EXPECT_EQ(platform::ShownText(text), expected) << platform::Cp932ToUtf8(text);
   }
 }
 

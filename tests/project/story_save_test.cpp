@@ -26,9 +26,7 @@ class StorySaveTest : public ::testing::Test {
     g_SystemData.m_bUnlimitedLives = {0, 0, 0, 0};
     g_SlotInfo.assign(kStorySlotCount, cSlotInfo());
   }
-  void TearDown() override {
-    g_SlotInfo.assign(kStorySlotCount, cSlotInfo());
-  }
+  void TearDown() override { g_SlotInfo.assign(kStorySlotCount, cSlotInfo()); }
   static std::string SlotFile(int slot) {
     std::string path = MakeStorySlotPath(slot);
     for (char& c : path)

@@ -135,10 +135,11 @@ TEST(Entry, TheReportLogOfAGameFolderDeeperThanTheLongestPathIsMadeInIt) {
   std::filesystem::create_directory("default");
   static int s_nAsked = 0;
   s_nAsked = 0;
-  cScopedHook decline(&platform::SetMessageBoxHandler, [](const std::string&, const std::string&, int) {
-    ++s_nAsked;
-    return platform::kAnswerNo;
-  });
+  cScopedHook decline(&platform::SetMessageBoxHandler,
+                      [](const std::string&, const std::string&, int) {
+                        ++s_nAsked;
+                        return platform::kAnswerNo;
+                      });
   char name[] = "tarnwick";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(WinMain(1, argv), 0);
