@@ -894,12 +894,6 @@ std::vector<sKeptLeftover> RemoveCopyLeftovers(std::string_view toProgramPath) {
   return kept;
 }
 
-std::string CurrentFolder() {
-  char buffer[PATH_MAX];
-  if (!::getcwd(buffer, sizeof(buffer))) return std::string();
-  return ProgramPath(buffer);
-}
-
 bool ChangeCurrentFolder(std::string_view programPath) {
   return !programPath.empty() && ::chdir(HostPath(programPath).c_str()) == 0;
 }

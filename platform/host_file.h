@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_path.h"
+
 namespace platform {
 
 // Opens a regular file with a mode of fopen. Anything else in its place (a folder, a pipe, a
@@ -120,8 +122,8 @@ std::vector<sKeptLeftover> RemoveCopyLeftovers(std::string_view toProgramPath);
 using RemovalFaultHook = bool (*)(const std::string& hostPath);
 void SetRemovalFaultHook(RemovalFaultHook hook);
 
-// The current folder as a program path (cp932, backslashes, no trailing separator).
-std::string CurrentFolder();
+// Makes the folder at programPath the current folder, the game folder (CurrentFolder); false
+// when it cannot.
 bool ChangeCurrentFolder(std::string_view programPath);
 
 }  // namespace platform

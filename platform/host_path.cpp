@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
-
-#include <utility>
 
 #include "platform/host_file.h"
 #include "platform/text_codec.h"
@@ -84,12 +83,13 @@ bool FindNoCase(const std::string& folder, std::string_view name, std::string& f
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The host's current folder, any length; empty when it cannot be told.
-std::string HostCurrentFolder() {
-  std::vector<char> buffer(4096);
+// The host's current folder, any length, into buffer (grown as it needs); false when it
+// cannot be told (the folder was removed). The only place the program asks for it.
+bool AskCurrentFolder(std::vector<char>& buffer) {
+  if (buffer.empty()) buffer.resize(PATH_MAX);
   for (;;) {
-    if (::getcwd(buffer.data(), buffer.size())) return buffer.data();
-    if (errno != ERANGE || buffer.size() > (1u << 24)) return std::string();
+    if (::getcwd(buffer.data(), buffer.size())) return true;
+    if (errno != ERANGE || buffer.size() > (1u << 24)) return false;
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -101,10 +101,9 @@ struct sGameFolder {
   bool exact = false;   // the spelling names this folder and no other
 };
 
-sGameFolder GameFolder() {
+sGameFolder Spelled(const char* host) {
   sGameFolder folder;
-  folder.host = HostCurrentFolder();
-  if (folder.host.empty()) return folder;
+  folder.host = host;
   folder.exact = folder.host.find('\\') == std::string::npos &&
                  Utf8ToCp932Exact(folder.host, folder.program);
   if (!folder.exact) folder.program = Utf8ToCp932(folder.host);
@@ -112,6 +111,30 @@ sGameFolder GameFolder() {
   for (char& c : folder.program)
     if (c == '/') c = '\\';
   return folder;
+}
+
+// The game folder as it is now. Every call asks the host where the current folder is (a chdir
+// anywhere in the process, or a rename of the folder or of one above it, changes that); the
+// spelling is made again only when the answer differs from the last one on this thread. The
+// reference holds until the next call on the same thread.
+const sGameFolder& GameFolder() {
+  static const sGameFolder kUnknown;
+  thread_local std::vector<char> asked;
+  thread_local sGameFolder known;
+  if (!AskCurrentFolder(asked)) return kUnknown;
+  if (known.host != asked.data()) known = Spelled(asked.data());
+  return known;
+}
+
+// The room the game's own names below its folder may take in a host path: the longest path the
+// program names (259 cp932 bytes, each up to three UTF-8 bytes) and what a save or a copy adds.
+constexpr std::size_t kRoomBelowTheGameFolder = 1024;
+
+// Whether paths in the game folder are given relative to it (it is the current folder): its
+// place is so long that with the game's names below it a path would pass the longest the
+// system's calls take.
+bool ReachedFromWithin(const sGameFolder& folder) {
+  return folder.host.size() + kRoomBelowTheGameFolder >= PATH_MAX;
 }
 
 // The bytes at the start of programPath that spell the game folder: a whole spelling that ends
@@ -159,11 +182,12 @@ bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0
 
 std::string HostPath(std::string_view programPath) {
   size_t skip = 0;
-  sGameFolder game;
+  const sGameFolder* game = nullptr;
   if (!programPath.empty() && IsSeparator(programPath[0])) {
-    game = GameFolder();
-    skip = GameFolderPrefix(programPath, game);
+    game = &GameFolder();
+    skip = GameFolderPrefix(programPath, *game);
   }
+  const bool fromWithin = skip > 0 && ReachedFromWithin(*game);
   std::string utf8 = Cp932ToUtf8(programPath.substr(skip));
   for (char& c : utf8)
     if (c == '\\') c = '/';
@@ -172,7 +196,7 @@ std::string HostPath(std::string_view programPath) {
   std::string result;
   size_t pos = 0;
   if (skip > 0) {
-    result = game.host;
+    if (!fromWithin) result = game->host;
   } else if (!utf8.empty() && utf8[0] == '/') {
     result = "/";
     pos = 1;
@@ -199,6 +223,7 @@ std::string HostPath(std::string_view programPath) {
     if (next == utf8.size()) break;
     pos = next + 1;
   }
+  if (fromWithin && result.empty()) result = ".";
   if ((skip > 0 || utf8.size() > 1) && !utf8.empty() && utf8.back() == '/' &&
       (result.empty() || result.back() != '/'))
     result += '/';
@@ -233,18 +258,14 @@ std::string WithBackslashes(std::string text) {
 
 }  // namespace
 
+// A path in the game folder comes out beginning with the folder's spelling: the spelling is
+// made by this very conversion, which takes the host's bytes one character at a time.
 std::string ProgramPath(std::string_view hostPath) {
-  std::string_view rest;
-  if (!hostPath.empty() && hostPath[0] == '/') {
-    const sGameFolder game = GameFolder();
-    if (BelowGameFolder(hostPath, game, rest))
-      return game.program + WithBackslashes(Utf8ToCp932(rest));
-  }
   return WithBackslashes(Utf8ToCp932(hostPath));
 }
 
 bool ProgramPathExact(std::string_view hostPath, std::string& programPath) {
-  const sGameFolder game = GameFolder();
+  const sGameFolder& game = GameFolder();
   std::string_view rest;
   const bool inside = !hostPath.empty() && hostPath[0] == '/' && BelowGameFolder(hostPath, game, rest);
   const std::string_view named = inside ? rest : hostPath;
@@ -262,13 +283,7 @@ bool ProgramPathExact(std::string_view hostPath, std::string& programPath) {
   return true;
 }
 
-size_t GameFolderHostPrefix(std::string_view hostPath) {
-  const sGameFolder game = GameFolder();
-  std::string_view rest;
-  return !hostPath.empty() && hostPath[0] == '/' && BelowGameFolder(hostPath, game, rest)
-             ? game.host.size()
-             : 0;
-}
+std::string CurrentFolder() { return GameFolder().program; }
 
 size_t GameFolderPrefix(std::string_view programPath) {
   if (programPath.empty() || !IsSeparator(programPath[0])) return 0;
@@ -276,7 +291,7 @@ size_t GameFolderPrefix(std::string_view programPath) {
 }
 
 std::string ShownText(std::string_view cp932Text) {
-  const sGameFolder game = GameFolder();
+  const sGameFolder& game = GameFolder();
   const std::string& spelling = game.program;
   if (spelling.size() < 2) return Cp932ToUtf8(cp932Text);
   const std::string shownFolder = Readable(game.host);
@@ -298,6 +313,16 @@ std::string ShownText(std::string_view cp932Text) {
 }
 
 namespace {
+
+// The bytes at the start of an absolute host path that are the game folder's own place; 0 for
+// a path that does not lie in it.
+size_t GameFolderHostPrefix(std::string_view hostPath) {
+  const sGameFolder& game = GameFolder();
+  std::string_view rest;
+  return !hostPath.empty() && hostPath[0] == '/' && BelowGameFolder(hostPath, game, rest)
+             ? game.host.size()
+             : 0;
+}
 
 sSavedName CheckChosenName(std::string_view chosenHostPath, bool save) {
   sSavedName saved;
@@ -338,13 +363,6 @@ sSavedName CheckSavedName(std::string_view chosenHostPath) {
 
 sSavedName CheckOpenedName(std::string_view chosenHostPath) {
   return CheckChosenName(chosenHostPath, false);
-}
-
-bool SavedHostFile(std::string_view chosenHostPath, std::string& hostFile) {
-  sSavedName saved = CheckSavedName(chosenHostPath);
-  if (saved.verdict != eSavedName::Held) return false;
-  hostFile = std::move(saved.hostFile);
-  return true;
 }
 
 }  // namespace platform

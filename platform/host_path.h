@@ -7,7 +7,9 @@
 // The game folder's own place belongs to the host: whatever its bytes and depth, an absolute
 // program path in it begins with the game folder's spelling (its host path in cp932 with
 // backslashes, a '?' for what cp932 cannot hold), and HostPath puts the host's own path in
-// the place of that spelling. Only the names below it go through cp932.
+// the place of that spelling; for a folder so deep that its paths would pass the longest path
+// the system's calls take, it gives them relative to the folder, the current one. Only the
+// names below it go through cp932.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,13 +28,14 @@ std::string ProgramPath(std::string_view hostPath);
 // would part the name), or when a path outside would be taken for one in the game folder.
 bool ProgramPathExact(std::string_view hostPath, std::string& programPath);
 
+// The current folder, the game folder, as a program path: its spelling (cp932, backslashes, no
+// trailing separator, '?' for what cp932 cannot hold), any depth; empty when it cannot be told
+// (it was removed).
+std::string CurrentFolder();
+
 // The bytes at the start of an absolute program path that spell the game folder; 0 for a path
 // that does not lie in it. What follows is what the program itself names.
 std::size_t GameFolderPrefix(std::string_view programPath);
-
-// The bytes at the start of an absolute host path that are the game folder's own place; 0 for
-// a path that does not lie in it.
-std::size_t GameFolderHostPrefix(std::string_view hostPath);
 
 // The program's text (cp932) as the user reads it (UTF-8): the game folder's spelling in it
 // shown as the host spells the folder.
@@ -54,9 +57,5 @@ struct sSavedName {
 sSavedName CheckSavedName(std::string_view chosenHostPath);
 // The same verdict for a file the user chose to open: only whether the program can name it.
 sSavedName CheckOpenedName(std::string_view chosenHostPath);
-
-// The file a save to the host path the user chose writes (CheckSavedName); false when the game
-// cannot save under that path.
-bool SavedHostFile(std::string_view chosenHostPath, std::string& hostFile);
 
 }  // namespace platform

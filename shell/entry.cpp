@@ -207,7 +207,11 @@ int WinMain(int argc, char** argv) {
     platform::LeaveMainThread();
     return 0;
   }
-  const std::string reportPath = platform::CurrentFolder() + "\\Report_Game.txt";
+  // The report log lies in the game folder; a folder that cannot be told (removed under the
+  // program) is never taken for the root of the disk.
+  const std::string folder = platform::CurrentFolder();
+  const std::string reportPath =
+      folder.empty() ? std::string("Report_Game.txt") : folder + "\\Report_Game.txt";
   if (!ReportOpen(reportPath.c_str())) {
     // Nothing can be logged here: the box says why.
     ErrBoxToStderr(ReportLogFailureText(reportPath, errno).c_str());

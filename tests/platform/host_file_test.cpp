@@ -18,6 +18,7 @@
 
 #include "tests/support/child_wait.h"
 #include "tests/support/killed_copy.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -58,11 +59,9 @@ int TempFilesLeft() {
 // first with EOPNOTSUPP).
 class ReplaceHostFiles : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    platform::SetNamelessFileFaultHook(GetParam() ? nullptr : &MakesNoNamelessFiles);
-  }
-  void TearDown() override { platform::SetNamelessFileFaultHook(nullptr); }
   static int MakesNoNamelessFiles(const std::string&) { return EOPNOTSUPP; }
+  cScopedHook<platform::NamelessFileFaultHook> m_Nameless{
+      &platform::SetNamelessFileFaultHook, GetParam() ? nullptr : &MakesNoNamelessFiles};
 };
 INSTANTIATE_TEST_SUITE_P(Both, ReplaceHostFiles, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
@@ -81,10 +80,11 @@ TEST(ReplaceHostFile, WritesThroughTemporaryFile) {
 TEST_P(ReplaceHostFiles, InterruptedWriteKeepsOldFile) {
   cTempFolder folder;
   WriteBytes("Save.dat", {1, 2, 3});
-  platform::SetReplaceFaultHook(Interrupt);
-  const std::uint8_t fresh[] = {9, 8};
-  EXPECT_FALSE(platform::ReplaceHostFile("Save.dat", fresh, sizeof(fresh)));
-  platform::SetReplaceFaultHook(nullptr);
+  {
+    cScopedHook interrupt(&platform::SetReplaceFaultHook, Interrupt);
+    const std::uint8_t fresh[] = {9, 8};
+    EXPECT_FALSE(platform::ReplaceHostFile("Save.dat", fresh, sizeof(fresh)));
+  }
   EXPECT_EQ(ReadBytes("Save.dat"), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(TempFilesLeft(), 0);
 }
@@ -116,8 +116,8 @@ TEST_P(ReplaceHostFiles, AFailureSaysTheStepTheFileAndTheSystemsReason) {
       {"ro\\Save.dat", 0, "creating a temporary file for ro\\Save.dat", "Permission denied"},
   };
   static int injected = 0;
-  platform::SetWriteFaultHook([](const std::string&) { return injected; });
   for (const sCase& c : cases) {
+    cScopedHook fault(&platform::SetWriteFaultHook, [](const std::string&) { return injected; });
     // Write permission is not checked for the superuser: the read-only folder needs another.
     if (std::string(c.path).rfind("ro", 0) == 0 && ::geteuid() == 0) continue;
     injected = c.injected;
@@ -128,7 +128,6 @@ TEST_P(ReplaceHostFiles, AFailureSaysTheStepTheFileAndTheSystemsReason) {
     EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
     EXPECT_EQ(failure.find("earlier"), std::string::npos) << failure;
   }
-  platform::SetWriteFaultHook(nullptr);
   EXPECT_EQ(TempFilesLeft(), 0);
   EXPECT_TRUE(fs::is_directory("Folder.dat/inside"));
   EXPECT_FALSE(fs::exists("Full.dat"));
@@ -160,7 +159,7 @@ TEST(CopyHostFolder, AFailureSaysTheStepTheFileAndTheSystemsReason) {
       {"from", "taken", false, "taken", "File exists"},
   };
   static bool fullDisk = false;
-  platform::SetWriteFaultHook([](const std::string& file) {
+  cScopedHook fault(&platform::SetWriteFaultHook, [](const std::string& file) {
     return fullDisk && file.find("b.dat") != std::string::npos ? ENOSPC : 0;
   });
   for (const sCase& c : cases) {
@@ -170,7 +169,6 @@ TEST(CopyHostFolder, AFailureSaysTheStepTheFileAndTheSystemsReason) {
     EXPECT_NE(failure.find(c.step), std::string::npos) << failure;
     EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
   }
-  platform::SetWriteFaultHook(nullptr);
   EXPECT_FALSE(fs::exists("to"));
   EXPECT_EQ(CopyLeftovers("to"), 0u);
 }
@@ -228,6 +226,30 @@ TEST(ReadHostFile, APipeInPlaceOfAFileIsRefusedAtOnce) {
   EXPECT_EQ(ReadText("new.txt"), "x");
 }
 
+// A file that cannot be opened leaves its reason in errno, as fopen does: the system's, or, for
+// what is there in place of a regular file and is refused, that it is a folder or no file.
+TEST(OpenHostFile, ARefusalLeavesItsReasonInErrno) {
+  cTempFolder folder;
+  ASSERT_EQ(::mkdir("Folder.dat", 0755), 0);
+  ASSERT_EQ(::mkfifo("Pipe.dat", 0644), 0);
+  struct sCase {
+    const char* path;
+    const char* mode;
+    int error;
+  } cases[] = {
+      {"missing.dat", "rb", ENOENT},   {"folder.DAT", "rb", EISDIR},  {"Folder.dat", "r+", EISDIR},
+      {"pipe.dat", "rb", EINVAL},      {"\\dev\\null", "rb", EINVAL}, {"\\dev\\null", "a", EINVAL},
+      {"missing\\a.dat", "w", ENOENT},
+  };
+  for (const sCase& c : cases) {
+    errno = 0;
+    FILE* f = platform::OpenHostFile(c.path, c.mode);
+    EXPECT_EQ(f, nullptr) << c.path << " " << c.mode;
+    if (f) std::fclose(f);
+    EXPECT_EQ(errno, c.error) << c.path << " " << c.mode << ": " << std::strerror(errno);
+  }
+}
+
 TEST(CopyHostFolder, CopiesTheTreeAndLeavesNothingOnFailure) {
   cTempFolder folder;
   std::filesystem::create_directories("from/sub/deeper");
@@ -244,9 +266,10 @@ TEST(CopyHostFolder, CopiesTheTreeAndLeavesNothingOnFailure) {
 
   static int files = 0;
   files = 0;
-  platform::SetCopyFaultHook([](const std::string&) { return ++files < 2; });
-  EXPECT_FALSE(platform::CopyHostFolder("from\\", "half\\"));
-  platform::SetCopyFaultHook(nullptr);
+  {
+    cScopedHook fault(&platform::SetCopyFaultHook, [](const std::string&) { return ++files < 2; });
+    EXPECT_FALSE(platform::CopyHostFolder("from\\", "half\\"));
+  }
   EXPECT_EQ(files, 2);
   // Neither the destination nor the temporary copy is left.
   int entries = 0;
@@ -296,17 +319,18 @@ TEST_P(ReplaceHostFiles, TheNextWriteRemovesLeftoversOfAKilledOne) {
   // A write of the same file while this one still fills its temporary file keeps that file.
   static std::string inFlight;
   inFlight.clear();
-  platform::SetReplaceFaultHook([](const std::string& temp) {
-    inFlight = temp;
-    const std::uint8_t b = 5;
-    platform::SetReplaceFaultHook(nullptr);
-    EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", &b, 1));
-    EXPECT_TRUE(std::filesystem::exists(temp));
-    return true;
-  });
-  const std::uint8_t fresh[] = {9};
-  ASSERT_TRUE(platform::ReplaceHostFile("Save.dat", fresh, sizeof(fresh)));
-  platform::SetReplaceFaultHook(nullptr);
+  {
+    cScopedHook meanwhile(&platform::SetReplaceFaultHook, [](const std::string& temp) {
+      inFlight = temp;
+      const std::uint8_t b = 5;
+      platform::SetReplaceFaultHook(nullptr);  // the other write goes through at once
+      EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", &b, 1));
+      EXPECT_TRUE(std::filesystem::exists(temp));
+      return true;
+    });
+    const std::uint8_t fresh[] = {9};
+    ASSERT_TRUE(platform::ReplaceHostFile("Save.dat", fresh, sizeof(fresh)));
+  }
   EXPECT_FALSE(inFlight.empty());
   EXPECT_EQ(SaveTemps(), (std::set<std::string>{"Save.dat.tmp.backup", "Save.dat.tmp.a1B2c3",
                                                 "Save.dat.tmp.ZZZZZZ", "Save.dat.tmp.tmp.abcdef"}));
@@ -407,12 +431,13 @@ TEST(RemoveCopyLeftovers, ARemovalStoppedAtAnyStepIsFinishedByTheNextStart) {
       steps = 0;
       removed.clear();
       if (!ownRemoval) LeaveAKilledCopy("default", "data");
-      platform::SetRemovalFaultHook(stopping);
-      if (ownRemoval)
-        ASSERT_TRUE(platform::CopyHostFolder("default", "data"));
-      else
-        platform::RemoveCopyLeftovers("data");
-      platform::SetRemovalFaultHook(nullptr);
+      {
+        cScopedHook stop(&platform::SetRemovalFaultHook, stopping);
+        if (ownRemoval)
+          ASSERT_TRUE(platform::CopyHostFolder("default", "data"));
+        else
+          platform::RemoveCopyLeftovers("data");
+      }
       const bool finished = steps < stopAt;
       // The next start.
       EXPECT_EQ(PathsOf(platform::RemoveCopyLeftovers("data")),
@@ -590,8 +615,9 @@ TEST(ReplaceHostFile, ARefusedNamelessFileFallsBackOnlyWhereTheSystemMakesNone) 
                {ENOSPC, false},    {EROFS, false},  {EMFILE, false}, {EIO, false}};
   static int refusal = 0;
   static bool written = false, namedWhileWritten = false;
-  platform::SetNamelessFileFaultHook([](const std::string&) { return refusal; });
-  platform::SetWriteFaultHook([](const std::string&) {
+  cScopedHook nameless(&platform::SetNamelessFileFaultHook,
+                       [](const std::string&) { return refusal; });
+  cScopedHook write(&platform::SetWriteFaultHook, [](const std::string&) {
     written = true;
     namedWhileWritten = !SaveTemps().empty();
     return 0;
@@ -615,8 +641,6 @@ TEST(ReplaceHostFile, ARefusedNamelessFileFallsBackOnlyWhereTheSystemMakesNone) 
     }
     EXPECT_EQ(TempFilesLeft(), 0) << c.error;
   }
-  platform::SetNamelessFileFaultHook(nullptr);
-  platform::SetWriteFaultHook(nullptr);
 }
 
 // On a file system without locks (ENOLCK: NFS without its lock service; EOPNOTSUPP) every save
@@ -629,10 +653,12 @@ TEST_P(ReplaceHostFiles, WithoutLocksSavesAndCopiesGoOnAndLeaveNothing) {
   MakeSmallTree("default");
   static std::vector<std::string> notices;
   static int lockError = 0;
-  platform::SetLockFaultHook([](const std::string&) { return lockError; });
+  cScopedHook locks(&platform::SetLockFaultHook, [](const std::string&) { return lockError; });
   for (const int error : {ENOLCK, EOPNOTSUPP}) {
     notices.clear();
-    platform::SetNoLocksNotice([](const std::string& folder) { notices.push_back(folder); });
+    // Set anew for each file system's turn: setting it forgets which were met.
+    cScopedHook notice(&platform::SetNoLocksNotice,
+                       [](const std::string& folder) { notices.push_back(folder); });
     lockError = error;
     LeaveAKilledWrite("Save.dat", {7});
     LeaveAKilledCopy("default", "data");
@@ -667,8 +693,6 @@ TEST_P(ReplaceHostFiles, WithoutLocksSavesAndCopiesGoOnAndLeaveNothing) {
   EXPECT_NE(failure.find("data: Input/output error"), std::string::npos) << failure;
   EXPECT_FALSE(fs::exists("data"));
   EXPECT_TRUE(NoWriteLeftovers("."));
-  platform::SetLockFaultHook(nullptr);
-  platform::SetNoLocksNotice(nullptr);
 }
 
 // Everything of a leftover's naming that a sweep lets be is named, with what it is: a file that

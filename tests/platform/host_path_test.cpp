@@ -1,17 +1,37 @@
 #include "platform/host_path.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/host_file.h"
 #include "platform/text_codec.h"
-
+#include "tests/support/deep_folder.h"
 #include "tests/support/temp_folder.h"
 
 using platform::HostPath;
+
+namespace {
+
+// "Josée": cp932 has no e with an acute accent.
+const std::string kJosee = "Jos\xC3\xA9\x65";
+
+// How the program spells a host path: cp932 ('?' for what it cannot hold), backslashes.
+std::string Spelling(const std::string& host) {
+  std::string spelling = platform::Utf8ToCp932(host);
+  for (char& c : spelling)
+    if (c == '/') c = '\\';
+  return spelling;
+}
+
+}  // namespace
 
 TEST(HostPath, ResolvesCaseBackslashesAndCp932) {
   cTempFolder folder;
@@ -102,16 +122,175 @@ TEST(HostPath, TheGameFolderPlaceIsTheHostsWhateverItsBytesAndDepth) {
               "\xE3\x80\x8C" + shownPlace + "\\Data\\a.dat\xE3\x80\x8D : " + shownPlace);
     EXPECT_EQ(platform::ShownText(game + "2\\a"), platform::Cp932ToUtf8(game + "2\\a"));
 
-    // Outside the folder, the whole path goes through cp932; one the program would take for a
-    // path in the game folder cannot be named.
+    // Outside the folder, the whole path goes through cp932.
     const std::string parent = host.substr(0, host.rfind('/'));
     const bool heldAbove = platform::ProgramPathExact(parent + "/other", named);
     std::string exact;
     EXPECT_EQ(heldAbove, platform::Utf8ToCp932Exact(parent, exact));
-    if (!heldAbove) {
-      const std::string lookalike = platform::Cp932ToUtf8(game);  // '?' in place of each
-      EXPECT_FALSE(platform::ProgramPathExact(lookalike + "/x.dat", named)) << lookalike;
+  }
+}
+
+// A path outside the game folder that the program would spell as one in it cannot be named: the
+// game folder .../Josée/game is spelled ...\Jos??e\game, as is a real folder .../Jos??e/game
+// beside it, and a save chosen there would write the game folder's file instead.
+TEST(ProgramPath, AnOutsidePathSpelledAsOneInTheGameFolderCannotBeNamed) {
+  const std::string place = kJosee + "/game";
+  cTempFolder folder(place);
+  const std::string root = folder.HostPath().substr(0, folder.HostPath().size() - place.size());
+  const std::string lookalike = root + "Jos??e/game/x.dat";
+  std::filesystem::create_directories(root + "Jos??e/game");
+  WriteBytes(lookalike, {2});
+  WriteBytes("x.dat", {1});
+  ASSERT_EQ(Spelling(lookalike), platform::CurrentFolder() + "\\x.dat");
+
+  std::string named = "untouched";
+  EXPECT_FALSE(platform::ProgramPathExact(lookalike, named));
+  EXPECT_EQ(named, "untouched");
+  // Beside it, where the folders above hold no character cp932 cannot, a path is named as it
+  // is: the refusal is the look-alike's own.
+  std::string rootSpelled;
+  EXPECT_EQ(platform::ProgramPathExact(root + "Jos??e/x.dat", named),
+            platform::Utf8ToCp932Exact(root, rootSpelled));
+  for (const auto check : {&platform::CheckSavedName, &platform::CheckOpenedName}) {
+    const platform::sSavedName chosen = check(lookalike);
+    EXPECT_EQ(chosen.verdict, platform::eSavedName::UnheldCharacter);
+    EXPECT_TRUE(chosen.hostFile.empty()) << chosen.hostFile;
+    EXPECT_EQ(lookalike.rfind(chosen.unheld, 0), 0u) << chosen.unheld;
+  }
+  EXPECT_EQ(ReadBytes("x.dat"), std::vector<std::uint8_t>{1});
+  EXPECT_EQ(ReadBytes(lookalike), std::vector<std::uint8_t>{2});
+}
+
+// The game folder is the current folder as it is at each call, however it changed: a chdir of
+// any kind, a rename of the folder or of one above it, its removal. The program's answers are
+// those of the folder found anew, and the folder before is the game folder no more.
+TEST(HostPath, TheGameFolderIsTheCurrentFolderAfterEveryChange) {
+  struct sFound {
+    std::string host, spelling;  // empty when the current folder cannot be told
+  };
+  const auto findAnew = [] {
+    std::error_code ec;
+    const std::string here = std::filesystem::current_path(ec).string();
+    return ec ? sFound{} : sFound{here, Spelling(here)};
+  };
+  // The length of the game folder's spelling at the start of path, found anew.
+  const auto prefix = [](const sFound& game, const std::string& path) -> std::size_t {
+    const std::string& g = game.spelling;
+    return g.size() >= 2 && path.compare(0, g.size(), g) == 0 &&
+                   (path.size() == g.size() || path[g.size()] == '\\')
+               ? g.size()
+               : 0;
+  };
+  sFound before;
+  const auto expectAnew = [&](const char* change) {
+    SCOPED_TRACE(change);
+    const sFound now = findAnew();
+    EXPECT_EQ(platform::CurrentFolder(), now.spelling);
+    for (const sFound& game : {before, now}) {
+      if (game.spelling.empty()) continue;
+      const std::string path = game.spelling + "\\a.dat";
+      EXPECT_EQ(platform::GameFolderPrefix(path), prefix(now, path)) << path;
     }
+    if (!now.host.empty()) {
+      EXPECT_EQ(HostPath(now.spelling + "\\a.dat"), now.host + "/a.dat");
+      std::string named;
+      EXPECT_TRUE(platform::ProgramPathExact(now.host + "/a.dat", named));
+      EXPECT_EQ(named, now.spelling + "\\a.dat");
+    }
+    before = now;
+  };
+
+  cTempFolder folder(kJosee + "/game");
+  std::filesystem::create_directories("Sub/Gone");
+  expectAnew("the start");
+  ASSERT_EQ(::chdir("Sub"), 0);
+  expectAnew("chdir");
+  ASSERT_TRUE(platform::ChangeCurrentFolder(".."));
+  expectAnew("the program's own change");
+  const int sub = ::open("Sub", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(sub, 0);
+  ASSERT_EQ(::fchdir(sub), 0);
+  ::close(sub);
+  expectAnew("fchdir");
+  std::filesystem::current_path("..");
+  expectAnew("the library's change");
+  // The same folder under another name, and under another name above it.
+  ASSERT_EQ(::rename("../game", "../Game2"), 0);
+  expectAnew("the folder renamed");
+  ASSERT_EQ(::rename(("../../" + kJosee).c_str(), "../../Zo\xC3\xAB"), 0);
+  expectAnew("a folder above renamed");
+  // A folder removed while it is the current one cannot be told.
+  ASSERT_EQ(::chdir("Sub/Gone"), 0);
+  expectAnew("into a folder");
+  ASSERT_EQ(::rmdir("../Gone"), 0);
+  expectAnew("the folder removed");
+  EXPECT_EQ(platform::CurrentFolder(), "");
+  ASSERT_EQ(::chdir(".."), 0);
+  expectAnew("out of the removed folder");
+}
+
+// A game folder deeper than the longest path the system's calls take is a game folder as any
+// other: the program spells it whole, and what it names there (the report log, a save, a file
+// the user chose) is the folder's own file.
+TEST(HostPath, AGameFolderDeeperThanTheLongestPathIsAGameFolderAsAnyOther) {
+  cDeepFolder folder;
+  const std::string& host = folder.HostPath();
+  const std::string game = platform::CurrentFolder();
+  ASSERT_EQ(game, Spelling(host));
+  ASSERT_EQ(::mkdir("User_Data", 0755), 0);
+
+  FILE* log = platform::OpenHostFile(game + "\\Report_Game.txt", "w");
+  ASSERT_NE(log, nullptr) << std::strerror(errno);
+  EXPECT_GE(std::fputs("started", log), 0);
+  EXPECT_EQ(std::fclose(log), 0);
+  EXPECT_EQ(ReadText("Report_Game.txt"), "started");
+
+  const std::uint8_t option = 7;
+  std::string failure;
+  EXPECT_TRUE(platform::ReplaceHostFile(game + "\\user_data\\Option.dat", &option, 1, &failure))
+      << failure;
+  EXPECT_EQ(ReadBytes("User_Data/Option.dat"), std::vector<std::uint8_t>{7});
+  EXPECT_TRUE(platform::HostFileExists(game + "\\USER_DATA\\option.dat"));
+
+  std::string named;
+  ASSERT_TRUE(platform::ProgramPathExact(host + "/User_Data/Option.dat", named));
+  EXPECT_EQ(named, game + "\\User_Data\\Option.dat");
+  const platform::sSavedName saved = platform::CheckSavedName(host + "/user_data/run.rpl4_821");
+  ASSERT_EQ(saved.verdict, platform::eSavedName::Held);
+  WriteBytes(saved.hostFile, {8});
+  EXPECT_EQ(ReadBytes("User_Data/run.rpl4_821"), std::vector<std::uint8_t>{8});
+}
+
+// The game folder's spelling in a message is shown as the host spells the folder where it ends
+// a name: before a separator, at the end, before a quote or a bracket, and before the closing
+// brackets 」 and 』, whose second bytes are letters in cp932. Where the spelling runs on into
+// a longer name (the opening bracket 『, or ソ and ―, whose second bytes are backslashes), or
+// where its first byte is the second of a double-byte character, it is not the folder.
+TEST(ShownText, TheGameFolderIsShownWhereItEndsANameAndOnlyThere) {
+  cTempFolder folder(kJosee + "/game");
+  const std::string game = platform::CurrentFolder();
+  const std::string shown = platform::ShownText(game);
+  ASSERT_NE(shown, platform::Cp932ToUtf8(game));
+  struct sCase {
+    std::string before, after;  // cp932 around the folder's spelling
+    bool isTheFolder;
+  } cases[] = {
+      {"\x81\x75", "\x81\x76", true},  // 「 ... 」
+      {"\x81\x77", "\x81\x78", true},  // 『 ... 』
+      {"", "\x81\x78\\a.dat", true},
+      {"", "\\a.dat\x81\x76", true},
+      {"", "\x81\x77x", false},        // 『
+      {"", "\x83\x5C", false},         // ソ
+      {"", "\x81\x5C\\a.dat", false},  // ―
+      {"\x83", "", false},             // ソ, and the rest of the spelling
+      {"\x83", "\x81\x76", false},
+  };
+  for (const sCase& c : cases) {
+    const std::string text = c.before + game + c.after;
+    const std::string expected =
+        c.isTheFolder ? platform::Cp932ToUtf8(c.before) + shown + platform::Cp932ToUtf8(c.after)
+                      : platform::Cp932ToUtf8(text);
+    EXPECT_EQ(platform::ShownText(text), expected) << platform::Cp932ToUtf8(text);
   }
 }
 
@@ -156,8 +335,5 @@ TEST(SavedName, OneRuleForTheCharactersAndTheLengthOfEveryName) {
     const platform::sSavedName saved = platform::CheckSavedName(c.chosen);
     EXPECT_EQ(saved.verdict, c.verdict) << c.chosen;
     EXPECT_EQ(c.verdict == eSavedName::Held ? saved.hostFile : saved.unheld, c.result) << c.chosen;
-    std::string written = "untouched";
-    EXPECT_EQ(platform::SavedHostFile(c.chosen, written), c.verdict == eSavedName::Held);
-    EXPECT_EQ(written, c.verdict == eSavedName::Held ? c.result : "untouched") << c.chosen;
   }
 }

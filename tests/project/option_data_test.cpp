@@ -10,6 +10,7 @@
 #include "platform/host_file.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -104,11 +105,12 @@ TEST_F(OptionDataTest, AFailedSaveKeepsItsBoxAndSaysWhyInTheLog) {
       {0, true, -1, "renaming user_data\\Option.dat.tmp.", "Is a directory"},
   };
   static int injected = 0;
-  platform::SetWriteFaultHook([](const std::string&) { return injected; });
-  platform::SetMessageBoxHandler([](const std::string& text, const std::string&, int type) {
-    g_Boxes.push_back(platform::Utf8ToCp932(text));
-    return platform::DefaultAnswer(type);
-  });
+  cScopedHook fault(&platform::SetWriteFaultHook, [](const std::string&) { return injected; });
+  cScopedHook boxes(&platform::SetMessageBoxHandler,
+                    [](const std::string& text, const std::string&, int type) {
+                      g_Boxes.push_back(platform::Utf8ToCp932(text));
+                      return platform::DefaultAnswer(type);
+                    });
   for (const sCase& c : cases) {
     injected = c.injected;
     const Bytes kept = {7, 7};
@@ -141,8 +143,6 @@ TEST_F(OptionDataTest, AFailedSaveKeepsItsBoxAndSaysWhyInTheLog) {
       EXPECT_EQ(ReadBytes("user_data/Option.dat"), kept);
     }
   }
-  platform::SetMessageBoxHandler(nullptr);
-  platform::SetWriteFaultHook(nullptr);
   EXPECT_EQ(ReadBytes("user_data/Option.dat/keep.txt"), Bytes{1});
 }
 

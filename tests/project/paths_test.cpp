@@ -15,6 +15,7 @@
 #include "platform/host_file.h"
 #include "platform/message_box.h"
 #include "tests/support/killed_copy.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +70,7 @@ TEST(Paths, WorkFoldersAreMadeOnAFreshMachine) {
 }
 
 TEST(Paths, DefaultDataIsCreatedOnlyWhenMissingAndAgreed) {
-  platform::SetMessageBoxHandler(&Answer);
+  cScopedHook answer(&platform::SetMessageBoxHandler, &Answer);
   struct Case {
     const char* name;
     bool data, defaults;
@@ -97,7 +98,6 @@ TEST(Paths, DefaultDataIsCreatedOnlyWhenMissingAndAgreed) {
     }
     EXPECT_EQ(fs::is_directory("data"), c.data || c.copied) << c.name;
   }
-  platform::SetMessageBoxHandler(nullptr);
 }
 
 // A copy that fails half-way leaves no data folder, and the report log says which file could
@@ -105,16 +105,16 @@ TEST(Paths, DefaultDataIsCreatedOnlyWhenMissingAndAgreed) {
 TEST(Paths, ACopyThatFailsHalfWayLeavesNoDataFolderAndSaysWhy) {
   cTempFolder folder;
   MakeDefault();
-  platform::SetMessageBoxHandler(&Answer);
-  g_answer = 6;
-  platform::SetWriteFaultHook([](const std::string&) {
-    static int files = 0;
-    return ++files < 2 ? 0 : ENOSPC;
-  });
   ASSERT_TRUE(ReportOpen("Report_Game.txt"));
-  EXPECT_EQ(CreateDefaultData(), 0);
-  platform::SetWriteFaultHook(nullptr);
-  platform::SetMessageBoxHandler(nullptr);
+  {
+    cScopedHook answer(&platform::SetMessageBoxHandler, &Answer);
+    g_answer = 6;
+    static int files = 0;
+    files = 0;
+    cScopedHook fullDisk(&platform::SetWriteFaultHook,
+                         [](const std::string&) { return ++files < 2 ? 0 : ENOSPC; });
+    EXPECT_EQ(CreateDefaultData(), 0);
+  }
   const std::vector<std::string> lines = ReadLines("Report_Game.txt");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(
@@ -134,19 +134,20 @@ TEST(Paths, TheFirstStartRemovesAKilledCopysFolderBeforeItCopies) {
   cTempFolder folder;
   MakeDefault();
   LeaveAKilledCopy("default\\", "data\\");
-  platform::SetMessageBoxHandler(&Answer);
-  g_answer = 6;
   static int s_nCopiesSeen = 0;
-  platform::SetCopyFaultHook([](const std::string&) {
-    int copies = 0;
-    for (auto& entry : fs::directory_iterator("."))
-      copies += entry.path().filename().string().rfind("data.tmp.", 0) == 0;
-    s_nCopiesSeen = std::max(s_nCopiesSeen, copies);
-    return true;
-  });
-  EXPECT_EQ(CreateDefaultData(), 1);
-  platform::SetCopyFaultHook(nullptr);
-  platform::SetMessageBoxHandler(nullptr);
+  s_nCopiesSeen = 0;
+  {
+    cScopedHook answer(&platform::SetMessageBoxHandler, &Answer);
+    g_answer = 6;
+    cScopedHook count(&platform::SetCopyFaultHook, [](const std::string&) {
+      int copies = 0;
+      for (auto& entry : fs::directory_iterator("."))
+        copies += entry.path().filename().string().rfind("data.tmp.", 0) == 0;
+      s_nCopiesSeen = std::max(s_nCopiesSeen, copies);
+      return true;
+    });
+    EXPECT_EQ(CreateDefaultData(), 1);
+  }
   EXPECT_EQ(s_nCopiesSeen, 1);
   EXPECT_EQ(ReadBytes("data/database/Anime.dat"), std::vector<std::uint8_t>{3});
 }
@@ -266,22 +267,23 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
 TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
   cTempFolder folder;
   MakeDefault();
-  platform::SetMessageBoxHandler(&Answer);
-  g_answer = 6;
-  platform::SetLockFaultHook([](const std::string&) { return ENOLCK; });
   ASSERT_TRUE(ReportOpen("Report_Game.txt"));
-  ReportFileSystemsWithoutLocks();
-  EXPECT_EQ(CreateDefaultData(), 1);
-  CreateWorkFolders();
-  RemovePlayerFileLeftovers();
-  for (const std::uint8_t option : {1, 2}) {
-    EXPECT_TRUE(platform::ReplaceHostFile(g_PathTable[PATH_OPTION], &option, 1));
-    EXPECT_EQ(ReadBytes("user_data/Option.dat"), std::vector<std::uint8_t>{option});
+  {
+    cScopedHook answer(&platform::SetMessageBoxHandler, &Answer);
+    g_answer = 6;
+    cScopedHook noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
+    // The start sets the notice; the guard clears it when the scope ends.
+    cScopedHook<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
+    ReportFileSystemsWithoutLocks();
+    EXPECT_EQ(CreateDefaultData(), 1);
+    CreateWorkFolders();
+    RemovePlayerFileLeftovers();
+    for (const std::uint8_t option : {1, 2}) {
+      EXPECT_TRUE(platform::ReplaceHostFile(g_PathTable[PATH_OPTION], &option, 1));
+      EXPECT_EQ(ReadBytes("user_data/Option.dat"), std::vector<std::uint8_t>{option});
+    }
+    RemovePlayerFileLeftovers();
   }
-  RemovePlayerFileLeftovers();
-  platform::SetLockFaultHook(nullptr);
-  platform::SetNoLocksNotice(nullptr);
-  platform::SetMessageBoxHandler(nullptr);
   EXPECT_EQ(ReadLines("Report_Game.txt"),
             std::vector<std::string>{
                 fs::current_path().string() +

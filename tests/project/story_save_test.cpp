@@ -26,10 +26,7 @@ class StorySaveTest : public ::testing::Test {
     g_SystemData.m_bUnlimitedLives = {0, 0, 0, 0};
     g_SlotInfo.assign(kStorySlotCount, cSlotInfo());
   }
-  void TearDown() override {
-    platform::SetReplaceFaultHook(nullptr);
-    g_SlotInfo.assign(kStorySlotCount, cSlotInfo());
-  }
+  void TearDown() override { g_SlotInfo.assign(kStorySlotCount, cSlotInfo()); }
   static std::string SlotFile(int slot) {
     std::string path = MakeStorySlotPath(slot);
     for (char& c : path)
@@ -87,16 +84,16 @@ TEST_F(StorySaveTest, AnInterruptedSaveKeepsTheOldSave) {
   g_SlotInfo[0].m_SaveTime.wYear = 1999;  // the time the list shows for the old save
   const platform::sSystemTime before = record.m_SaveTime;
 
-  platform::SetReplaceFaultHook([](const std::string&) { return false; });
-  record.m_nTotalScore = 200;
-  EXPECT_EQ(record.SaveSlot(0), 0);
-  EXPECT_EQ(ReadBytes(SlotFile(0)), old);
-  EXPECT_EQ(g_SlotInfo[0].m_SaveTime.wYear, 1999);
-  EXPECT_EQ(record.m_SaveTime.wMilliseconds, before.wMilliseconds);
-  EXPECT_EQ(record.SaveChallenge(), 0);
-  EXPECT_FALSE(platform::HostFileExists(kChallengePath));
-
-  platform::SetReplaceFaultHook(nullptr);
+  {
+    cScopedHook interrupt(&platform::SetReplaceFaultHook, [](const std::string&) { return false; });
+    record.m_nTotalScore = 200;
+    EXPECT_EQ(record.SaveSlot(0), 0);
+    EXPECT_EQ(ReadBytes(SlotFile(0)), old);
+    EXPECT_EQ(g_SlotInfo[0].m_SaveTime.wYear, 1999);
+    EXPECT_EQ(record.m_SaveTime.wMilliseconds, before.wMilliseconds);
+    EXPECT_EQ(record.SaveChallenge(), 0);
+    EXPECT_FALSE(platform::HostFileExists(kChallengePath));
+  }
   cPlayData loaded;
   ASSERT_EQ(loaded.LoadSlot(0), 1);
   EXPECT_EQ(loaded.m_nTotalScore, 100);

@@ -8,13 +8,17 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include "../support/deep_folder.h"
 #include "../support/empty_queue.h"
 #include "../support/env_guard.h"
 #include "../support/needs.h"
+#include "../support/scoped_value.h"
 #include "../support/temp_folder.h"
 #include "../support/value_guard.h"
 #include "foundation/report.h"
@@ -24,7 +28,9 @@
 #include "media/surface.h"
 #include "platform/clock.h"
 #include "platform/close_request.h"
+#include "platform/host_path.h"
 #include "platform/instance_lock.h"
+#include "platform/message_box.h"
 #include "platform/thread_messages.h"
 #include "platform/video.h"
 #include "play/scene_manager.h"
@@ -116,6 +122,62 @@ TEST(Entry, TheWindowShowsTheScenesFramesAndACloseEndsEverythingInOrder) {
   // The folder goes with the test: later starts look for their lock where they were told.
   platform::SetInstanceLockFolder("");
   ErrLogSetup(0, "EC_Game.txt");
+}
+
+// In a game folder deeper than the longest path the system's calls take, the report log is made
+// in the folder, named as the program names it. The first start is declined here, which ends the
+// program at once.
+TEST(Entry, TheReportLogOfAGameFolderDeeperThanTheLongestPathIsMadeInIt) {
+  cEnvGuard driver("SDL_VIDEODRIVER", "dummy");
+  cDeepFolder folder;
+  cEnvGuard runtime("XDG_RUNTIME_DIR", folder.RootPath());  // the single-instance lock
+  cEmptyQueue queue;
+  std::filesystem::create_directory("default");
+  static int s_nAsked = 0;
+  s_nAsked = 0;
+  cScopedHook decline(&platform::SetMessageBoxHandler,
+                      [](const std::string&, const std::string&, int) {
+                        ++s_nAsked;
+                        return platform::kAnswerNo;
+                      });
+  char name[] = "tarnwick";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(WinMain(1, argv), 0);
+  EXPECT_EQ(s_nAsked, 1);
+  EXPECT_EQ(ReportPath(), platform::CurrentFolder() + "\\Report_Game.txt");
+  const std::vector<std::string> log = ReadLines("Report_Game.txt");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], "App : ver 821");
+  platform::ResetShutdown();
+  platform::ResetCloseRequest();
+}
+
+// A start in a folder removed meanwhile cannot make its report log: it says so and ends, and
+// makes none anywhere else (the root of the disk, where a superuser could write it).
+TEST(Entry, AStartInARemovedFolderMakesNoReportLogElsewhere) {
+  cEnvGuard driver("SDL_VIDEODRIVER", "dummy");
+  cTempFolder folder;
+  cEnvGuard runtime("XDG_RUNTIME_DIR", folder.HostPath());
+  std::filesystem::create_directory("gone");
+  ASSERT_EQ(::chdir("gone"), 0);
+  ASSERT_EQ(::rmdir((folder.HostPath() + "/gone").c_str()), 0);
+  const bool atRootBefore = std::filesystem::exists("/Report_Game.txt");
+  static std::vector<std::string> s_Boxes;
+  s_Boxes.clear();
+  cScopedHook record(&platform::SetMessageBoxHandler,
+                     [](const std::string& text, const std::string&, int) {
+                       s_Boxes.push_back(text);
+                       return platform::kAnswerOk;
+                     });
+  char name[] = "tarnwick";
+  char* argv[] = {name, nullptr};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(WinMain(1, argv), 1);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::filesystem::exists("/Report_Game.txt"), atRootBefore);
+  ASSERT_EQ(s_Boxes.size(), 1u);
+  EXPECT_EQ(s_Boxes[0].rfind("Report_Game.txt ", 0), 0u) << s_Boxes[0];
+  EXPECT_NE(s_Boxes[0].find(std::strerror(ENOENT)), std::string::npos) << s_Boxes[0];
 }
 
 }  // namespace

@@ -199,10 +199,13 @@ TEST_F(StartupTest, TheSampleGameStartsWithItsTitleMusicAndSounds) {
 // log says once that the folder has no locks.
 TEST_F(StartupTest, AFirstStartWithoutLocksCopiesTheDataAndSaysSoOnce) {
   std::filesystem::remove_all("data");
-  platform::SetLockFaultHook([](const std::string&) { return ENOLCK; });
-  const bool started = Start();
-  platform::SetLockFaultHook(nullptr);
-  platform::SetNoLocksNotice(nullptr);
+  bool started = false;
+  {
+    cScopedHook noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
+    // The start sets the notice; the guard clears it when the scope ends.
+    cScopedHook<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
+    started = Start();
+  }
   EXPECT_TRUE(started);
   EXPECT_TRUE(platform::HostFileExists("data\\System.dat"));
   EXPECT_TRUE(NoWriteLeftovers("."));

@@ -5,9 +5,15 @@
 //   cScopedGlobal bpp(g_nBpp, 16);   // g_nBpp is 16 until bpp goes out of scope
 //   cScopedGlobal system(g_SystemData);  // free to change; restored afterwards
 //   cScopedGlobal palette(g_Palette);     // arrays too, element by element
+//
+// A hook or handler the program keeps behind a setter is set the same way, and cleared when
+// the scope ends, whatever ends it (a failed ASSERT too):
+//
+//   cScopedHook fault(&platform::SetReplaceFaultHook, &Interrupt);
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 template <class T>
@@ -61,3 +67,17 @@ template <class T>
 cScopedGlobal(T&) -> cScopedGlobal<T>;
 template <class T, class U>
 cScopedGlobal(T&, U&&) -> cScopedGlobal<T>;
+
+template <class Hook>
+class cScopedHook {
+ public:
+  cScopedHook(void (*setter)(Hook), std::type_identity_t<Hook> hook) : m_Setter(setter) {
+    m_Setter(hook);
+  }
+  ~cScopedHook() { m_Setter(Hook{}); }
+  cScopedHook(const cScopedHook&) = delete;
+  cScopedHook& operator=(const cScopedHook&) = delete;
+
+ private:
+  void (*m_Setter)(Hook);
+};
