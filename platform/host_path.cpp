@@ -297,6 +297,8 @@ std::string ShownText(std::string_view cp932Text) {
   return out;
 }
 
+std::string ShownHostText(std::string_view hostText) { return Readable(hostText); }
+
 namespace {
 
 sSavedName CheckChosenName(std::string_view chosenHostPath, bool save) {
