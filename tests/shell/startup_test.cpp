@@ -631,16 +631,25 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
   }
 }
 
-// The report log's box asks to check the folder's write permission only when that is why the
-// log could not be made.
+// The report log's box names the log and the system's reason, and asks to check the folder's
+// write permission only when that is why the log could not be made.
 TEST(ReportLogFailure, AdvisesWritePermissionOnlyWhenThatIsTheReason) {
-  const std::string advice = "\nゲームのフォルダに書き込めるか確かめて下さい。";
-  for (int error : {EACCES, EPERM, EROFS, ENOSPC, EISDIR, ENAMETOOLONG}) {
-    const std::string text = ReportLogFailureText("\\g\\Report_Game.txt", error);
-    const bool advised = error == EACCES || error == EPERM || error == EROFS;
-    EXPECT_EQ(text, "\\g\\Report_Game.txt を作成できません！\n" +
-                        platform::Utf8ToCp932(std::strerror(error)) + (advised ? advice : ""));
-  }
+  const struct {
+    int error;
+    const char* text;
+  } cases[] = {
+      {EACCES, "\\g\\Report_Game.txt を作成できません！\nPermission denied\n"
+               "ゲームのフォルダに書き込めるか確かめて下さい。"},
+      {EPERM, "\\g\\Report_Game.txt を作成できません！\nOperation not permitted\n"
+              "ゲームのフォルダに書き込めるか確かめて下さい。"},
+      {EROFS, "\\g\\Report_Game.txt を作成できません！\nRead-only file system\n"
+              "ゲームのフォルダに書き込めるか確かめて下さい。"},
+      {ENOSPC, "\\g\\Report_Game.txt を作成できません！\nNo space left on device"},
+      {EISDIR, "\\g\\Report_Game.txt を作成できません！\nIs a directory"},
+      {ENAMETOOLONG, "\\g\\Report_Game.txt を作成できません！\nFile name too long"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReportLogFailureText("\\g\\Report_Game.txt", c.error), c.text) << c.error;
 }
 
 // A system picture that cannot be loaded, at the title or at a stage's start, shows its box and
