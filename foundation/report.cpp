@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
@@ -37,10 +38,14 @@ FILE* OpenReport() {
   return f;
 }
 
-void WriteLine(FILE* f, const std::string& cp932Text) {
-  std::string line = platform::ShownText(cp932Text);
+// A line as the user reads it (UTF-8).
+void WriteShownLine(FILE* f, std::string line) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), f);
+}
+
+void WriteLine(FILE* f, const std::string& cp932Text) {
+  WriteShownLine(f, platform::ShownText(cp932Text));
 }
 
 void ErrLogLine(const std::string& text) {
@@ -152,6 +157,44 @@ int ReportErrBoxStderr(const char* format, ...) {
   const int ok = ReportErrBoxV(true, format, args);
   va_end(args);
   return ok;
+}
+
+namespace {
+void WriteStandardError(const std::string& shownLine) {
+  std::fprintf(stderr, "%s\n", shownLine.c_str());
+}
+}  // namespace
+
+int ReportStderr(const char* format, ...) {
+  if (t_quietDepth > 0) return 0;
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  FormatStringV(text, format, args);
+  va_end(args);
+  WriteStandardError(platform::ShownText(text));
+  FILE* f = OpenReport();
+  if (!f) return 0;
+  WriteLine(f, text);
+  std::fclose(f);
+  return 1;
+}
+
+int ReportHostPathStderr(const char* format, std::string_view hostPath) {
+  if (t_quietDepth > 0) return 0;
+  const std::string_view text = format ? format : "";
+  const std::size_t at = text.find("%s");
+  std::string line = platform::ShownText(text.substr(0, at));
+  if (at != std::string_view::npos) {
+    line += platform::ShownHostText(hostPath);
+    line += platform::ShownText(text.substr(at + 2));
+  }
+  WriteStandardError(line);
+  FILE* f = OpenReport();
+  if (!f) return 0;
+  WriteShownLine(f, line);
+  std::fclose(f);
+  return 1;
 }
 
 int ReportSystem() {

@@ -7,6 +7,7 @@
 // Every line is written by opening the file, appending and closing it again, so the log is
 // complete on disk whatever happens afterwards and any thread can write.
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Report log: each returns 1 when the line was written, 0 when the log could not be opened.
@@ -17,6 +18,13 @@ int ReportErrBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // As ReportErrBox, and the text also goes to standard error as one line (start-up failures:
 // the log may be what failed, and the program ends after the box).
 int ReportErrBoxStderr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// As Report, and the line also goes to standard error as the user reads it, whether the log
+// could be written or not: a fault that nothing on the screen tells of.
+int ReportStderr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a line naming a host path that the program's text cannot hold (a name outside
+// the game folder in a script cp932 lacks): the format's one "%s" takes the path as the host
+// spells it; the format holds no other conversion.
+int ReportHostPathStderr(const char* format, std::string_view hostPath);
 int ReportSystem();
 int ReportDisplay(int detail);
 // The path the report log was opened with (empty before ReportOpen).

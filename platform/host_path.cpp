@@ -312,6 +312,8 @@ std::string ShownText(std::string_view cp932Text) {
   return out;
 }
 
+std::string ShownHostText(std::string_view hostText) { return Readable(hostText); }
+
 namespace {
 
 // The bytes at the start of an absolute host path that are the game folder's own place; 0 for

@@ -40,6 +40,9 @@ std::size_t GameFolderPrefix(std::string_view programPath);
 // The program's text (cp932) as the user reads it (UTF-8): the game folder's spelling in it
 // shown as the host spells the folder.
 std::string ShownText(std::string_view cp932Text);
+// A host path (or any host text) as the user reads it: UTF-8 as it is, each byte that is no
+// part of a UTF-8 character as U+FFFD. For a path the program's text cannot hold.
+std::string ShownHostText(std::string_view hostText);
 
 // Whether the game can save under the host path the user chose. It cannot when the program
 // cannot name the path exactly (ProgramPathExact: a name below the game folder, or outside it

@@ -72,7 +72,7 @@ const char* const kFreeStageFailure = "「%s」の読み込みに失敗しまし
 int BgmTableSize() { return static_cast<int>(g_DataBase.m_Bgm.size()); }
 
 // The command line as the program's text; false for a name too long for its paths or one
-// that cp932 cannot hold (reported as a file that cannot be read).
+// that cp932 cannot hold (reported as a file that cannot be read, named as it was given).
 bool TakeCommandLine(const std::string& utf8, std::string& cp932) {
   bool fits = false;
   std::string inFolder;
@@ -89,7 +89,9 @@ bool TakeCommandLine(const std::string& utf8, std::string& cp932) {
     fits = platform::Cp932ToUtf8(cp932) == utf8;
   }
   fits = fits && cp932.size() < static_cast<std::size_t>(kFreeStageSize);
-  if (!fits) Report(kFreeStageFailure, cp932.c_str());
+  // Not played, and nothing on the screen says so (the title comes first, with no box): the
+  // report log and standard error name the file as it was given.
+  if (!fits) ReportHostPathStderr(kFreeStageFailure, utf8);
   return fits;
 }
 
@@ -331,7 +333,7 @@ bool StartFreeStage() {
     SetFreeStage(name);
   }
   if (!platform::HostFileExists(name)) {
-    Report(kFreeStageFailure, name.c_str());
+    ReportStderr(kFreeStageFailure, name.c_str());
     SetFreeStage("");
     return true;
   }

@@ -33,11 +33,10 @@ void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 
 }  // namespace sample
 
-bool MakeSampleGame(const std::string& hostFolder) {
+bool WriteSampleGame(const std::string& hostFolder) {
   std::error_code error;
   std::filesystem::create_directories(hostFolder, error);
   // The folder's place is the host's, whatever its bytes: it is entered as the host names it.
-  const std::filesystem::path previous = std::filesystem::current_path(error);
   if (!error) std::filesystem::current_path(hostFolder, error);
   if (error) {
     std::fprintf(stderr, "make_sample: cannot use the folder %s: %s\n", hostFolder.c_str(),
@@ -53,6 +52,18 @@ bool MakeSampleGame(const std::string& hostFolder) {
     sample::WritePictures();
     sample::WriteSounds();
   }
+  return sample::g_nFailures == 0;
+}
+
+bool MakeSampleGame(const std::string& hostFolder) {
+  std::error_code error;
+  const std::filesystem::path previous = std::filesystem::current_path(error);
+  if (error) {
+    std::fprintf(stderr, "make_sample: cannot tell the current folder: %s\n",
+                 error.message().c_str());
+    return false;
+  }
+  const bool written = WriteSampleGame(hostFolder);
   std::filesystem::current_path(previous, error);
-  return sample::g_nFailures == 0 && !error;
+  return written && !error;
 }

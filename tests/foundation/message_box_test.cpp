@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "foundation/report.h"
 #include "platform/clock.h"
 #include "platform/close_request.h"
+#include "platform/host_file.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "platform/thread_messages.h"
@@ -109,4 +111,30 @@ TEST_F(MessageBoxTest, TheDeviceBoxTakesItOnlyWhenItWants) {
   declined = 1;
   EXPECT_EQ(MesBox("a", "b", MB_YESNO), IDOK);
   EXPECT_EQ(g_shown.size(), 1u);
+}
+
+// A box the device shows in the host's place still copies an error's text to standard error,
+// once, with the game folder as the host spells it; the device is not told of the copy, and a
+// box without one leaves standard error alone.
+TEST_F(MessageBoxTest, TheDeviceBoxsErrorAlsoGoesToStandardError) {
+  static std::vector<int> types;
+  types.clear();
+  SetDeviceBoxHook([](const char*, const char*, int type) {
+    types.push_back(type);
+    return IDOK;
+  });
+  cTempFolder game("Jos\xC3\xA9" "e");
+  const std::string text = platform::CurrentFolder() + "\\a.dat の読み込みに失敗！";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ErrBoxToStderr(text.c_str()), IDOK);
+  EXPECT_EQ(MesBox("quiet", "title", MB_OK), IDOK);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(g_shown.empty());
+  EXPECT_EQ(types, (std::vector<int>{MB_OK, MB_OK}));
+  // [エラー] <the folder>\a.dat の読み込みに失敗！
+  const std::string tail = "/Jos\xC3\xA9" "e\\a.dat " + platform::Cp932ToUtf8("の読み込みに失敗！") + "\n";
+  EXPECT_EQ(err.rfind("[" + platform::Cp932ToUtf8("エラー") + "] /", 0), 0u) << err;
+  EXPECT_TRUE(err.size() > tail.size() && err.compare(err.size() - tail.size(), tail.size(), tail) == 0)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }

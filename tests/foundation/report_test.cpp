@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/close_request.h"
+#include "platform/host_file.h"
 #include "platform/message_box.h"
 #include "tests/support/temp_folder.h"
 
@@ -75,6 +76,61 @@ TEST(Report, AnErrorBoxIsShownAlsoWhenTheLogCannotBeWritten) {
   EXPECT_EQ(boxes, std::vector<std::string>{"a.dat \xE3\x81\xAE\xE4\xBF\x9D\xE5\xAD\x98\xE3\x81\xAB\xE5\xA4\xB1\xE6\x95\x97\xEF\xBC\x81"});
   EXPECT_NE(err.find(boxes.empty() ? "?" : boxes[0]), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// The program spells the game folder in cp932, with '?' for what cp932 cannot hold; a line
+// that names a file in the folder shows the folder as the host spells it, whatever its script
+// or bytes (a byte that is no part of a UTF-8 character as U+FFFD).
+TEST(Report, ALineShowsTheGameFolderAsTheHostSpellsIt) {
+  struct sCase {
+    const char* under;
+    const char* shown;
+  } cases[] = {
+      {"Jos\xC3\xA9" "e/game", "Jos\xC3\xA9" "e/game"},
+      {"games \xF0\x9F\x8E\xAE/game", "games \xF0\x9F\x8E\xAE/game"},
+      {"old\xFF\xFEname/game", "old\xEF\xBF\xBD\xEF\xBF\xBDname/game"},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.under);
+    cTempFolder folder(c.under);
+    ASSERT_EQ(ReportOpen("Report_Game.txt"), 1);
+    const std::string file = platform::CurrentFolder() + "\\data\\a.dat";
+    ASSERT_EQ(Report("%s : damaged", file.c_str()), 1);
+    const std::vector<std::string> lines = ReadLines("Report_Game.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string tail = std::string(c.shown) + "\\data\\a.dat : damaged";
+    EXPECT_EQ(lines[0].rfind('/', 0), 0u) << lines[0];
+    EXPECT_TRUE(lines[0].size() > tail.size() &&
+                lines[0].compare(lines[0].size() - tail.size(), tail.size(), tail) == 0)
+        << lines[0];
+  }
+}
+
+// A fault that nothing on the screen tells of goes to standard error too, as the log shows it,
+// also where the log cannot be written; a line naming a host path the program's text cannot hold
+// carries the path as the host spells it.
+TEST(Report, ALineForStandardErrorAlsoGoesThere) {
+  cTempFolder folder;
+  ASSERT_EQ(ReportOpen("Report_Game.txt"), 1);
+  const std::string path = "/home/u/T\xC3\xA9l\xC3\xA9" "chargements/a\xFF.stg4";
+  // 「/home/u/Téléchargements/a\uFFFD.stg4」 : damaged
+  const std::string named = "\xE3\x80\x8C/home/u/T\xC3\xA9l\xC3\xA9" "chargements/a\xEF\xBF\xBD.stg4"
+                            "\xE3\x80\x8D : damaged";
+  const std::string plain = "\xE3\x80\x8C" "a.stg4\xE3\x80\x8D : damaged";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ReportHostPathStderr("「%s」 : damaged", path), 1);
+  EXPECT_EQ(ReportStderr("「%s」 : %s", "a.stg4", "damaged"), 1);
+  {
+    cQuietReports quiet;
+    EXPECT_EQ(ReportHostPathStderr("「%s」 : damaged", path), 0);
+    EXPECT_EQ(ReportStderr("「%s」 : %s", "a.stg4", "damaged"), 0);
+  }
+  EXPECT_EQ(ReadLines("Report_Game.txt"), (std::vector<std::string>{named, plain}));
+  ::unlink("Report_Game.txt");
+  EXPECT_EQ(ReportHostPathStderr("「%s」 : damaged", path), 0);
+  EXPECT_EQ(ReportStderr("「%s」 : %s", "a.stg4", "damaged"), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, named + "\n" + plain + "\n" + named + "\n" + plain + "\n");
 }
 
 TEST(ErrLog, FirstLineReplacesOldContentAndFatalAlwaysCloses) {

@@ -437,12 +437,65 @@ TEST_F(StartupTest, DirectStartOfAPlainFileOrOfNothing) {
   SetUp();
   const std::string tooLong(300, 'a');
   for (const std::string& name : {std::string("missing.stg4"), tooLong}) {
-    ASSERT_TRUE(Start(name)) << name;
+    ::testing::internal::CaptureStderr();
+    const bool started = Start(name);
+    const std::string err = platform::Utf8ToCp932(::testing::internal::GetCapturedStderr());
+    ASSERT_TRUE(started) << name;
     EXPECT_EQ(g_SceneManager.m_nScene, SCENE_TITLE);
     EXPECT_EQ(g_SystemIni.FreeStage[0], 0);
     EXPECT_EQ(g_bTestPlay, 0);
+    // Nothing on the screen says so: standard error does, as the report log.
+    const std::string line = "「" + name + "」の読み込みに失敗しました！";
     const std::string report = platform::Utf8ToCp932(ReadText("Report_Game.txt"));
-    EXPECT_NE(report.find("「" + name + "」の読み込みに失敗しました！"), std::string::npos);
+    EXPECT_NE(report.find(line + "\n"), std::string::npos);
+    EXPECT_EQ(err, line + "\n");
+    TearDown();
+    SetUp();
+  }
+}
+
+// A stage named on the command line by a path that the game's text cannot hold, outside the
+// game folder or below a folder of it, is not played, even where it exists: the title comes
+// first, with no box, and the report log and standard error name the path as it was given.
+TEST_F(StartupTest, ACommandLineStageThatCp932CannotSpellIsNamedAsGiven) {
+  const std::string downloads = "T\xC3\xA9l\xC3\xA9" "chargements";  // Téléchargements
+  const std::string game = m_folder.HostPath();
+  const std::vector<std::uint8_t> stage = ReadBytes("data/stg4/stage01.stg4_001");
+  cTempFolder outside(downloads);  // enters it
+  ASSERT_EQ(::chdir(game.c_str()), 0);
+  struct sCase {
+    const char* what;
+    std::string path, tail;  // tail: how the log line must end
+  } cases[] = {
+      {"outside the game folder", outside.HostPath() + "/outside.stg4_001",
+       "/" + downloads + "/outside.stg4_001"},
+      {"below a folder of the game", game + "/" + downloads + "/inside.stg4_001",
+       "/" + downloads + "/inside.stg4_001"},
+  };
+  std::filesystem::create_directory(downloads);
+  const std::string failure = platform::Cp932ToUtf8("」の読み込みに失敗しました！");
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(c.path, stage);
+    ::testing::internal::CaptureStderr();
+    const bool started = Start(c.path);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(g_SceneManager.m_nScene, SCENE_TITLE);
+    EXPECT_EQ(g_SystemIni.FreeStage[0], 0);
+    EXPECT_EQ(g_bTestPlay, 0);
+    for (const std::string& box : g_Boxes) ADD_FAILURE() << platform::Cp932ToUtf8(box);
+    std::string named;
+    for (const std::string& line : ReadLines("Report_Game.txt"))
+      if (line.size() > failure.size() && line.compare(line.size() - failure.size(), failure.size(),
+                                                       failure) == 0)
+        named = line;
+    const std::string wanted = c.tail + failure;
+    EXPECT_EQ(named.rfind(platform::Cp932ToUtf8("「"), 0), 0u) << named;
+    EXPECT_TRUE(named.size() > wanted.size() &&
+                named.compare(named.size() - wanted.size(), wanted.size(), wanted) == 0)
+        << named;
+    EXPECT_EQ(err, named + "\n");
     TearDown();
     SetUp();
   }
@@ -581,16 +634,25 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
   }
 }
 
-// The report log's box asks to check the folder's write permission only when that is why the
-// log could not be made.
+// The report log's box names the log and the system's reason, and asks to check the folder's
+// write permission only when that is why the log could not be made.
 TEST(ReportLogFailure, AdvisesWritePermissionOnlyWhenThatIsTheReason) {
-  const std::string advice = "\nゲームのフォルダに書き込めるか確かめて下さい。";
-  for (int error : {EACCES, EPERM, EROFS, ENOSPC, EISDIR, ENAMETOOLONG}) {
-    const std::string text = ReportLogFailureText("\\g\\Report_Game.txt", error);
-    const bool advised = error == EACCES || error == EPERM || error == EROFS;
-    EXPECT_EQ(text, "\\g\\Report_Game.txt を作成できません！\n" +
-                        platform::Utf8ToCp932(std::strerror(error)) + (advised ? advice : ""));
-  }
+  const struct {
+    int error;
+    const char* text;
+  } cases[] = {
+      {EACCES, "\\g\\Report_Game.txt を作成できません！\nPermission denied\n"
+               "ゲームのフォルダに書き込めるか確かめて下さい。"},
+      {EPERM, "\\g\\Report_Game.txt を作成できません！\nOperation not permitted\n"
+              "ゲームのフォルダに書き込めるか確かめて下さい。"},
+      {EROFS, "\\g\\Report_Game.txt を作成できません！\nRead-only file system\n"
+              "ゲームのフォルダに書き込めるか確かめて下さい。"},
+      {ENOSPC, "\\g\\Report_Game.txt を作成できません！\nNo space left on device"},
+      {EISDIR, "\\g\\Report_Game.txt を作成できません！\nIs a directory"},
+      {ENAMETOOLONG, "\\g\\Report_Game.txt を作成できません！\nFile name too long"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReportLogFailureText("\\g\\Report_Game.txt", c.error), c.text) << c.error;
 }
 
 // A system picture that cannot be loaded, at the title or at a stage's start, shows its box and

@@ -12,11 +12,13 @@
 #include "foundation/path_utils.h"
 #include "platform/host_file.h"
 #include "platform/host_path.h"
+#include "platform/text_codec.h"
 #include "play/play_scene.h"
 #include "play/replay_log.h"
 #include "play/scene_manager.h"
 #include "project/play_data.h"
 #include "project/system_data.h"
+#include "project/system_ini.h"
 #include "shell/file_dialog.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_game.h"
@@ -25,6 +27,18 @@
 namespace {
 
 const auto kNoKeys = [](int) { return std::vector<int>{}; };
+
+// A place as the report log shows it: the bytes that are no part of a UTF-8 character, which
+// in the places are 0xFE and 0xFF (UTF-8 never holds them), as U+FFFD.
+std::string ShownPlace(const std::string& under) {
+  std::string shown;
+  for (char c : under)
+    if (c == '\xFE' || c == '\xFF')
+      shown += "\xEF\xBF\xBD";
+    else
+      shown += c;
+  return shown;
+}
 
 bool Playing() {
   return g_SceneManager.m_nScene == SCENE_PLAY && g_pPlayScene &&
@@ -97,6 +111,25 @@ TEST(GameFolderPlace, EverythingAPlayerDoesWorksWhereverTheFolderIs) {
       EXPECT_EQ(g_PlayData.m_strStageName.rfind("data\\stg4\\stage01", 0), 0u)
           << g_PlayData.m_strStageName;
       for (const std::string& message : run.Messages()) ADD_FAILURE() << message;
+    }
+    {
+      // One named by its full path that is not there is named in the report log with the
+      // folder as the host spells it (from the folder, where the path is longer than the
+      // program's record of the stage to play holds), and the title comes first.
+      cHeadlessRun run;
+      const std::string missing = host + "/data/stg4/missing.stg4";
+      ASSERT_TRUE(run.Start(missing));
+      EXPECT_EQ(g_SceneManager.m_nScene, SCENE_TITLE);
+      const std::string open = "\xE3\x80\x8C";  // 「
+      const bool fits = platform::ProgramPath(missing).size() < kFreeStageSize;
+      const std::string tail = (fits ? ShownPlace(place.under) + "\\" : open) +
+                               "data\\stg4\\missing.stg4" +
+                               platform::Cp932ToUtf8("」の読み込みに失敗しました！");
+      int named = 0;
+      for (const std::string& line : ReadLines("Report_Game.txt"))
+        named += line.rfind(open, 0) == 0 && line.size() >= tail.size() &&
+                 line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+      EXPECT_EQ(named, 1) << ReadText("Report_Game.txt");
     }
   }
 }
