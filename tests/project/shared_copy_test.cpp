@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, FirstStarts, ::testing::Bool(),
 TEST_P(FirstStarts, TwoFirstStartsAtOnceBothGoOnWithAWholeDataFolder) {
   cTempFolder folder;
   MakeDefault();
-  cHostFileHook<platform::MessageBoxHandler> yes(&platform::SetMessageBoxHandler, &Yes);
+  cScopedHook<platform::MessageBoxHandler> yes(&platform::SetMessageBoxHandler, &Yes);
   std::optional<cNoLocks> noLocks;
   if (!GetParam()) noLocks.emplace();
   static int toParent[2], toChild[2];

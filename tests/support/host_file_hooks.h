@@ -8,22 +8,9 @@
 #include <cerrno>
 #include <functional>
 #include <string>
-#include <type_traits>
 
 #include "platform/host_file.h"
-
-// Sets a hook of the file layer for one scope; it is taken away when the scope ends.
-template <class Hook>
-class cHostFileHook {
- public:
-  cHostFileHook(void (*set)(Hook), std::type_identity_t<Hook> hook) : m_set(set) { set(hook); }
-  ~cHostFileHook() { m_set(nullptr); }
-  cHostFileHook(const cHostFileHook&) = delete;
-  cHostFileHook& operator=(const cHostFileHook&) = delete;
-
- private:
-  void (*m_set)(Hook);
-};
+#include "tests/support/scoped_value.h"
 
 // For one scope every lock fails as on a file system without locks.
 class cNoLocks {
@@ -31,7 +18,7 @@ class cNoLocks {
   cNoLocks() : m_hook(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; }) {}
 
  private:
-  cHostFileHook<platform::LockFaultHook> m_hook;
+  cScopedHook<platform::LockFaultHook> m_hook;
 };
 
 // Runs operation in a child process that ends at once, with no clean-up, at the stopAt-th step
