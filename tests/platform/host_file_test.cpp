@@ -468,38 +468,13 @@ TEST(RemoveCopyLeftovers, ACopyUnderWayInAnotherProcessIsLetBe) {
   fs::create_directories("default");
   WriteBytes("default/System.dat", {1});
   WriteBytes("default/Other.dat", {2});
-  static int toParent[2], toChild[2];
-  ASSERT_EQ(::pipe(toParent), 0);
-  ASSERT_EQ(::pipe(toChild), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Halfway through the copy the other start sweeps; then the copy goes on.
-    platform::SetCopyFaultHook([](const std::string&) {
-      static bool once = false;
-      char c = 0;
-      if (!once && (::write(toParent[1], "x", 1) != 1 || ::read(toChild[0], &c, 1) != 1))
-        ::_exit(3);
-      once = true;
-      return true;
-    });
-    ::_exit(platform::CopyHostFolder("default", "data") ? 0 : 1);
-  }
-  // The child's ends closed here: a child that ends early is seen at once, not waited for.
-  ::close(toParent[1]);
-  ::close(toChild[0]);
-  char c = 0;
-  const bool halfway = ::read(toParent[0], &c, 1) == 1;
-  if (!halfway) ::kill(child, SIGKILL);
-  ASSERT_TRUE(halfway);
+  // Halfway through the copy the other start sweeps; then the copy goes on.
+  cPausedCopy copy([] { return platform::CopyHostFolder("default", "data"); });
+  ASSERT_TRUE(copy.Halfway());
   EXPECT_EQ(CopyLeftovers("data"), 1u);
   EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
   EXPECT_EQ(CopyLeftovers("data"), 1u);
-  ASSERT_EQ(::write(toChild[1], "x", 1), 1);
-  const int status = WaitForChild(child, 60000);
-  if (status == -1) ::kill(child, SIGKILL);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  for (int fd : {toParent[0], toChild[1]}) ::close(fd);
+  EXPECT_TRUE(copy.Finish());
   EXPECT_EQ(ReadBytes("data/Other.dat"), std::vector<std::uint8_t>{2});
   EXPECT_EQ(CopyLeftovers("data"), 0u);
 }

@@ -65,36 +65,13 @@ TEST_P(FirstStarts, TwoFirstStartsAtOnceBothGoOnWithAWholeDataFolder) {
   cScopedHook<platform::MessageBoxHandler> yes(&platform::SetMessageBoxHandler, &Yes);
   std::optional<cNoLocks> noLocks;
   if (!GetParam()) noLocks.emplace();
-  static int toParent[2], toChild[2];
-  ASSERT_EQ(::pipe(toParent), 0);
-  ASSERT_EQ(::pipe(toChild), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    platform::SetCopyFaultHook([](const std::string&) {
-      static int files = 0;
-      char c = 0;
-      if (++files == 2 && (::write(toParent[1], "x", 1) != 1 || ::read(toChild[0], &c, 1) != 1))
-        ::_exit(3);
-      return true;
-    });
-    ::_exit(CreateDefaultData() == 1 && WholeData() ? 0 : 1);
-  }
-  ::close(toParent[1]);
-  ::close(toChild[0]);
-  char c = 0;
-  const bool halfway = ::read(toParent[0], &c, 1) == 1;
-  if (!halfway) ::kill(child, SIGKILL);
-  ASSERT_TRUE(halfway);
+  cPausedCopy first([] { return CreateDefaultData() == 1 && WholeData(); });
+  ASSERT_TRUE(first.Halfway());
   // The other start, all through, while the first copy waits.
   EXPECT_EQ(CreateDefaultData(), 1);
   EXPECT_TRUE(WholeData());
   EXPECT_EQ(CopyFolders(), 1u);  // the paused copy's, untouched
-  ASSERT_EQ(::write(toChild[1], "x", 1), 1);
-  const int status = WaitForChild(child, 60000);
-  if (status == -1) ::kill(child, SIGKILL);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  for (int fd : {toParent[0], toChild[1]}) ::close(fd);
+  EXPECT_TRUE(first.Finish());
   EXPECT_TRUE(WholeData());
   EXPECT_EQ(CopyFolders(), 0u);
 }

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/host_file.h"
+#include "tests/support/child_wait.h"
 
 // The copy ends as it is about to copy its second file.
 inline void LeaveAKilledCopy(const char* fromProgramPath, const char* toProgramPath) {
@@ -90,3 +92,64 @@ inline void AgeLeftovers(const std::string& folder) {
     age(entry.path());
   }
 }
+
+// Runs operation in a child process whose copy stops as it is about to copy its second file and
+// waits there until Finish lets it go on; meanwhile this process does what the test wants done
+// beside a copy under way. The child ends with code 0 when operation returned true.
+class cPausedCopy {
+ public:
+  template <class Operation>
+  explicit cPausedCopy(Operation operation) {
+    static int s_toParent[2], s_toChild[2];
+    if (::pipe(s_toParent) != 0 || ::pipe(s_toChild) != 0) return;
+    m_child = ::fork();
+    if (m_child == 0) {
+      platform::SetCopyFaultHook([](const std::string&) {
+        static int files = 0;
+        char c = 0;
+        if (++files == 2 && (::write(s_toParent[1], "x", 1) != 1 || ::read(s_toChild[0], &c, 1) != 1))
+          ::_exit(3);
+        return true;
+      });
+      ::_exit(operation() ? 0 : 1);
+    }
+    // The child's ends closed here: a child that ends early is seen at once, not waited for.
+    ::close(s_toParent[1]);
+    ::close(s_toChild[0]);
+    m_fromChild = s_toParent[0];
+    m_toChild = s_toChild[1];
+    char c = 0;
+    m_halfway = m_child > 0 && ::read(m_fromChild, &c, 1) == 1;
+  }
+  ~cPausedCopy() {
+    if (m_child > 0 && !m_finished) {
+      ::kill(m_child, SIGKILL);
+      ::waitpid(m_child, nullptr, 0);
+    }
+    for (int fd : {m_fromChild, m_toChild})
+      if (fd >= 0) ::close(fd);
+  }
+  cPausedCopy(const cPausedCopy&) = delete;
+  cPausedCopy& operator=(const cPausedCopy&) = delete;
+
+  // True once the copy waits half-way.
+  bool Halfway() const { return m_halfway; }
+
+  // Lets the copy go on and waits for the child: true when operation returned true.
+  bool Finish() {
+    m_finished = true;
+    if (::write(m_toChild, "x", 1) != 1) ::kill(m_child, SIGKILL);
+    const int status = WaitForChild(m_child, 60000);
+    if (status == -1) {
+      ::kill(m_child, SIGKILL);
+      ::waitpid(m_child, nullptr, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t m_child = -1;
+  int m_fromChild = -1, m_toChild = -1;
+  bool m_halfway = false, m_finished = false;
+};
