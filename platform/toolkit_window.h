@@ -19,4 +19,12 @@ void WrapAnywhere(GtkWidget* label);
 // The message dialog's texts wrap as WrapAnywhere's (a long file name is one word).
 void WrapMessageText(GtkWidget* box);
 
+// Run about every millisecond while a dialog, box or chooser is open: the idle service.
+gboolean IdleTick(gpointer);
+// A close request (a signal from outside, the main window's close box) while a chooser or a
+// dialog waits for the user: it gives way, and the request stays for the program's own loop.
+bool CloseWaiting();
+// The window is placed anew by the program: its place is checked again at its next change.
+void ForgetFit(GtkWidget* window);
+
 }  // namespace platform
