@@ -14,11 +14,19 @@ namespace platform {
 
 namespace {
 
+// The pointer's last place as this program put it (screen pixels); -1 before the first move.
+int g_nWarpedX = -1, g_nWarpedY = -1;
+
 // How a window is held to its work area: the largest size it was allowed, and the size and frame
-// its place was last checked with.
+// its place was last checked with (screen pixels). And the point of its layout the pointer is
+// held over while the user leaves the pointer where the program put it.
 struct sFitted {
   int maxWidth = -1, maxHeight = -1;
   int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
+  bool holdsPointer = false;
+  int pointerDx = 0, pointerDy = 0;  // in the layout's pixels, from the frame's corner
+  int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
+  guint watch = 0;                   // the check while the window is shown
 };
 
 sFitted& FittedOf(GtkWidget* widget) {
@@ -31,25 +39,152 @@ sFitted& FittedOf(GtkWidget* widget) {
   return *fitted;
 }
 
-// The work area of the window's monitor; false where it has none.
-bool WorkAreaOf(GdkWindow* window, GdkRectangle& area) {
-  GdkDisplay* display = gdk_window_get_display(window);
-  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_window(display, window) : nullptr;
+// The monitor the window lies on; where it is not on the screen yet, the one under the pointer,
+// where it most likely opens.
+GdkMonitor* MonitorOf(GtkWidget* widget) {
+  GdkDisplay* display = widget ? gtk_widget_get_display(widget) : gdk_display_get_default();
+  if (!display) return nullptr;
+  if (GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+      window && gtk_widget_get_mapped(widget))
+    return gdk_display_get_monitor_at_window(display, window);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  int x = 0, y = 0;
+  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  return monitor ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+// The work area (the monitor less panels) of that monitor, in screen pixels.
+bool WorkAreaOnScreen(GtkWidget* widget, sScreenRect& area) {
+  GdkMonitor* monitor = MonitorOf(widget);
   if (!monitor) return false;
-  gdk_monitor_get_workarea(monitor, &area);
+  GdkRectangle r;
+  gdk_monitor_get_workarea(monitor, &r);
+  const int scale = DialogScale();
+  area = sScreenRect{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
   return area.width > 0 && area.height > 0;
+}
+
+#ifdef GDK_WINDOWING_X11
+Display* XDisplayOf(GtkWidget* widget) {
+  GdkDisplay* display = widget ? gtk_widget_get_display(widget) : gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+#endif
+
+}  // namespace
+
+bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window || !gtk_widget_get_mapped(widget)) return false;
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(widget)) {
+    // The window's ancestor that is a child of the root: the frame where a window manager
+    // reparented it, else the window itself.
+    ::Window w = GDK_WINDOW_XID(window), root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    for (;;) {
+      if (!XQueryTree(x11, w, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      if (parent == root || parent == 0) break;
+      w = parent;
+    }
+    ::Window unused = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(x11, w, &unused, &x, &y, &width, &height, &border, &depth)) return false;
+    frame = sScreenRect{x, y, static_cast<int>(width + 2 * border),
+                        static_cast<int>(height + 2 * border)};
+    return true;
+  }
+#endif
+  GdkRectangle r;
+  gdk_window_get_frame_extents(window, &r);
+  const int scale = DialogScale();
+  frame = sScreenRect{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+  return true;
+}
+
+bool OriginOnScreen(GtkWidget* widget, int& x, int& y) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window || !gtk_widget_get_mapped(widget)) return false;
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(widget)) {
+    ::Window child = 0;
+    return XTranslateCoordinates(x11, GDK_WINDOW_XID(window), DefaultRootWindow(x11), 0, 0, &x,
+                                 &y, &child);
+  }
+#endif
+  gdk_window_get_origin(window, &x, &y);
+  x = ToScreen(x);
+  y = ToScreen(y);
+  return true;
+}
+
+namespace {
+
+// The window is moved so that its frame's corner stands at (x, y) on the screen (north-west
+// gravity), at once: a place someone else asks after this is the one that stays.
+void MoveFrameTo(GtkWidget* widget, int x, int y) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return;
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(widget)) {
+    XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
+    XFlush(x11);
+    return;
+  }
+#endif
+  gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
+  gdk_display_flush(gtk_widget_get_display(widget));
+}
+
+// The pointer's place on the screen; false where the display does not tell.
+bool PointerOnScreen(int& x, int& y) {
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(nullptr)) {
+    ::Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(x11, DefaultRootWindow(x11), &root, &child, &x, &y, &wx, &wy, &mask);
+  }
+#endif
+  (void)x;
+  (void)y;
+  return false;
+}
+
+// Wherever the window's frame went (the program's place, the window manager's, the fit's), the
+// pointer the program put over a point of its layout follows it there, until the user moves
+// the pointer.
+void KeepPointerOver(GtkWidget* widget) {
+  sFitted& fitted = FittedOf(widget);
+  sScreenRect frame;
+  if (!fitted.holdsPointer || !FrameOnScreen(widget, frame)) return;
+  if (frame.x == fitted.heldAtX && frame.y == fitted.heldAtY) return;
+  int x = 0, y = 0;
+  if (!PointerOnScreen(x, y) || x != g_nWarpedX || y != g_nWarpedY) {
+    fitted.holdsPointer = false;  // the user has moved it
+    return;
+  }
+  fitted.heldAtX = frame.x;
+  fitted.heldAtY = frame.y;
+  MovePointer(frame.x + ToScreen(fitted.pointerDx), frame.y + ToScreen(fitted.pointerDy));
 }
 
 // The window may grow no larger than the area, less the frame the window manager draws round
 // it: the toolkit holds every size it asks for to that (the remembered sizes it applies, and
 // those of a layout made anew for another font or resolution), as the window manager holds the
-// user's.
-void LimitSize(GtkWidget* widget, const GdkRectangle& area, int borderW, int borderH) {
+// user's. In the toolkit's pixels, rounded down.
+void LimitSize(GtkWidget* widget, const sScreenRect& area, int borderW, int borderH) {
   // A window that cannot be resized keeps the hints the toolkit gives it (its largest size is
   // its smallest): a largest size of the area's would let the window manager maximise it.
   if (!gtk_window_get_resizable(GTK_WINDOW(widget))) return;
   sFitted& fitted = FittedOf(widget);
-  const int maxW = std::max(1, area.width - borderW), maxH = std::max(1, area.height - borderH);
+  const int maxW = std::max(1, ToToolkit(area.width - borderW)),
+            maxH = std::max(1, ToToolkit(area.height - borderH));
   if (fitted.maxWidth == maxW && fitted.maxHeight == maxH) return;
   fitted.maxWidth = maxW;
   fitted.maxHeight = maxH;
@@ -59,46 +194,32 @@ void LimitSize(GtkWidget* widget, const GdkRectangle& area, int borderW, int bor
   gtk_window_set_geometry_hints(GTK_WINDOW(widget), nullptr, &geometry, GDK_HINT_MAX_SIZE);
 }
 
-// Until the window shows on a monitor, no larger than the work area of the one under the
-// pointer, where it most likely opens: the toolkit makes it no larger from the start.
-void LimitToPointersMonitor(GtkWidget* widget) {
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  int x = 0, y = 0;
-  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
-  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
-  GdkRectangle area{};
-  if (monitor) gdk_monitor_get_workarea(monitor, &area);
-  if (area.width > 0 && area.height > 0) LimitSize(widget, area, 0, 0);
-}
-
 // Holds the window, frame included, inside the work area of its monitor, as it now is: its
 // largest size follows the area and the frame, and whenever its size or frame changes, whoever
 // changed it, the frame is moved inside. A window the user moves keeps its place.
 void FitToWorkArea(GtkWidget* widget) {
   GdkWindow* window = gtk_widget_get_window(widget);
-  GdkRectangle area;
-  if (!window || !gtk_widget_get_mapped(widget) || !WorkAreaOf(window, area)) return;
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(window, &frame);
-  const int width = gdk_window_get_width(window), height = gdk_window_get_height(window);
+  sScreenRect area, frame;
+  if (!window || !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area)) return;
+  const int width = ToScreen(gdk_window_get_width(window)),
+            height = ToScreen(gdk_window_get_height(window));
   const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
   LimitSize(widget, area, borderW, borderH);
   sFitted& fitted = FittedOf(widget);
-  if (fitted.width == width && fitted.height == height && fitted.frameWidth == frame.width &&
-      fitted.frameHeight == frame.height)
-    return;
-  fitted.width = width;
-  fitted.height = height;
-  fitted.frameWidth = frame.width;
-  fitted.frameHeight = frame.height;
-  // A frame still larger than the area (a window that cannot be made as small) shows its top
-  // left corner, where the title bar and the window's first controls lie.
-  const int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - frame.width));
-  const int y = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - frame.height));
-  // The frame's corner is the window's reference point (north-west gravity).
-  if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(widget), x, y);
+  if (fitted.width != width || fitted.height != height || fitted.frameWidth != frame.width ||
+      fitted.frameHeight != frame.height) {
+    fitted.width = width;
+    fitted.height = height;
+    fitted.frameWidth = frame.width;
+    fitted.frameHeight = frame.height;
+    // A frame still larger than the area (a window that cannot be made as small) shows its top
+    // left corner, where the title bar and the window's first controls lie.
+    const int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - frame.width));
+    const int y =
+        std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - frame.height));
+    if (x != frame.x || y != frame.y) MoveFrameTo(widget, x, y);
+  }
+  KeepPointerOver(widget);
 }
 
 gboolean FitOnConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -106,66 +227,107 @@ gboolean FitOnConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
   return FALSE;
 }
 
-void FitOnMap(GtkWidget* widget, gpointer) { FitToWorkArea(widget); }
+// The window manager does not always tell the window that its frame changed (its decoration
+// arriving after the window showed): the window is also checked while it is shown.
+gboolean FitTick(gpointer widget) {
+  FitToWorkArea(static_cast<GtkWidget*>(widget));
+  return G_SOURCE_CONTINUE;
+}
+
+void FitOnMap(GtkWidget* widget, gpointer) {
+  FitToWorkArea(widget);
+  sFitted& fitted = FittedOf(widget);
+  if (fitted.watch == 0) fitted.watch = g_timeout_add(50, FitTick, widget);
+}
+
+void StopFitOnUnmap(GtkWidget* widget, gpointer) {
+  sFitted& fitted = FittedOf(widget);
+  if (fitted.watch != 0) g_source_remove(fitted.watch);
+  fitted.watch = 0;
+}
+
+// Until the window shows on a monitor, no larger than the work area of the one under the
+// pointer, where it most likely opens: the toolkit makes it no larger from the start.
+void LimitToPointersMonitor(GtkWidget* widget) {
+  sScreenRect area;
+  if (WorkAreaOnScreen(widget, area)) LimitSize(widget, area, 0, 0);
+}
 
 }  // namespace
 
-void ForgetFit(GtkWidget* widget) {
-  sFitted& fitted = FittedOf(widget);
-  fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
-}
-
-
-void HoldInWorkArea(GtkWidget* window) {
-  if (!window) return;
-  gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_NORTH_WEST);
-  LimitToPointersMonitor(window);
-  g_signal_connect_after(window, "map", G_CALLBACK(FitOnMap), nullptr);
-  // Before the toolkit's own handling, which ends the signal.
-  g_signal_connect(window, "configure-event", G_CALLBACK(FitOnConfigure), nullptr);
-}
-
-bool MonitorWorkArea(int& x, int& y, int& width, int& height) {
-  if (!StartDialogToolkit()) return false;
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return false;
-  GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
-  x = area.x;
-  y = area.y;
-  width = area.width;
-  height = area.height;
-  return width > 0 && height > 0;
-}
-
-
 int DialogScale() {
-  if (!DialogToolkitStarted()) return 1;
+  // Known before the first dialog is built: the toolkit is started for it.
+  if (!StartDialogToolkit()) return 1;
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
   if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
   return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 
+int ToScreen(int toolkitPixels) { return toolkitPixels * DialogScale(); }
+
+int ToToolkit(int screenPixels) {
+  const int scale = DialogScale();
+  // Toward the top left where the screen's pixel lies between two of the toolkit's.
+  return screenPixels >= 0 ? screenPixels / scale : -((-screenPixels + scale - 1) / scale);
+}
+
+void ForgetFit(GtkWidget* widget) {
+  sFitted& fitted = FittedOf(widget);
+  fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
+}
+
+void HoldPointerOver(GtkWidget* window, int dx, int dy) {
+  sFitted& fitted = FittedOf(window);
+  fitted.holdsPointer = g_nWarpedX >= 0;
+  fitted.pointerDx = dx;
+  fitted.pointerDy = dy;
+  // Where the pointer was put for: the frame's corner it was put beside.
+  fitted.heldAtX = g_nWarpedX - ToScreen(dx);
+  fitted.heldAtY = g_nWarpedY - ToScreen(dy);
+  if (gtk_widget_get_mapped(window)) KeepPointerOver(window);
+}
+
+void HoldInWorkArea(GtkWidget* window) {
+  if (!window) return;
+  gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_NORTH_WEST);
+  LimitToPointersMonitor(window);
+  g_signal_connect_after(window, "map", G_CALLBACK(FitOnMap), nullptr);
+  g_signal_connect(window, "unmap", G_CALLBACK(StopFitOnUnmap), nullptr);
+  // Before the toolkit's own handling, which ends the signal.
+  g_signal_connect(window, "configure-event", G_CALLBACK(FitOnConfigure), nullptr);
+}
+
+bool MonitorWorkArea(int& x, int& y, int& width, int& height) {
+  sScreenRect area;
+  if (!StartDialogToolkit() || !WorkAreaOnScreen(nullptr, area)) return false;
+  x = area.x;
+  y = area.y;
+  width = area.width;
+  height = area.height;
+  return true;
+}
+
 bool MovePointer(int x, int y) {
   if (!StartDialogToolkit()) return false;
-  GdkDisplay* display = gdk_display_get_default();
 #ifdef GDK_WINDOWING_X11
-  if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
-  // In the screen's pixels: the toolkit's own move counts its scaled ones, and cannot reach a
-  // pixel between two of them.
-  Display* x11 = GDK_DISPLAY_XDISPLAY(display);
-  XWarpPointer(x11, None, DefaultRootWindow(x11), 0, 0, 0, 0, x, y);
-  gdk_display_flush(display);
-  return true;
-#else
-  (void)display;
+  if (Display* x11 = XDisplayOf(nullptr)) {
+    // In the screen's pixels: the toolkit's own move counts its scaled ones, and cannot reach a
+    // pixel between two of them.
+    XWarpPointer(x11, None, DefaultRootWindow(x11), 0, 0, 0, 0, x, y);
+    XFlush(x11);
+    g_nWarpedX = x;
+    g_nWarpedY = y;
+    return true;
+  }
+#endif
   (void)x;
   (void)y;
   return false;
-#endif
+}
+
+bool MovePointerIntoDialog(int x, int y, int dx, int dy) {
+  return MovePointer(x + ToScreen(dx), y + ToScreen(dy));
 }
 
 }  // namespace platform

@@ -572,19 +572,13 @@ bool cHostDialog::ControlRect(int id, int& x, int& y, int& w, int& h) const {
   if (it == m_pImpl->controls.end() || !WindowRect(x, y, w, h)) return false;
   // On the screen once shown: the dialog's own area lies inside the frame the window manager
   // drew; before, the place asked for stands for it.
-  const int scale = DialogScale();
-  if (GdkWindow* window = gtk_widget_get_window(m_pImpl->window);
-      window && gtk_widget_get_mapped(m_pImpl->window)) {
-    gdk_window_get_origin(window, &x, &y);
-    x *= scale;
-    y *= scale;
-  }
+  OriginOnScreen(m_pImpl->window, x, y);
   GtkAllocation a;
   gtk_widget_get_allocation(it->second, &a);
-  x += a.x * scale;
-  y += a.y * scale;
-  w = a.width * scale;
-  h = a.height * scale;
+  x += ToScreen(a.x);
+  y += ToScreen(a.y);
+  w = ToScreen(a.width);
+  h = ToScreen(a.height);
   return true;
 }
 
@@ -638,23 +632,28 @@ void cHostDialog::End(int code) {
 // many times smaller.
 bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) const {
   if (!m_pImpl->window) return false;
-  const int scale = DialogScale();
   gtk_window_get_position(GTK_WINDOW(m_pImpl->window), &x, &y);
   gtk_window_get_size(GTK_WINDOW(m_pImpl->window), &w, &h);
-  x *= scale;
-  y *= scale;
-  w *= scale;
-  h *= scale;
+  x = ToScreen(x);
+  y = ToScreen(y);
+  // Once shown, where the frame really stands (at an odd pixel too).
+  if (sScreenRect frame; FrameOnScreen(m_pImpl->window, frame)) {
+    x = frame.x;
+    y = frame.y;
+  }
+  w = ToScreen(w);
+  h = ToScreen(h);
   return true;
 }
 
 void cHostDialog::Move(int x, int y) {
   if (!m_pImpl->window) return;
   ForgetFit(m_pImpl->window);
-  const int scale = DialogScale();
-  // Toward the top left where the screen's pixel lies between two of the toolkit's.
-  auto scaled = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
-  gtk_window_move(GTK_WINDOW(m_pImpl->window), scaled(x), scaled(y));
+  gtk_window_move(GTK_WINDOW(m_pImpl->window), ToToolkit(x), ToToolkit(y));
+}
+
+void cHostDialog::HoldPointerOver(int dx, int dy) {
+  if (m_pImpl->window) platform::HoldPointerOver(m_pImpl->window, dx, dy);
 }
 
 }  // namespace platform

@@ -294,6 +294,8 @@ bool AnswerChooserQuestion(bool replace) {
 bool ChooserWindowSize(int& width, int& height) {
   if (!g_openChooser || !gtk_widget_get_mapped(g_openChooser)) return false;
   gtk_window_get_size(GTK_WINDOW(g_openChooser), &width, &height);
+  width = ToScreen(width);
+  height = ToScreen(height);
   return true;
 }
 
@@ -313,7 +315,8 @@ bool StoreChooserSize(int width, int height) {
 
 bool ResizeOpenChooser(int width, int height) {
   if (!g_openChooser) return false;
-  gtk_window_resize(GTK_WINDOW(g_openChooser), width, height);
+  gtk_window_resize(GTK_WINDOW(g_openChooser), std::max(1, ToToolkit(width)),
+                    std::max(1, ToToolkit(height)));
   return true;
 }
 

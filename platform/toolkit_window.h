@@ -24,6 +24,24 @@ gboolean IdleTick(gpointer);
 // A close request (a signal from outside, the main window's close box) while a chooser or a
 // dialog waits for the user: it gives way, and the request stays for the program's own loop.
 bool CloseWaiting();
+// A rectangle in the screen's pixels.
+struct sScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The one conversion between the toolkit's pixels (those of a dialog's layout) and the
+// screen's, by DialogScale. Toward the top left where a screen pixel lies between two of the
+// toolkit's.
+int ToScreen(int toolkitPixels);
+int ToToolkit(int screenPixels);
+// The shown window's frame (the window manager's decoration included), and the corner of its
+// own area, on the screen to the screen's pixel (the toolkit's own answers count its scaled
+// pixels and round a frame at an odd place); false while it is not shown.
+bool FrameOnScreen(GtkWidget* window, sScreenRect& frame);
+bool OriginOnScreen(GtkWidget* window, int& x, int& y);
+// While the user leaves the pointer where the program last put it (MovePointer), it follows the
+// window's frame wherever the frame goes, over the point (dx, dy) of its layout from the frame's
+// corner (the toolkit's pixels).
+void HoldPointerOver(GtkWidget* window, int dx, int dy);
 // The window is placed anew by the program: its place is checked again at its next change.
 void ForgetFit(GtkWidget* window);
 
