@@ -253,7 +253,56 @@ void LimitToPointersMonitor(GtkWidget* widget) {
   if (WorkAreaOnScreen(widget, area)) LimitSize(widget, area, 0, 0);
 }
 
+// The widths a window asks for, in the toolkit's pixels: the smallest where it can be resized
+// (its largest size is held to the work area), else the one it takes.
+int AskedWidth(GtkWidget* window) {
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_width(window, &minimum, &natural);
+  return gtk_window_get_resizable(GTK_WINDOW(window)) ? minimum : natural;
+}
+
+// Each part of the window that can be made narrower by what it shows is: edits show fewer
+// characters at once, wrapping texts wrap excess pixels sooner, and, as a last step, a list of
+// places beside the chooser's files is left out.
+void NarrowParts(GtkWidget* widget, int excess, bool dropPlaces) {
+  if (GTK_IS_ENTRY(widget) && gtk_entry_get_width_chars(GTK_ENTRY(widget)) != 6) {
+    gtk_entry_set_width_chars(GTK_ENTRY(widget), 6);
+  } else if (GTK_IS_LABEL(widget) && gtk_label_get_line_wrap(GTK_LABEL(widget))) {
+    PangoContext* context = gtk_widget_get_pango_context(widget);
+    PangoFontMetrics* metrics = pango_context_get_metrics(
+        context, pango_context_get_font_description(context), pango_context_get_language(context));
+    const int charWidth =
+        std::max(1, pango_font_metrics_get_approximate_char_width(metrics) / PANGO_SCALE);
+    pango_font_metrics_unref(metrics);
+    int chars = gtk_label_get_max_width_chars(GTK_LABEL(widget));
+    if (chars < 0) {
+      int minimum = 0, natural = 0;
+      gtk_widget_get_preferred_width(widget, &minimum, &natural);
+      chars = natural / charWidth;
+    }
+    gtk_label_set_max_width_chars(GTK_LABEL(widget), std::max(8, chars - excess / charWidth - 2));
+  } else if (dropPlaces && GTK_IS_PLACES_SIDEBAR(widget)) {
+    gtk_widget_hide(widget);
+  }
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c; c = c->next) NarrowParts(GTK_WIDGET(c->data), excess, dropPlaces);
+  g_list_free(children);
+}
+
 }  // namespace
+
+void NarrowToWorkArea(GtkWidget* window) {
+  sScreenRect area;
+  if (!window || !WorkAreaOnScreen(window, area)) return;
+  // Room for the sides of the frame the window manager draws, which it does not scale.
+  const int room = ToToolkit(area.width - 16);
+  for (bool dropPlaces : {false, true}) {
+    const int excess = AskedWidth(window) - room;
+    if (excess <= 0) return;
+    NarrowParts(window, excess, dropPlaces);
+  }
+}
 
 int DialogScale() {
   // Known before the first dialog is built: the toolkit is started for it.

@@ -124,6 +124,7 @@ gint AskOverChooser(GtkWidget* chooser, GtkMessageType type, GtkButtonsType butt
   gtk_dialog_set_default_response(GTK_DIALOG(question),
                                   buttons == GTK_BUTTONS_YES_NO ? GTK_RESPONSE_NO : GTK_RESPONSE_OK);
   WrapMessageText(question);
+  NarrowToWorkArea(question);
   HoldInWorkArea(question);
   g_openQuestion = question;
   const gint answer = gtk_dialog_run(GTK_DIALOG(question));
@@ -199,6 +200,9 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   // The toolkit sizes a chooser by its font and remembered settings, which can be larger
   // than a small screen (its buttons then lie off it).
   LetPlacesScroll(dialog);
+  // As it shows, after the chooser has set up its parts.
+  g_signal_connect(dialog, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { NarrowToWorkArea(w); }),
+                   nullptr);
   HoldInWorkArea(dialog);
   const guint timer = g_timeout_add(1, IdleTick, nullptr);
   g_openChooser = dialog;

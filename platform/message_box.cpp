@@ -79,6 +79,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   BelongToGameWindow(box);
   WrapMessageText(box);
+  NarrowToWorkArea(box);
   HoldInWorkArea(box);
   // Return presses the default button, and the box opens with the focus on it (the toolkit
   // would otherwise focus "No", and a user who answers with Return expects Yes).

@@ -13,6 +13,11 @@ void BelongToGameWindow(GtkWidget* window);
 // the area, whoever asks for the size, and is moved inside whenever its size or frame changes.
 // A place the user moves it to is kept.
 void HoldInWorkArea(GtkWidget* window);
+// A window wider than the work area of its monitor (a box's long text, a chooser at a large
+// scale on a small screen) is made narrower before it shows, as far as what it shows allows:
+// its texts wrap sooner, its edits show fewer characters at once, a chooser leaves out its list
+// of places.
+void NarrowToWorkArea(GtkWidget* window);
 // The label goes on to further lines where its text is wider than the label: at spaces, and
 // between any two characters where a word alone is wider.
 void WrapAnywhere(GtkWidget* label);
