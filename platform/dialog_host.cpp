@@ -151,9 +151,10 @@ bool StartDialogToolkit() {
   const char* backend = std::getenv("GDK_BACKEND");
   if (!(backend && *backend) && !WaylandReachable()) gdk_set_allowed_backends("x11");
   g_toolkit = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  if (g_toolkit != 1) return false;
   // The toolkit put its own X error handler in place of the game window's.
-  if (g_toolkit == 1) TakeWindowErrors();
-  return g_toolkit == 1;
+  TakeWindowErrors();
+  return true;
 }
 
 bool DialogToolkitStarted() { return g_toolkit == 1; }

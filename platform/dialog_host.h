@@ -146,6 +146,7 @@ bool ChooserWindowSize(int& width, int& height);
 // every program, in the toolkit's pixels as it keeps it (tests); false where the toolkit has no
 // such setting.
 bool StoreChooserSize(int width, int height);
+bool StoredChooserSize(int& width, int& height);
 // The open chooser is given that size (screen pixels), as the toolkit does when it applies a
 // remembered one (tests); false when no chooser is open.
 bool ResizeOpenChooser(int width, int height);

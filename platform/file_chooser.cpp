@@ -21,31 +21,27 @@ GtkWidget* g_openChooser = nullptr;
 sFileChoice g_openChoice;
 ChooserWatcher g_chooserWatcher = nullptr;
 bool g_bChooserAnswered = false;
-// The response of a chooser answered with a name (AnswerChooser): not one of the toolkit's
-// accepting responses, which it holds back until a file is chosen in its own list, and an open
-// chooser answered before it has read its folder has none chosen yet.
-constexpr gint kNamedAnswer = 1;
+// The responses of a chooser answered with a name (AnswerChooser), and of its Save or Open
+// button: none of the toolkit's accepting responses. The toolkit would hold those back until a
+// file is chosen in its own list (an open chooser answered before it has read its folder has
+// none chosen yet), and would add every name typed into the save chooser to the desktop's list
+// of recently used files, which every program reads, though most name no file (a name the game
+// refuses, one without the extension the game adds). The game's choosers add nothing to it.
+constexpr gint kNamedAnswer = 1, kChosenAnswer = 2;
 std::string g_strChooserAnswer;
 bool g_bAnswerPending = false;  // answered, and the chooser not yet back to the user
 GtkWidget* g_openQuestion = nullptr;  // the save chooser's question before a file is replaced
 std::uint64_t g_nChooserBackAt = 0;  // when the chooser last came back to the user
-std::string g_strTypedName;          // the test's name typed into a save chooser
-std::uint64_t g_nTypedAt = 0;
 
 // The test's name typed into the save chooser's name box and saved, as the user does: the
 // chooser itself takes the name from there.
-void TypeAndSave() {
-  g_nTypedAt = MonotonicMs();
-  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(g_openChooser), g_strTypedName.c_str());
-  gtk_dialog_response(GTK_DIALOG(g_openChooser), GTK_RESPONSE_ACCEPT);
+void TypeAndSave(const std::string& name) {
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(g_openChooser), name.c_str());
+  gtk_dialog_response(GTK_DIALOG(g_openChooser), kChosenAnswer);
 }
 
 gboolean ChooserTick(gpointer) {
   ServeGameWindowWhileModal();
-  // A chooser still reading its folder lets a name go unanswered; the user saves again.
-  if (g_openChooser && g_bAnswerPending && !g_strTypedName.empty() && !g_openQuestion &&
-      MonotonicMs() - g_nTypedAt >= 500)
-    TypeAndSave();
   if (g_openChooser && GameWindowTookFocus())
     gtk_window_present(GTK_WINDOW(g_openQuestion ? g_openQuestion : g_openChooser));
   if (g_chooserWatcher && g_openChooser) g_chooserWatcher(g_openChoice.title);
@@ -108,6 +104,65 @@ std::vector<std::string> ChosenPaths(GtkFileChooser* chooser, const sFileChoice&
   }
   g_slist_free(names);
   return out;
+}
+
+// The toolkit's settings of its file choosers, which the user's settings keep for every program;
+// null where the toolkit has none.
+GSettings* ChooserSettings() {
+  const char* id = "org.gtk.Settings.FileChooser";
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr;
+  if (!schema) return nullptr;
+  g_settings_schema_unref(schema);
+  return g_settings_new(id);
+}
+
+// What this program's chooser would leave remembered for every program (its size at this scale
+// and on this screen) is put back as it was before, where nothing else changed it meanwhile.
+class cRememberedSize {
+ public:
+  cRememberedSize() : m_pSettings(ChooserSettings()) {
+    if (m_pSettings) m_pBefore = g_settings_get_value(m_pSettings, "window-size");
+  }
+  ~cRememberedSize() {
+    if (m_pBefore) {
+      GVariant* now = g_settings_get_value(m_pSettings, "window-size");
+      int width = 0, height = 0;
+      g_variant_get(now, "(ii)", &width, &height);
+      if (width == m_nLeftWidth && height == m_nLeftHeight && !g_variant_equal(now, m_pBefore)) {
+        g_settings_set_value(m_pSettings, "window-size", m_pBefore);
+        g_settings_sync();
+      }
+      g_variant_unref(now);
+      g_variant_unref(m_pBefore);
+    }
+    if (m_pSettings) g_object_unref(m_pSettings);
+  }
+  cRememberedSize(const cRememberedSize&) = delete;
+  cRememberedSize& operator=(const cRememberedSize&) = delete;
+  // The chooser's size as it goes off the screen, which the toolkit then remembers.
+  void Watch(GtkWidget* dialog) {
+    g_signal_connect(dialog, "unmap", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
+                       auto* size = static_cast<cRememberedSize*>(self);
+                       gtk_window_get_size(GTK_WINDOW(w), &size->m_nLeftWidth,
+                                           &size->m_nLeftHeight);
+                     }),
+                     this);
+  }
+
+ private:
+  GSettings* m_pSettings = nullptr;
+  GVariant* m_pBefore = nullptr;
+  int m_nLeftWidth = -1, m_nLeftHeight = -1;
+};
+
+// The one folder chosen in the chooser's list, or named in the save chooser's name box, is
+// entered, as the toolkit does with its own answer; false where no folder was chosen.
+bool EnterChosenFolder(GtkFileChooser* chooser, const std::vector<std::string>& chosen, bool save) {
+  if (chosen.size() != 1 || !g_file_test(chosen[0].c_str(), G_FILE_TEST_IS_DIR)) return false;
+  gtk_file_chooser_set_current_folder(chooser, chosen[0].c_str());
+  if (save) gtk_file_chooser_set_current_name(chooser, "");
+  return true;
 }
 
 // Runs a message over the chooser, its text naming the file at path; No (or closed) by default.
@@ -178,10 +233,13 @@ void LetPlacesScroll(GtkWidget* widget) {
 std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   std::vector<std::string> out;
   if (!StartDialogToolkit()) return out;
+  cRememberedSize remembered;
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       WindowName(choice.title).c_str(), nullptr,
       choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-      GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+      GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open", kChosenAnswer, nullptr);
+  // Enter in the name box, and a file activated in the list, press Save or Open.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), kChosenAnswer);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   BelongToGameWindow(dialog);
   if (!choice.folder.empty()) gtk_file_chooser_set_current_folder(chooser, choice.folder.c_str());
@@ -200,6 +258,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   // The toolkit sizes a chooser by its font and remembered settings, which can be larger
   // than a small screen (its buttons then lie off it).
   LetPlacesScroll(dialog);
+  remembered.Watch(dialog);
   // As it shows, after the chooser has set up its parts.
   g_signal_connect(dialog, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { NarrowToWorkArea(w); }),
                    nullptr);
@@ -214,10 +273,15 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
     for (;;) {
       g_bChooserAnswered = false;
       g_bAnswerPending = false;
-      g_strTypedName.clear();
       g_nChooserBackAt = MonotonicMs();
       const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-      if (response != GTK_RESPONSE_ACCEPT && response != kNamedAnswer) break;
+      if (response != kChosenAnswer && response != kNamedAnswer) break;
+      // The paths as chosen, before a default extension is added to a saved name.
+      if (!g_bChooserAnswered) {
+        sFileChoice asChosen = choice;
+        asChosen.defaultExtension.clear();
+        if (EnterChosenFolder(chooser, ChosenPaths(chooser, asChosen), choice.save)) continue;
+      }
       out = ChosenPaths(chooser, choice);
       if (!choice.save) {
         // A file the game cannot name is refused, the chooser left to the user again.
@@ -231,7 +295,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
         out.clear();
         continue;
       }
-      if (out.empty()) break;
+      if (out.empty()) continue;  // no name typed: nothing to save yet
       // The file the game will really write is asked about, not the name as typed: the name as
       // the game holds it, resolved as the game's writes resolve it. A name the game cannot
       // hold is refused; "No" keeps the file. Either leaves the chooser to the user again, the
@@ -261,11 +325,9 @@ bool AnswerChooser(const std::string& name) {
   if (!g_openChooser || (g_bAnswerPending && !name.empty())) return false;
   g_bAnswerPending = true;
   if (g_openChoice.save && !name.empty()) {
-    g_strTypedName = name;
-    TypeAndSave();
+    TypeAndSave(name);
     return true;
   }
-  g_strTypedName.clear();
   g_bChooserAnswered = !name.empty();
   g_strChooserAnswer = name;
   gtk_dialog_response(GTK_DIALOG(g_openChooser),
@@ -305,16 +367,21 @@ bool ChooserWindowSize(int& width, int& height) {
 
 bool StoreChooserSize(int width, int height) {
   if (!StartDialogToolkit()) return false;
-  const char* id = "org.gtk.Settings.FileChooser";
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr;
-  if (!schema) return false;
-  g_settings_schema_unref(schema);
-  GSettings* settings = g_settings_new(id);
+  GSettings* settings = ChooserSettings();
+  if (!settings) return false;
   const bool stored = g_settings_set(settings, "window-size", "(ii)", width, height);
   g_settings_sync();
   g_object_unref(settings);
   return stored;
+}
+
+bool StoredChooserSize(int& width, int& height) {
+  if (!StartDialogToolkit()) return false;
+  GSettings* settings = ChooserSettings();
+  if (!settings) return false;
+  g_settings_get(settings, "window-size", "(ii)", &width, &height);
+  g_object_unref(settings);
+  return true;
 }
 
 bool ResizeOpenChooser(int width, int height) {
