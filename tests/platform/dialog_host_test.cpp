@@ -359,6 +359,42 @@ TEST(HostDialog, ALongTextWrapsInsideItsLabel) {
   }
 }
 
+// A group box whose label wraps onto more lines than the layout gave it grows downward to hold
+// it, keeping below it the margin the layout kept; a group box whose controls fit keeps its
+// height.
+platform::cHostDialog* g_pGrouped = nullptr;
+int g_groupRect[4] = {0, 0, 0, 0};
+int g_innerRect[4] = {0, 0, 0, 0};
+void MeasureGroup() {
+  static int ticks = 0;
+  if (!g_pGrouped || ++ticks < 50) return;
+  ticks = 0;
+  int* g = g_groupRect;
+  int* l = g_innerRect;
+  g_pGrouped->ControlRect(1, g[0], g[1], g[2], g[3]);
+  g_pGrouped->ControlRect(2, l[0], l[1], l[2], l[3]);
+  g_pGrouped->End(1);
+}
+
+TEST(HostDialog, AGroupBoxGrowsToHoldItsWrappedLabel) {
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  for (const std::string& shown : {std::string("short"), "a " + std::string(120, 'w')}) {
+    platform::cHostDialog dialog("grouped", 300, 200);
+    dialog.AddGroupBox(1, "group", 10, 10, 200, 60);
+    dialog.AddLabel(2, shown, 20, 30, 170, 20);  // 20 pixels of margin below it
+    g_pGrouped = &dialog;
+    platform::SetDialogIdleService(&MeasureGroup);
+    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
+    platform::SetDialogIdleService(nullptr);
+    g_pGrouped = nullptr;
+    const int* g = g_groupRect;
+    const int* l = g_innerRect;
+    const bool wraps = shown.size() > 5;
+    EXPECT_EQ(l[3] > 20, wraps) << "the label is " << l[3] << " high";
+    EXPECT_EQ(g[3], wraps ? l[1] + l[3] + 20 - g[1] : 60) << "the label ends at " << l[1] + l[3];
+  }
+}
+
 // The time a chooser or a dialog is open counts as waiting for the user, not as the program's
 // own work: the user answers each after 200 ms.
 void AnswerChooserLater(const std::string&) {
