@@ -27,6 +27,8 @@ struct sFitted {
   int pointerDx = 0, pointerDy = 0;  // in the layout's pixels, from the frame's corner
   int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
   guint watch = 0;                   // the check while the window is shown
+  bool placeAsked = false;           // the program or the fit asked for a place ...
+  int askedX = 0, askedY = 0;        // ... for the frame's corner there
 };
 
 sFitted& FittedOf(GtkWidget* widget) {
@@ -131,6 +133,10 @@ void MoveFrameTo(GtkWidget* widget, int x, int y) {
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window) return;
 #ifdef GDK_WINDOWING_X11
+  sFitted& fitted = FittedOf(widget);
+  fitted.placeAsked = true;
+  fitted.askedX = x;
+  fitted.askedY = y;
   if (Display* x11 = XDisplayOf(widget)) {
     XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
     XFlush(x11);
@@ -206,19 +212,22 @@ void FitToWorkArea(GtkWidget* widget) {
   const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
   LimitSize(widget, area, borderW, borderH);
   sFitted& fitted = FittedOf(widget);
-  if (fitted.width != width || fitted.height != height || fitted.frameWidth != frame.width ||
-      fitted.frameHeight != frame.height) {
-    fitted.width = width;
-    fitted.height = height;
-    fitted.frameWidth = frame.width;
-    fitted.frameHeight = frame.height;
-    // A frame still larger than the area (a window that cannot be made as small) shows its top
-    // left corner, where the title bar and the window's first controls lie.
-    const int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - frame.width));
-    const int y =
-        std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - frame.height));
-    if (x != frame.x || y != frame.y) MoveFrameTo(widget, x, y);
-  }
+  // A frame still larger than the area (a window that cannot be made as small) shows its top
+  // left corner, where the title bar and the window's first controls lie.
+  const int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - frame.width));
+  const int y = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - frame.height));
+  // Moved inside when its size or frame changed, whoever changed it, and where it stands at a
+  // place the program or the fit asked (the toolkit may send the program's place again after
+  // the fit's); a place someone else gave it is theirs.
+  const bool changed = fitted.width != width || fitted.height != height ||
+                       fitted.frameWidth != frame.width || fitted.frameHeight != frame.height;
+  const bool atAskedPlace =
+      fitted.placeAsked && frame.x == fitted.askedX && frame.y == fitted.askedY;
+  fitted.width = width;
+  fitted.height = height;
+  fitted.frameWidth = frame.width;
+  fitted.frameHeight = frame.height;
+  if ((changed || atAskedPlace) && (x != frame.x || y != frame.y)) MoveFrameTo(widget, x, y);
   KeepPointerOver(widget);
 }
 
@@ -282,6 +291,11 @@ void NarrowParts(GtkWidget* widget, int excess, bool dropPlaces) {
     }
     gtk_label_set_max_width_chars(GTK_LABEL(widget), std::max(8, chars - excess / charWidth - 2));
   } else if (dropPlaces && GTK_IS_PLACES_SIDEBAR(widget)) {
+    // The chooser shows its places again as it reads its folders: they stay left out.
+    if (!g_object_get_data(G_OBJECT(widget), "tw-left-out")) {
+      g_object_set_data(G_OBJECT(widget), "tw-left-out", widget);
+      g_signal_connect(widget, "show", G_CALLBACK(gtk_widget_hide), nullptr);
+    }
     gtk_widget_hide(widget);
   }
   if (!GTK_IS_CONTAINER(widget)) return;
@@ -321,9 +335,12 @@ int ToToolkit(int screenPixels) {
   return screenPixels >= 0 ? screenPixels / scale : -((-screenPixels + scale - 1) / scale);
 }
 
-void ForgetFit(GtkWidget* widget) {
+void ForgetFit(GtkWidget* widget, int x, int y) {
   sFitted& fitted = FittedOf(widget);
   fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
+  fitted.placeAsked = true;
+  fitted.askedX = x;
+  fitted.askedY = y;
 }
 
 void HoldPointerOver(GtkWidget* window, int dx, int dy) {

@@ -649,7 +649,7 @@ bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) const {
 
 void cHostDialog::Move(int x, int y) {
   if (!m_pImpl->window) return;
-  ForgetFit(m_pImpl->window);
+  ForgetFit(m_pImpl->window, ToScreen(ToToolkit(x)), ToScreen(ToToolkit(y)));
   gtk_window_move(GTK_WINDOW(m_pImpl->window), ToToolkit(x), ToToolkit(y));
 }
 

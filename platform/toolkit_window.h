@@ -47,7 +47,8 @@ bool OriginOnScreen(GtkWidget* window, int& x, int& y);
 // window's frame wherever the frame goes, over the point (dx, dy) of its layout from the frame's
 // corner (the toolkit's pixels).
 void HoldPointerOver(GtkWidget* window, int dx, int dy);
-// The window is placed anew by the program: its place is checked again at its next change.
-void ForgetFit(GtkWidget* window);
+// The window is placed anew by the program, its frame's corner at (x, y) on the screen: its place
+// is checked again at its next change, and while it stands there.
+void ForgetFit(GtkWidget* window, int x, int y);
 
 }  // namespace platform
