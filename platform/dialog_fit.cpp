@@ -74,6 +74,22 @@ Display* XDisplayOf(GtkWidget* widget) {
   GdkDisplay* display = widget ? gtk_widget_get_display(widget) : gdk_display_get_default();
   return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
 }
+
+// A window of the window manager's (a frame) may be gone by the time a request names it: the
+// server's refusal is the toolkit's to ignore, not the game window's error handler's.
+class cIgnoredErrors {
+ public:
+  explicit cIgnoredErrors(GtkWidget* widget)
+      : m_pDisplay(widget ? gtk_widget_get_display(widget) : gdk_display_get_default()) {
+    gdk_x11_display_error_trap_push(m_pDisplay);
+  }
+  ~cIgnoredErrors() { gdk_x11_display_error_trap_pop_ignored(m_pDisplay); }
+  cIgnoredErrors(const cIgnoredErrors&) = delete;
+  cIgnoredErrors& operator=(const cIgnoredErrors&) = delete;
+
+ private:
+  GdkDisplay* m_pDisplay;
+};
 #endif
 
 }  // namespace
@@ -83,6 +99,7 @@ bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame) {
   if (!window || !gtk_widget_get_mapped(widget)) return false;
 #ifdef GDK_WINDOWING_X11
   if (Display* x11 = XDisplayOf(widget)) {
+    const cIgnoredErrors ignored(widget);
     // The window's ancestor that is a child of the root: the frame where a window manager
     // reparented it, else the window itself.
     ::Window w = GDK_WINDOW_XID(window), root = 0, parent = 0, *children = nullptr;
@@ -114,6 +131,7 @@ bool OriginOnScreen(GtkWidget* widget, int& x, int& y) {
   if (!window || !gtk_widget_get_mapped(widget)) return false;
 #ifdef GDK_WINDOWING_X11
   if (Display* x11 = XDisplayOf(widget)) {
+    const cIgnoredErrors ignored(widget);
     ::Window child = 0;
     return XTranslateCoordinates(x11, GDK_WINDOW_XID(window), DefaultRootWindow(x11), 0, 0, &x,
                                  &y, &child);
@@ -138,6 +156,7 @@ void MoveFrameTo(GtkWidget* widget, int x, int y) {
   fitted.askedX = x;
   fitted.askedY = y;
   if (Display* x11 = XDisplayOf(widget)) {
+    const cIgnoredErrors ignored(widget);
     XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
     XFlush(x11);
     return;
