@@ -26,59 +26,6 @@ namespace {
 std::atomic<void (*)()> g_idleService{nullptr};
 int g_toolkit = -1;  // -1 not tried, 0 no display, 1 running
 
-// The chooser that is open, what it was opened with, and the test's watcher and answer.
-GtkWidget* g_openChooser = nullptr;
-sFileChoice g_openChoice;
-ChooserWatcher g_chooserWatcher = nullptr;
-bool g_bChooserAnswered = false;
-// The response of a chooser answered with a name (AnswerChooser): not one of the toolkit's
-// accepting responses, which it holds back until a file is chosen in its own list, and an open
-// chooser answered before it has read its folder has none chosen yet.
-constexpr gint kNamedAnswer = 1;
-std::string g_strChooserAnswer;
-bool g_bAnswerPending = false;  // answered, and the chooser not yet back to the user
-GtkWidget* g_openQuestion = nullptr;  // the save chooser's question before a file is replaced
-std::uint64_t g_nChooserBackAt = 0;  // when the chooser last came back to the user
-std::string g_strTypedName;          // the test's name typed into a save chooser
-std::uint64_t g_nTypedAt = 0;
-
-// A close request (a signal from outside, the main window's close box) while a chooser or a
-// dialog waits for the user: it gives way, and the request stays for the program's own loop.
-bool CloseWaiting() { return CloseSignalPending() || WindowCloseWaiting(); }
-
-// The test's name typed into the save chooser's name box and saved, as the user does: the
-// chooser itself takes the name from there.
-void TypeAndSave() {
-  g_nTypedAt = MonotonicMs();
-  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(g_openChooser), g_strTypedName.c_str());
-  gtk_dialog_response(GTK_DIALOG(g_openChooser), GTK_RESPONSE_ACCEPT);
-}
-
-gboolean ChooserTick(gpointer) {
-  ServeGameWindowWhileModal();
-  // A chooser still reading its folder lets a name go unanswered; the user saves again.
-  if (g_openChooser && g_bAnswerPending && !g_strTypedName.empty() && !g_openQuestion &&
-      MonotonicMs() - g_nTypedAt >= 500)
-    TypeAndSave();
-  if (g_openChooser && GameWindowTookFocus())
-    gtk_window_present(GTK_WINDOW(g_openQuestion ? g_openQuestion : g_openChooser));
-  if (g_chooserWatcher && g_openChooser) g_chooserWatcher(g_openChoice.title);
-  if (g_openChooser && CloseWaiting()) {
-    // A question over the chooser is answered No first (the file stays), then the chooser
-    // gives way.
-    if (g_openQuestion)
-      gtk_dialog_response(GTK_DIALOG(g_openQuestion), GTK_RESPONSE_NO);
-    else
-      gtk_dialog_response(GTK_DIALOG(g_openChooser), GTK_RESPONSE_CANCEL);
-  }
-  return G_SOURCE_CONTINUE;
-}
-
-gboolean IdleTick(gpointer) {
-  if (auto service = g_idleService.load()) service();
-  return G_SOURCE_CONTINUE;
-}
-
 // Windows key codes of the keys a dialog sees.
 int WindowsKey(guint keyval) {
   switch (keyval) {
@@ -102,29 +49,12 @@ int WindowsKey(guint keyval) {
 
 }  // namespace
 
-// A case-insensitive glob for GTK's filters: "*.stg4" -> "*.[sS][tT][gG]4".
-std::string CaselessPattern(const std::string& pattern) {
-  std::string out;
-  for (char c : pattern) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalpha(u)) {
-      out += '[';
-      out += static_cast<char>(std::tolower(u));
-      out += static_cast<char>(std::toupper(u));
-      out += ']';
-    } else {
-      out += c;
-    }
-  }
-  return out;
+gboolean IdleTick(gpointer) {
+  if (auto service = g_idleService.load()) service();
+  return G_SOURCE_CONTINUE;
 }
 
-std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
-  if (extension.empty()) return path;
-  const std::size_t slash = path.find_last_of('/');
-  const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  return base.find('.') == std::string::npos ? path + "." + extension : path;
-}
+bool CloseWaiting() { return CloseSignalPending() || WindowCloseWaiting(); }
 
 struct cHostDialog::sImpl {
   GtkWidget* window = nullptr;
@@ -191,109 +121,6 @@ void BelongToGameWindow(GtkWidget* window) {
   if (gtk_widget_get_realized(window)) SetOwnerOnRealize(window, nullptr);
 }
 
-namespace {
-
-// How a window is held to its work area: the largest size it was allowed, and the size and frame
-// its place was last checked with.
-struct sFitted {
-  int maxWidth = -1, maxHeight = -1;
-  int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
-};
-
-sFitted& FittedOf(GtkWidget* widget) {
-  auto* fitted = static_cast<sFitted*>(g_object_get_data(G_OBJECT(widget), "tw-fitted"));
-  if (!fitted) {
-    fitted = new sFitted;
-    g_object_set_data_full(G_OBJECT(widget), "tw-fitted", fitted,
-                           [](gpointer p) { delete static_cast<sFitted*>(p); });
-  }
-  return *fitted;
-}
-
-// The work area of the window's monitor; false where it has none.
-bool WorkAreaOf(GdkWindow* window, GdkRectangle& area) {
-  GdkDisplay* display = gdk_window_get_display(window);
-  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_window(display, window) : nullptr;
-  if (!monitor) return false;
-  gdk_monitor_get_workarea(monitor, &area);
-  return area.width > 0 && area.height > 0;
-}
-
-// The window may grow no larger than the area, less the frame the window manager draws round
-// it: the toolkit holds every size it asks for to that (the remembered sizes it applies, and
-// those of a layout made anew for another font or resolution), as the window manager holds the
-// user's.
-void LimitSize(GtkWidget* widget, const GdkRectangle& area, int borderW, int borderH) {
-  // A window that cannot be resized keeps the hints the toolkit gives it (its largest size is
-  // its smallest): a largest size of the area's would let the window manager maximise it.
-  if (!gtk_window_get_resizable(GTK_WINDOW(widget))) return;
-  sFitted& fitted = FittedOf(widget);
-  const int maxW = std::max(1, area.width - borderW), maxH = std::max(1, area.height - borderH);
-  if (fitted.maxWidth == maxW && fitted.maxHeight == maxH) return;
-  fitted.maxWidth = maxW;
-  fitted.maxHeight = maxH;
-  GdkGeometry geometry{};
-  geometry.max_width = maxW;
-  geometry.max_height = maxH;
-  gtk_window_set_geometry_hints(GTK_WINDOW(widget), nullptr, &geometry, GDK_HINT_MAX_SIZE);
-}
-
-// Until the window shows on a monitor, no larger than the work area of the one under the
-// pointer, where it most likely opens: the toolkit makes it no larger from the start.
-void LimitToPointersMonitor(GtkWidget* widget) {
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  int x = 0, y = 0;
-  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
-  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
-  GdkRectangle area{};
-  if (monitor) gdk_monitor_get_workarea(monitor, &area);
-  if (area.width > 0 && area.height > 0) LimitSize(widget, area, 0, 0);
-}
-
-// Holds the window, frame included, inside the work area of its monitor, as it now is: its
-// largest size follows the area and the frame, and whenever its size or frame changes, whoever
-// changed it, the frame is moved inside. A window the user moves keeps its place.
-void FitToWorkArea(GtkWidget* widget) {
-  GdkWindow* window = gtk_widget_get_window(widget);
-  GdkRectangle area;
-  if (!window || !gtk_widget_get_mapped(widget) || !WorkAreaOf(window, area)) return;
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(window, &frame);
-  const int width = gdk_window_get_width(window), height = gdk_window_get_height(window);
-  const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
-  LimitSize(widget, area, borderW, borderH);
-  sFitted& fitted = FittedOf(widget);
-  if (fitted.width == width && fitted.height == height && fitted.frameWidth == frame.width &&
-      fitted.frameHeight == frame.height)
-    return;
-  fitted.width = width;
-  fitted.height = height;
-  fitted.frameWidth = frame.width;
-  fitted.frameHeight = frame.height;
-  // A frame still larger than the area (a window that cannot be made as small) shows its top
-  // left corner, where the title bar and the window's first controls lie.
-  const int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - frame.width));
-  const int y = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - frame.height));
-  // The frame's corner is the window's reference point (north-west gravity).
-  if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(widget), x, y);
-}
-
-gboolean FitOnConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
-  FitToWorkArea(widget);
-  return FALSE;
-}
-
-void FitOnMap(GtkWidget* widget, gpointer) { FitToWorkArea(widget); }
-
-// The window is placed anew (by the program): its place is checked at its next change.
-void ForgetFit(GtkWidget* widget) {
-  sFitted& fitted = FittedOf(widget);
-  fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
-}
-
-}  // namespace
 
 void WrapAnywhere(GtkWidget* label) {
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -314,14 +141,6 @@ void WrapMessageText(GtkWidget* box) {
   g_list_free(children);
 }
 
-void HoldInWorkArea(GtkWidget* window) {
-  if (!window) return;
-  gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_NORTH_WEST);
-  LimitToPointersMonitor(window);
-  g_signal_connect_after(window, "map", G_CALLBACK(FitOnMap), nullptr);
-  // Before the toolkit's own handling, which ends the signal.
-  g_signal_connect(window, "configure-event", G_CALLBACK(FitOnConfigure), nullptr);
-}
 
 bool StartDialogToolkit() {
   if (g_toolkit >= 0) return g_toolkit == 1;
@@ -332,9 +151,10 @@ bool StartDialogToolkit() {
   const char* backend = std::getenv("GDK_BACKEND");
   if (!(backend && *backend) && !WaylandReachable()) gdk_set_allowed_backends("x11");
   g_toolkit = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  if (g_toolkit != 1) return false;
   // The toolkit put its own X error handler in place of the game window's.
-  if (g_toolkit == 1) TakeWindowErrors();
-  return g_toolkit == 1;
+  TakeWindowErrors();
+  return true;
 }
 
 bool DialogToolkitStarted() { return g_toolkit == 1; }
@@ -753,19 +573,13 @@ bool cHostDialog::ControlRect(int id, int& x, int& y, int& w, int& h) const {
   if (it == m_pImpl->controls.end() || !WindowRect(x, y, w, h)) return false;
   // On the screen once shown: the dialog's own area lies inside the frame the window manager
   // drew; before, the place asked for stands for it.
-  const int scale = DialogScale();
-  if (GdkWindow* window = gtk_widget_get_window(m_pImpl->window);
-      window && gtk_widget_get_mapped(m_pImpl->window)) {
-    gdk_window_get_origin(window, &x, &y);
-    x *= scale;
-    y *= scale;
-  }
+  OriginOnScreen(m_pImpl->window, x, y);
   GtkAllocation a;
   gtk_widget_get_allocation(it->second, &a);
-  x += a.x * scale;
-  y += a.y * scale;
-  w = a.width * scale;
-  h = a.height * scale;
+  x += ToScreen(a.x);
+  y += ToScreen(a.y);
+  w = ToScreen(a.width);
+  h = ToScreen(a.height);
   return true;
 }
 
@@ -819,307 +633,28 @@ void cHostDialog::End(int code) {
 // many times smaller.
 bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) const {
   if (!m_pImpl->window) return false;
-  const int scale = DialogScale();
   gtk_window_get_position(GTK_WINDOW(m_pImpl->window), &x, &y);
   gtk_window_get_size(GTK_WINDOW(m_pImpl->window), &w, &h);
-  x *= scale;
-  y *= scale;
-  w *= scale;
-  h *= scale;
+  x = ToScreen(x);
+  y = ToScreen(y);
+  // Once shown, where the frame really stands (at an odd pixel too).
+  if (sScreenRect frame; FrameOnScreen(m_pImpl->window, frame)) {
+    x = frame.x;
+    y = frame.y;
+  }
+  w = ToScreen(w);
+  h = ToScreen(h);
   return true;
 }
 
 void cHostDialog::Move(int x, int y) {
   if (!m_pImpl->window) return;
-  ForgetFit(m_pImpl->window);
-  const int scale = DialogScale();
-  // Toward the top left where the screen's pixel lies between two of the toolkit's.
-  auto scaled = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
-  gtk_window_move(GTK_WINDOW(m_pImpl->window), scaled(x), scaled(y));
+  ForgetFit(m_pImpl->window, ToScreen(ToToolkit(x)), ToScreen(ToToolkit(y)));
+  gtk_window_move(GTK_WINDOW(m_pImpl->window), ToToolkit(x), ToToolkit(y));
 }
 
-namespace {
-
-// The paths the chooser was answered with: a save's name completed by the default extension.
-std::vector<std::string> ChosenPaths(GtkFileChooser* chooser, const sFileChoice& choice) {
-  std::vector<std::string> out;
-  if (g_bChooserAnswered) {
-    std::string path = g_strChooserAnswer;
-    if (path.find('/') != 0) {
-      const bool slash = !choice.folder.empty() && choice.folder.back() == '/';
-      path = choice.folder + (slash ? "" : "/") + path;
-    }
-    out.push_back(choice.save ? WithDefaultExtension(path, choice.defaultExtension) : path);
-    return out;
-  }
-  GSList* names = gtk_file_chooser_get_filenames(chooser);
-  for (GSList* n = names; n; n = n->next) {
-    std::string path = static_cast<char*>(n->data);
-    g_free(n->data);
-    out.push_back(choice.save ? WithDefaultExtension(path, choice.defaultExtension) : path);
-  }
-  g_slist_free(names);
-  return out;
-}
-
-// Runs a message over the chooser, its text naming the file at path; No (or closed) by default.
-gint AskOverChooser(GtkWidget* chooser, GtkMessageType type, GtkButtonsType buttons,
-                    const char* format, const std::string& path) {
-  gchar* base = g_path_get_basename(path.c_str());
-  gchar* name = g_filename_display_name(base);
-  GtkWidget* question = gtk_message_dialog_new(
-      GTK_WINDOW(chooser), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      type, buttons, format, name);
-  g_free(name);
-  g_free(base);
-  gtk_window_set_title(GTK_WINDOW(question), gtk_window_get_title(GTK_WINDOW(chooser)));
-  gtk_dialog_set_default_response(GTK_DIALOG(question),
-                                  buttons == GTK_BUTTONS_YES_NO ? GTK_RESPONSE_NO : GTK_RESPONSE_OK);
-  WrapMessageText(question);
-  HoldInWorkArea(question);
-  g_openQuestion = question;
-  const gint answer = gtk_dialog_run(GTK_DIALOG(question));
-  g_openQuestion = nullptr;
-  gtk_widget_destroy(question);
-  return answer;
-}
-
-// Asks over the chooser whether the existing file at path is to be replaced; No by default.
-bool AskReplace(GtkWidget* chooser, const std::string& path) {
-  return AskOverChooser(chooser, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-                        "A file named \"%s\" already exists. Do you want to replace it?",
-                        path) == GTK_RESPONSE_YES;
-}
-
-// Tells over the chooser why the game cannot save under the path (saved: the verdict on it):
-// a character of its name or of the folder chosen for it, or a name too long.
-void RefuseName(GtkWidget* chooser, const std::string& path, const sSavedName& saved) {
-  if (saved.verdict == eSavedName::TooLong) {
-    AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
-                   "The name \"%s\" is too long for the file system of this folder, with the "
-                   "temporary file a save makes beside it. Please type a shorter name.",
-                   path);
-    return;
-  }
-  AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
-                 saved.unheld.size() < path.size()
-                     ? "The folder \"%s\" has a character that cannot be used in the game's "
-                       "file names. Please choose another folder."
-                     : "The name \"%s\" has a character that cannot be used in the game's file "
-                       "names. Please type another name.",
-                 saved.unheld);
-}
-
-// The chooser's list of places asks for a fixed height, which makes the chooser taller than a
-// small screen at a large scale: it asks for none, and scrolls where it has too little.
-void LetPlacesScroll(GtkWidget* widget) {
-  if (GTK_IS_PLACES_SIDEBAR(widget)) {
-    int w = -1, h = -1;
-    gtk_widget_get_size_request(widget, &w, &h);
-    gtk_widget_set_size_request(widget, w, -1);
-  }
-  if (!GTK_IS_CONTAINER(widget)) return;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* c = children; c; c = c->next) LetPlacesScroll(GTK_WIDGET(c->data));
-  g_list_free(children);
-}
-
-}  // namespace
-
-std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
-  std::vector<std::string> out;
-  if (!StartDialogToolkit()) return out;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      WindowName(choice.title).c_str(), nullptr,
-      choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-      GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  BelongToGameWindow(dialog);
-  if (!choice.folder.empty()) gtk_file_chooser_set_current_folder(chooser, choice.folder.c_str());
-  gtk_file_chooser_set_select_multiple(chooser, choice.multiple && !choice.save);
-  // The toolkit would ask about the name as typed, before the default extension is added: the
-  // question is asked here instead, about the file that will be written.
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
-  for (const sFileFilter& f : choice.filters) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, f.name.c_str());
-    for (const std::string& p : f.patterns) gtk_file_filter_add_pattern(filter, CaselessPattern(p).c_str());
-    gtk_file_chooser_add_filter(chooser, filter);
-  }
-  if (choice.save && !choice.proposal.empty())
-    gtk_file_chooser_set_current_name(chooser, choice.proposal.c_str());
-  // The toolkit sizes a chooser by its font and remembered settings, which can be larger
-  // than a small screen (its buttons then lie off it).
-  LetPlacesScroll(dialog);
-  HoldInWorkArea(dialog);
-  const guint timer = g_timeout_add(1, IdleTick, nullptr);
-  g_openChooser = dialog;
-  g_openChoice = choice;
-  const guint watch = g_timeout_add(1, ChooserTick, nullptr);
-  {
-    cUserWait wait;
-    cModalWindow modal;
-    for (;;) {
-      g_bChooserAnswered = false;
-      g_bAnswerPending = false;
-      g_strTypedName.clear();
-      g_nChooserBackAt = MonotonicMs();
-      const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-      if (response != GTK_RESPONSE_ACCEPT && response != kNamedAnswer) break;
-      out = ChosenPaths(chooser, choice);
-      if (!choice.save) {
-        // A file the game cannot name is refused, the chooser left to the user again.
-        sSavedName verdict;
-        const auto unheld = std::find_if(out.begin(), out.end(), [&](const std::string& path) {
-          verdict = CheckOpenedName(path);
-          return verdict.verdict != eSavedName::Held;
-        });
-        if (unheld == out.end()) break;
-        RefuseName(dialog, *unheld, verdict);
-        out.clear();
-        continue;
-      }
-      if (out.empty()) break;
-      // The file the game will really write is asked about, not the name as typed: the name as
-      // the game holds it, resolved as the game's writes resolve it. A name the game cannot
-      // hold is refused; "No" keeps the file. Either leaves the chooser to the user again, the
-      // name still typed.
-      const sSavedName saved = CheckSavedName(out[0]);
-      if (saved.verdict != eSavedName::Held) {
-        RefuseName(dialog, out[0], saved);
-      } else if (!g_file_test(saved.hostFile.c_str(), G_FILE_TEST_EXISTS) ||
-                 AskReplace(dialog, saved.hostFile)) {
-        out[0] = saved.hostFile;
-        break;
-      }
-      out.clear();
-    }
-  }
-  g_source_remove(watch);
-  g_openChooser = nullptr;
-  g_source_remove(timer);
-  gtk_widget_destroy(dialog);
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  return out;
-}
-
-void SetChooserWatcher(ChooserWatcher watcher) { g_chooserWatcher = watcher; }
-
-bool AnswerChooser(const std::string& name) {
-  if (!g_openChooser || (g_bAnswerPending && !name.empty())) return false;
-  g_bAnswerPending = true;
-  if (g_openChoice.save && !name.empty()) {
-    g_strTypedName = name;
-    TypeAndSave();
-    return true;
-  }
-  g_strTypedName.clear();
-  g_bChooserAnswered = !name.empty();
-  g_strChooserAnswer = name;
-  gtk_dialog_response(GTK_DIALOG(g_openChooser),
-                      name.empty() ? GTK_RESPONSE_CANCEL : kNamedAnswer);
-  return true;
-}
-
-bool ChooserAwaitsAnswer() {
-  // As a user sees it: shown, and settled (the toolkit reads the folder after showing it, and
-  // takes no name before it knows the folder).
-  return g_openChooser && !g_bAnswerPending && gtk_widget_get_mapped(g_openChooser) &&
-         MonotonicMs() - g_nChooserBackAt >= 200;
-}
-
-bool ChooserQuestion(std::string& text) {
-  if (!g_openQuestion || !gtk_widget_get_mapped(g_openQuestion)) return false;
-  gchar* shown = nullptr;
-  g_object_get(g_openQuestion, "text", &shown, nullptr);
-  text = shown ? shown : "";
-  g_free(shown);
-  return true;
-}
-
-bool AnswerChooserQuestion(bool replace) {
-  if (!g_openQuestion) return false;
-  gtk_dialog_response(GTK_DIALOG(g_openQuestion), replace ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
-  return true;
-}
-
-bool ChooserWindowSize(int& width, int& height) {
-  if (!g_openChooser || !gtk_widget_get_mapped(g_openChooser)) return false;
-  gtk_window_get_size(GTK_WINDOW(g_openChooser), &width, &height);
-  return true;
-}
-
-bool StoreChooserSize(int width, int height) {
-  if (!StartDialogToolkit()) return false;
-  const char* id = "org.gtk.Settings.FileChooser";
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr;
-  if (!schema) return false;
-  g_settings_schema_unref(schema);
-  GSettings* settings = g_settings_new(id);
-  const bool stored = g_settings_set(settings, "window-size", "(ii)", width, height);
-  g_settings_sync();
-  g_object_unref(settings);
-  return stored;
-}
-
-bool ResizeOpenChooser(int width, int height) {
-  if (!g_openChooser) return false;
-  gtk_window_resize(GTK_WINDOW(g_openChooser), width, height);
-  return true;
-}
-
-bool MonitorWorkArea(int& x, int& y, int& width, int& height) {
-  if (!StartDialogToolkit()) return false;
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return false;
-  GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
-  x = area.x;
-  y = area.y;
-  width = area.width;
-  height = area.height;
-  return width > 0 && height > 0;
-}
-
-std::string ChooserFolder() { return g_openChooser ? g_openChoice.folder : std::string(); }
-std::string ChooserName() { return g_openChooser ? g_openChoice.proposal : std::string(); }
-
-std::string ChooserTypedName() {
-  if (!g_openChooser || !g_openChoice.save) return std::string();
-  gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(g_openChooser));
-  std::string typed = name ? name : "";
-  g_free(name);
-  return typed;
-}
-
-int DialogScale() {
-  if (!DialogToolkitStarted()) return 1;
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
-}
-
-bool MovePointer(int x, int y) {
-  if (!StartDialogToolkit()) return false;
-  GdkDisplay* display = gdk_display_get_default();
-#ifdef GDK_WINDOWING_X11
-  if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
-  // In the screen's pixels: the toolkit's own move counts its scaled ones, and cannot reach a
-  // pixel between two of them.
-  Display* x11 = GDK_DISPLAY_XDISPLAY(display);
-  XWarpPointer(x11, None, DefaultRootWindow(x11), 0, 0, 0, 0, x, y);
-  gdk_display_flush(display);
-  return true;
-#else
-  (void)display;
-  (void)x;
-  (void)y;
-  return false;
-#endif
+void cHostDialog::HoldPointerOver(int dx, int dy) {
+  if (m_pImpl->window) platform::HoldPointerOver(m_pImpl->window, dx, dy);
 }
 
 }  // namespace platform

@@ -25,6 +25,8 @@ struct sDialogEvents {
   std::function<void(int key, bool release, bool composing)> key;   // Windows key codes
 };
 
+// A dialog laid out in its layout's pixels (its size, and each control's place and size); its
+// place, rectangles and the control rectangles it answers are in screen pixels (DialogScale).
 class cHostDialog {
  public:
   cHostDialog(const std::string& title, int width, int height);
@@ -76,6 +78,10 @@ class cHostDialog {
   bool Running() const { return m_bRunning; }
   bool WindowRect(int& x, int& y, int& w, int& h) const;
   void Move(int x, int y);
+  // The pointer the program put over the point (dx, dy) of the layout (MovePointerIntoDialog)
+  // follows the dialog wherever the program, the window manager or the fit to the work area
+  // moves it, until the user moves the pointer.
+  void HoldPointerOver(int dx, int dy);
 
   // A user at the dialog, through the toolkit's own event handling (tests): a key of the
   // keyboard (a character, or one of the Windows key codes Enter, Esc and Tab) to the focused
@@ -133,23 +139,32 @@ bool AnswerChooserQuestion(bool replace);
 std::string ChooserFolder();
 std::string ChooserName();
 std::string ChooserTypedName();
-// The open chooser's window size once it is on the screen (tests); false before.
+// The open chooser's window size once it is on the screen, in screen pixels (tests); false
+// before.
 bool ChooserWindowSize(int& width, int& height);
 // The size the toolkit remembers for its file choosers, as the user's settings keep it for
-// every program (tests); false where the toolkit has no such setting.
+// every program, in the toolkit's pixels as it keeps it (tests); false where the toolkit has no
+// such setting.
 bool StoreChooserSize(int width, int height);
-// The open chooser is given that size, as the toolkit does when it applies a remembered one
-// (tests); false when no chooser is open.
+bool StoredChooserSize(int& width, int& height);
+// The open chooser is given that size (screen pixels), as the toolkit does when it applies a
+// remembered one (tests); false when no chooser is open.
 bool ResizeOpenChooser(int width, int height);
-// The work area (the screen less panels) of the monitor dialogs open on; false without one.
+// The work area (the screen less panels) of the monitor dialogs open on (the one under the
+// pointer); false without one.
 bool MonitorWorkArea(int& x, int& y, int& width, int& height);
 
-// Screen pixels to a pixel of a dialog's layout: the scale the desktop draws the toolkit's
-// windows at (1 without the toolkit). Places and sizes of dialogs are given in screen pixels,
-// as the game window's are; their layouts (and offsets within them) in the layout's pixels.
+// One unit for every dialog, box and chooser: places, sizes, the work area and the pointer are
+// in the screen's pixels, as the game window's are; a dialog's layout (and points within it) in
+// the layout's pixels, which are the toolkit's. DialogScale is the number of screen pixels to a
+// layout pixel, the scale the desktop draws the toolkit's windows at: known before the first
+// dialog is built (it starts the toolkit; 1 without a display).
 int DialogScale();
 
 // Moves the pointer to a screen position where the display allows it (X11); false elsewhere.
 bool MovePointer(int x, int y);
+// Moves the pointer over the point (dx, dy) of a dialog's layout (from its frame's corner) for
+// a dialog whose frame stands at (x, y) on the screen.
+bool MovePointerIntoDialog(int x, int y, int dx, int dy);
 
 }  // namespace platform

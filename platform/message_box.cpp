@@ -79,6 +79,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   BelongToGameWindow(box);
   WrapMessageText(box);
+  NarrowToWorkArea(box);
   HoldInWorkArea(box);
   // Return presses the default button, and the box opens with the focus on it (the toolkit
   // would otherwise focus "No", and a user who answers with Return expects Yes).
@@ -161,11 +162,11 @@ bool OpenBoxButtonRect(int answer, int& x, int& y, int& width, int& height) {
       !gtk_widget_translate_coordinates(button, g_openBox, 0, 0, &left, &top))
     return false;
   int originX = 0, originY = 0;
-  gdk_window_get_origin(window, &originX, &originY);
-  x = originX + left;
-  y = originY + top;
-  width = gtk_widget_get_allocated_width(button);
-  height = gtk_widget_get_allocated_height(button);
+  OriginOnScreen(g_openBox, originX, originY);
+  x = originX + ToScreen(left);
+  y = originY + ToScreen(top);
+  width = ToScreen(gtk_widget_get_allocated_width(button));
+  height = ToScreen(gtk_widget_get_allocated_height(button));
   return true;
 }
 

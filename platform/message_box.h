@@ -36,8 +36,8 @@ void SetMessageBoxWatcher(MessageBoxWatcher watcher);
 // A key (a character, or the Windows key codes Enter, Esc and Tab) to the open box through the
 // toolkit's own handling, as a user at the keyboard (tests). False when no box is on the screen.
 bool PressKeyInOpenBox(char32_t key);
-// Where the open box's button that gives the answer lies on the screen (tests, which click it
-// as the user does). False when no box is on the screen or it has no such button.
+// Where the open box's button that gives the answer lies on the screen, in screen pixels (tests,
+// which click it as the user does). False when no box is on the screen or it has no such button.
 bool OpenBoxButtonRect(int answer, int& x, int& y, int& width, int& height);
 
 }  // namespace platform

@@ -200,6 +200,7 @@ int cDlg::DoModal(int flags) {
   m_pHost = &host;
   m_hWnd = &host;
   BuildLayout(host);
+  if (m_bPointerOver) host.HoldPointerOver(m_nPointerDx, m_nPointerDy);
   platform::sDialogEvents events;
   events.command = [this](int id, std::uint32_t notification) {
     DlgProc(m_hWnd, WM_COMMAND, (static_cast<std::uintptr_t>(notification) << 16) | (id & 0xFFFF),
@@ -293,6 +294,12 @@ void cDlg::Close(int code) {
     else
       m_bClosedDuringInit = true;
   }
+}
+
+void cDlg::MovePointerOver(int x, int y, int dx, int dy) {
+  m_bPointerOver = platform::MovePointerIntoDialog(x, y, dx, dy);
+  m_nPointerDx = dx;
+  m_nPointerDy = dy;
 }
 
 bool cDlg::HostWindowRect(cRect& outer) const {

@@ -34,9 +34,7 @@ cNameEntryDlg::cNameEntryDlg() {
   }
   m_nReqX = x;
   m_nReqY = y;
-  // Over OK: an offset within the dialog's layout, in its pixels.
-  const int scale = platform::DialogScale();
-  platform::MovePointer(x + 80 * scale, y + 65 * scale);
+  MovePointerOver(x, y, 80, 65);  // over OK
 
   std::string* bound = nullptr;
   if (g_SceneManager.m_nGameKind == GAME_OPTION)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/clock.h"
@@ -373,21 +374,27 @@ void DragDialogPastTheEdge() {
 }
 
 TEST(DesktopDialogs, ADialogTheUserDragsPastTheEdgeStaysThere) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
-    ASSERT_TRUE(platform::StartDialogToolkit());
-    platform::cHostDialog dialog("dragged dialog", 300, 200);
-    g_dragged = sDragged{};
-    g_dragged.dialog = &dialog;
-    platform::SetDialogIdleService(&DragDialogPastTheEdge);
-    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
-    platform::SetDialogIdleService(nullptr);
-    ASSERT_TRUE(g_dragged.measured) << "the dialog never showed";
-    const sFrameRect& r = g_dragged.after;
-    EXPECT_GT(r.right, kScreenWidth) << "the dialog was brought back to " << r.left << "," << r.top;
-    EXPECT_GT(r.bottom, kScreenHeight);
-    EXPECT_NEAR(r.left, kScreenWidth - 100, 20);
-    EXPECT_NEAR(r.top, kScreenHeight - 80, 40);
-  });
+  for (const char* scale : {"1", "2"}) {
+    SCOPED_TRACE(std::string("GDK_SCALE=") + scale);
+    OnManagedScreen(kScreenWidth, kScreenHeight, [&](const cTempFolder&) {
+      setenv("GDK_SCALE", scale, 1);
+      ASSERT_TRUE(platform::StartDialogToolkit());
+      platform::cHostDialog dialog("dragged dialog", 300 / platform::DialogScale(),
+                                   200 / platform::DialogScale());
+      g_dragged = sDragged{};
+      g_dragged.dialog = &dialog;
+      platform::SetDialogIdleService(&DragDialogPastTheEdge);
+      EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
+      platform::SetDialogIdleService(nullptr);
+      ASSERT_TRUE(g_dragged.measured) << "the dialog never showed";
+      const sFrameRect& r = g_dragged.after;
+      EXPECT_GT(r.right, kScreenWidth) << "the dialog was brought back to " << r.left << ","
+                                       << r.top;
+      EXPECT_GT(r.bottom, kScreenHeight);
+      EXPECT_NEAR(r.left, kScreenWidth - 100, 20);
+      EXPECT_NEAR(r.top, kScreenHeight - 80, 40);
+    });
+  }
 }
 
 // A box naming a file whose name is one long word (255 letters, as a replay's name may be)
@@ -422,9 +429,12 @@ void ClickYesInLongBox() {
 }
 
 TEST(DesktopDialogs, ABoxNamingALongNameLiesOnTheScreenAndItsButtonsAreReached) {
-  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}}) {
-    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-    OnManagedScreen(width, height, [width = width, height = height](const cTempFolder&) {
+  for (const auto& [width, height, scale] :
+       {std::tuple{800, 600, "1"}, std::tuple{1024, 768, "1"}, std::tuple{800, 600, "2"},
+        std::tuple{1024, 768, "2"}, std::tuple{1280, 720, "2"}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at scale " + scale);
+    OnManagedScreen(width, height, [width = width, height = height, scale = scale](const cTempFolder&) {
+      setenv("GDK_SCALE", scale, 1);
       ASSERT_TRUE(platform::StartDialogToolkit());
       g_longBox = sLongBox{};
       g_longBox.title = "long name";
@@ -569,8 +579,9 @@ TEST(DesktopDialogs, AfterTheToolkitStartsARequestNamingTheDestroyedGameWindowFi
   });
 }
 
-// On a small screen drawn at twice the scale (1280x720, the toolkit's own pixels 640x360), each
-// chooser lies on the screen, its frame included, with nothing remembered of its size.
+// On small screens drawn at twice the scale (1280x720 and 800x600, the toolkit's own pixels
+// 640x360 and 400x300), each chooser lies on the screen, its frame included, with nothing
+// remembered of its size, and its buttons lie on the screen.
 struct sSmallScreen {
   int ticks = 0;
   bool measured = false;
@@ -586,30 +597,30 @@ void MeasureOnSmallScreen(const std::string& title) {
   }
 }
 
-constexpr int kSmallWidth = 1280, kSmallHeight = 720;
-
 TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
-
-  OnManagedScreen(kSmallWidth, kSmallHeight, [](const cTempFolder&) {
-    setenv("GDK_SCALE", "2", 1);
-    ASSERT_TRUE(platform::StartDialogToolkit());
-    for (bool save : {false, true}) {
-      g_small = sSmallScreen{};
-      platform::sFileChoice choice;
-      choice.save = save;
-      choice.folder = "/tmp";
-      choice.title = save ? "small save" : "small open";
-      platform::SetChooserWatcher(&MeasureOnSmallScreen);
-      platform::ChooseFiles(choice);
-      platform::SetChooserWatcher(nullptr);
-      ASSERT_TRUE(g_small.measured) << choice.title;
-      const sFrameRect& r = g_small.frame;
-      EXPECT_GE(r.left, 0) << choice.title;
-      EXPECT_GE(r.top, 0) << choice.title;
-      EXPECT_LE(r.right, kSmallWidth) << choice.title;
-      EXPECT_LE(r.bottom, kSmallHeight) << choice.title << ": " << r.top << ".." << r.bottom;
-    }
-  });
+  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 600}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    OnManagedScreen(width, height, [width = width, height = height](const cTempFolder&) {
+      setenv("GDK_SCALE", "2", 1);
+      ASSERT_TRUE(platform::StartDialogToolkit());
+      for (bool save : {false, true}) {
+        g_small = sSmallScreen{};
+        platform::sFileChoice choice;
+        choice.save = save;
+        choice.folder = "/tmp";
+        choice.title = save ? "small save" : "small open";
+        platform::SetChooserWatcher(&MeasureOnSmallScreen);
+        platform::ChooseFiles(choice);
+        platform::SetChooserWatcher(nullptr);
+        ASSERT_TRUE(g_small.measured) << choice.title;
+        const sFrameRect& r = g_small.frame;
+        EXPECT_GE(r.left, 0) << choice.title;
+        EXPECT_GE(r.top, 0) << choice.title;
+        EXPECT_LE(r.right, width) << choice.title << ": " << r.left << ".." << r.right;
+        EXPECT_LE(r.bottom, height) << choice.title << ": " << r.top << ".." << r.bottom;
+      }
+    });
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_home.h"
+#include "tests/support/virtual_screen.h"
 
 namespace {
 
@@ -87,6 +90,36 @@ TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
   platform::StoreChooserSize(-1, -1);
 }
 
+// The size the toolkit remembers for every program's choosers is the user's: the chooser the user
+// resized (at this program's scale, on this screen) leaves it as it was.
+void ResizeAndCancel(const std::string&) {
+  static int ticks = 0;
+  int w = 0, h = 0;
+  if (!platform::ChooserWindowSize(w, h)) return;
+  if (++ticks == 50) {
+    platform::ResizeOpenChooser(w - 40, h - 30);
+  } else if (ticks == 100) {
+    ticks = 0;
+    platform::AnswerChooser("");
+  }
+}
+
+TEST(FileChooser, TheChooserLeavesTheSizeRememberedForEveryProgramAsItWas) {
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  ASSERT_TRUE(platform::StoreChooserSize(700, 500));
+  platform::sFileChoice choice;
+  choice.folder = "/tmp";
+  choice.title = "open";
+  platform::SetChooserWatcher(&ResizeAndCancel);
+  platform::ChooseFiles(choice);
+  platform::SetChooserWatcher(nullptr);
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::StoredChooserSize(w, h));
+  EXPECT_EQ(w, 700);
+  EXPECT_EQ(h, 500);
+  platform::StoreChooserSize(-1, -1);
+}
+
 // A name typed into the save chooser is saved with the default extension, in the chooser's folder.
 void SaveAsReplay(const std::string&) {
   if (platform::ChooserAwaitsAnswer()) platform::AnswerChooser("replay");
@@ -104,6 +137,31 @@ TEST(FileChooser, ANameSavedInItGetsTheDefaultExtension) {
   const std::vector<std::string> chosen = platform::ChooseFiles(choice);
   platform::SetChooserWatcher(nullptr);
   EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/replay.rpl4_821"});
+}
+
+// A folder's name typed into the save chooser enters that folder, as the toolkit's own answer
+// does; the name typed there next is saved in it.
+int g_nFolderStep = 0;
+void TypeAFolderThenAName(const std::string&) {
+  if (!platform::ChooserAwaitsAnswer()) return;
+  if (g_nFolderStep < 2 && platform::AnswerChooser(g_nFolderStep == 0 ? "sub" : "replay"))
+    ++g_nFolderStep;
+}
+
+TEST(FileChooser, AFolderNamedInTheSaveChooserIsEntered) {
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  cTempFolder folder;
+  std::filesystem::create_directory(folder.HostPath() + "/sub");
+  platform::sFileChoice choice;
+  choice.save = true;
+  choice.folder = folder.HostPath();
+  choice.title = "save";
+  choice.defaultExtension = "rpl4_821";
+  g_nFolderStep = 0;
+  platform::SetChooserWatcher(&TypeAFolderThenAName);
+  const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+  platform::SetChooserWatcher(nullptr);
+  EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/sub/replay.rpl4_821"});
 }
 
 // An open chooser answered the moment it shows, before it has read its folder (nothing in its
@@ -174,6 +232,68 @@ TEST(TestHome, TheChooserTestsLeaveTheHomeTheyWereGivenAsItWas) {
   EXPECT_TRUE(written.empty()) << written.front();
 }
 
+// The toolkit's list of recently used files, which every desktop program reads, gets nothing from
+// the game's save chooser: not the names typed into it (a name the game refuses, a name without
+// the extension the game adds), which name files that do not exist. What the list held stays.
+int g_nRecentStep = 0;
+void TypeARefusedNameThenAPlainOne(const std::string&) {
+  std::string question;
+  if (platform::ChooserQuestion(question)) {
+    platform::AnswerChooserQuestion(false);
+    return;
+  }
+  if (!platform::ChooserAwaitsAnswer()) return;
+  if (g_nRecentStep < 2 && platform::AnswerChooser(g_nRecentStep == 0 ? "r\xC3\xA9sum\xC3\xA9" : "plain"))
+    ++g_nRecentStep;
+}
+
+TEST(FileChooser, NamesTypedIntoTheSaveChooserStayOutOfTheDesktopsRecentFiles) {
+  InFreshProcess([] {
+    cTempFolder data, folder;
+    setenv("XDG_DATA_HOME", data.HostPath().c_str(), 1);
+    const std::string recent = data.HostPath() + "/recently-used.xbel";
+    const std::string users =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/"
+        "desktop-bookmarks\" xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">"
+        "<bookmark href=\"file:///etc/hosts\" added=\"2020-01-01T00:00:00Z\" "
+        "modified=\"2020-01-01T00:00:00Z\" visited=\"2020-01-01T00:00:00Z\"><info><metadata "
+        "owner=\"http://freedesktop.org\"><mime:mime-type type=\"text/plain\"/>"
+        "<bookmark:applications><bookmark:application name=\"editor\" exec=\"editor\" "
+        "modified=\"2020-01-01T00:00:00Z\" count=\"1\"/></bookmark:applications></metadata>"
+        "</info></bookmark></xbel>\n";
+    std::ofstream(recent) << users;
+    const std::string missing = StartDialogToolkitOnOwnScreen();
+    TW_NEEDS(missing.empty(), missing);
+    platform::sFileChoice choice;
+    choice.save = true;
+    choice.folder = folder.HostPath();
+    choice.title = "save";
+    choice.defaultExtension = "rpl4_821";
+    g_nRecentStep = 0;
+    platform::SetChooserWatcher(&TypeARefusedNameThenAPlainOne);
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    platform::SetChooserWatcher(nullptr);
+    EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/plain.rpl4_821"});
+    // The toolkit writes its list a moment after a change: a dialog stays open meanwhile.
+    {
+      platform::cHostDialog wait("wait", 100, 50);
+      static platform::cHostDialog* s_pWait = nullptr;
+      static std::uint64_t s_nStart = 0;
+      s_pWait = &wait;
+      s_nStart = platform::MonotonicMs();
+      platform::SetDialogIdleService(+[] {
+        if (platform::MonotonicMs() - s_nStart > 1500) s_pWait->End(1);
+      });
+      wait.RunModal(platform::sDialogEvents{});
+      platform::SetDialogIdleService(nullptr);
+    }
+    std::ifstream in(recent);
+    const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(held, users);
+  });
+}
+
 // A close signal from outside while a chooser or a dialog waits for the user: it gives way at
 // once (a chooser as cancelled, a dialog through its own close handling, or ended when that
 // handling keeps it open) and the signal stays for the program's loop to take.
@@ -236,6 +356,42 @@ TEST(HostDialog, ALongTextWrapsInsideItsLabel) {
     EXPECT_EQ(g_wrapRect[2], 200) << shown.substr(0, 6);
     EXPECT_GT(g_wrapRect[3], 20) << "wrapped onto more lines";
     EXPECT_EQ(g_dialogRect[2], 300);
+  }
+}
+
+// A group box whose label wraps onto more lines than the layout gave it grows downward to hold
+// it, keeping below it the margin the layout kept; a group box whose controls fit keeps its
+// height.
+platform::cHostDialog* g_pGrouped = nullptr;
+int g_groupRect[4] = {0, 0, 0, 0};
+int g_innerRect[4] = {0, 0, 0, 0};
+void MeasureGroup() {
+  static int ticks = 0;
+  if (!g_pGrouped || ++ticks < 50) return;
+  ticks = 0;
+  int* g = g_groupRect;
+  int* l = g_innerRect;
+  g_pGrouped->ControlRect(1, g[0], g[1], g[2], g[3]);
+  g_pGrouped->ControlRect(2, l[0], l[1], l[2], l[3]);
+  g_pGrouped->End(1);
+}
+
+TEST(HostDialog, AGroupBoxGrowsToHoldItsWrappedLabel) {
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  for (const std::string& shown : {std::string("short"), "a " + std::string(120, 'w')}) {
+    platform::cHostDialog dialog("grouped", 300, 200);
+    dialog.AddGroupBox(1, "group", 10, 10, 200, 60);
+    dialog.AddLabel(2, shown, 20, 30, 170, 20);  // 20 pixels of margin below it
+    g_pGrouped = &dialog;
+    platform::SetDialogIdleService(&MeasureGroup);
+    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
+    platform::SetDialogIdleService(nullptr);
+    g_pGrouped = nullptr;
+    const int* g = g_groupRect;
+    const int* l = g_innerRect;
+    const bool wraps = shown.size() > 5;
+    EXPECT_EQ(l[3] > 20, wraps) << "the label is " << l[3] << " high";
+    EXPECT_EQ(g[3], wraps ? l[1] + l[3] + 20 - g[1] : 60) << "the label ends at " << l[1] + l[3];
   }
 }
 

@@ -1,7 +1,9 @@
 // The start dialog and the name box over the game window on a desktop with a window manager, at
-// the desktop's scales 1 and 2: each stands where its layout puts it beside the game window, the
-// pointer moved over it lands on the button it is meant for, and a click there without moving the
-// mouse presses that button. The start dialog's note stays inside its frame.
+// the desktop's scales 1 and 2, each the first dialog of the process (nothing started the
+// toolkit before it): each stands where its layout puts it beside the game window where it fits
+// there, else is moved inside the screen, the pointer moved over it lands on the button it is
+// meant for wherever the dialog went, and a click there without moving the mouse presses that
+// button. The start dialog's note stays inside its frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,8 +31,15 @@
 
 namespace {
 
-constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 constexpr int kGameX = 100, kGameY = 120;
+
+// The desktop: its scale, and its screen's size.
+struct sDesktop {
+  const char* scale;
+  int width, height;
+  const char* name;
+};
+const sDesktop* g_pDesktop = nullptr;
 
 struct sRect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -82,11 +91,12 @@ sRect Control(platform::cHostDialog& host, int id) {
   return r;
 }
 
-// The game window at its place on a screen managed by openbox, the desktop at the scale given.
-void OnGameScreen(const char* scale, const std::function<void()>& checks) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [&](const cTempFolder&) {
-    setenv("GDK_SCALE", scale, 1);
-    ASSERT_TRUE(platform::StartDialogToolkit());
+// The game window at its place on a screen managed by openbox, the desktop as given; the toolkit
+// not started.
+void OnGameScreen(const sDesktop& desktop, const std::function<void()>& checks) {
+  OnManagedScreen(desktop.width, desktop.height, [&](const cTempFolder&) {
+    setenv("GDK_SCALE", desktop.scale, 1);
+    g_pDesktop = &desktop;
     platform::sVideoMode mode;
     mode.strTitle = "game window";
     std::string error;
@@ -103,6 +113,7 @@ void OnGameScreen(const char* scale, const std::function<void()>& checks) {
     std::filesystem::create_directory("user_data");
     cScopedGlobal<HWND> window(g_MainWnd.m_hWnd, static_cast<HWND>(&g_MainWnd));
     g_seen = sSeen{};
+    ASSERT_FALSE(platform::DialogToolkitStarted());
     checks();
     platform::SetDialogIdleService(nullptr);
   });
@@ -117,21 +128,31 @@ int RunMeasured(cDlg& dialog) {
   return code;
 }
 
-// The dialog stands where it was asked to, to the pixel the toolkit's scale can reach.
-void ExpectPlace(int x, int y) {
+// The dialog stands where it was asked to, to the pixel the toolkit's scale can reach, where its
+// frame fits on the screen there; else it lies on the screen.
+void ExpectPlace(int x, int y, const sFrameRect& frame) {
   const int scale = platform::DialogScale();
+  EXPECT_GE(frame.left, 0) << g_seen.place;
+  EXPECT_GE(frame.top, 0) << g_seen.place;
+  EXPECT_LE(frame.right, g_pDesktop->width) << g_seen.place;
+  EXPECT_LE(frame.bottom, g_pDesktop->height) << g_seen.place;
   EXPECT_LT(std::abs(g_seen.place.x - x), scale) << g_seen.place << ", asked for " << x;
-  EXPECT_LT(std::abs(g_seen.place.y - y), scale) << g_seen.place << ", asked for " << y;
+  if (y + frame.bottom - frame.top <= g_pDesktop->height) {
+    EXPECT_LT(std::abs(g_seen.place.y - y), scale) << g_seen.place << ", asked for " << y;
+  }
 }
 
-class DialogPlaces : public ::testing::TestWithParam<const char*> {};
+class DialogPlaces : public ::testing::TestWithParam<sDesktop> {};
 
 TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
   OnGameScreen(GetParam(), [] {
     cScopedGlobal<std::int32_t> japanese(g_SystemIni.English, 0);
     cScopedGlobal<cBootData> boot(g_BootData, cBootData());
+    cScopedGlobal<std::string> title(g_SystemData.m_strTitle, "start dialog");
     sRect start, hint, group;
+    sFrameRect frame;
     g_seen.measure = [&](platform::cHostDialog& host) {
+      FrameOnScreen(WindowNamed(host.WindowTitle()), frame);
       start = Control(host, IDC_OK);
       hint = Control(host, cStartDlg::IDC_HINT);
       group = Control(host, cStartDlg::IDC_GROUP);
@@ -139,9 +160,9 @@ TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
     cStartDlg dialog;
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
-    ExpectPlace(kGameX + 320 - 187, kGameY + 240 - 136);
-    EXPECT_EQ(g_seen.pointerX, kGameX + 320 - 187 + 181 * platform::DialogScale());
-    EXPECT_EQ(g_seen.pointerY, kGameY + 240 - 136 + 198 * platform::DialogScale());
+    ExpectPlace(kGameX + 320 - 187, kGameY + 240 - 136, frame);
+    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 181 * platform::DialogScale());
+    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 198 * platform::DialogScale());
 
     EXPECT_TRUE(start.Holds(g_seen.pointerX, g_seen.pointerY))
         << "Start at " << start << ", the pointer at " << g_seen.pointerX << ","
@@ -160,16 +181,18 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
     cScopedGlobal<eGameKind> kind(g_SceneManager.m_nGameKind, GAME_OPTION);
     cScopedGlobal<std::string> name(g_OptionData.m_strRankName, "abc");
     sRect ok;
+    sFrameRect frame;
     g_seen.measure = [&](platform::cHostDialog& host) {
+      FrameOnScreen(WindowNamed(host.WindowTitle()), frame);
       ok = Control(host, IDC_OK);
       host.Type(cNameEntryDlg::IDC_NAME, U"xyz");
     };
     cNameEntryDlg dialog;
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
-    ExpectPlace(kGameX + 240, kGameY + 220);
-    EXPECT_EQ(g_seen.pointerX, kGameX + 240 + 80 * platform::DialogScale());
-    EXPECT_EQ(g_seen.pointerY, kGameY + 220 + 65 * platform::DialogScale());
+    ExpectPlace(kGameX + 240, kGameY + 220, frame);
+    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * platform::DialogScale());
+    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * platform::DialogScale());
     EXPECT_TRUE(ok.Holds(g_seen.pointerX, g_seen.pointerY))
         << "OK at " << ok << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_EQ(code, 1);
@@ -177,7 +200,11 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, DialogPlaces, ::testing::Values("1", "2"),
-                         [](const auto& info) { return std::string("Scale") + info.param; });
+// At scale 2 the start dialog does not fit below its place on a 1280x720 screen.
+INSTANTIATE_TEST_SUITE_P(Scales, DialogPlaces,
+                         ::testing::Values(sDesktop{"1", 1280, 1024, "Scale1"},
+                                           sDesktop{"2", 1280, 1024, "Scale2"},
+                                           sDesktop{"2", 1280, 720, "Scale2On1280x720"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

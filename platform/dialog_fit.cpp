@@ -1,0 +1,418 @@
+// How dialogs, boxes and choosers are held inside the work area, and the one conversion between
+// the toolkit's pixels and the screen's.
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <algorithm>
+
+#include "platform/dialog_host.h"
+#include "platform/toolkit_window.h"
+
+namespace platform {
+
+namespace {
+
+// The pointer's last place as this program put it (screen pixels); -1 before the first move.
+int g_nWarpedX = -1, g_nWarpedY = -1;
+
+// How a window is held to its work area: the largest size it was allowed, and the size and frame
+// its place was last checked with (screen pixels). And the point of its layout the pointer is
+// held over while the user leaves the pointer where the program put it.
+struct sFitted {
+  int maxWidth = -1, maxHeight = -1;
+  int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
+  bool holdsPointer = false;
+  int pointerDx = 0, pointerDy = 0;  // in the layout's pixels, from the frame's corner
+  int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
+  guint watch = 0;                   // the check while the window is shown
+  bool placeAsked = false;           // the program or the fit asked for a place ...
+  int askedX = 0, askedY = 0;        // ... for the frame's corner there
+};
+
+sFitted& FittedOf(GtkWidget* widget) {
+  auto* fitted = static_cast<sFitted*>(g_object_get_data(G_OBJECT(widget), "tw-fitted"));
+  if (!fitted) {
+    fitted = new sFitted;
+    g_object_set_data_full(G_OBJECT(widget), "tw-fitted", fitted,
+                           [](gpointer p) { delete static_cast<sFitted*>(p); });
+  }
+  return *fitted;
+}
+
+// The monitor the window lies on; where it is not on the screen yet, the one under the pointer,
+// where it most likely opens.
+GdkMonitor* MonitorOf(GtkWidget* widget) {
+  GdkDisplay* display = widget ? gtk_widget_get_display(widget) : gdk_display_get_default();
+  if (!display) return nullptr;
+  if (GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+      window && gtk_widget_get_mapped(widget))
+    return gdk_display_get_monitor_at_window(display, window);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  int x = 0, y = 0;
+  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  return monitor ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+// The work area (the monitor less panels) of that monitor, in screen pixels.
+bool WorkAreaOnScreen(GtkWidget* widget, sScreenRect& area) {
+  GdkMonitor* monitor = MonitorOf(widget);
+  if (!monitor) return false;
+  GdkRectangle r;
+  gdk_monitor_get_workarea(monitor, &r);
+  const int scale = DialogScale();
+  area = sScreenRect{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+  return area.width > 0 && area.height > 0;
+}
+
+#ifdef GDK_WINDOWING_X11
+Display* XDisplayOf(GtkWidget* widget) {
+  GdkDisplay* display = widget ? gtk_widget_get_display(widget) : gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+
+// A window of the window manager's (a frame) may be gone by the time a request names it: the
+// server's refusal is the toolkit's to ignore, not the game window's error handler's.
+class cIgnoredErrors {
+ public:
+  explicit cIgnoredErrors(GtkWidget* widget)
+      : m_pDisplay(widget ? gtk_widget_get_display(widget) : gdk_display_get_default()) {
+    gdk_x11_display_error_trap_push(m_pDisplay);
+  }
+  ~cIgnoredErrors() { gdk_x11_display_error_trap_pop_ignored(m_pDisplay); }
+  cIgnoredErrors(const cIgnoredErrors&) = delete;
+  cIgnoredErrors& operator=(const cIgnoredErrors&) = delete;
+
+ private:
+  GdkDisplay* m_pDisplay;
+};
+#endif
+
+}  // namespace
+
+bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window || !gtk_widget_get_mapped(widget)) return false;
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(widget)) {
+    const cIgnoredErrors ignored(widget);
+    // The window's ancestor that is a child of the root: the frame where a window manager
+    // reparented it, else the window itself.
+    ::Window w = GDK_WINDOW_XID(window), root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    for (;;) {
+      if (!XQueryTree(x11, w, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      if (parent == root || parent == 0) break;
+      w = parent;
+    }
+    ::Window unused = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(x11, w, &unused, &x, &y, &width, &height, &border, &depth)) return false;
+    frame = sScreenRect{x, y, static_cast<int>(width + 2 * border),
+                        static_cast<int>(height + 2 * border)};
+    return true;
+  }
+#endif
+  GdkRectangle r;
+  gdk_window_get_frame_extents(window, &r);
+  const int scale = DialogScale();
+  frame = sScreenRect{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+  return true;
+}
+
+bool OriginOnScreen(GtkWidget* widget, int& x, int& y) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window || !gtk_widget_get_mapped(widget)) return false;
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(widget)) {
+    const cIgnoredErrors ignored(widget);
+    ::Window child = 0;
+    return XTranslateCoordinates(x11, GDK_WINDOW_XID(window), DefaultRootWindow(x11), 0, 0, &x,
+                                 &y, &child);
+  }
+#endif
+  gdk_window_get_origin(window, &x, &y);
+  x = ToScreen(x);
+  y = ToScreen(y);
+  return true;
+}
+
+namespace {
+
+// The window is moved so that its frame's corner stands at (x, y) on the screen (north-west
+// gravity), at once: a place someone else asks after this is the one that stays.
+void MoveFrameTo(GtkWidget* widget, int x, int y) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return;
+#ifdef GDK_WINDOWING_X11
+  sFitted& fitted = FittedOf(widget);
+  fitted.placeAsked = true;
+  fitted.askedX = x;
+  fitted.askedY = y;
+  if (Display* x11 = XDisplayOf(widget)) {
+    const cIgnoredErrors ignored(widget);
+    XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
+    XFlush(x11);
+    return;
+  }
+#endif
+  gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
+  gdk_display_flush(gtk_widget_get_display(widget));
+}
+
+// The pointer's place on the screen; false where the display does not tell.
+bool PointerOnScreen(int& x, int& y) {
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(nullptr)) {
+    ::Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(x11, DefaultRootWindow(x11), &root, &child, &x, &y, &wx, &wy, &mask);
+  }
+#endif
+  (void)x;
+  (void)y;
+  return false;
+}
+
+// Wherever the window's frame went (the program's place, the window manager's, the fit's), the
+// pointer the program put over a point of its layout follows it there, until the user moves
+// the pointer.
+void KeepPointerOver(GtkWidget* widget) {
+  sFitted& fitted = FittedOf(widget);
+  sScreenRect frame;
+  if (!fitted.holdsPointer || !FrameOnScreen(widget, frame)) return;
+  if (frame.x == fitted.heldAtX && frame.y == fitted.heldAtY) return;
+  int x = 0, y = 0;
+  if (!PointerOnScreen(x, y) || x != g_nWarpedX || y != g_nWarpedY) {
+    fitted.holdsPointer = false;  // the user has moved it
+    return;
+  }
+  fitted.heldAtX = frame.x;
+  fitted.heldAtY = frame.y;
+  MovePointer(frame.x + ToScreen(fitted.pointerDx), frame.y + ToScreen(fitted.pointerDy));
+}
+
+// The window may grow no larger than the area, less the frame the window manager draws round
+// it: the toolkit holds every size it asks for to that (the remembered sizes it applies, and
+// those of a layout made anew for another font or resolution), as the window manager holds the
+// user's. In the toolkit's pixels, rounded down.
+void LimitSize(GtkWidget* widget, const sScreenRect& area, int borderW, int borderH) {
+  // A window that cannot be resized keeps the hints the toolkit gives it (its largest size is
+  // its smallest): a largest size of the area's would let the window manager maximise it.
+  if (!gtk_window_get_resizable(GTK_WINDOW(widget))) return;
+  sFitted& fitted = FittedOf(widget);
+  const int maxW = std::max(1, ToToolkit(area.width - borderW)),
+            maxH = std::max(1, ToToolkit(area.height - borderH));
+  if (fitted.maxWidth == maxW && fitted.maxHeight == maxH) return;
+  fitted.maxWidth = maxW;
+  fitted.maxHeight = maxH;
+  GdkGeometry geometry{};
+  geometry.max_width = maxW;
+  geometry.max_height = maxH;
+  gtk_window_set_geometry_hints(GTK_WINDOW(widget), nullptr, &geometry, GDK_HINT_MAX_SIZE);
+}
+
+// Holds the window, frame included, inside the work area of its monitor, as it now is: its
+// largest size follows the area and the frame, and whenever its size or frame changes, whoever
+// changed it, the frame is moved inside. A window the user moves keeps its place.
+void FitToWorkArea(GtkWidget* widget) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  sScreenRect area, frame;
+  if (!window || !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area)) return;
+  const int width = ToScreen(gdk_window_get_width(window)),
+            height = ToScreen(gdk_window_get_height(window));
+  const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
+  LimitSize(widget, area, borderW, borderH);
+  sFitted& fitted = FittedOf(widget);
+  // A frame still larger than the area (a window that cannot be made as small) shows its top
+  // left corner, where the title bar and the window's first controls lie.
+  const int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - frame.width));
+  const int y = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - frame.height));
+  // Moved inside when its size or frame changed, whoever changed it, and where it stands at a
+  // place the program or the fit asked (the toolkit may send the program's place again after
+  // the fit's); a place someone else gave it is theirs.
+  const bool changed = fitted.width != width || fitted.height != height ||
+                       fitted.frameWidth != frame.width || fitted.frameHeight != frame.height;
+  const bool atAskedPlace =
+      fitted.placeAsked && frame.x == fitted.askedX && frame.y == fitted.askedY;
+  fitted.width = width;
+  fitted.height = height;
+  fitted.frameWidth = frame.width;
+  fitted.frameHeight = frame.height;
+  if ((changed || atAskedPlace) && (x != frame.x || y != frame.y)) MoveFrameTo(widget, x, y);
+  KeepPointerOver(widget);
+}
+
+gboolean FitOnConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
+  FitToWorkArea(widget);
+  return FALSE;
+}
+
+// The window manager does not always tell the window that its frame changed (its decoration
+// arriving after the window showed): the window is also checked while it is shown.
+gboolean FitTick(gpointer widget) {
+  FitToWorkArea(static_cast<GtkWidget*>(widget));
+  return G_SOURCE_CONTINUE;
+}
+
+void FitOnMap(GtkWidget* widget, gpointer) {
+  FitToWorkArea(widget);
+  sFitted& fitted = FittedOf(widget);
+  if (fitted.watch == 0) fitted.watch = g_timeout_add(50, FitTick, widget);
+}
+
+void StopFitOnUnmap(GtkWidget* widget, gpointer) {
+  sFitted& fitted = FittedOf(widget);
+  if (fitted.watch != 0) g_source_remove(fitted.watch);
+  fitted.watch = 0;
+}
+
+// Until the window shows on a monitor, no larger than the work area of the one under the
+// pointer, where it most likely opens: the toolkit makes it no larger from the start.
+void LimitToPointersMonitor(GtkWidget* widget) {
+  sScreenRect area;
+  if (WorkAreaOnScreen(widget, area)) LimitSize(widget, area, 0, 0);
+}
+
+// The widths a window asks for, in the toolkit's pixels: the smallest where it can be resized
+// (its largest size is held to the work area), else the one it takes.
+int AskedWidth(GtkWidget* window) {
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_width(window, &minimum, &natural);
+  return gtk_window_get_resizable(GTK_WINDOW(window)) ? minimum : natural;
+}
+
+// Each part of the window that can be made narrower by what it shows is: edits show fewer
+// characters at once, wrapping texts wrap excess pixels sooner, and, as a last step, a list of
+// places beside the chooser's files is left out.
+void NarrowParts(GtkWidget* widget, int excess, bool dropPlaces) {
+  if (GTK_IS_ENTRY(widget) && gtk_entry_get_width_chars(GTK_ENTRY(widget)) != 6) {
+    gtk_entry_set_width_chars(GTK_ENTRY(widget), 6);
+  } else if (GTK_IS_LABEL(widget) && gtk_label_get_line_wrap(GTK_LABEL(widget))) {
+    PangoContext* context = gtk_widget_get_pango_context(widget);
+    PangoFontMetrics* metrics = pango_context_get_metrics(
+        context, pango_context_get_font_description(context), pango_context_get_language(context));
+    const int charWidth =
+        std::max(1, pango_font_metrics_get_approximate_char_width(metrics) / PANGO_SCALE);
+    pango_font_metrics_unref(metrics);
+    int chars = gtk_label_get_max_width_chars(GTK_LABEL(widget));
+    if (chars < 0) {
+      int minimum = 0, natural = 0;
+      gtk_widget_get_preferred_width(widget, &minimum, &natural);
+      chars = natural / charWidth;
+    }
+    gtk_label_set_max_width_chars(GTK_LABEL(widget), std::max(8, chars - excess / charWidth - 2));
+  } else if (dropPlaces && GTK_IS_PLACES_SIDEBAR(widget)) {
+    // The chooser shows its places again as it reads its folders: they stay left out.
+    if (!g_object_get_data(G_OBJECT(widget), "tw-left-out")) {
+      g_object_set_data(G_OBJECT(widget), "tw-left-out", widget);
+      g_signal_connect(widget, "show", G_CALLBACK(gtk_widget_hide), nullptr);
+    }
+    gtk_widget_hide(widget);
+  }
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c; c = c->next) NarrowParts(GTK_WIDGET(c->data), excess, dropPlaces);
+  g_list_free(children);
+}
+
+}  // namespace
+
+void NarrowToWorkArea(GtkWidget* window) {
+  sScreenRect area;
+  if (!window || !WorkAreaOnScreen(window, area)) return;
+  // Room for the sides of the frame the window manager draws, which it does not scale.
+  const int room = ToToolkit(area.width - 16);
+  for (bool dropPlaces : {false, true}) {
+    const int excess = AskedWidth(window) - room;
+    if (excess <= 0) return;
+    NarrowParts(window, excess, dropPlaces);
+  }
+}
+
+int DialogScale() {
+  // Known before the first dialog is built: the toolkit is started for it.
+  if (!StartDialogToolkit()) return 1;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+}
+
+int ToScreen(int toolkitPixels) { return toolkitPixels * DialogScale(); }
+
+int ToToolkit(int screenPixels) {
+  const int scale = DialogScale();
+  // Toward the top left where the screen's pixel lies between two of the toolkit's.
+  return screenPixels >= 0 ? screenPixels / scale : -((-screenPixels + scale - 1) / scale);
+}
+
+void ForgetFit(GtkWidget* widget, int x, int y) {
+  sFitted& fitted = FittedOf(widget);
+  fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
+  fitted.placeAsked = true;
+  fitted.askedX = x;
+  fitted.askedY = y;
+}
+
+void HoldPointerOver(GtkWidget* window, int dx, int dy) {
+  sFitted& fitted = FittedOf(window);
+  fitted.holdsPointer = g_nWarpedX >= 0;
+  fitted.pointerDx = dx;
+  fitted.pointerDy = dy;
+  // Where the pointer was put for: the frame's corner it was put beside.
+  fitted.heldAtX = g_nWarpedX - ToScreen(dx);
+  fitted.heldAtY = g_nWarpedY - ToScreen(dy);
+  if (gtk_widget_get_mapped(window)) KeepPointerOver(window);
+}
+
+void HoldInWorkArea(GtkWidget* window) {
+  if (!window) return;
+  gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_NORTH_WEST);
+  LimitToPointersMonitor(window);
+  g_signal_connect_after(window, "map", G_CALLBACK(FitOnMap), nullptr);
+  g_signal_connect(window, "unmap", G_CALLBACK(StopFitOnUnmap), nullptr);
+  // Before the toolkit's own handling, which ends the signal.
+  g_signal_connect(window, "configure-event", G_CALLBACK(FitOnConfigure), nullptr);
+}
+
+bool MonitorWorkArea(int& x, int& y, int& width, int& height) {
+  sScreenRect area;
+  if (!StartDialogToolkit() || !WorkAreaOnScreen(nullptr, area)) return false;
+  x = area.x;
+  y = area.y;
+  width = area.width;
+  height = area.height;
+  return true;
+}
+
+bool MovePointer(int x, int y) {
+  if (!StartDialogToolkit()) return false;
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(nullptr)) {
+    // In the screen's pixels: the toolkit's own move counts its scaled ones, and cannot reach a
+    // pixel between two of them.
+    XWarpPointer(x11, None, DefaultRootWindow(x11), 0, 0, 0, 0, x, y);
+    XFlush(x11);
+    g_nWarpedX = x;
+    g_nWarpedY = y;
+    return true;
+  }
+#endif
+  (void)x;
+  (void)y;
+  return false;
+}
+
+bool MovePointerIntoDialog(int x, int y, int dx, int dy) {
+  return MovePointer(x + ToScreen(dx), y + ToScreen(dy));
+}
+
+}  // namespace platform
