@@ -35,13 +35,13 @@ class cManagedDisplay {
 
     // Openbox runs its start-up command once it manages the screen; it splits that command
     // into words itself, so the command names no path, whatever characters the folder's has:
-    // the window manager runs in the folder, where the command leaves its mark.
+    // the window manager works in its home, the folder, where the command leaves its mark.
     const std::string ready = folder + "/window-manager-ready";
     m_WindowManager = fork();
     if (m_WindowManager == 0) {
       setenv("DISPLAY", display.c_str(), 1);
+      setenv("HOME", folder.c_str(), 1);
       setenv("XDG_CONFIG_HOME", folder.c_str(), 1);  // the default settings, not the user's
-      if (chdir(folder.c_str()) != 0) _exit(127);
       execlp("openbox", "openbox", "--sm-disable", "--startup", "touch window-manager-ready",
              static_cast<char*>(nullptr));
       _exit(127);
