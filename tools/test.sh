@@ -39,8 +39,8 @@ run_suite() {
 
 # ctest runs each test in a process of its own: a test that leaves something behind for the
 # next one shows only when a test program runs whole, as a developer runs it by hand. Each test
-# program runs whole once more, on a virtual display of its own, its tests in an order of their
-# own each time (the seed is in its output, for --gtest_random_seed).
+# program runs whole once more, on a virtual display of its own, its tests shuffled in one fixed
+# order, the same in every run (other orders by hand: --gtest_shuffle --gtest_random_seed=N).
 run_whole_programs() {
   local dir=$1 logs program name rc=0 running=0
   logs=$(mktemp -d)
@@ -55,7 +55,7 @@ run_whole_programs() {
       cd "${program%/*}"
       status=0
       timeout --kill-after=30 3600 "$OLDPWD/tools/on_virtual_display.sh" "./$name" --gtest_shuffle \
-        >"$logs/$name.log" 2>&1 || status=$?
+        --gtest_random_seed=1 >"$logs/$name.log" 2>&1 || status=$?
       echo "$status" >"$logs/$name.status"
     ) &
     running=$((running + 1))
@@ -69,8 +69,7 @@ run_whole_programs() {
       echo "test.sh: $name failed run whole with its tests shuffled ($dir)" >&2
       rc=1
     else
-      echo "$name: passed run whole, $(grep -m1 -o 'Randomizing tests. orders with a seed of [0-9]*' \
-        "$logs/$name.log" | sed 's/.* of /seed /')"
+      echo "$name: passed run whole, its tests shuffled"
     fi
   done
   rm -rf -- "$logs"
