@@ -4,6 +4,7 @@
 
 #include "foundation/file_data.h"
 #include "foundation/report.h"
+#include "foundation/shell_services.h"
 #include "foundation/timer.h"
 #include "platform/close_request.h"
 #include "platform/host_file.h"
@@ -55,6 +56,8 @@ cHeadlessRun::cHeadlessRun() : m_pTrialOutcome(std::make_unique<platform::cTrial
   platform::DiscardThreadMessages();
   platform::ReleaseAllKeys();
   for (const cBmpInfo& info : g_SystemBmpInfo) m_SystemBmpFiles.push_back(info.szFile);
+  m_nTestPlayBefore = g_bTestPlay;
+  g_bTestPlay = 0;
 }
 
 cHeadlessRun::~cHeadlessRun() {
@@ -76,6 +79,7 @@ cHeadlessRun::~cHeadlessRun() {
   ResetTimers();
   for (std::size_t i = 0; i < m_SystemBmpFiles.size(); ++i)
     g_SystemBmpInfo[i].szFile = m_SystemBmpFiles[i];
+  g_bTestPlay = m_nTestPlayBefore;
 }
 
 bool cHeadlessRun::Start(const std::string& commandLine) {

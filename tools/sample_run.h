@@ -52,6 +52,9 @@ class cHeadlessRun {
   std::unique_ptr<platform::cTrialOutcomeScope> m_pTrialOutcome;
   bool m_bStarted = false;
   int m_nFrames = 0;
+  // Test play, which a stage on the command line turns on for the rest of a program's life:
+  // off from the run's start as in a fresh program, and as it was again once the run ends.
+  int m_nTestPlayBefore = 0;
   // The system bitmaps' file names, which the scenes rename, as they were before the run.
   std::vector<std::string> m_SystemBmpFiles;
 };

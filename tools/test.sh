@@ -32,10 +32,48 @@ run_suite() {
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
-  # Window and dialog tests need a display: run the suite under a virtual one, which keeps
-  # accepting clients when its last one leaves (by default it resets, refusing them meanwhile).
-  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  # Window and dialog tests need a display: run the suite on a virtual one of its own.
+  tools/on_virtual_display.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
   run_without_display "$dir"
+}
+
+# ctest runs each test in a process of its own: a test that leaves something behind for the
+# next one shows only when a test program runs whole, as a developer runs it by hand. Each test
+# program runs whole once more, on a virtual display of its own, its tests shuffled in one fixed
+# order, the same in every run (other orders by hand: --gtest_shuffle --gtest_random_seed=N).
+run_whole_programs() {
+  local dir=$1 logs program name rc=0 running=0
+  logs=$(mktemp -d)
+  for program in "$dir"/tests/*/*_tests; do
+    [[ -x $program ]] || continue
+    if ((running >= jobs)); then
+      wait -n || true
+      running=$((running - 1))
+    fi
+    name=${program##*/}
+    (
+      cd "${program%/*}"
+      status=0
+      timeout --kill-after=30 3600 "$OLDPWD/tools/on_virtual_display.sh" "./$name" --gtest_shuffle \
+        --gtest_random_seed=1 >"$logs/$name.log" 2>&1 || status=$?
+      echo "$status" >"$logs/$name.status"
+    ) &
+    running=$((running + 1))
+  done
+  wait
+  for program in "$dir"/tests/*/*_tests; do
+    [[ -x $program ]] || continue
+    name=${program##*/}
+    if [[ $(cat "$logs/$name.status" 2>/dev/null) != 0 ]]; then
+      cat -- "$logs/$name.log"
+      echo "test.sh: $name failed run whole with its tests shuffled ($dir)" >&2
+      rc=1
+    else
+      echo "$name: passed run whole, its tests shuffled"
+    fi
+  done
+  rm -rf -- "$logs"
+  return "$rc"
 }
 
 # A game folder may be anywhere: the tests that form paths (paths, start-up, the sample game and
@@ -49,12 +87,13 @@ run_under_a_named_folder() {
   suites+='|StartupTest|ReportLogFailure|Entry|PlayerExit|WindowPlacement|HostDialogs|FileSelect'
   suites+='|SampleGame|SampleGameLoadTest|SamplePlayTest|SampleRunQueue|SampleRunTest|Stages/SampleReplay'
   suites+='|Records/StageExtremes|GameFolderPlace'
-  TMPDIR="$parent/Josée" xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --test-dir "$dir" \
+  TMPDIR="$parent/Josée" tools/on_virtual_display.sh ctest --test-dir "$dir" \
     --output-on-failure -j "$jobs" --timeout 600 -R "^($suites)\." || rc=$?
   rm -rf "$parent"
   return "$rc"
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_whole_programs build/release
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
 run_under_a_named_folder build/release

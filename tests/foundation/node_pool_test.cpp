@@ -163,11 +163,13 @@ TEST(NodePoolTest, ABlockThatCannotBeHadLeavesThePoolsAsTheyWere) {
   EXPECT_EQ(list.back().id, -1);
   EXPECT_EQ((At(&list.back()) - At(&list.front())) % 64, 0u);  // a slot of the pool
 
+  // The array store is shared by every type: other tests may have left it blocks with room,
+  // which are used up before a new one is asked for.
   std::vector<RunArray> arrays;
   arrays.emplace_back(3);
   g_bFailBlocks = true;
   failed = false;
-  for (int i = 0; i < 1000 && !failed; ++i) {
+  for (int i = 0; i < 1000000 && !failed; ++i) {
     try {
       arrays.emplace_back(3);
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,9 @@
 #include "foundation/path_utils.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -141,16 +143,44 @@ TEST(PathUtils, AbsoluteAndRelativeAgainstTheCurrentFolder) {
     EXPECT_EQ(tooLong, std::string(kMaxPath, 'a'));
   }
 
-  // The buffer forms hold what fits their buffer.
-  cTempFolder folder;
+  // The buffer forms hold what fits their buffer whole, the game folder's place included: from
+  // the root folder, whose length is known wherever the temporary folder lies, a full path
+  // just fits and one a byte longer is refused.
+  cTempFolder folder;  // the current folder comes back at its end
+  // In a game folder anywhere: the string form takes what the program names below it, the
+  // buffer form only what fits the buffer whole, whatever the length of the folder's place.
   const std::string root = platform::ProgramPath(folder.HostPath());
-  char buffer[kMaxPath];
-  std::snprintf(buffer, sizeof(buffer), "%s", (root + "\\DATA\\x").c_str());
-  EXPECT_EQ(PathToRelative(buffer), 1);
-  EXPECT_STREQ(buffer, "DATA\\x");
-  EXPECT_EQ(PathToAbsolute(buffer), 1);
-  EXPECT_EQ(std::string(buffer), root + "\\DATA\\x");
-  char drive[kMaxPath] = "C:\\game\\x";
-  EXPECT_EQ(PathToRelative(drive), 0);
-  EXPECT_STREQ(drive, "C:\\game\\x");
+  const std::size_t room = kMaxPath - 1 - (root.size() + 1);  // a name's bytes that fit whole
+  for (std::size_t length : {std::size_t{1}, room, room + 1}) {
+    length = std::clamp<std::size_t>(length, 1, kMaxPath - 2);
+    const std::string name(length, 'b');
+    const bool fits = root.size() + 1 + length < static_cast<std::size_t>(kMaxPath);
+    char buffer[kMaxPath];
+    std::snprintf(buffer, sizeof(buffer), "%s", name.c_str());
+    EXPECT_EQ(PathToAbsolute(buffer), fits ? 1 : 0) << length;
+    EXPECT_EQ(std::string(buffer), fits ? root + "\\" + name : name) << length;
+    std::string named = name;
+    EXPECT_EQ(PathToAbsoluteStr(named), 1) << length;
+    EXPECT_EQ(named, root + "\\" + name) << length;
+  }
+
+  ASSERT_EQ(::chdir("/"), 0);
+  struct sBufferCase {
+    std::string in;
+    int (*edit)(char*);
+    int result;
+    std::string out;
+  } buffered[] = {
+      {"\\DATA\\x", &PathToRelative, 1, "DATA\\x"},
+      {"DATA\\x", &PathToAbsolute, 1, "\\DATA\\x"},
+      {std::string(kMaxPath - 2, 'a'), &PathToAbsolute, 1, "\\" + std::string(kMaxPath - 2, 'a')},
+      {std::string(kMaxPath - 1, 'a'), &PathToAbsolute, 0, std::string(kMaxPath - 1, 'a')},
+      {"C:\\game\\x", &PathToRelative, 0, "C:\\game\\x"},
+  };
+  for (const sBufferCase& c : buffered) {
+    char buffer[kMaxPath];
+    std::snprintf(buffer, sizeof(buffer), "%s", c.in.c_str());
+    EXPECT_EQ(c.edit(buffer), c.result) << c.in;
+    EXPECT_EQ(std::string(buffer), c.out) << c.in;
+  }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/report.h"
@@ -57,6 +58,13 @@ class MidiPlayerTest : public ::testing::Test {
     ASSERT_FALSE(platform::FindGmSoundFont().empty())
         << "a General MIDI SoundFont is needed (Debian package timgm6mb-soundfont)";
     platform::AudioOpenOffline();
+    // The synthesiser is shared by the whole program and outlives a test: what an earlier test
+    // left sounding (a released note, its reverb) dies away here, not in this test's mix.
+    std::string error;
+    if (const auto synth = platform::SharedMidiSynth(error)) {
+      std::vector<float> away(2 * static_cast<std::size_t>(kRate));
+      synth->Render(away.data(), kRate);
+    }
   }
   void TearDown() override { platform::AudioClose(); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "../media/bmp_fixture.h"
 #include "media/device.h"
@@ -43,8 +44,8 @@ TEST(SystemBitmaps, FontFaceAndFastFontChoice) {
 // Only the optional system bitmaps may be missing.
 TEST(SystemBitmaps, MissingRequiredBitmapStopsTheLoad) {
   cTempFolder folder;
-  for (const char* dir : {"bmp", "bmp/plt"})
-    ASSERT_EQ(system(("mkdir -p " + std::string(dir)).c_str()), 0);
+  std::filesystem::create_directories("bmp/plt");
+  ASSERT_TRUE(std::filesystem::is_directory("bmp/plt"));
   const auto picture = MakeBmp(64, 32, 24, std::vector<std::uint32_t>(64 * 32, 0x808080));
   for (const cBmpInfo& info : g_SystemBmpInfo) {
     if (info.bOptional || info.szFile == "E" || info.szFile == "bmp\\Block.bmp") continue;

@@ -5,6 +5,7 @@
 // changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,8 +63,8 @@ class cSoundLog {
 class cMenuSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* dir : {"bmp", "bmp/plt"})
-      ASSERT_EQ(system(("mkdir -p " + std::string(dir)).c_str()), 0);
+    std::filesystem::create_directories("bmp/plt");
+    ASSERT_TRUE(std::filesystem::is_directory("bmp/plt"));
     const auto picture = MakeBmp(160, 128, 24, std::vector<std::uint32_t>(160 * 128, 0x808080));
     for (const char* file : {"bmp/Window.bmp", "bmp/Title.bmp", "bmp/GameMode.bmp",
                              "bmp/Accessory.bmp", "bmp/Symbol.bmp", "bmp/WorldMapChip.bmp",

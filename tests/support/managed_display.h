@@ -33,13 +33,16 @@ class cManagedDisplay {
     const std::string display = m_Screen.Start(width, height, error);
     if (display.empty()) return "";
 
+    // Openbox runs its start-up command once it manages the screen; it splits that command
+    // into words itself, so the command names no path, whatever characters the folder's has:
+    // the window manager works in its home, the folder, where the command leaves its mark.
     const std::string ready = folder + "/window-manager-ready";
-    const std::string startup = "touch " + ready;
     m_WindowManager = fork();
     if (m_WindowManager == 0) {
       setenv("DISPLAY", display.c_str(), 1);
+      setenv("HOME", folder.c_str(), 1);
       setenv("XDG_CONFIG_HOME", folder.c_str(), 1);  // the default settings, not the user's
-      execlp("openbox", "openbox", "--sm-disable", "--startup", startup.c_str(),
+      execlp("openbox", "openbox", "--sm-disable", "--startup", "touch window-manager-ready",
              static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::string_view kHomePrefix = "tw_home_";
 constexpr std::string_view kFolderPrefix = "tw_test_";
+// The folder of a virtual display that tools/on_virtual_display.sh started, locked as a run's
+// home is; no test folders carry its name.
+constexpr std::string_view kDisplayPrefix = "tw_display_";
 constexpr const char* kLockName = "/run.lock";
 
 // The run's id: what follows "tw_home_" in its home's name; empty when home is not one.
@@ -76,7 +79,9 @@ void RemoveDeadRuns(const std::filesystem::path& folder) {
     names.push_back(it->path().filename().string());
   for (const std::string& name : names) {
     const std::string id = RunId(name);
-    if (id.empty()) continue;
+    const bool display = name.size() > kDisplayPrefix.size() &&
+                         std::string_view(name).substr(0, kDisplayPrefix.size()) == kDisplayPrefix;
+    if (id.empty() && !display) continue;
     const std::filesystem::path home = folder / name;
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(home, ec))) continue;
     const int lock = LockOfDeadRun(home);
@@ -85,7 +90,7 @@ void RemoveDeadRuns(const std::filesystem::path& folder) {
     // given the same name.
     const std::string prefix = std::string(kFolderPrefix) + id + "_";
     for (const std::string& other : names)
-      if (other.compare(0, prefix.size(), prefix) == 0)
+      if (!display && other.compare(0, prefix.size(), prefix) == 0)
         std::filesystem::remove_all(folder / other, ec);
     std::filesystem::remove_all(home, ec);
     ::close(lock);

@@ -32,6 +32,7 @@ class cTestHome {
 std::string TestFolderPrefix();
 
 // Removes from folder (the temporary folder) the homes of the runs no longer alive, and the
-// folders their tests made. A home without a lock file, one whose lock is held, and anything
-// not named as a run's are kept.
+// folders their tests made, and the folders of virtual displays whose runs are over
+// (tw_display_XXXXXX, locked as a home is). A home without a lock file, one whose lock is
+// held, and anything not named as a run's are kept.
 void RemoveDeadRuns(const std::filesystem::path& folder);

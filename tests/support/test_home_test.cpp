@@ -4,12 +4,17 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/this_program.h"
+#include "tests/support/virtual_screen.h"
 
 namespace {
 
@@ -35,6 +40,45 @@ bool RunToTheEnd(const std::string& temp) {
   const int status =
       RunThisProgram("NoTest.None", {"TMPDIR=" + temp}, {cTestHome::kMarker}, temp + "/../run.txt");
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct sProcess {
+  pid_t pid;
+  std::string name;
+};
+
+// The processes whose parent is parent.
+std::vector<sProcess> ChildrenOf(pid_t parent) {
+  std::vector<sProcess> children;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::ifstream stat(it->path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      children.push_back({std::atoi(line.c_str()), line.substr(open + 1, close - open - 1)});
+  }
+  return children;
+}
+
+// Gone, or ended and waiting for its parent.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+bool EndsWithin(pid_t pid, int ms) {
+  for (int waited = 0; waited < ms && !Ended(pid); waited += 10) usleep(10000);
+  return Ended(pid);
 }
 
 }  // namespace
@@ -93,4 +137,71 @@ TEST(TestRuns, AKilledRunsFoldersAreRemovedByTheNextRunAndALiveRunsAreKept) {
   // The next run removes them, and at its end its own.
   EXPECT_TRUE(RunToTheEnd(temp));
   EXPECT_EQ(Names(temp), unproven);
+}
+
+// The virtual display of a suite's run (tools/on_virtual_display.sh) has its key in a folder of
+// the run's own in the temporary folder. While the run lives the folder stays, however many test
+// runs start; the display ends with the script, even a killed one; once nothing of the run lives
+// any more, the next test run removes the folder.
+TEST(TestRuns, AKilledDisplayRunsFolderIsRemovedOnceNothingOfItLives) {
+  for (const char* program : {"Xvfb", "xauth", "mcookie", "setpriv", "flock"})
+    TW_NEEDS(ProgramInstalled(program), program);
+  cTempFolder folder;
+  const std::string temp = folder.HostPath() + "/tmp";
+  std::filesystem::create_directory(temp);
+
+  std::vector<std::string> variables = {"TMPDIR=" + temp};
+  for (char** v = environ; *v; ++v)
+    if (std::string(*v).rfind("TMPDIR=", 0) != 0) variables.emplace_back(*v);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string bash = "bash", script = std::string(TW_SOURCE_DIR) + "/tools/on_virtual_display.sh",
+              sleep = "sleep", seconds = "600";
+  std::vector<char*> argv{bash.data(), script.data(), sleep.data(), seconds.data(), nullptr};
+  const pid_t run = ::fork();
+  if (run == 0) {
+    ::setpgid(0, 0);
+    ::execvpe(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ASSERT_GT(run, 0);
+  struct sEnd {
+    pid_t group;
+    ~sEnd() {
+      ::kill(-group, SIGKILL);
+      ::waitpid(group, nullptr, 0);
+    }
+  } end{run};
+
+  pid_t server = -1, command = -1;
+  for (int waited = 0; waited < 30000 && (server < 0 || command < 0); waited += 10) {
+    for (const sProcess& child : ChildrenOf(run)) {
+      if (child.name == "Xvfb") server = child.pid;
+      if (child.name == "sleep") command = child.pid;
+    }
+    usleep(10000);
+  }
+  ASSERT_GT(server, 0) << "no display started";
+  ASSERT_GT(command, 0) << "the command did not start";
+  const std::set<std::string> made = Names(temp);
+  ASSERT_EQ(made.size(), 1u);
+  const std::string display = *made.begin();
+  EXPECT_EQ(display.rfind("tw_display_", 0), 0u) << display;
+  EXPECT_TRUE(std::filesystem::exists(temp + "/" + display + "/Xauthority"));
+
+  EXPECT_TRUE(RunToTheEnd(temp));
+  EXPECT_EQ(Names(temp), made) << "a live run's folder was removed";
+
+  // The script killed: its display ends with it, its command goes on with the key.
+  ASSERT_EQ(::kill(run, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(run, nullptr, 0), run);
+  EXPECT_TRUE(EndsWithin(server, 10000)) << "the killed run's display lives on";
+  EXPECT_TRUE(RunToTheEnd(temp));
+  EXPECT_EQ(Names(temp), made) << "the folder was removed while the run's command lives";
+
+  ASSERT_EQ(::kill(command, SIGKILL), 0);
+  EXPECT_TRUE(EndsWithin(command, 10000));
+  EXPECT_TRUE(RunToTheEnd(temp));
+  EXPECT_EQ(Names(temp), std::set<std::string>{}) << "the dead run's folder is left";
 }

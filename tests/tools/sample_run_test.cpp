@@ -11,6 +11,7 @@
 #include "content/command_tables.h"
 #include "content/palette.h"
 #include "foundation/file_data.h"
+#include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "media/blit.h"
 #include "media/cursor.h"
@@ -76,6 +77,22 @@ TEST(SampleRunQueue, ARunDoesNotInheritAnEarlierRunsQuit) {
                 120, [](int) { return std::vector<int>{}; }),
             0);
   EXPECT_FALSE(platform::PeekThreadMessage(left, false));
+}
+
+// A run started on a stage named on the command line plays it as a test play (lives without
+// end); a later run of the same process, started without one, plays the game as a fresh
+// program does: its first stage costs a life to lose.
+TEST(SampleRunQueue, ARunDoesNotInheritAnEarlierRunsTestPlay) {
+  cTempFolder folder;
+  ASSERT_TRUE(MakeSampleGame("."));
+  ASSERT_TRUE(platform::CopyHostFolder("default", "data"));
+  {
+    cHeadlessRun run;
+    ASSERT_TRUE(run.Start("data\\stg4\\stage01.stg4"));
+    ASSERT_GE(run.RunUntil([] { return InScene(SCENE_PLAY); }, 600, TapButton1), 0);
+    ASSERT_EQ(g_bTestPlay, 1);
+  }
+  EXPECT_EQ(g_bTestPlay, 0) << "the run's test play outlives it";
 }
 
 // The sample played as a person starts it: "new story" on the title, a walk to the right on

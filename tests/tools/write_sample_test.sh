@@ -33,15 +33,26 @@ check() {  # name, game folder, expected text of System.ini
   fi
 }
 
+# The writer passes the generator the folder only: a wrapper gives it its way out, from the
+# environment, so that no path is written into a script.
+cat >"$work/wrapper.sh" <<'WRAP'
+#!/usr/bin/env bash
+exec "$TW_GENERATOR" "$TW_HOW" "$1" "$1"
+WRAP
+chmod +x "$work/wrapper.sh"
+export TW_GENERATOR=$generator
+
+# Runs the writer with a generator ending as $1 in the game folder $2.
+write() {
+  TW_HOW=$1 bash "$root/tools/write_sample.sh" "$work/wrapper.sh" "$2"
+}
+
 # Runs the writer with a generator ending as $1, in a game folder holding the user's file.
 run() {
   local how=$1 game="$work/$1"
   mkdir -p "$game"
   printf '%s\n' "$user" >"$game/System.ini"
-  # The generator is given its way out through a wrapper, as the writer passes the folder only.
-  printf '#!/usr/bin/env bash\nexec "%s" %s "$1" "$1"\n' "$generator" "$how" >"$work/gen-$how"
-  chmod +x "$work/gen-$how"
-  (bash "$root/tools/write_sample.sh" "$work/gen-$how" "$game" >/dev/null 2>&1) 2>/dev/null
+  (write "$how" "$game" >/dev/null 2>&1) 2>/dev/null
   echo $?
 }
 
@@ -56,7 +67,7 @@ done
 
 # Killed outright, the writer cannot put the file back then: the next run does, first.
 run writer-killed >/dev/null 2>&1
-bash "$root/tools/write_sample.sh" "$work/gen-ok" "$work/writer-killed" >/dev/null 2>&1
+write ok "$work/writer-killed" >/dev/null 2>&1
 check writer-killed "$work/writer-killed" "$user"
 if [[ -e "$work/writer-killed/System.ini.kept" ]]; then
   echo "FAILED: writer-killed: the kept copy is left behind" >&2
@@ -65,7 +76,7 @@ fi
 
 # Without a System.ini of the user's, the generator's own stays.
 mkdir -p "$work/fresh"
-bash "$root/tools/write_sample.sh" "$work/gen-ok" "$work/fresh" >/dev/null 2>&1
+write ok "$work/fresh" >/dev/null 2>&1
 check fresh "$work/fresh" $'[Option]\nWindowMode=1'
 
 if [[ $failures -ne 0 ]]; then
