@@ -54,7 +54,7 @@ run_whole_programs() {
     (
       cd "${program%/*}"
       status=0
-      timeout --kill-after=30 3600 "$OLDPWD/tools/on_virtual_display.sh" "./$name" --gtest_shuffle \
+      timeout --kill-after=30 1200 "$OLDPWD/tools/on_virtual_display.sh" "./$name" --gtest_shuffle \
         --gtest_random_seed=1 >"$logs/$name.log" 2>&1 || status=$?
       echo "$status" >"$logs/$name.status"
     ) &
@@ -86,7 +86,8 @@ run_under_a_named_folder() {
   local suites='HostPath|ProgramPath|PathUtils|Paths|ReplayFileName|StorySaveTest|PlayScene|StageStartTest'
   suites+='|StartupTest|ReportLogFailure|Entry|PlayerExit|WindowPlacement|HostDialogs|FileSelect'
   suites+='|SampleGame|SampleGameLoadTest|SamplePlayTest|SampleRunQueue|SampleRunTest|Stages/SampleReplay'
-  suites+='|Records/StageExtremes|GameFolderPlace'
+  suites+='|Records/StageExtremes|GameFolderPlace|ShownText|OpenHostFile|MakeSampleTool|SharedCopy'
+  suites+='|Locks/FirstStarts|Both/SharedFolder'
   TMPDIR="$parent/Josée" tools/on_virtual_display.sh ctest --test-dir "$dir" \
     --output-on-failure -j "$jobs" --timeout 600 -R "^($suites)\." || rc=$?
   rm -rf "$parent"
