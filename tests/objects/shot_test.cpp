@@ -369,6 +369,42 @@ TEST_F(ShotTest, SwordFrameSizesWrapAt32Bits) {
   g_CharaList.clear();
 }
 
+// An owner whose box on the screen ends past the int range: the sword's place beside its
+// middle wraps at 32 bits, as the player's arithmetic did, to far before the map, where the
+// map's edge holds it (unwrapped it would lie past the map's far edge).
+TEST_F(ShotTest, ASwordBesideAnOwnerPastTheIntRangeWraps) {
+  cScopedHeroes heroes;
+  g_CharaList.clear();
+  cChara& owner = g_CharaList.emplace_back(m_Owner);
+  cDbSwordType type;
+  type.m_Frames.assign(1, cDbSwordFrame());
+  type.m_Frames[0].m_nWidth = 24;
+  type.m_Frames[0].m_nHeight = 8;
+  type.m_Frames[0].m_nTime = 1;
+  cScopedGlobal<double> cameraX(ScrollAxisX().m_dPos, 0.0), cameraY(ScrollAxisY().m_dPos, 0.0);
+  owner.SetX(2e9);
+  owner.SetY(2e9);
+  owner.m_Rect.m_nWidth = owner.m_Rect.m_nHeight = INT32_MAX;
+  // The box starts 8 pixels in: 1999999992 + (INT32_MAX >> 1) wraps to -1221225481.
+  // In front the sword's middle stands level with the owner's, above its middle in line.
+  struct sCase {
+    int anchor;
+    bool across;  // the place along x, else along y
+  } cases[] = {{SWORD_ANCHOR_FRONT, false}, {SWORD_ANCHOR_ABOVE, true}};
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.anchor);
+    type.m_Frames[0].m_nAnchor = c.anchor;
+    g_DataBase.m_SwordType.assign(1, type);
+    cEdShot def;
+    cShot sword;
+    Fire(sword, def, 0, 0, 0, 0, kSwordCmdKind);
+    sword.m_nOwnerNumber = owner.m_nNumber;
+    EXPECT_EQ(sword.Update(), 0);
+    EXPECT_EQ(c.across ? sword.m_dX : sword.m_dY, 0);
+  }
+  g_CharaList.clear();
+}
+
 TEST_F(ShotTest, ListsAndLinksStayInStep) {
   cPlayScene scene;
   cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
