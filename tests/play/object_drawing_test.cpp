@@ -60,29 +60,6 @@ TEST_F(ObjectDrawing, IconsAreSixteenPixelsSquare) {
   EXPECT_EQ(At(m_Target, 100, 60), empty);
 }
 
-// A circle around a box whose middle lies past the int range wraps its centre at 32 bits, as
-// the player's arithmetic did: it lies far off the screen, and nothing is drawn.
-TEST_F(ObjectDrawing, ADistanceCircleAroundABoxPastTheIntRangeWraps) {
-  sAreaColour colour;
-  cScopedStageUnits units;
-  cScopedAxes axes;
-  axes.x.SetUpX(30, 960);
-  axes.y.SetUpY(20, 640);
-  cChara ch;
-  ch.SetUpBase(1, 1, 0, 1, 0, nullptr, 0, 8, 8, 16, 24, 32, 32, 1, 0, 0);
-  ch.m_bPresent = 1;
-  ch.m_Rect.m_nLeft = ch.m_Rect.m_nTop = INT32_MAX - 10;  // the centre wraps to INT32_MIN + 5
-  cEdCond cond;
-  cond.m_nKind = COND_DISTANCE;
-  cond.m_nAxis = AXIS_CIRCLE;
-  cond.m_nConst = 6;
-  cond.m_nLeftSide = 1;
-  const std::uint32_t empty = At(m_Target, 0, 0);
-  ch.DrawDistanceArea(&m_Target, cond, 0);
-  for (int y = 0; y < m_Target.nHeight; y += 8)
-    for (int x = 0; x < m_Target.nWidth; x += 8) ASSERT_EQ(At(m_Target, x, y), empty) << x << "," << y;
-}
-
 TEST_F(ObjectDrawing, DistanceAreasAreTwoLinesOrACircle) {
   sAreaColour colour;
   cScopedStageUnits units;
@@ -126,6 +103,14 @@ TEST_F(ObjectDrawing, DistanceAreasAreTwoLinesOrACircle) {
   EXPECT_NE(At(m_Target, 288, 188), empty);
   EXPECT_NE(At(m_Target, 188, 88), empty);
   EXPECT_EQ(At(m_Target, 188, 188), empty);
+  // A box whose middle lies past the int range wraps its centre at 32 bits, as the player's
+  // arithmetic did, to far off the screen: nothing is drawn.
+  DDClear(&m_Target, 0);
+  ch.m_Rect.m_nLeft = ch.m_Rect.m_nTop = INT32_MAX - 10;  // the centre: INT32_MIN + 5
+  ch.DrawDistanceArea(&m_Target, cond, 0);
+  for (int y = 0; y < m_Target.nHeight; y += 8)
+    for (int x = 0; x < m_Target.nWidth; x += 8)
+      ASSERT_EQ(At(m_Target, x, y), empty) << x << "," << y;
 }
 
 }  // namespace
