@@ -67,7 +67,8 @@ TEST_F(StageStartTest, TakesTheNewestVariantAndSetsUpFreePlay) {
   };
   // The lives below the start count wrap at 32 bits, as the player's arithmetic did.
   for (const sCase& c : {sCase{0, 0, 3, 3, 2}, sCase{1, 0, 3, 999999, 999999},
-                         sCase{0, 1, 3, 999999, 999999}, sCase{0, 0, INT32_MIN, INT32_MIN, INT32_MAX}}) {
+                         sCase{0, 1, 3, 999999, 999999},
+                         sCase{0, 0, INT32_MIN, INT32_MIN, INT32_MAX}}) {
     g_bTestPlay = c.testPlay;
     g_SystemData.m_nStartLives[2] = c.start;
     g_SystemData.m_bUnlimitedLives[2] = c.unlimited;
