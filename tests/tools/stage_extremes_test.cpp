@@ -159,7 +159,8 @@ cEdChara CommandCarrier() {
       // the button: the keys a case holds do not change while the game stands still.
       if (kind == CMD_MESSAGE) cmd.m_Params[6] = 2;
       if (kind == CMD_PICTURE) cmd.m_Params[8] = 2;
-      // A screen colour change at half strength (a return to normal follows).
+      // A screen colour change at half strength, and at once back to normal: a colour over the
+      // whole screen in every frame would cost the sanitizer build more than the rest of a case.
       if (kind == CMD_SCREEN_COLOR) cmd.m_Params[3] = 50;
       // Each runs once a case: a wait that stops the game runs paced, in real time.
       const cEdCmd rest = Command(CMD_WAIT, 100);
@@ -170,7 +171,7 @@ cEdChara CommandCarrier() {
       // first of a kind, the second keeps its values.
       if (pass == 0 && kind != CMD_GAME_WAIT) {
         cEdCmd again = cmd;
-        if (kind == CMD_SCREEN_COLOR) again.m_Params[4] = again.m_Params[5] = 1;
+        if (kind == CMD_SCREEN_COLOR) again.m_Params[4] = 1;
         carrier.m_Flows.push_back(flow);
         flow = AlwaysFlow({again, rest});
       }
