@@ -147,8 +147,9 @@ int ExecStageClear(cCharaBase* /*chara*/, cEdCmd& cmd) {
     }
   }
   if (Param(cmd, 2)) {
-    play.m_nMapX = std::min(Param(cmd, 3), g_WorldMap.m_nWidth - 1);
-    play.m_nMapY = std::min(Param(cmd, 4), g_WorldMap.m_nHeight - 1);
+    // A map size at the bottom of the range wraps its last place, as the map's own clamp does.
+    play.m_nMapX = std::min(Param(cmd, 3), SubWrap32(g_WorldMap.m_nWidth, 1));
+    play.m_nMapY = std::min(Param(cmd, 4), SubWrap32(g_WorldMap.m_nHeight, 1));
     play.m_nMapDir = 0;
   }
   if (Param(cmd, 5)) {

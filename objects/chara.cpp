@@ -342,8 +342,10 @@ void cChara::DrawMarkIcon(DDSURFACEDATA* target) {
     return;
   if (++m_nMarkCounter >= 96) m_nMarkCounter = 0;
   if (m_nMarkCounter < 64) return;
-  const int x = m_Rect.m_nLeft + m_Rect.m_nWidth / 2 - m_DropItem.m_Rect.m_nWidth / 4;
-  const int y = m_Rect.m_nTop - m_DropItem.m_Rect.m_nHeight / 2;
+  // Boxes at the ends of the range wrap the mark's place, as their own edges do.
+  const int x =
+      SubWrap32(AddWrap32(m_Rect.m_nLeft, m_Rect.m_nWidth / 2), m_DropItem.m_Rect.m_nWidth / 4);
+  const int y = SubWrap32(m_Rect.m_nTop, m_DropItem.m_Rect.m_nHeight / 2);
   DrawGraphicIcon(target, x, y, m_DropItem.m_Def.m_nGraphicKind, m_DropItem.m_Def.m_sGraphic,
                   m_DropItem.m_Def.m_sGraphicFrame);
 }

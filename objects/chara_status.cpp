@@ -417,8 +417,9 @@ void cCharaBase::DrawDistanceArea(DDSURFACEDATA* target, const cEdCond& cond, in
   if (!PaletteAnimates()) colour += static_cast<std::uint32_t>(counter / 8);
   const std::int32_t d = DistanceOf(cond);
   if (cond.m_nAxis == AXIS_CIRCLE) {
-    const int cx = m_Rect.m_nLeft + m_Rect.m_nWidth / 2;
-    const int cy = m_Rect.m_nTop + m_Rect.m_nHeight / 2;
+    // A box past the end of the range wraps its centre, as its own edges do.
+    const int cx = AddWrap32(m_Rect.m_nLeft, m_Rect.m_nWidth / 2);
+    const int cy = AddWrap32(m_Rect.m_nTop, m_Rect.m_nHeight / 2);
     DrawAreaCircle(target, cx, cy, d, colour);
     return;
   }

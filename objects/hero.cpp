@@ -208,7 +208,7 @@ int cHero::FollowCameraX() {
     if (axis.m_nMin > camera)
       camera = axis.m_nMin;
     else if (camera + 640 >= axis.m_nMax)
-      camera = axis.m_nMax - 640;
+      camera = SubWrap32(axis.m_nMax, 640);  // a limit near the bottom of the range wraps
     axis.m_dPos = camera;
   }
   const int code = ClampX(m_bNoGravity ? CLAMP_SCROLL : CLAMP_STAGE);
@@ -223,7 +223,7 @@ int cHero::FollowCameraY() {
     if (axis.m_nMin > camera)
       camera = axis.m_nMin;
     else if (camera + 480 >= axis.m_nMax)
-      camera = axis.m_nMax - 480;
+      camera = SubWrap32(axis.m_nMax, 480);
     axis.m_dPos = camera;
   }
   return ClampY(m_bNoGravity ? CLAMP_SCROLL : CLAMP_STAGE);

@@ -467,19 +467,20 @@ int cShot::UpdateSword() {
   switch (F.m_nAnchor) {
     case 0:
       SetX(ownerLeft ? o.m_nLeft + cx - w : o.m_nRight + cx + 1);
-      SetY(o.m_nTop + (o.m_nHeight >> 1) + cy - (h >> 1));
+      // A box past the end of the range wraps its middle, as its own edges do.
+      SetY(AddWrap32(o.m_nTop, o.m_nHeight >> 1) + cy - (h >> 1));
       break;
     case 1:
       m_nFacing = m_nFacing ? 0 : 1;
       SetX(ownerLeft ? o.m_nRight + cx + 1 : o.m_nLeft + cx - w);
-      SetY(o.m_nTop + (o.m_nHeight >> 1) + cy - (h >> 1));
+      SetY(AddWrap32(o.m_nTop, o.m_nHeight >> 1) + cy - (h >> 1));
       break;
     case 2:
-      SetX(o.m_nLeft + (o.m_nWidth >> 1) + cx - (w >> 1));
+      SetX(AddWrap32(o.m_nLeft, o.m_nWidth >> 1) + cx - (w >> 1));
       SetY(o.m_nTop + cy - h);
       break;
     case 3:
-      SetX(o.m_nLeft + (o.m_nWidth >> 1) + cx - (w >> 1));
+      SetX(AddWrap32(o.m_nLeft, o.m_nWidth >> 1) + cx - (w >> 1));
       SetY(o.m_nBottom + cy + 1);
       break;
     default:

@@ -269,11 +269,12 @@ int KeepInScreenX(cCharaBase& o) {
   const cScrollAxis& axis = g_pPlayScene->m_ScrollX;
   if (!axis.m_bAuto && !Flying(o)) return 0;
   hero->UpdateScreenRect();
-  if (hero->m_Rect.m_nLeft + hero->m_Rect.m_nOffsetX < 0) {
+  // A place and an offset at the ends of the range wrap, as the rectangle's own sums do.
+  if (AddWrap32(hero->m_Rect.m_nLeft, hero->m_Rect.m_nOffsetX) < 0) {
     hero->m_bContactLeft = 1;
     hero->SetX(axis.m_dPos);
     hero->OnPosChangedX();
-  } else if (hero->m_Rect.m_nRight - hero->m_Rect.m_nOffsetX + 1 >= 640) {
+  } else if (AddWrap32(SubWrap32(hero->m_Rect.m_nRight, hero->m_Rect.m_nOffsetX), 1) >= 640) {
     hero->m_bContactRight = 1;
     hero->SetX(axis.m_dPos + 640 - hero->m_nWidth - 1);
     hero->OnPosChangedX();
@@ -287,13 +288,13 @@ int KeepInScreenY(cCharaBase& o) {
   const cScrollAxis& axis = g_pPlayScene->m_ScrollY;
   if (!axis.m_bAuto && !Flying(o)) return 0;
   hero->UpdateScreenRect();
-  if (hero->m_Rect.m_nTop + hero->m_Rect.m_nOffsetY < 0) {
+  if (AddWrap32(hero->m_Rect.m_nTop, hero->m_Rect.m_nOffsetY) < 0) {
     hero->m_bContactTop = 1;
     hero->SetY(axis.m_dPos);
     hero->OnPosChangedY();
     return 0;
   }
-  if (hero->m_Rect.m_nBottom - hero->m_Rect.m_nOffsetY + 1 >= 480) {
+  if (AddWrap32(SubWrap32(hero->m_Rect.m_nBottom, hero->m_Rect.m_nOffsetY), 1) >= 480) {
     hero->m_bContactBottom = 1;
     hero->SetY(axis.m_dPos + 480 - hero->m_nHeight - 1);
     hero->OnPosChangedY();

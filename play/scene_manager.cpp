@@ -1,10 +1,10 @@
-#include "foundation/play_math.h"
 #include "play/scene_manager.h"
 
 #include <new>
 #include <string>
 
 #include "foundation/message_box.h"
+#include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
 #include "foundation/thread.h"

@@ -148,8 +148,9 @@ void HeroCentre(int& x, int& y) {
     y = 240;
     return;
   }
-  x = hero->m_Rect.m_nLeft + hero->m_Rect.m_nWidth / 2;
-  y = hero->m_Rect.m_nTop + hero->m_Rect.m_nHeight / 2;
+  // A box far off the screen wraps its centre, as everything placed from it does.
+  x = AddWrap32(hero->m_Rect.m_nLeft, hero->m_Rect.m_nWidth / 2);
+  y = AddWrap32(hero->m_Rect.m_nTop, hero->m_Rect.m_nHeight / 2);
 }
 
 DDSURFACEDATA* Surface(int n) { return &g_SystemSurface[n]; }
@@ -308,9 +309,9 @@ int ScrCircle(cPlayScene* scene, int frozen) {
   HeroCentre(cx, cy);
   {
     cAlphaOpScope alpha;
-    g_EffectBlits.Circle(&BackBuffer, cx, cy, cx >= 320 ? cx : 640 - cx, cy >= 240 ? cy : 480 - cy,
-                         TruncToInt32(e.m_dValue), AtLeastOne(p[3]), Surface(kScreenWork), cx, cy,
-                         DDBLT_NOKEY);
+    g_EffectBlits.Circle(&BackBuffer, cx, cy, cx >= 320 ? cx : SubWrap32(640, cx),
+                         cy >= 240 ? cy : SubWrap32(480, cy), TruncToInt32(e.m_dValue),
+                         AtLeastOne(p[3]), Surface(kScreenWork), cx, cy, DDBLT_NOKEY);
   }
   return StepValue(e, frozen);
 }
@@ -319,7 +320,7 @@ int ScrCircle(cPlayScene* scene, int frozen) {
 // hero, kept on the screen.
 int ZoomOrigin(int centre, double view, int side) {
   int origin = TruncToInt32(centre - view * 0.5);
-  if (origin + TruncToInt32(view) > side - 1) origin = TruncToInt32(side - view);
+  if (AddWrap32(origin, TruncToInt32(view)) > side - 1) origin = TruncToInt32(side - view);
   if (origin < 0) origin = 0;
   return origin;
 }

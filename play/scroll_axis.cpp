@@ -13,7 +13,8 @@ void cScrollAxis::Clamp() {
     m_dPos = m_nMin;
     m_bAtLimit = 1;
   } else if (m_dPos + m_nScreen >= m_nMax) {
-    m_dPos = m_nMax - m_nScreen;
+    // A limit wrapped near the bottom of the range wraps the place below it too.
+    m_dPos = SubWrap32(m_nMax, m_nScreen);
     if (m_dPos < m_nMin) m_dPos = m_nMin;
     m_bAtLimit = 1;
   } else {

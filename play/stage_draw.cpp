@@ -302,11 +302,13 @@ void SetFlash(const int* p) {
 }
 
 // A strength or level beyond what an int holds gives INT32_MIN, as the processor's conversion
-// does; the drawing holds the level inside 0 to 255.
+// does, and the way back from such a level wraps at 32 bits; the drawing holds the level
+// inside 0 to 255.
 int FlashLevel(const sFlash& flash) {
   const double c = flash.m_nFrame, t = flash.m_nDuration;
   if (flash.m_bBackToNormal && !flash.m_bBlink)
-    return t == 0 ? 255 : TruncToInt32(c / t * (255 - flash.m_nSavedLevel) + flash.m_nSavedLevel);
+    return t == 0 ? 255
+                  : TruncToInt32(c / t * SubWrap32(255, flash.m_nSavedLevel) + flash.m_nSavedLevel);
   return TruncToInt32(255 - (t == 0 ? flash.m_nStrength * 2.55 : c / t * flash.m_nStrength * 2.55));
 }
 

@@ -1,6 +1,7 @@
 #include "play/stage_start.h"
 
 #include "foundation/path_utils.h"
+#include "foundation/play_math.h"
 #include "foundation/shell_services.h"
 #include "project/play_data.h"
 #include "project/stage.h"
@@ -31,7 +32,7 @@ int StartStageFile(const std::string& path, int mode) {
     g_PlayData.m_nLives = kUnlimitedLives;
   } else {
     g_PlayData.m_nEntryLives = g_SystemData.m_nStartLives[kFreePlayMode];
-    g_PlayData.m_nLives = g_PlayData.m_nEntryLives - 1;
+    g_PlayData.m_nLives = SubWrap32(g_PlayData.m_nEntryLives, 1);
   }
   PathToRelativeStr(name);
   g_PlayData.SetStageName(name.c_str(), 0, 0, 0);

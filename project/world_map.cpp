@@ -1,10 +1,10 @@
-#include "foundation/play_math.h"
 #include "project/world_map.h"
 
 #include <algorithm>
 
 #include "foundation/compare.h"
 #include "foundation/message_box.h"
+#include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "foundation/strings.h"
 #include "project/format_append.h"

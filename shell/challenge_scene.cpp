@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/message_box.h"
+#include "foundation/play_math.h"
 #include "foundation/strings.h"
 #include "foundation/text_utils.h"
 #include "media/blit.h"
@@ -155,7 +156,7 @@ void cChallengeScene::Main() {
         const auto& start = g_SystemData.m_nStartLives;
         play.m_nEntryLives =
             static_cast<int>(start.size()) > PLAY_MODE_CHALLENGE ? start[PLAY_MODE_CHALLENGE] : 0;
-        play.m_nLives = play.m_nEntryLives - 1;
+        play.m_nLives = SubWrap32(play.m_nEntryLives, 1);
       }
       play.m_bMultiPart = 1;
       g_SceneManager.m_nChallengeCursor = position;

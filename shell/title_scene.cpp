@@ -1,8 +1,8 @@
-#include "foundation/play_math.h"
 #include "shell/title_scene.h"
 
 #include <algorithm>
 
+#include "foundation/play_math.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "media/blit.h"

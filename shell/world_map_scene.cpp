@@ -353,8 +353,9 @@ void cWorldMapScene::DrawMapSurface() {
     const int sy = MulWrap32(std::max(0, m_nViewY), 32);
     const int dx = MulWrap32(std::max(0, NegWrap32(m_nViewX)), 32);
     const int dy = MulWrap32(std::max(0, NegWrap32(m_nViewY)), 32);
-    const int w = std::min(640 - dx, back->nWidth - sx);
-    const int h = std::min(480 - dy, back->nHeight - sy);
+    // A view far off the map wraps these too.
+    const int w = std::min(SubWrap32(640, dx), SubWrap32(back->nWidth, sx));
+    const int h = std::min(SubWrap32(480, dy), SubWrap32(back->nHeight, sy));
     if (w > 0 && h > 0) DDBlt(map, dx, dy, w, h, back, sx, sy, DDBLT_NOKEY);
   }
   DDSpriteBatchBegin(0);

@@ -12,7 +12,9 @@
 // three frames, in order and round again. Under libFuzzer half the mutations put a value that
 // ends a field's range (or -1, 0, 1) into 1, 2 or 4 bytes of the file at any place, or a double
 // no 32-bit integer holds (not a number, infinite, huge) into 8 bytes, as a stage whose author
-// typed any number would hold it.
+// typed any number would hold it; half the 4- and 8-byte ones put instead a value a step short
+// of the range, which the game's own arithmetic carries out of it (a doubling, a cell's 32
+// pixels, a screen's width).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -165,13 +167,20 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
     return LLVMFuzzerMutate(data, size, maxSize);
   // Never the first byte, which chooses the file.
   const std::size_t at = 1 + random() % (size - static_cast<std::size_t>(bytes));
+  // Half the 32-bit values and doubles are a step short of the range, so that they leave it
+  // only through the game's own arithmetic.
+  const auto steps = RangeSteps();
+  const bool step = (bytes == 4 || bytes == 8) && random() % 2 == 0;
+  const std::int32_t stepValue = steps[random() % steps.size()];
   if (bytes == 8) {
     const auto ends = RangeEndDoubles();
-    std::memcpy(data + at, &ends[random() % ends.size()], 8);
+    const double value = step ? stepValue : ends[random() % ends.size()];
+    std::memcpy(data + at, &value, 8);
     return size;
   }
   const auto ends = RangeEnds(bytes);
-  PutLowBytes(data + at, bytes, ends[random() % ends.size()]);
+  PutLowBytes(data + at, bytes,
+              step ? static_cast<std::uint32_t>(stepValue) : ends[random() % ends.size()]);
   return size;
 }
 #endif

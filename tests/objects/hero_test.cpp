@@ -64,6 +64,22 @@ TEST_F(HeroTest, CameraFollowsUnlessTheAxisScrollsByItself) {
   EXPECT_EQ(ax.m_dPos, 500);
 }
 
+// Scroll limits wrapped to the bottom of the int range: the camera's place below the upper
+// limit wraps at 32 bits, as the player's arithmetic did.
+TEST_F(HeroTest, TheCameraBelowALimitAtTheBottomOfTheRangeWraps) {
+  cHero& hero = MakeHero();
+  for (cScrollAxis* axis : {&ScrollAxisX(), &ScrollAxisY()}) {
+    axis->m_nMin = INT32_MIN;
+    axis->m_nMax = INT32_MIN + 100;
+  }
+  hero.SetX(0);
+  hero.FollowCameraX();
+  EXPECT_EQ(ScrollAxisX().m_dPos, INT32_MAX - 539);
+  hero.SetY(0);
+  hero.FollowCameraY();
+  EXPECT_EQ(ScrollAxisY().m_dPos, INT32_MAX - 379);
+}
+
 // A collision size of any 32-bit value, as a stage file may hold it, places the hero's box by
 // 32-bit arithmetic that wraps, standing and flying.
 TEST_F(HeroTest, ABoxOfAnySizeWrapsItsOffsetsInTheCell) {

@@ -327,6 +327,26 @@ TEST_F(ItemChara, MarkShowsThirtyTwoFramesOfEveryNinetySix) {
   EXPECT_EQ(shown, 32 * 3);
 }
 
+// The mark over a character whose box starts near the bottom of the int range, for an item of
+// any height: its place wraps at 32 bits, as the player's arithmetic did.
+TEST_F(ItemChara, TheMarkOverABoxAtTheEndOfTheRangeWraps) {
+  cEdItem itemDef;
+  cItem carried;
+  carried.SetUpFromDef(9, itemDef, 1);
+  cEdChara def;
+  cChara with;
+  with.InitFromDef(1, def, &carried, 0, 0, 0, nullptr);
+  with.m_bOnScreen = 1;
+  with.m_nMarkCounter = 70;
+  with.m_Rect.m_nLeft = INT32_MAX - 10;
+  with.m_Rect.m_nTop = INT32_MIN + 10;
+  with.m_Rect.m_nWidth = 64;
+  with.m_DropItem.m_Rect.m_nWidth = INT32_MIN;
+  with.m_DropItem.m_Rect.m_nHeight = INT32_MAX;
+  with.DrawMarkIcon(nullptr);
+  EXPECT_EQ(with.m_nMarkCounter, 71);
+}
+
 // Every command of kind CMD_WAIT takes the HP away, as a damage command would.
 class cScopedKiller {
  public:

@@ -35,6 +35,16 @@ class ShotTest : public cPlayWorld {
     v.nLifetime = m_nLifetime;
     shot.SetUp(7, m_Owner, kind, def, v);
   }
+  // The database's only sword type: one frame of that size, a tenth of a second long.
+  static cDbSwordType& OneFrameSword(int width, int height) {
+    cDbSwordType type;
+    type.m_Frames.assign(1, cDbSwordFrame());
+    type.m_Frames[0].m_nWidth = width;
+    type.m_Frames[0].m_nHeight = height;
+    type.m_Frames[0].m_nTime = 1;
+    g_DataBase.m_SwordType.assign(1, type);
+    return g_DataBase.m_SwordType[0];
+  }
   // One sub-step as the frame drives a shot: 1 when it goes.
   static int Step(cShot& shot) {
     if (shot.Update()) return 1;
@@ -352,12 +362,7 @@ TEST_F(ShotTest, SwordFrameSizesWrapAt32Bits) {
   cScopedHeroes heroes;
   g_CharaList.clear();
   cChara& owner = g_CharaList.emplace_back(m_Owner);
-  cDbSwordType type;
-  type.m_Frames.assign(1, cDbSwordFrame());
-  type.m_Frames[0].m_nWidth = 0x40000010;
-  type.m_Frames[0].m_nHeight = 0x40000002;
-  type.m_Frames[0].m_nTime = 1;
-  g_DataBase.m_SwordType.assign(1, type);
+  OneFrameSword(0x40000010, 0x40000002);
   cEdShot def;
   def.m_nSizeFactor = 4;
   cShot sword;
@@ -366,6 +371,37 @@ TEST_F(ShotTest, SwordFrameSizesWrapAt32Bits) {
   EXPECT_EQ(sword.Update(), 0);
   EXPECT_EQ(sword.m_nWidth, 64);
   EXPECT_EQ(sword.m_nHeight, 8);
+  g_CharaList.clear();
+}
+
+// An owner whose box on the screen ends past the int range: the sword's place beside its
+// middle wraps at 32 bits, as the player's arithmetic did, to far before the map, where the
+// map's edge holds it (unwrapped it would lie past the map's far edge).
+TEST_F(ShotTest, ASwordBesideAnOwnerPastTheIntRangeWraps) {
+  cScopedHeroes heroes;
+  g_CharaList.clear();
+  cChara& owner = g_CharaList.emplace_back(m_Owner);
+  cDbSwordFrame& frame = OneFrameSword(24, 8).m_Frames[0];
+  cScopedGlobal<double> cameraX(ScrollAxisX().m_dPos, 0.0), cameraY(ScrollAxisY().m_dPos, 0.0);
+  owner.SetX(2e9);
+  owner.SetY(2e9);
+  owner.m_Rect.m_nWidth = owner.m_Rect.m_nHeight = INT32_MAX;
+  // The box starts 8 pixels in: 1999999992 + (INT32_MAX >> 1) wraps to -1221225481.
+  // In front the sword's middle stands level with the owner's, above its middle in line.
+  struct sCase {
+    int anchor;
+    bool across;  // the place along x, else along y
+  } cases[] = {{SWORD_ANCHOR_FRONT, false}, {SWORD_ANCHOR_ABOVE, true}};
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.anchor);
+    frame.m_nAnchor = c.anchor;
+    cEdShot def;
+    cShot sword;
+    Fire(sword, def, 0, 0, 0, 0, kSwordCmdKind);
+    sword.m_nOwnerNumber = owner.m_nNumber;
+    EXPECT_EQ(sword.Update(), 0);
+    EXPECT_EQ(c.across ? sword.m_dX : sword.m_dY, 0);
+  }
   g_CharaList.clear();
 }
 

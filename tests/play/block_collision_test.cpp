@@ -167,6 +167,25 @@ TEST_F(BlockTest, TheScreenBottomDefeatsAWalkingHeroAndHoldsAFlyingOne) {
   }
 }
 
+// A collision box offset at the bottom of the int range: the hero's place on the screen plus
+// the offset wraps at 32 bits, as the player's arithmetic did, and the edge is not met.
+TEST_F(BlockTest, TheScreenEdgesWrapAHeroPlacePlusAnOffsetAtTheEndOfTheRange) {
+  Build(1);
+  cHero& hero = g_Heroes.front();
+  scene.m_ScrollX.m_bAuto = scene.m_ScrollY.m_bAuto = 1;
+  scene.m_ScrollX.m_dPos = 320;
+  scene.m_ScrollY.m_dPos = 320;
+  Box(hero, 320, 320, 0, MOVE_FLY);
+  hero.m_Rect.m_nWidth = hero.m_Rect.m_nHeight = 16;
+  hero.m_Rect.m_nOffsetX = hero.m_Rect.m_nOffsetY = INT32_MIN;  // left and top: INT32_MIN
+  EXPECT_EQ(KeepInScreenX(hero), 0);
+  EXPECT_EQ(KeepInScreenY(hero), 0);
+  EXPECT_EQ(hero.m_bContactLeft, 0);
+  EXPECT_EQ(hero.m_bContactTop, 0);
+  EXPECT_EQ(hero.m_dX, 320);
+  EXPECT_EQ(hero.m_dY, 320);
+}
+
 TEST_F(BlockTest, AnItemBlockWaitsSixtyFramesUnlessTheHeroJumpsOrChangesFloor) {
   cRestore<ItemVector> items(g_CommonPalette.m_Items);
   cEdItem item;

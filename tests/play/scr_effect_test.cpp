@@ -152,6 +152,26 @@ TEST_F(ScreenEffect, NumbersFromTheTableWrapAt32Bits) {
   EXPECT_EQ(cEffectRecorder::Last("Lens")[1], INT32_MIN + 335.0);
 }
 
+// A hero whose box lies where its centre on the screen passes the end of the int range (a
+// camera at a wrapped scroll limit): the centre and what the zoom and the circle compute from
+// it wrap at 32 bits, as the player's arithmetic did.
+TEST_F(ScreenEffect, AHeroCentreBeyondTheIntRangeWrapsAt32Bits) {
+  cEffectRecorder recorder;
+  cHero& hero = g_Heroes.front();
+  hero.m_Rect.m_nLeft = INT32_MAX - 100;  // centre INT32_MAX - 84
+  scene.m_ScrEffect.Start(tables.Screen(SCR_EFFECT_ZOOM, {10, 1280, 1280}), 0, 0);
+  RunScreenEffect(&scene, 0);
+  // The 320-wide view from INT32_MAX - 244 ends past the range: wrapped, it stays there.
+  EXPECT_EQ(cEffectRecorder::Last("BltStretch").args,
+            (std::vector<double>{-1, 0, 0, 640, 480, 68, INT32_MAX - 244.0, 136, 320, 240, 1}));
+  hero.m_Rect.m_nLeft = INT32_MAX - 10;  // centre INT32_MIN + 5
+  scene.m_ScrEffect.Start(tables.Screen(SCR_EFFECT_CIRCLE, {10, 640, 0, 0}), 0, 0);
+  RunScreenEffect(&scene, 0);
+  EXPECT_EQ(cEffectRecorder::Last("Circle").args,
+            (std::vector<double>{-1, INT32_MIN + 5.0, 256, INT32_MIN + 635.0, 256, 640, 1, 67,
+                                 INT32_MIN + 5.0, 256, 0}));
+}
+
 // ... and every kind draws the extremes of every parameter without fault.
 TEST_F(ScreenEffect, TheExtremesOfTheTableDrawWithoutFault) {
   for (int extreme : {INT32_MAX, INT32_MIN})

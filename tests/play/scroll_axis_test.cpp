@@ -46,6 +46,9 @@ TEST(ScrollAxisTest, ClampAndLimits) {
       {320, 1600, 960, 960, 1},    // exactly at max - screen
       {320, 1600, 959.5, 959.5, 0},
       {320, 700, 500, 320, 1},     // a range narrower than the screen
+      // Limits wrapped to the bottom of the int range: the place below the upper limit wraps
+      // at 32 bits too, as the player's arithmetic did.
+      {INT32_MIN, INT32_MIN + 320, 0, 2147483328.0, 1},
   };
   for (const Case& c : cases) {
     x.m_nMin = c.min;

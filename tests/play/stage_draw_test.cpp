@@ -267,6 +267,30 @@ TEST_F(FlashDraw, DirectDrawDropsTheChangeExceptAt8BitsWhereThePaletteBlends) {
   std::copy(std::begin(work), std::end(work), g_WorkPalette);
 }
 
+// A strength beyond what the level holds leaves the level at INT32_MIN (full colour); the
+// return to normal after it fades from there in 32-bit arithmetic, which wraps: the level stays
+// at INT32_MIN to its end, where the change ends and the screen is back at once.
+TEST_F(FlashDraw, AReturnFromAStrengthBeyondTheLevelsRangeWrapsAt32Bits) {
+  Init(1, 32);
+  for (int strength : {842'200'000, INT32_MAX, -842'200'000, INT32_MIN}) {
+    SCOPED_TRACE(strength);
+    sFlash flash;
+    const int change[8] = {255, 0, 0, strength, 0, 1, 0, 0};  // over 0.1 s
+    SetFlash(flash, change);
+    for (int i = 0; i <= 6; ++i) DrawFlashOn(flash, &BackBuffer, 0);
+    EXPECT_EQ(flash.m_nLevel, INT32_MIN);
+    const int back[8] = {0, 0, 0, 0, 1, 1, 0, 0};  // back to normal in 0.1 s
+    SetFlash(flash, back);
+    EXPECT_EQ(flash.m_nSavedLevel, INT32_MIN);
+    for (int i = 0; i <= 6; ++i) {
+      EXPECT_TRUE(flash.m_bActive) << i;
+      EXPECT_EQ(FlashLevel(flash), INT32_MIN) << i;
+      DrawFlashOn(flash, &BackBuffer, 0);
+    }
+    EXPECT_FALSE(flash.m_bActive);
+  }
+}
+
 // At 8 bits a change counts as in effect by its tint, which only a new change sets: a second
 // back-to-normal after the first has ended is taken again.
 TEST_F(FlashDraw, At8BitsTheTintOutlastsABackToNormal) {

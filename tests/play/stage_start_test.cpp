@@ -62,11 +62,15 @@ TEST_F(StageStartTest, TakesTheNewestVariantAndSetsUpFreePlay) {
   struct sCase {
     int testPlay;
     int unlimited;
+    int start;
     int entryLives, lives;
   };
-  for (const sCase& c : {sCase{0, 0, 3, 2}, sCase{1, 0, 999999, 999999}, sCase{0, 1, 999999, 999999}}) {
+  // The lives below the start count wrap at 32 bits, as the player's arithmetic did.
+  for (const sCase& c : {sCase{0, 0, 3, 3, 2}, sCase{1, 0, 3, 999999, 999999},
+                         sCase{0, 1, 3, 999999, 999999},
+                         sCase{0, 0, INT32_MIN, INT32_MIN, INT32_MAX}}) {
     g_bTestPlay = c.testPlay;
-    g_SystemData.m_nStartLives[2] = 3;
+    g_SystemData.m_nStartLives[2] = c.start;
     g_SystemData.m_bUnlimitedLives[2] = c.unlimited;
     g_PlayData.m_nTotalScore = 1234;
     ASSERT_EQ(StartStageFile("a.stg4", 1), 1);

@@ -1,6 +1,9 @@
 #include "shell/challenge_scene.h"
 
+#include <filesystem>
+
 #include "media/palette.h"
+#include "project/stage.h"
 #include "menu_scene_fixture.h"
 
 namespace {
@@ -61,6 +64,35 @@ TEST_F(ChallengeScene, PositionAndScrollComeBackAndAMissingStageStays) {
   scene.FadeOut();
   EXPECT_EQ(g_SceneManager.m_nScene, SCENE_TITLE);
   EXPECT_EQ(g_SceneManager.m_nPrevScene, SCENE_CHALLENGE);
+}
+
+// A challenge starts with the project's lives for the mode; the lives below the start count
+// wrap at 32 bits, as the player's arithmetic did.
+TEST_F(ChallengeScene, AStartTakesTheLivesOfTheMode) {
+  std::filesystem::create_directories("data/stg4");
+  cStage stage;
+  stage.m_PlacedCharas.resize(1);
+  stage.m_PlacedCharas[0].m_nControl = 0;  // the hero
+  stage.m_PlacedCharas[0].m_sGraphic = 1;
+  ASSERT_EQ(stage.SaveFile("data\\stg4\\c01-1.stg4_001"), 1);
+  g_SystemData.m_bChallengeAllOpen = 1;
+  g_SystemData.m_nChallengeCount = 1;
+  struct sCase {
+    int unlimited, start, entryLives, lives;
+  } cases[] = {{1, 3, 999999, 999999}, {0, 3, 3, 2}, {0, INT32_MIN, INT32_MIN, INT32_MAX}};
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.start);
+    g_SystemData.m_bUnlimitedLives[PLAY_MODE_CHALLENGE] = c.unlimited;
+    g_SystemData.m_nStartLives[PLAY_MODE_CHALLENGE] = c.start;
+    cChallengeScene scene;
+    scene.Init();
+    scene.m_nPhase = CHALLENGE_MAIN;
+    Press(KEY_BUTTON1);
+    scene.Main();
+    ASSERT_EQ(scene.m_nPhase, CHALLENGE_FADEOUT);
+    EXPECT_EQ(g_PlayData.m_nEntryLives, c.entryLives);
+    EXPECT_EQ(g_PlayData.m_nLives, c.lives);
+  }
 }
 
 TEST_F(ChallengeScene, RankingButtonFollowsTheProjectSwitch) {

@@ -40,7 +40,8 @@ TEST_F(TitleScene, NewStoryLivesAndStart) {
   g_WorldMap.m_nStartY = 5;
   struct sCase {
     int unlimited, start, entryLives, lives;
-  } cases[] = {{1, 3, 999999, 999999}, {0, 3, 3, 2}, {0, 1, 1, 0}};
+  } cases[] = {{1, 3, 999999, 999999}, {0, 3, 3, 2}, {0, 1, 1, 0},
+               {0, INT32_MIN, INT32_MIN, INT32_MAX}};  // wraps at 32 bits
   for (const sCase& c : cases) {
     g_SystemData.m_bUnlimitedLives[PLAY_MODE_STORY] = c.unlimited;
     g_SystemData.m_nStartLives[PLAY_MODE_STORY] = c.start;

@@ -214,6 +214,46 @@ TEST_F(WorldMapScene, BackgroundPictureOnlyWhereItExists) {
   EXPECT_EQ(outside, before);
 }
 
+// A start so far off the map that the background picture's place in pixels wraps at 32 bits:
+// its place and size wrap again where they meet the screen's and the picture's sizes, as the
+// player's 32-bit arithmetic did.
+TEST_F(WorldMapScene, AStartFarOffTheMapWrapsThePicturesPlaceAndSizeAt32Bits) {
+  constexpr std::uint32_t kGreen = 0x00FF00;
+  WriteBytes("bmp/Back.bmp", MakeBmp(400, 200, 24, std::vector<std::uint32_t>(400 * 200, kGreen)));
+  g_WorldMap.m_bBackPicture = 1;
+  g_WorldMap.m_strBackPicture = "bmp\\Back.bmp";
+  g_WorldMap.m_nBackColor = 16;
+  constexpr int k = 1 << 26;  // a view this many cells off is 2^31 pixels off
+  struct sCase {
+    int x, y;
+    bool shown;
+  } cases[] = {
+      {0, 0, true},  // the view (-9, -7): the picture shows
+      {9 - k, 0, false},     {9 - k - 19, 0, false}, {9 - k - 20, 0, false},
+      {9 - k - 21, 0, false}, {0, 7 - k, false},     {0, 7 - k - 15, false},
+      {9 + k, 0, false},     {9 + k + 12, 0, false}, {0, 7 + k, false},
+      {0, 7 + k + 6, false}, {9 - k, 7 - k, false},
+      // The view wraps to (INT32_MAX - 8, INT32_MAX - 6), whose pixels wrap to (-288, -224):
+      // part of the picture shows.
+      {INT32_MIN, INT32_MIN, true},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    cWorldMapScene scene;
+    g_SceneManager.m_nPrevScene = SCENE_TITLE;
+    g_PlayData.m_nMapX = c.x;
+    g_PlayData.m_nMapY = c.y;
+    scene.Init();
+    ASSERT_FALSE(platform::IsCloseRequested());
+    DDSURFACEDATA& map = g_SystemSurface[kSurfMapWork];
+    ASSERT_NE(map.Pixels(), nullptr);
+    int green = 0;
+    for (int y = 0; y < map.nHeight; ++y)
+      for (int x = 0; x < map.nWidth; ++x) green += (map.Pixels()->Get(x, y) & 0xFFFFFF) == kGreen;
+    EXPECT_EQ(green > 0, c.shown) << green;
+  }
+}
+
 // A point's place and icon and a tile's chip from the file are multiplied into pixels in
 // 32 bits, wrapping; the extremes draw without fault.
 TEST_F(WorldMapScene, PlacesIconsAndChipsFromTheFileWrapAt32Bits) {

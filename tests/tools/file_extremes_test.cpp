@@ -1,17 +1,19 @@
 // Every field that the game's other files hold (System.dat, WorldMap.dat, the database tables,
 // the common palette, Option.dat, KeyConfig.dat, a story save, a replay and Window.dat) set to
 // the ends of its range (both ends of its width, the one after the lowest, -1, 0 and 1; NaN,
-// the infinities, +-1e300 and +-3e9 for a double), the file written, and the player started on
-// it and played from the title into a stage: a new story over the world map, a continued story
-// from the save, or the replay from the title. Under the sanitizers any arithmetic that a
-// value carries out of range stops the run.
+// the infinities, +-1e300 and +-3e9 for a double) and, for a 32-bit field or a double, to the
+// values a step short of it that the game's arithmetic carries out (see range_ends.h), the
+// file written, and the player started on it and played from the title into a stage: a new story
+// over the world map, a continued story from the save, or the replay from the title. Under the
+// sanitizers any arithmetic that a value carries out of range stops the run.
 //
 // A start and the way to the stage cost some hundred frames, far more than the field's value
 // itself: the fields of one file are played in groups, all of a group at the same end of
 // their ranges at once. A group that does not reach the stage's play is split in halves until
 // the field that stops it plays alone, so every value of every field plays as far as it lets
 // the game go. The fields the way itself depends on (the map's places, the keys) play alone
-// from the start, or in the sanitizer build together in one group per end.
+// from the start, or in the sanitizer build together in one group per value (the map's size,
+// which can have the file refused, apart from the places, which need it read).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +23,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -62,48 +65,26 @@ constexpr int kPlayFrames = kSanitizedBuild ? 4 : 20;
 // sanitizer build sets every field of the file at once.
 constexpr std::size_t kGroupSize = kSanitizedBuild ? SIZE_MAX : 512;
 
-struct sField {
-  void* p;
-  int size;  // bytes: 1, 2, 4, or 8 for a double
-  std::string name;
+// A value of the table: the k-th end of a field's range, or the k-th step short of it.
+struct sValue {
+  bool step;
+  std::size_t k;
 };
 
-// The doubles' ends.
-const std::vector<double>& DoubleEnds() {
-  static const std::vector<double> ends = {std::numeric_limits<double>::quiet_NaN(),
-                                           std::numeric_limits<double>::infinity(),
-                                           -std::numeric_limits<double>::infinity(),
-                                           1e300,
-                                           -1e300,
-                                           3e9,
-                                           -3e9};
-  return ends;
-}
-
-// The number of ends a field of that size takes.
-std::size_t EndCount(int size) { return size == 8 ? DoubleEnds().size() : RangeEnds(size).size(); }
-
-void PutEnd(const sField& field, std::size_t end) {
-  if (field.size == 8) {
-    std::memcpy(field.p, &DoubleEnds()[end], sizeof(double));
-  } else {
-    PutLowBytes(field.p, field.size, RangeEnds(field.size)[end]);
-  }
-}
-
-std::string DescribeEnd(const sField& field, std::size_t end) {
-  if (field.size == 8) return field.name + " = " + std::to_string(DoubleEnds()[end]);
-  const std::uint32_t bits = RangeEnds(field.size)[end];
-  std::int32_t value = static_cast<std::int32_t>(bits);
-  if (field.size == 2) value = static_cast<std::int16_t>(bits);
-  if (field.size == 1) value = static_cast<std::int8_t>(bits);
-  return field.name + " = " + std::to_string(value);
+// Sets field to that value and says what it set; false when the field has no such value.
+bool PutValue(const sFileField& field, sValue value, std::string& said) {
+  const std::vector<sFieldValue> values = FieldValuesOf(field.size);
+  const std::size_t at = FieldValueIndex(field.size, value.step, value.k);
+  if (at >= values.size()) return false;
+  std::memcpy(field.p, values[at].bytes, static_cast<std::size_t>(field.size));
+  said += field.name + " = " + values[at].text + "; ";
+  return true;
 }
 
 // Gathers the fields of records and lists.
 class cFields {
  public:
-  std::vector<sField> out;
+  std::vector<sFileField> out;
 
   void Bound(cFileData& record, const std::string& name) {
     record.SetupItems(kDataVersion);
@@ -189,12 +170,15 @@ class cFileKind {
   // The working copy back to the base contents.
   virtual void Reset() = 0;
   // The working copy's fields.
-  virtual std::vector<sField> Fields() = 0;
+  virtual std::vector<sFileField> Fields() = 0;
   // Writes the working copy over the game's file. False when it cannot.
   virtual bool Save() = 0;
   // Whether the field of that name is known to keep the game from its way into the stage at
   // some of its ends (the way's own places and keys): it plays alone.
   virtual bool Stops(const std::string& /*name*/) const { return false; }
+  // Of the fields of the way, the sanitizer build plays together those of one group: a field
+  // that has the whole file refused plays apart from the places that need the file read.
+  virtual int WayGroup(const std::string& /*name*/) const { return 0; }
 };
 
 // A file of one record, read and written as the program does.
@@ -205,7 +189,7 @@ class cRecordKind : public cFileKind {
   cRecordKind(std::string path, Walk walk) : m_strPath(std::move(path)), m_Walk(std::move(walk)) {}
   bool LoadBase() override { return m_Base.LoadFile(m_strPath) == 1; }
   void Reset() override { m_Work = m_Base; }
-  std::vector<sField> Fields() override {
+  std::vector<sFileField> Fields() override {
     cFields fields;
     fields.Bound(m_Work, "record");
     m_Walk(fields, m_Work);
@@ -253,6 +237,13 @@ class cWorldMapKind : public cRecordKind<cWorldMapData> {
                         f.Records(point.m_Links, at + " link");
                       });
         }) {}
+  // The sample's map with a background picture, whose place is computed from the view.
+  bool LoadBase() override {
+    if (!cRecordKind::LoadBase()) return false;
+    m_Base.m_bBackPicture = 1;
+    m_Base.m_strBackPicture = "bmp\\Title.bmp";
+    return true;
+  }
   // Written as the file holds it: the editor's writer would first bring the values into the
   // map (and walk every cell of a map of any size).
   bool Save() override {
@@ -277,6 +268,10 @@ class cWorldMapKind : public cRecordKind<cWorldMapData> {
         "point 0 link 0 field 10", "point 0 link 0 field 11", "point 0 link 0 field 12",
         "point 0 link 0 field 13"};
     return kWay.count(name) != 0;
+  }
+  // The map's size (a map of no size or too large is refused) apart from its places.
+  int WayGroup(const std::string& name) const override {
+    return name == "record field 0" || name == "record field 1";
   }
 };
 
@@ -319,7 +314,7 @@ class cDatabaseKind : public cFileKind {
  public:
   bool LoadBase() override { return m_Base.Load() == 1; }
   void Reset() override { m_Work = m_Base; }
-  std::vector<sField> Fields() override {
+  std::vector<sFileField> Fields() override {
     cFields f;
     f.Records(m_Work.m_AnimeSet, "anime set", [&f](cDbAnimeSet& set, const std::string& at) {
       f.WithFrames(set.m_Anime, at + " anime");
@@ -360,7 +355,7 @@ class cKeyConfigKind : public cFileKind {
     return true;
   }
   void Reset() override { m_Work = m_Base; }
-  std::vector<sField> Fields() override {
+  std::vector<sFileField> Fields() override {
     cFields f;
     for (int i = 0; i < kKeyBindCount; ++i) {
       const std::string at = "binding " + std::to_string(i);
@@ -406,7 +401,7 @@ class cStoryKind : public cFileKind {
   eRoute Route() const override { return ROUTE_CONTINUE; }
   bool LoadBase() override { return m_Base.LoadFile(MakeStorySlotPath(0)) == 1; }
   void Reset() override { m_Work = m_Base; }
-  std::vector<sField> Fields() override {
+  std::vector<sFileField> Fields() override {
     cFields f;
     WalkProgress(f, m_Work, "progress");
     return f.out;
@@ -442,7 +437,7 @@ class cReplayKind : public cFileKind {
     m_Log = m_BaseLog;
     m_Progress = m_BaseProgress;
   }
-  std::vector<sField> Fields() override {
+  std::vector<sFileField> Fields() override {
     cFields f;
     f.Bound(m_Log, "key log");
     f.Values(m_Log.m_DirWords, "direction word");
@@ -603,15 +598,12 @@ class FileExtremes : public ::testing::TestWithParam<eFile> {
 
   // The fields of group at their end `end`, played together; a group that does not reach the
   // stage is split in halves.
-  void PlayGroup(const std::vector<std::size_t>& group, std::size_t end, sTally& tally,
+  void PlayGroup(const std::vector<std::size_t>& group, sValue end, sTally& tally,
                  bool split = true) {
     m_pKind->Reset();
-    const std::vector<sField> fields = m_pKind->Fields();
+    const std::vector<sFileField> fields = m_pKind->Fields();
     std::string values;
-    for (std::size_t i : group) {
-      PutEnd(fields[i], end);
-      values += DescribeEnd(fields[i], end) + "; ";
-    }
+    for (std::size_t i : group) PutValue(fields[i], end, values);
     ASSERT_TRUE(m_pKind->Save()) << values;
     SCOPED_TRACE(values);
     if (Play(m_nSeed++, m_nBound, tally)) {
@@ -657,13 +649,13 @@ TEST_P(FileExtremes, EveryFieldAtEveryEndPlaysIntoAStage) {
   m_nBound = m_nRouteFrames + 60;
 
   m_pKind->Reset();
-  const std::vector<sField> fields = m_pKind->Fields();
+  const std::vector<sFileField> fields = m_pKind->Fields();
   ASSERT_FALSE(fields.empty());
   // The n-th end of every field at once, in groups: the lowest values of all widths together,
-  // and so on. The fields that stopped the way at an earlier end play alone first. The fields
-  // that the file's kind names as the way itself play alone too; the sanitizer build plays
-  // them together, as far as they let the game go (the map, the keys), so that its time goes
-  // to the values that reach the stage.
+  // and so on, then the n-th step short of the range of every field that takes it. The fields that
+  // stopped the way at an earlier end play alone first. The fields that the file's kind names as
+  // the way itself play alone too; the sanitizer build plays them together, as far as they let the
+  // game go (the map, the keys), so that its time goes to the values that reach the stage.
   std::set<std::size_t> way;
   std::size_t wayFields = 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -671,21 +663,25 @@ TEST_P(FileExtremes, EveryFieldAtEveryEndPlaysIntoAStage) {
     ++wayFields;
     (kSanitizedBuild ? way : m_Alone).insert(i);
   }
-  for (std::size_t end = 0; end < DoubleEnds().size(); ++end) {
-    std::vector<std::size_t> having, wayGroup;
+  std::vector<sValue> ends;
+  for (std::size_t k = 0; k < MostRangeEnds(); ++k) ends.push_back({false, k});
+  for (std::size_t k = 0; k < MostRangeSteps(); ++k) ends.push_back({true, k});
+  for (const sValue end : ends) {
+    std::vector<std::size_t> having;
+    std::map<int, std::vector<std::size_t>> wayGroups;
     const std::set<std::size_t> alone = m_Alone;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (end >= EndCount(fields[i].size)) continue;
+      const int size = fields[i].size;
+      if (FieldValueIndex(size, end.step, end.k) >= FieldValuesOf(size).size()) continue;
       if (way.count(i))
-        wayGroup.push_back(i);
+        wayGroups[m_pKind->WayGroup(fields[i].name)].push_back(i);
       else if (alone.count(i))
         ASSERT_NO_FATAL_FAILURE(PlayGroup({i}, end, tally));
       else
         having.push_back(i);
     }
-    if (!wayGroup.empty()) {
+    for (const auto& [group, wayGroup] : wayGroups)
       ASSERT_NO_FATAL_FAILURE(PlayGroup(wayGroup, end, tally, false));
-    }
     for (std::size_t first = 0; first < having.size(); first += kGroupSize) {
       const std::size_t last =
           having.size() - first <= kGroupSize ? having.size() : first + kGroupSize;

@@ -1,10 +1,11 @@
 // Every value a stage file holds (see stage_field_walk.h), set to the ends of its range (and
-// -1, 0, 1; a double to what no 32-bit integer holds), four fields to a case, then the stage
-// loaded as the player loads it and played in the real player on the sample game's pictures
-// with random keys: the hero, characters with every character effect on sheets with their own
-// cell size, a command of every kind, shots carrying items, summons, items and image layers
-// are all in view. Under the sanitizers any arithmetic that a value can carry out of range
-// stops the run, and the case it stopped in is printed.
+// -1, 0, 1; a double to what no 32-bit integer holds), four fields to a case, and each 32-bit
+// value or double also to the values a step short of the range (see range_ends.h), eight to a
+// case; then the stage loaded as the player loads it and played in the real player on the
+// sample game's pictures with random keys: the hero, characters with every character effect on
+// sheets with their own cell size, a command of every kind, shots carrying items, summons, items
+// and image layers are all in view. Under the sanitizers any arithmetic that a value can carry out
+// of range stops the run, and the case it stopped in is printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,9 +66,10 @@ constexpr int kFrames = kSanitizedBuild ? 6 : 32;
 constexpr int kShards = kSanitizedBuild ? 8 : 4;
 // Fields set at once in one case: loading and setting up the stage costs a case most of its
 // time. A sanitizer's report names the code, and the case it stopped in names the fields.
-constexpr int kBatch = 4;
-// The most ends a field has (a double's).
-constexpr int kMostEnds = 7;
+// Values a step short of the range end up out of it only through arithmetic of the game's, so
+// more of them share a case.
+constexpr std::size_t kBatch = 4;
+constexpr std::size_t kStepBatch = 8;
 // Tenths of a second after which the commands that end a character's or the stage's play run:
 // in the last frames of a case.
 constexpr int kLastFrames = (kFrames - 2) / 6;
@@ -100,37 +102,6 @@ cEdCmd ShotCommand(int kind, int count) {
   s.m_nSummonPalette = SUMMON_STAGE;
   s.m_sSummonIndex = 1;
   return cmd;
-}
-
-// One value a case puts into a field: its bytes and how a report names it.
-struct sEnd {
-  std::uint8_t bytes[8];
-  std::string text;
-};
-
-// The ends of a field's range (and -1, 0, 1); for a double, what no 32-bit integer holds.
-std::vector<sEnd> EndsOf(int size) {
-  std::vector<sEnd> ends;
-  if (size == 8) {
-    for (double value : RangeEndDoubles()) {
-      sEnd& end = ends.emplace_back();
-      std::memcpy(end.bytes, &value, 8);
-      char text[32];
-      std::snprintf(text, sizeof text, "%g", value);
-      end.text = text;
-    }
-    return ends;
-  }
-  for (std::uint32_t value : RangeEnds(size)) {
-    sEnd& end = ends.emplace_back();
-    PutLowBytes(end.bytes, size, value);
-    const std::uint32_t sign = std::uint32_t{1} << (8 * size - 1);
-    const std::int64_t signedValue =
-        size == 4 ? static_cast<std::int32_t>(value)
-                  : static_cast<std::int64_t>(value ^ sign) - static_cast<std::int64_t>(sign);
-    end.text = std::to_string(signedValue);
-  }
-  return ends;
 }
 
 // The case being played, printed when a sanitizer stops the run: its report names the code,
@@ -188,10 +159,22 @@ cEdChara CommandCarrier() {
       // the button: the keys a case holds do not change while the game stands still.
       if (kind == CMD_MESSAGE) cmd.m_Params[6] = 2;
       if (kind == CMD_PICTURE) cmd.m_Params[8] = 2;
+      // A screen colour change at half strength, and at once back to normal: a colour over the
+      // whole screen in every frame would cost the sanitizer build more than the rest of a case.
+      if (kind == CMD_SCREEN_COLOR) cmd.m_Params[3] = 50;
       // Each runs once a case: a wait that stops the game runs paced, in real time.
       const cEdCmd rest = Command(CMD_WAIT, 100);
       cEdFlow flow = pass == 0 ? AlwaysFlow({cmd, rest})
                                : AlwaysFlow({Command(CMD_WAIT, kLastFrames), cmd, rest});
+      // All but the last kinds run once more in the same step, from the next flow, so that what
+      // the first left (a value carried far, a state) meets the second: the walk varies the
+      // first of a kind, the second keeps its values.
+      if (pass == 0 && kind != CMD_GAME_WAIT) {
+        cEdCmd again = cmd;
+        if (kind == CMD_SCREEN_COLOR) again.m_Params[4] = 1;
+        carrier.m_Flows.push_back(flow);
+        flow = AlwaysFlow({again, rest});
+      }
       // The game wait, whose every run stops the game for some frames of real time, is loaded
       // and checked but runs only when stage variable 0 is 1 (never, here).
       if (kind == CMD_GAME_WAIT) {
@@ -319,6 +302,10 @@ cStage BaseStage() {
   }
   st.m_BackLayers[2].m_nPass = 1;
   st.m_BackLayers[2].m_bAutoX = st.m_BackLayers[2].m_bAutoY = 1;
+  // Names of stage variables, one of them empty.
+  st.m_VarNames.resize(3);
+  st.m_VarNames[0].m_strName = "残り時間";
+  st.m_VarNames[2].m_strName = "key";
   return st;
 }
 
@@ -425,22 +412,23 @@ class StageExtremes : public ::testing::TestWithParam<int> {
   }
 
   // The base stage with each field of the batch (numbered as the walk numbers them) set to
-  // its end number end, played, and the fields put back. The number of fields set (a double
-  // has more ends than an integer): 0 plays nothing.
-  int PlayCase(const std::vector<std::size_t>& batch, int end, std::uint32_t seed, sSeen& seen) {
+  // the k-th end of its range or the k-th step short of it, played, and the fields put back.
+  // The number of fields set (a double has more ends than an integer, a narrow integer no
+  // steps): 0 plays nothing.
+  int PlayCase(const std::vector<std::size_t>& batch, bool step, std::size_t k, std::uint32_t seed,
+               sSeen& seen) {
     std::string name;
-    std::vector<std::pair<const sStageField*, std::uint64_t>> kept;
+    std::vector<std::pair<const sFileField*, std::uint64_t>> kept;
     for (std::size_t i : batch) {
-      const sStageField& field = m_Walk->Fields()[i];
-      const std::vector<sEnd> ends = EndsOf(field.size);
-      if (end >= static_cast<int>(ends.size())) continue;
+      const sFileField& field = m_Walk->Fields()[i];
+      const std::vector<sFieldValue> values = FieldValuesOf(field.size);
+      const std::size_t at = FieldValueIndex(field.size, step, k);
+      if (at >= values.size()) continue;
       std::uint64_t old = 0;
       std::memcpy(&old, field.p, static_cast<std::size_t>(field.size));
       kept.emplace_back(&field, old);
-      std::memcpy(field.p, ends[static_cast<std::size_t>(end)].bytes,
-                  static_cast<std::size_t>(field.size));
-      name += (kept.size() > 1 ? "; " : "") + field.name + " = " +
-              ends[static_cast<std::size_t>(end)].text;
+      std::memcpy(field.p, values[at].bytes, static_cast<std::size_t>(field.size));
+      name += (kept.size() > 1 ? "; " : "") + field.name + " = " + values[at].text;
     }
     if (kept.empty()) return 0;
     SCOPED_TRACE(name);
@@ -469,38 +457,47 @@ TEST_P(StageExtremes, EveryFieldAtEveryEndLoadsAndPlays) {
   EXPECT_GE(base.items, 1);
   EXPECT_GE(base.effects, 3);
   for (int i = 1; i <= 2; ++i) EXPECT_GT(g_SystemSurface[kFirstLayerSurface + i].nWidth, 0);
+  // The second command of a kind ran: the screen colour is on its way back to normal.
+  EXPECT_EQ(g_pPlayScene->m_Flash.m_bBackToNormal, 1);
 
   const std::size_t count = m_Walk->Fields().size();
-  // The shard's fields, in batches of fields a third of the shard's list apart.
   std::vector<std::size_t> mine;
   for (std::size_t i = static_cast<std::size_t>(GetParam()); i < count; i += kShards)
     mine.push_back(i);
   ASSERT_FALSE(mine.empty());
-  const std::size_t batches = (mine.size() + kBatch - 1) / kBatch;
   std::uint32_t seed = 1;
   int cases = 0, alone = 0, values = 0, played = 0;
   sSeen all;
-  for (std::size_t b = 0; b < batches; ++b) {
-    std::vector<std::size_t> batch;
-    for (std::size_t k = b; k < mine.size(); k += batches) batch.push_back(mine[k]);
-    for (int end = 0; end < kMostEnds; ++end) {
-      sSeen seen;
-      const int set = PlayCase(batch, end, seed++, seen);
-      if (set == 0) continue;
-      ++cases;
-      values += set;
-      // A value that stops the stage from playing could hide what the others do: each is
-      // played again alone.
-      if (set > 1 && (seen.refused > 0 || seen.frames == 0)) {
-        for (std::size_t field : batch) {
-          sSeen one;
-          alone += PlayCase({field}, end, seed++, one);
-          seen.Add(one);
-        }
+  for (bool step : {false, true}) {
+    for (std::size_t k = 0; k < (step ? MostRangeSteps() : MostRangeEnds()); ++k) {
+      // The shard's fields that take this value, in batches of fields far apart in the list.
+      std::vector<std::size_t> having;
+      for (std::size_t i : mine) {
+        const int size = m_Walk->Fields()[i].size;
+        if (FieldValueIndex(size, step, k) < FieldValuesOf(size).size()) having.push_back(i);
       }
-      if (HasFatalFailure()) return;
-      played += seen.frames > 0;
-      all.Add(seen);
+      const std::size_t most = step ? kStepBatch : kBatch;
+      const std::size_t batches = (having.size() + most - 1) / most;
+      for (std::size_t b = 0; b < batches; ++b) {
+        std::vector<std::size_t> batch;
+        for (std::size_t i = b; i < having.size(); i += batches) batch.push_back(having[i]);
+        sSeen seen;
+        const int set = PlayCase(batch, step, k, seed++, seen);
+        ++cases;
+        values += set;
+        // A value that stops the stage from playing could hide what the others do: each is
+        // played again alone.
+        if (set > 1 && (seen.refused > 0 || seen.frames == 0)) {
+          for (std::size_t field : batch) {
+            sSeen one;
+            alone += PlayCase({field}, step, k, seed++, one);
+            seen.Add(one);
+          }
+        }
+        if (HasFatalFailure()) return;
+        played += seen.frames > 0;
+        all.Add(seen);
+      }
     }
   }
   NameCase("");
@@ -525,6 +522,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, StageExtremes, ::testing::Range(0, kShards), Sh
 // what the cases are meant to vary.
 TEST(StageFieldWalk, AccountsForEveryByteOfTheFileAndCoversEveryKind) {
   cStage stage = BaseStage();
+  // Records whose only value is a name count too.
+  ASSERT_EQ(stage.m_VarNames.size(), 3u);
   const cStageFieldWalk walk(stage);
   cDataFile file("walk");
   file.WriteInt(kDataVersion);
@@ -533,7 +532,7 @@ TEST(StageFieldWalk, AccountsForEveryByteOfTheFileAndCoversEveryKind) {
 
   std::set<std::string> names;
   int doubles = 0;
-  for (const sStageField& field : walk.Fields()) {
+  for (const sFileField& field : walk.Fields()) {
     names.insert(field.name);
     doubles += field.size == 8;
   }

@@ -25,12 +25,7 @@
 #include "content/shot.h"
 #include "foundation/file_data.h"
 #include "project/stage.h"
-
-struct sStageField {
-  void* p = nullptr;
-  int size = 0;  // bytes: 1, 2 or 4 for an integer, 8 for a double
-  std::string name;
-};
+#include "tests/support/range_ends.h"
 
 class cStageFieldWalk {
  public:
@@ -59,7 +54,7 @@ class cStageFieldWalk {
     m_nBytes += 4;  // the trailer
   }
 
-  const std::vector<sStageField>& Fields() const { return m_Fields; }
+  const std::vector<sFileField>& Fields() const { return m_Fields; }
   // The bytes of the file the walk accounts for.
   std::size_t Bytes() const { return m_nBytes; }
   // Values counted but not varied, their name having been varied elsewhere.
@@ -161,7 +156,7 @@ class cStageFieldWalk {
     }
   }
 
-  std::vector<sStageField> m_Fields;
+  std::vector<sFileField> m_Fields;
   std::set<std::string> m_Seen;
   std::size_t m_nBytes = 4;  // the header
   int m_nRepeats = 0;
