@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "content/shot.h"
 #include "foundation/file_data.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
@@ -13,13 +14,17 @@
 #include "platform/thread_messages.h"
 #include "platform/video.h"
 #include "platform/vorbis_trial.h"
+#include "play/input.h"
 #include "play/play_scene.h"
 #include "play/replay_log.h"
 #include "play/requests.h"
 #include "play/scene_manager.h"
+#include "project/option_data.h"
 #include "project/play_data.h"
+#include "project/ranking.h"
 #include "project/stage.h"
 #include "project/system_bitmaps.h"
+#include "project/system_ini.h"
 #include "shell/entry.h"
 #include "shell/main_window.h"
 #include "shell/menu_scene.h"
@@ -44,6 +49,33 @@ int AnswerBox(const std::string& text, const std::string&, int type) {
 
 }  // namespace
 
+struct cHeadlessRun::sProgramRecords {
+  cOptionData option;
+  cPlayData play, playAtStart, prevPlayAtStart;
+  cRanking ranking;
+  cKeyConfig keys;
+  sSystemIni systemIni;
+  int bTestPlay = 0, bEditorLaunch = 0, nPlaybackReplayVersion = 0;
+
+  static sProgramRecords Take() {
+    return {g_OptionData,   g_PlayData,  g_PlayDataAtStart, g_PrevPlayDataAtStart,
+            g_Ranking,      g_KeyConfig, g_SystemIni,       g_bTestPlay,
+            g_bEditorLaunch, g_nPlaybackReplayVersion};
+  }
+  void Put() const {
+    g_OptionData = option;
+    g_PlayData = play;
+    g_PlayDataAtStart = playAtStart;
+    g_PrevPlayDataAtStart = prevPlayAtStart;
+    g_Ranking = ranking;
+    g_KeyConfig = keys;
+    g_SystemIni = systemIni;
+    g_bTestPlay = bTestPlay;
+    g_bEditorLaunch = bEditorLaunch;
+    g_nPlaybackReplayVersion = nPlaybackReplayVersion;
+  }
+};
+
 cHeadlessRun::cHeadlessRun() : m_pTrialOutcome(std::make_unique<platform::cTrialOutcomeScope>()) {
   g_nClockMs = 1000;
   g_Messages.clear();
@@ -56,8 +88,8 @@ cHeadlessRun::cHeadlessRun() : m_pTrialOutcome(std::make_unique<platform::cTrial
   platform::DiscardThreadMessages();
   platform::ReleaseAllKeys();
   for (const cBmpInfo& info : g_SystemBmpInfo) m_SystemBmpFiles.push_back(info.szFile);
-  m_nTestPlayBefore = g_bTestPlay;
-  g_bTestPlay = 0;
+  m_pRecordsBefore = std::make_unique<sProgramRecords>(sProgramRecords::Take());
+  sProgramRecords().Put();
 }
 
 cHeadlessRun::~cHeadlessRun() {
@@ -79,7 +111,7 @@ cHeadlessRun::~cHeadlessRun() {
   ResetTimers();
   for (std::size_t i = 0; i < m_SystemBmpFiles.size(); ++i)
     g_SystemBmpInfo[i].szFile = m_SystemBmpFiles[i];
-  g_bTestPlay = m_nTestPlayBefore;
+  m_pRecordsBefore->Put();
 }
 
 bool cHeadlessRun::Start(const std::string& commandLine) {

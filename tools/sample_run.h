@@ -52,9 +52,12 @@ class cHeadlessRun {
   std::unique_ptr<platform::cTrialOutcomeScope> m_pTrialOutcome;
   bool m_bStarted = false;
   int m_nFrames = 0;
-  // Test play, which a stage on the command line turns on for the rest of a program's life:
-  // off from the run's start as in a fresh program, and as it was again once the run ends.
-  int m_nTestPlayBefore = 0;
+  // The program's records that a start reads into and play changes (options, play records,
+  // ranking, keys, test play, which a stage on the command line turns on for the rest of a
+  // program's life): as a fresh program has them from the run's start, whatever an earlier run
+  // or test left in them, and as they were again once the run ends.
+  struct sProgramRecords;
+  std::unique_ptr<sProgramRecords> m_pRecordsBefore;
   // The system bitmaps' file names, which the scenes rename, as they were before the run.
   std::vector<std::string> m_SystemBmpFiles;
 };

@@ -23,6 +23,7 @@
 #include "play/pause_menus.h"
 #include "play/play_scene.h"
 #include "play/scene_manager.h"
+#include "project/option_data.h"
 #include "project/play_data.h"
 #include "project/ranking.h"
 #include "project/stage.h"
@@ -93,6 +94,35 @@ TEST(SampleRunQueue, ARunDoesNotInheritAnEarlierRunsTestPlay) {
     ASSERT_EQ(g_bTestPlay, 1);
   }
   EXPECT_EQ(g_bTestPlay, 0) << "the run's test play outlives it";
+}
+
+// Every run starts from the records a fresh program starts from, whatever an earlier test left
+// in them (an option file at its range ends, a stage name cut short), and leaves them as they
+// were once it ends.
+TEST(SampleRunQueue, ARunStartsFromTheRecordsOfAFreshProgram) {
+  cScopedGlobal<cOptionData> keepOptions(g_OptionData);
+  cScopedGlobal<cPlayData> keepPlay(g_PlayData);
+  cTempFolder folder;
+  ASSERT_TRUE(MakeSampleGame("."));
+  int freshRankMode = 0;
+  std::string freshStage;
+  {
+    cHeadlessRun run;
+    ASSERT_TRUE(run.Start());
+    freshRankMode = g_OptionData.m_nRankMode;
+    freshStage = g_PlayData.m_strStageName;
+  }
+  const int leftRankMode = freshRankMode == 3 ? 1 : 3;
+  g_OptionData.m_nRankMode = leftRankMode;
+  g_PlayData.m_strStageName = "data\\stg4\\stage01.";
+  {
+    cHeadlessRun run;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(g_OptionData.m_nRankMode, freshRankMode);
+    EXPECT_EQ(g_PlayData.m_strStageName, freshStage);
+  }
+  EXPECT_EQ(g_OptionData.m_nRankMode, leftRankMode);
+  EXPECT_EQ(g_PlayData.m_strStageName, "data\\stg4\\stage01.");
 }
 
 // The sample played as a person starts it: "new story" on the title, a walk to the right on
