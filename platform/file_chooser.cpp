@@ -117,12 +117,18 @@ GSettings* ChooserSettings() {
   return g_settings_new(id);
 }
 
-// What this program's chooser would leave remembered for every program (its size at this scale
-// and on this screen) is put back as it was before, where nothing else changed it meanwhile.
+// The size the toolkit remembers for every program's choosers is left to the other programs:
+// this program's chooser opens at its own size whatever is remembered (another program's, or
+// one left by a run on a smaller screen or at another scale, too small for the chooser's parts
+// or too large for this screen; the fit then holds it inside the work area), and what it would
+// leave remembered (its size at this scale and on this screen) is put back as it was before,
+// where nothing else changed it meanwhile.
 class cRememberedSize {
  public:
   cRememberedSize() : m_pSettings(ChooserSettings()) {
-    if (m_pSettings) m_pBefore = g_settings_get_value(m_pSettings, "window-size");
+    if (!m_pSettings) return;
+    m_pBefore = g_settings_get_value(m_pSettings, "window-size");
+    g_settings_set(m_pSettings, "window-size", "(ii)", -1, -1);
   }
   ~cRememberedSize() {
     if (m_pBefore) {

@@ -120,6 +120,45 @@ TEST(FileChooser, TheChooserLeavesTheSizeRememberedForEveryProgramAsItWas) {
   platform::StoreChooserSize(-1, -1);
 }
 
+// A size another program's chooser left remembered that is too small for the chooser's parts
+// (a run on a small screen, a user's shrinking) opens no smaller than the chooser needs: the
+// size it has where nothing is remembered.
+void MeasureOnly(const std::string&) {
+  static int ticks = 0;
+  int w = 0, h = 0;
+  if (!platform::ChooserWindowSize(w, h)) return;
+  if (++ticks == 50) {
+    ticks = 0;
+    g_nChooserW = w;
+    g_nChooserH = h;
+    platform::AnswerChooser("");
+  }
+}
+
+TEST(FileChooser, ASmallSizeRememberedOpensNoSmallerThanTheChooserNeeds) {
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  platform::SetChooserWatcher(&MeasureOnly);
+  for (bool save : {true, false}) {
+    platform::sFileChoice choice;
+    choice.save = save;
+    choice.folder = "/tmp";
+    choice.title = save ? "save" : "open";
+    ASSERT_TRUE(platform::StoreChooserSize(-1, -1));
+    g_nChooserW = g_nChooserH = 0;
+    platform::ChooseFiles(choice);
+    const int ownW = g_nChooserW, ownH = g_nChooserH;
+    ASSERT_GT(ownW, 200) << choice.title;
+    ASSERT_GT(ownH, 150) << choice.title;
+    ASSERT_TRUE(platform::StoreChooserSize(ownW / 2, ownH / 2));
+    g_nChooserW = g_nChooserH = 0;
+    platform::ChooseFiles(choice);
+    EXPECT_GE(g_nChooserW, ownW) << choice.title << ", remembered " << ownW / 2 << "x" << ownH / 2;
+    EXPECT_GE(g_nChooserH, ownH) << choice.title << ", remembered " << ownW / 2 << "x" << ownH / 2;
+  }
+  platform::SetChooserWatcher(nullptr);
+  platform::StoreChooserSize(-1, -1);
+}
+
 // A name typed into the save chooser is saved with the default extension, in the chooser's folder.
 void SaveAsReplay(const std::string&) {
   if (platform::ChooserAwaitsAnswer()) platform::AnswerChooser("replay");
