@@ -123,21 +123,10 @@ TEST(FileChooser, TheChooserLeavesTheSizeRememberedForEveryProgramAsItWas) {
 // A size another program's chooser left remembered that is too small for the chooser's parts
 // (a run on a small screen, a user's shrinking) opens no smaller than the chooser needs: the
 // size it has where nothing is remembered.
-void MeasureOnly(const std::string&) {
-  static int ticks = 0;
-  int w = 0, h = 0;
-  if (!platform::ChooserWindowSize(w, h)) return;
-  if (++ticks == 50) {
-    ticks = 0;
-    g_nChooserW = w;
-    g_nChooserH = h;
-    platform::AnswerChooser("");
-  }
-}
-
 TEST(FileChooser, ASmallSizeRememberedOpensNoSmallerThanTheChooserNeeds) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
-  platform::SetChooserWatcher(&MeasureOnly);
+  g_nGrowTo[0] = g_nGrowTo[1] = 1;  // the size measured is the one it opened at
+  platform::SetChooserWatcher(&MeasureAndCancel);
   for (bool save : {true, false}) {
     platform::sFileChoice choice;
     choice.save = save;
