@@ -148,6 +148,21 @@ TEST(FileChooser, ASmallSizeRememberedOpensNoSmallerThanTheChooserNeeds) {
   platform::StoreChooserSize(-1, -1);
 }
 
+// The save chooser as the game opens it for a replay, in folder, answered by watcher: the paths
+// it gives back.
+std::vector<std::string> SaveReplayWith(const std::string& folder,
+                                        void (*watcher)(const std::string&)) {
+  platform::sFileChoice choice;
+  choice.save = true;
+  choice.folder = folder;
+  choice.title = "save";
+  choice.defaultExtension = "rpl4_821";
+  platform::SetChooserWatcher(watcher);
+  std::vector<std::string> chosen = platform::ChooseFiles(choice);
+  platform::SetChooserWatcher(nullptr);
+  return chosen;
+}
+
 // A name typed into the save chooser is saved with the default extension, in the chooser's folder.
 void SaveAsReplay(const std::string&) {
   if (platform::ChooserAwaitsAnswer()) platform::AnswerChooser("replay");
@@ -156,14 +171,7 @@ void SaveAsReplay(const std::string&) {
 TEST(FileChooser, ANameSavedInItGetsTheDefaultExtension) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   cTempFolder folder;
-  platform::sFileChoice choice;
-  choice.save = true;
-  choice.folder = folder.HostPath();
-  choice.title = "save";
-  choice.defaultExtension = "rpl4_821";
-  platform::SetChooserWatcher(&SaveAsReplay);
-  const std::vector<std::string> chosen = platform::ChooseFiles(choice);
-  platform::SetChooserWatcher(nullptr);
+  const std::vector<std::string> chosen = SaveReplayWith(folder.HostPath(), &SaveAsReplay);
   EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/replay.rpl4_821"});
 }
 
@@ -180,15 +188,8 @@ TEST(FileChooser, AFolderNamedInTheSaveChooserIsEntered) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   cTempFolder folder;
   std::filesystem::create_directory(folder.HostPath() + "/sub");
-  platform::sFileChoice choice;
-  choice.save = true;
-  choice.folder = folder.HostPath();
-  choice.title = "save";
-  choice.defaultExtension = "rpl4_821";
   g_nFolderStep = 0;
-  platform::SetChooserWatcher(&TypeAFolderThenAName);
-  const std::vector<std::string> chosen = platform::ChooseFiles(choice);
-  platform::SetChooserWatcher(nullptr);
+  const std::vector<std::string> chosen = SaveReplayWith(folder.HostPath(), &TypeAFolderThenAName);
   EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/sub/replay.rpl4_821"});
 }
 
@@ -293,15 +294,9 @@ TEST(FileChooser, NamesTypedIntoTheSaveChooserStayOutOfTheDesktopsRecentFiles) {
     std::ofstream(recent) << users;
     const std::string missing = StartDialogToolkitOnOwnScreen();
     TW_NEEDS(missing.empty(), missing);
-    platform::sFileChoice choice;
-    choice.save = true;
-    choice.folder = folder.HostPath();
-    choice.title = "save";
-    choice.defaultExtension = "rpl4_821";
     g_nRecentStep = 0;
-    platform::SetChooserWatcher(&TypeARefusedNameThenAPlainOne);
-    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
-    platform::SetChooserWatcher(nullptr);
+    const std::vector<std::string> chosen =
+        SaveReplayWith(folder.HostPath(), &TypeARefusedNameThenAPlainOne);
     EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/plain.rpl4_821"});
     // The toolkit writes its list a moment after a change: a dialog stays open meanwhile.
     {
