@@ -1,12 +1,13 @@
 #include "platform/video.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+
 #include "platform/display_reach.h"
 #include "platform/input.h"
 #include "platform/thread_messages.h"
-
-#include <SDL.h>
-#include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #endif
 #include <sys/stat.h>
@@ -517,6 +518,58 @@ void PumpVideoEvents() {
   UpdateInputDevices();
 }
 
+namespace {
+
+// The window that property of window names; None where it names none, or where window is gone
+// (the error is taken here).
+bool g_bLookFailed = false;
+int NoteLookFailure(Display*, XErrorEvent*) {
+  g_bLookFailed = true;
+  return 0;
+}
+Window NamedWindow(Display* display, Window window, Atom property) {
+  XSync(display, False);
+  g_bLookFailed = false;
+  XErrorHandler previous = XSetErrorHandler(&NoteLookFailure);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &left, &data);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  Window named = None;
+  if (status == Success && !g_bLookFailed && type == XA_WINDOW && format == 32 && count == 1 &&
+      data)
+    named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return named;
+}
+
+// True when a window manager runs on the display: the root names its check window, and that
+// window names itself (one that was killed leaves the root's note behind).
+bool WindowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  const Window named = NamedWindow(display, DefaultRootWindow(display), check);
+  return named != None && NamedWindow(display, named, check) == named;
+}
+
+// True when a lost keyboard focus may come back: a window manager gives it to the window the
+// player clicks or picks. On an X display without one, the window that asked last keeps it (SDL
+// takes it for every window it shows), and nothing ever gives it back.
+bool FocusComesBack() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!g_video.window || !SDL_GetWindowWMInfo(g_video.window, &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return true;
+  return WindowManagerRuns(info.info.x11.display);
+}
+
+}  // namespace
+
 bool PollWindowEvent(sWindowEvent& out) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
   // The window destroyed by another program: a close request, as from its close box.
@@ -547,6 +600,12 @@ bool PollWindowEvent(sWindowEvent& out) {
             out = {eWindowEvent::Activate, 0, 0};
             return true;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Without a window manager a lost focus never comes back: the program would stay
+            // paused for good, its window perhaps not yet showing a single frame. There it plays
+            // on while its window is shown, covered or not.
+            if (!FocusComesBack()) continue;
+            out = {eWindowEvent::Deactivate, 0, 0};
+            return true;
           case SDL_WINDOWEVENT_MINIMIZED:
             out = {eWindowEvent::Deactivate, 0, 0};
             return true;
@@ -602,6 +661,10 @@ bool WindowMinimised() {
   return g_video.window && (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+bool WindowHasFocus() {
+  return g_video.window && (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 bool WindowMaximised() {
   return g_video.window && (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_MAXIMIZED) != 0;
 }
@@ -631,8 +694,7 @@ void AwaitWindowFrame() {
   if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   Display* display = info.info.x11.display;
   const Window window = info.info.x11.window;
-  const Atom managed = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (managed == None || !HasProperty(display, DefaultRootWindow(display), managed)) return;
+  if (!WindowManagerRuns(display)) return;
   const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
   constexpr Uint32 kLongestWaitMs = 1000;
   const Uint32 start = SDL_GetTicks();

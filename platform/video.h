@@ -85,7 +85,7 @@ enum class eWindowEvent {
   Close,       // the close box
   Escape,      // the Esc key went down while the window had the keyboard
   Activate,    // keyboard focus gained, or the window shown or restored
-  Deactivate,  // keyboard focus lost, or the window minimised
+  Deactivate,  // keyboard focus lost (where a window manager can give it back), or minimised
   Moved,       // x, y: the client area's new top-left corner on the screen
   Resized,     // x, y: the client area's new width and height
   Exposed,     // the picture must be shown again
@@ -107,6 +107,8 @@ bool VideoReportsFocus();
 // The window's client area on the screen; false without a window.
 bool WindowClientRect(int& x, int& y, int& width, int& height);
 bool WindowMinimised();
+// True while the window has the keyboard focus, as the events pumped so far tell.
+bool WindowHasFocus();
 bool WindowMaximised();
 void SetWindowPosition(int x, int y);
 // The widths of the frame the window manager draws around the window (its title bar is the

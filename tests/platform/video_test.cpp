@@ -1,6 +1,9 @@
 #include "platform/video.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -10,7 +13,10 @@
 #include "platform/dialog_host.h"
 #include "platform/thread_messages.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/virtual_screen.h"
 
 namespace {
 
@@ -105,6 +111,96 @@ TEST(Video, RealWindowShowsTheSubmittedFrame) {
   platform::LeaveMainThread();
   // The window stays open to the end of the program: closing it unloads the X libraries,
   // whose few kept allocations the leak checker could then no longer name.
+}
+
+// Another program's window, opened as the player opens its own (in the middle of the screen,
+// larger than the test's, so it covers it), when the test writes to go; it lives until killed.
+// Forked before this process's video system starts, so that the two share no connection.
+struct sCoveringWindow {
+  pid_t process = -1;
+  int go = -1;
+
+  void Prepare() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t parent = getpid();
+    process = fork();
+    ASSERT_GE(process, 0);
+    if (process == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
+      close(fds[1]);
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1) _exit(1);
+      platform::sVideoMode mode;
+      mode.strTitle = "covering window";
+      if (!platform::OpenVideo(mode)) _exit(1);
+      for (;;) {
+        platform::PumpVideoEvents();
+        platform::SleepMs(10);
+      }
+    }
+    close(fds[0]);
+    go = fds[1];
+  }
+  void Open() { ASSERT_EQ(write(go, "g", 1), 1); }
+  ~sCoveringWindow() {
+    if (process > 0) {
+      kill(process, SIGKILL);
+      waitpid(process, nullptr, 0);
+    }
+    if (go >= 0) close(go);
+  }
+};
+
+// Pumps the window's events until the window has the focus (or, with has false, no longer has
+// it); false when that did not happen within a minute.
+bool AwaitFocus(bool has) {
+  for (int waited = 0; waited < 60000; waited += 10) {
+    platform::PumpVideoEvents();
+    if (platform::WindowHasFocus() == has) return true;
+    platform::SleepMs(10);
+  }
+  return false;
+}
+
+// Another program's window opens over the game window and takes the keyboard focus, before the
+// game window has shown anything. Where a window manager runs, it gives the focus back when the
+// player asks (a click, the task bar): the game window is deactivated meanwhile. Without one
+// nothing ever gives it back, and the game window, covered, plays on as an uncovered one does.
+void CoverTheWindowAndTakeItsFocus(bool windowManager) {
+  sCoveringWindow cover;
+  cover.Prepare();
+  platform::sVideoMode mode;
+  mode.nWidth = 64;
+  mode.nHeight = 48;
+  mode.strTitle = "covered window";
+  std::string error;
+  ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+  ASSERT_TRUE(AwaitFocus(true)) << "the window never had the focus";
+  platform::sWindowEvent event;
+  while (platform::PollWindowEvent(event)) {
+  }
+  cover.Open();
+  ASSERT_TRUE(AwaitFocus(false)) << "the covering window did not take the focus";
+  bool deactivated = false;
+  while (platform::PollWindowEvent(event))
+    deactivated |= event.kind == platform::eWindowEvent::Deactivate;
+  EXPECT_EQ(deactivated, windowManager)
+      << (windowManager ? "a window manager runs" : "no window manager runs");
+}
+
+TEST(Video, AWindowAnotherProgramCoversPlaysOnWhereNothingGivesTheFocusBack) {
+  TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
+  InFreshProcess([] {
+    cVirtualScreen screen;
+    std::string error;
+    const std::string display = screen.Start(1024, 768, error);
+    ASSERT_FALSE(display.empty()) << error;
+    OpenWindowsOn(display);
+    CoverTheWindowAndTakeItsFocus(false);
+  });
+  OnManagedScreen(1024, 768, [](const cTempFolder&) { CoverTheWindowAndTakeItsFocus(true); });
 }
 
 }  // namespace

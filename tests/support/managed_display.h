@@ -63,6 +63,15 @@ class cManagedDisplay {
   pid_t m_WindowManager = -1;
 };
 
+// This process's windows open on display: the video system's through X11, drawn by SDL's
+// software renderer, so that its pixels are exact.
+inline void OpenWindowsOn(const std::string& display) {
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+}
+
 // Runs checks in a fresh copy of the test program on a screen of its own (width x height)
 // managed by openbox, where the toolkit and the game window's video system open their windows
 // (X11, drawn by SDL's software renderer, so that its pixels are exact). A program the tests
@@ -77,10 +86,7 @@ void OnManagedScreen(int width, int height, F&& checks) {
     std::string error;
     const std::string display = screen.Start(folder.HostPath(), width, height, error);
     ASSERT_FALSE(display.empty()) << error;
-    setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
+    OpenWindowsOn(display);
     checks(folder);
   });
 }
