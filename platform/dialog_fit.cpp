@@ -1,5 +1,7 @@
 // How dialogs, boxes and choosers are held inside the work area, and the one conversion between
 // the toolkit's pixels and the screen's.
+#include "platform/dialog_fit.h"
+
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -8,7 +10,6 @@
 #include <algorithm>
 
 #include "platform/dialog_host.h"
-#include "platform/toolkit_window.h"
 
 namespace platform {
 
@@ -146,16 +147,18 @@ bool OriginOnScreen(GtkWidget* widget, int& x, int& y) {
 namespace {
 
 // The window is moved so that its frame's corner stands at (x, y) on the screen (north-west
-// gravity), at once: a place someone else asks after this is the one that stays.
-void MoveFrameTo(GtkWidget* widget, int x, int y) {
-  GdkWindow* window = gtk_widget_get_window(widget);
-  if (!window) return;
-#ifdef GDK_WINDOWING_X11
+// gravity), to the pixel: at once where it is shown, so that a place someone else asks after
+// this is the one that stays; else through the toolkit, on its grid, and to the pixel as it
+// shows (FitToWorkArea).
+void SendFrameTo(GtkWidget* widget, int x, int y) {
   sFitted& fitted = FittedOf(widget);
   fitted.placeAsked = true;
   fitted.askedX = x;
   fitted.askedY = y;
-  if (Display* x11 = XDisplayOf(widget)) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  Display* x11 = XDisplayOf(widget);
+  if (window && x11 && gtk_widget_get_mapped(widget)) {
     const cIgnoredErrors ignored(widget);
     XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
     XFlush(x11);
@@ -231,22 +234,29 @@ void FitToWorkArea(GtkWidget* widget) {
   const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
   LimitSize(widget, area, borderW, borderH);
   sFitted& fitted = FittedOf(widget);
+  // Where the program or the fit asked for a place, the frame stands there or where the
+  // toolkit's grid put it (the toolkit may also send the program's place again after the
+  // fit's): it goes to the place asked, to the pixel. A place someone else gave it is theirs.
+  // Each way on its own: a window manager may have moved it inside the screen one way only.
+  const auto asked = [&](int at, int place) {
+    return fitted.placeAsked && (at == place || at == ToScreen(ToToolkit(place)));
+  };
+  const bool askedX = asked(frame.x, fitted.askedX), askedY = asked(frame.y, fitted.askedY);
+  const bool atAskedPlace = askedX && askedY;
+  const int wantX = askedX ? fitted.askedX : frame.x, wantY = askedY ? fitted.askedY : frame.y;
   // A frame still larger than the area (a window that cannot be made as small) shows its top
   // left corner, where the title bar and the window's first controls lie.
-  const int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - frame.width));
-  const int y = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - frame.height));
-  // Moved inside when its size or frame changed, whoever changed it, and where it stands at a
-  // place the program or the fit asked (the toolkit may send the program's place again after
-  // the fit's); a place someone else gave it is theirs.
+  const int x = std::clamp(wantX, area.x, std::max(area.x, area.x + area.width - frame.width));
+  const int y = std::clamp(wantY, area.y, std::max(area.y, area.y + area.height - frame.height));
+  // Moved inside when its size or frame changed, whoever changed it, and while it stands at a
+  // place the program or the fit asked.
   const bool changed = fitted.width != width || fitted.height != height ||
                        fitted.frameWidth != frame.width || fitted.frameHeight != frame.height;
-  const bool atAskedPlace =
-      fitted.placeAsked && frame.x == fitted.askedX && frame.y == fitted.askedY;
   fitted.width = width;
   fitted.height = height;
   fitted.frameWidth = frame.width;
   fitted.frameHeight = frame.height;
-  if ((changed || atAskedPlace) && (x != frame.x || y != frame.y)) MoveFrameTo(widget, x, y);
+  if ((changed || atAskedPlace) && (x != frame.x || y != frame.y)) SendFrameTo(widget, x, y);
   KeepPointerOver(widget);
 }
 
@@ -296,19 +306,23 @@ void NarrowParts(GtkWidget* widget, int excess, bool dropPlaces) {
   if (GTK_IS_ENTRY(widget) && gtk_entry_get_width_chars(GTK_ENTRY(widget)) != 6) {
     gtk_entry_set_width_chars(GTK_ENTRY(widget), 6);
   } else if (GTK_IS_LABEL(widget) && gtk_label_get_line_wrap(GTK_LABEL(widget))) {
+    // The label's widest is counted in characters of the width it gives one (the larger of its
+    // font's average letter and digit, in Pango's units): as many as the width it shows now
+    // less the excess hold, whatever characters its text has (a short text in characters wider
+    // than the average asks for less than its widest).
     PangoContext* context = gtk_widget_get_pango_context(widget);
     PangoFontMetrics* metrics = pango_context_get_metrics(
         context, pango_context_get_font_description(context), pango_context_get_language(context));
     const int charWidth =
-        std::max(1, pango_font_metrics_get_approximate_char_width(metrics) / PANGO_SCALE);
+        std::max({1, pango_font_metrics_get_approximate_char_width(metrics),
+                  pango_font_metrics_get_approximate_digit_width(metrics)});
     pango_font_metrics_unref(metrics);
-    int chars = gtk_label_get_max_width_chars(GTK_LABEL(widget));
-    if (chars < 0) {
-      int minimum = 0, natural = 0;
-      gtk_widget_get_preferred_width(widget, &minimum, &natural);
-      chars = natural / charWidth;
-    }
-    gtk_label_set_max_width_chars(GTK_LABEL(widget), std::max(8, chars - excess / charWidth - 2));
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(widget, &minimum, &natural);
+    const int chars = std::max(
+        8, static_cast<int>(static_cast<long long>(natural - excess) * PANGO_SCALE / charWidth));
+    const int most = gtk_label_get_max_width_chars(GTK_LABEL(widget));
+    if (most < 0 || chars < most) gtk_label_set_max_width_chars(GTK_LABEL(widget), chars);
   } else if (dropPlaces && GTK_IS_PLACES_SIDEBAR(widget)) {
     // The chooser shows its places again as it reads its folders: they stay left out.
     if (!g_object_get_data(G_OBJECT(widget), "tw-left-out")) {
@@ -354,12 +368,12 @@ int ToToolkit(int screenPixels) {
   return screenPixels >= 0 ? screenPixels / scale : -((-screenPixels + scale - 1) / scale);
 }
 
-void ForgetFit(GtkWidget* widget, int x, int y) {
+void MoveFrameTo(GtkWidget* widget, int x, int y) {
+  if (!widget) return;
+  // Checked again at its next change, whoever makes it.
   sFitted& fitted = FittedOf(widget);
   fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
-  fitted.placeAsked = true;
-  fitted.askedX = x;
-  fitted.askedY = y;
+  SendFrameTo(widget, x, y);
 }
 
 void HoldPointerOver(GtkWidget* window, int dx, int dy) {

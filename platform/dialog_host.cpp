@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/close_request.h"
+#include "platform/dialog_fit.h"
 #include "platform/display_reach.h"
 #include "platform/host_path.h"
 #include "platform/input.h"
@@ -633,6 +634,10 @@ void cHostDialog::End(int code) {
 // many times smaller.
 bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) const {
   if (!m_pImpl->window) return false;
+  // Before it shows, the size it will show at: its texts fitted to their places, as they are
+  // when it shows (unfitted, a label asks for a line a character, which makes the dialog taller
+  // than it will be, and a dialog placed by that size ends above its place).
+  if (!gtk_widget_get_mapped(m_pImpl->window)) FitTextsToTheirPlaces(*m_pImpl);
   gtk_window_get_position(GTK_WINDOW(m_pImpl->window), &x, &y);
   gtk_window_get_size(GTK_WINDOW(m_pImpl->window), &w, &h);
   x = ToScreen(x);
@@ -648,9 +653,7 @@ bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) const {
 }
 
 void cHostDialog::Move(int x, int y) {
-  if (!m_pImpl->window) return;
-  ForgetFit(m_pImpl->window, ToScreen(ToToolkit(x)), ToScreen(ToToolkit(y)));
-  gtk_window_move(GTK_WINDOW(m_pImpl->window), ToToolkit(x), ToToolkit(y));
+  if (m_pImpl->window) MoveFrameTo(m_pImpl->window, x, y);
 }
 
 void cHostDialog::HoldPointerOver(int dx, int dy) {

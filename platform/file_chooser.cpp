@@ -1,5 +1,5 @@
 // The toolkit's file choosers, answered as the game writes and reads its files.
-#include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 
 #include <gtk/gtk.h>
 
@@ -7,6 +7,8 @@
 #include <cctype>
 
 #include "platform/clock.h"
+#include "platform/dialog_fit.h"
+#include "platform/dialog_host.h"
 #include "platform/host_path.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
@@ -120,9 +122,9 @@ GSettings* ChooserSettings() {
 // The size the toolkit remembers for every program's choosers is left to the other programs:
 // this program's chooser opens at its own size whatever is remembered (another program's, or
 // one left by a run on a smaller screen or at another scale, too small for the chooser's parts
-// or too large for this screen; the fit then holds it inside the work area), and what it would
-// leave remembered (its size at this scale and on this screen) is put back as it was before,
-// where nothing else changed it meanwhile.
+// or too large for this screen; the fit then holds it inside the work area), none is remembered
+// while it is open, and what was remembered before is put back as it closes, where nothing else
+// changed it meanwhile.
 class cRememberedSize {
  public:
   cRememberedSize() : m_pSettings(ChooserSettings()) {
@@ -135,7 +137,7 @@ class cRememberedSize {
       GVariant* now = g_settings_get_value(m_pSettings, "window-size");
       int width = 0, height = 0;
       g_variant_get(now, "(ii)", &width, &height);
-      if (width == m_nLeftWidth && height == m_nLeftHeight && !g_variant_equal(now, m_pBefore)) {
+      if (width == -1 && height == -1 && !g_variant_equal(now, m_pBefore)) {
         g_settings_set_value(m_pSettings, "window-size", m_pBefore);
         g_settings_sync();
       }
@@ -146,21 +148,31 @@ class cRememberedSize {
   }
   cRememberedSize(const cRememberedSize&) = delete;
   cRememberedSize& operator=(const cRememberedSize&) = delete;
-  // The chooser's size as it goes off the screen, which the toolkit then remembers.
-  void Watch(GtkWidget* dialog) {
-    g_signal_connect(dialog, "unmap", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
-                       auto* size = static_cast<cRememberedSize*>(self);
-                       gtk_window_get_size(GTK_WINDOW(w), &size->m_nLeftWidth,
-                                           &size->m_nLeftHeight);
-                     }),
-                     this);
-  }
 
  private:
   GSettings* m_pSettings = nullptr;
   GVariant* m_pBefore = nullptr;
-  int m_nLeftWidth = -1, m_nLeftHeight = -1;
 };
+
+// The toolkit's chooser dialog writes its size and place into the settings every program's
+// choosers share at each change of its size and as it goes off the screen; the program's
+// chooser is that dialog without those writes (in the toolkit's version 3 that is all its own
+// size and unmap handlers do beyond the dialog's).
+GType ChooserDialogType() {
+  static const GType s_type = [] {
+    GTypeQuery query;
+    g_type_query(GTK_TYPE_FILE_CHOOSER_DIALOG, &query);
+    return g_type_register_static_simple(
+        GTK_TYPE_FILE_CHOOSER_DIALOG, "TwFileChooserDialog", query.class_size,
+        [](gpointer chooserClass, gpointer) {
+          auto* dialogClass = GTK_WIDGET_CLASS(g_type_class_peek(GTK_TYPE_DIALOG));
+          GTK_WIDGET_CLASS(chooserClass)->size_allocate = dialogClass->size_allocate;
+          GTK_WIDGET_CLASS(chooserClass)->unmap = dialogClass->unmap;
+        },
+        query.instance_size, nullptr, static_cast<GTypeFlags>(0));
+  }();
+  return s_type;
+}
 
 // The one folder chosen in the chooser's list, or named in the save chooser's name box, is
 // entered, as the toolkit does with its own answer; false where no folder was chosen.
@@ -240,10 +252,11 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   std::vector<std::string> out;
   if (!StartDialogToolkit()) return out;
   cRememberedSize remembered;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      WindowName(choice.title).c_str(), nullptr,
-      choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-      GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open", kChosenAnswer, nullptr);
+  GtkWidget* dialog = GTK_WIDGET(g_object_new(
+      ChooserDialogType(), "title", WindowName(choice.title).c_str(), "action",
+      choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr));
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), choice.save ? "_Save" : "_Open", kChosenAnswer);
   // Enter in the name box, and a file activated in the list, press Save or Open.
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kChosenAnswer);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -264,7 +277,6 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   // The toolkit sizes a chooser by its font and remembered settings, which can be larger
   // than a small screen (its buttons then lie off it).
   LetPlacesScroll(dialog);
-  remembered.Watch(dialog);
   // As it shows, after the chooser has set up its parts.
   g_signal_connect(dialog, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { NarrowToWorkArea(w); }),
                    nullptr);

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/close_request.h"
+#include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 #include "platform/input.h"
 #include "platform/thread_messages.h"

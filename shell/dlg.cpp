@@ -7,6 +7,7 @@
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "foundation/window_messages.h"
+#include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 #include "platform/text_codec.h"
 #include "shell/edit_limits.h"

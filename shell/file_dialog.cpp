@@ -3,7 +3,7 @@
 #include "foundation/path_utils.h"
 #include "media/palette.h"
 #include "media/surface.h"
-#include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 #include "platform/host_file.h"
 #include "platform/host_path.h"
 #include "platform/text_codec.h"

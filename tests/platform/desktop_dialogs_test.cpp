@@ -14,14 +14,19 @@
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 #include "platform/message_box.h"
+#include "platform/text_codec.h"
 #include "platform/video.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/managed_display.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_commands.h"
 
@@ -55,9 +60,8 @@ void RunChooser(const std::string& title, platform::ChooserWatcher watcher) {
   platform::sFileChoice choice;
   choice.folder = "/tmp";
   choice.title = title;
-  platform::SetChooserWatcher(watcher);
+  const cScopedHook watching(&platform::SetChooserWatcher, watcher);
   platform::ChooseFiles(choice);
-  platform::SetChooserWatcher(nullptr);
 }
 
 // A window is moved over the game window and away again, twice, while it is open: each time the
@@ -163,9 +167,8 @@ TEST(DesktopDialogs, WhileOneIsOpenTheUncoveredGameWindowShowsItsLastFrame) {
         g_cover.title = "covering dialog";
         platform::cHostDialog dialog(g_cover.title, 300, 200);
         g_pCovering = &dialog;
-        platform::SetDialogIdleService(&CoverThenEndDialog);
+        const cScopedHook service(&platform::SetDialogIdleService, &CoverThenEndDialog);
         dialog.RunModal(platform::sDialogEvents{});
-        platform::SetDialogIdleService(nullptr);
         g_pCovering = nullptr;
       } else if (modal == kChooser) {
         g_cover.title = "covering chooser";
@@ -346,6 +349,20 @@ TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreenWhileTheDesktopsFontAndResol
   });
 }
 
+// Runs checks at the desktop's scales 1 and 2, each on a managed screen of its own, with the
+// scale the toolkit draws at (it starts at that scale).
+template <class F>
+void AtEachScale(F&& checks) {
+  for (const char* scale : {"1", "2"}) {
+    SCOPED_TRACE(std::string("GDK_SCALE=") + scale);
+    OnManagedScreen(kScreenWidth, kScreenHeight, [&](const cTempFolder&) {
+      setenv("GDK_SCALE", scale, 1);
+      ASSERT_EQ(platform::DialogScale(), std::atoi(scale));
+      checks(platform::DialogScale());
+    });
+  }
+}
+
 // The user drags a dialog partly past the screen's edge (the window manager moves it as asked):
 // it stays where the user put it.
 struct sDragged {
@@ -374,32 +391,28 @@ void DragDialogPastTheEdge() {
 }
 
 TEST(DesktopDialogs, ADialogTheUserDragsPastTheEdgeStaysThere) {
-  for (const char* scale : {"1", "2"}) {
-    SCOPED_TRACE(std::string("GDK_SCALE=") + scale);
-    OnManagedScreen(kScreenWidth, kScreenHeight, [&](const cTempFolder&) {
-      setenv("GDK_SCALE", scale, 1);
-      ASSERT_TRUE(platform::StartDialogToolkit());
-      platform::cHostDialog dialog("dragged dialog", 300 / platform::DialogScale(),
-                                   200 / platform::DialogScale());
-      g_dragged = sDragged{};
-      g_dragged.dialog = &dialog;
-      platform::SetDialogIdleService(&DragDialogPastTheEdge);
+  AtEachScale([](int factor) {
+    platform::cHostDialog dialog("dragged dialog", 300 / factor, 200 / factor);
+    g_dragged = sDragged{};
+    g_dragged.dialog = &dialog;
+    {
+      const cScopedHook service(&platform::SetDialogIdleService, &DragDialogPastTheEdge);
       EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
-      platform::SetDialogIdleService(nullptr);
-      ASSERT_TRUE(g_dragged.measured) << "the dialog never showed";
-      const sFrameRect& r = g_dragged.after;
-      EXPECT_GT(r.right, kScreenWidth) << "the dialog was brought back to " << r.left << ","
-                                       << r.top;
-      EXPECT_GT(r.bottom, kScreenHeight);
-      EXPECT_NEAR(r.left, kScreenWidth - 100, 20);
-      EXPECT_NEAR(r.top, kScreenHeight - 80, 40);
-    });
-  }
+    }
+    ASSERT_TRUE(g_dragged.measured) << "the dialog never showed";
+    const sFrameRect& r = g_dragged.after;
+    EXPECT_GT(r.right, kScreenWidth) << "the dialog was brought back to " << r.left << ","
+                                     << r.top;
+    EXPECT_GT(r.bottom, kScreenHeight);
+    EXPECT_NEAR(r.left, kScreenWidth - 100, 20);
+    EXPECT_NEAR(r.top, kScreenHeight - 80, 40);
+  });
 }
 
 // A box naming a file whose name is one long word (255 letters, as a replay's name may be)
-// wraps it: the box lies on the screen, frame included, and its buttons are clicked there as the
-// user clicks them, on a small screen as on a larger one.
+// wraps it, as the first start's question, shorter but in characters wider than the font's
+// average, wraps where the screen is narrow: the box lies on the screen, frame included, and its
+// buttons are clicked there as the user clicks them, on a small screen as on a larger one.
 struct sLongBox {
   std::string title;
   int ticks = 0, clickedAt = 0;
@@ -428,21 +441,26 @@ void ClickYesInLongBox() {
   }
 }
 
-TEST(DesktopDialogs, ABoxNamingALongNameLiesOnTheScreenAndItsButtonsAreReached) {
-  for (const auto& [width, height, scale] :
-       {std::tuple{800, 600, "1"}, std::tuple{1024, 768, "1"}, std::tuple{800, 600, "2"},
-        std::tuple{1024, 768, "2"}, std::tuple{1280, 720, "2"}}) {
-    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at scale " + scale);
-    OnManagedScreen(width, height, [width = width, height = height, scale = scale](const cTempFolder&) {
+TEST(DesktopDialogs, ABoxWiderThanTheScreenWrapsToLieOnItAndItsButtonsAreReached) {
+  const std::string longName =
+      "The replay could not be saved as \"" + std::string(245, 'r') + ".rpl4_821\". Replace it?";
+  const std::string question =
+      platform::Cp932ToUtf8("データが存在しません！デフォルトデータを作成しますか？\n");
+  for (const auto& [width, height, scale, text] :
+       {std::tuple{800, 600, "1", &longName}, std::tuple{1024, 768, "1", &longName},
+        std::tuple{800, 600, "2", &longName}, std::tuple{1024, 768, "2", &longName},
+        std::tuple{1280, 720, "2", &longName}, std::tuple{800, 600, "2", &question}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at scale " + scale +
+                 (text == &question ? ", the first start's question" : ", a long name"));
+    OnManagedScreen(width, height, [width = width, height = height, scale = scale,
+                                    text = text](const cTempFolder&) {
       setenv("GDK_SCALE", scale, 1);
       ASSERT_TRUE(platform::StartDialogToolkit());
       g_longBox = sLongBox{};
-      g_longBox.title = "long name";
+      g_longBox.title = "wide box";
       platform::SetMessageBoxesShown(true);
       platform::SetMessageBoxWatcher(&ClickYesInLongBox);
-      const int answer = platform::ShowMessageBox(
-          "The replay could not be saved as \"" + std::string(245, 'r') + ".rpl4_821\". Replace it?",
-          g_longBox.title, platform::kBoxYesNo);
+      const int answer = platform::ShowMessageBox(*text, g_longBox.title, platform::kBoxYesNo);
       platform::SetMessageBoxWatcher(nullptr);
       platform::SetMessageBoxesShown(false);
       ASSERT_TRUE(g_longBox.measured);
@@ -486,31 +504,87 @@ void MeasurePlacedDialog() {
 }
 
 TEST(DesktopDialogs, PlacesAndPointerMovesAreInScreenPixelsAtEveryScale) {
-  for (const char* scale : {"1", "2"}) {
-    SCOPED_TRACE(std::string("GDK_SCALE=") + scale);
-    OnManagedScreen(kScreenWidth, kScreenHeight, [&](const cTempFolder&) {
-      setenv("GDK_SCALE", scale, 1);
-      ASSERT_TRUE(platform::StartDialogToolkit());
-      const int factor = std::atoi(scale);
-      EXPECT_EQ(platform::DialogScale(), factor);
-      g_placed = sPlaced{};
-      platform::cHostDialog dialog("placed dialog", 200, 100);
-      dialog.Move(302, 206);
-      g_placed.dialog = &dialog;
-      platform::SetDialogIdleService(&MeasurePlacedDialog);
+  AtEachScale([](int factor) {
+    g_placed = sPlaced{};
+    platform::cHostDialog dialog("placed dialog", 200, 100);
+    dialog.Move(302, 206);
+    g_placed.dialog = &dialog;
+    {
+      const cScopedHook service(&platform::SetDialogIdleService, &MeasurePlacedDialog);
       dialog.RunModal(platform::sDialogEvents{});
-      platform::SetDialogIdleService(nullptr);
-      ASSERT_TRUE(g_placed.seen);
-      EXPECT_EQ(g_placed.frame.left, 302);
-      EXPECT_EQ(g_placed.frame.top, 206);
-      EXPECT_EQ(g_placed.x, 302);
-      EXPECT_EQ(g_placed.y, 206);
-      EXPECT_EQ(g_placed.w, 200 * factor);
-      EXPECT_EQ(g_placed.h, 100 * factor);
-      EXPECT_EQ(g_placed.pointer.substr(0, g_placed.pointer.find(" screen")), "x:483 y:403")
-          << g_placed.pointer;
-    });
+    }
+    ASSERT_TRUE(g_placed.seen);
+    EXPECT_EQ(g_placed.frame.left, 302);
+    EXPECT_EQ(g_placed.frame.top, 206);
+    EXPECT_EQ(g_placed.x, 302);
+    EXPECT_EQ(g_placed.y, 206);
+    EXPECT_EQ(g_placed.w, 200 * factor);
+    EXPECT_EQ(g_placed.h, 100 * factor);
+    EXPECT_EQ(g_placed.pointer.substr(0, g_placed.pointer.find(" screen")), "x:483 y:403")
+        << g_placed.pointer;
+  });
+}
+
+// The one conversion between the toolkit's pixels and the screen's at twice the scale: a screen
+// pixel between two of the toolkit's goes toward the top left, on either side of the screen's
+// origin (a place left of or above a monitor), and back.
+TEST(DesktopDialogs, AtTwiceTheScaleAScreenPixelBetweenTwoOfTheToolkitsGoesTowardTheTopLeft) {
+  OnManagedScreen(800, 600, [](const cTempFolder&) {
+    setenv("GDK_SCALE", "2", 1);
+    ASSERT_EQ(platform::DialogScale(), 2);
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 0},   {2, 1},   {3, 1},   {-1, -1},
+                                         {-2, -1}, {-3, -2}, {-4, -2}, {-5, -3}, {-601, -301}};
+    for (const auto& [screen, toolkit] : cases) {
+      EXPECT_EQ(platform::ToToolkit(screen), toolkit) << screen;
+      EXPECT_EQ(platform::ToScreen(toolkit), toolkit * 2) << toolkit;
+    }
+  });
+}
+
+// A shown dialog that grows past the screen's corner is moved inside by the fit, its frame flush
+// with the screen's right and bottom edges to the pixel; it stood first where it was put, to the
+// pixel, at an odd place too: at either scale.
+struct sGrown {
+  platform::cHostDialog* dialog = nullptr;
+  std::uint64_t shownAt = 0;
+  int step = 0;
+  bool placed = false, grown = false;
+  sFrameRect before, after;
+};
+sGrown g_grown;
+
+void GrowPastTheCorner() {
+  sGrown& g = g_grown;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (g.shownAt == 0) g.shownAt = now;
+  if (g.step == 0 && now - g.shownAt >= 1000) {
+    g.placed = FrameOnScreen(WindowNamed("growing dialog"), g.before);
+    g.dialog->SetClientSize(400 / platform::DialogScale(), 300 / platform::DialogScale());
+    g.step = 1;
+  } else if (g.step == 1 && now - g.shownAt >= 2500) {
+    g.grown = FrameOnScreen(WindowNamed("growing dialog"), g.after);
+    g.dialog->End(1);
   }
+}
+
+TEST(DesktopDialogs, ADialogThatGrowsPastTheScreensCornerEndsFlushWithIt) {
+  AtEachScale([](int factor) {
+    platform::cHostDialog dialog("growing dialog", 200 / factor, 100 / factor);
+    dialog.Move(kScreenWidth - 323, kScreenHeight - 227);
+    g_grown = sGrown{};
+    g_grown.dialog = &dialog;
+    const cScopedHook service(&platform::SetDialogIdleService, &GrowPastTheCorner);
+    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
+    ASSERT_TRUE(g_grown.placed) << "the dialog never showed";
+    EXPECT_EQ(g_grown.before.left, kScreenWidth - 323);
+    EXPECT_EQ(g_grown.before.top, kScreenHeight - 227);
+    ASSERT_TRUE(g_grown.grown);
+    const sFrameRect& r = g_grown.after;
+    EXPECT_EQ(r.right, kScreenWidth) << "the frame's left edge at " << r.left;
+    EXPECT_EQ(r.bottom, kScreenHeight) << "the frame's top edge at " << r.top;
+    EXPECT_GE(r.right - r.left, 400);
+    EXPECT_GE(r.bottom - r.top, 300);
+  });
 }
 
 // The game window opened, the toolkit started after it, and the window destroyed by another
@@ -609,9 +683,10 @@ TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
         choice.save = save;
         choice.folder = "/tmp";
         choice.title = save ? "small save" : "small open";
-        platform::SetChooserWatcher(&MeasureOnSmallScreen);
-        platform::ChooseFiles(choice);
-        platform::SetChooserWatcher(nullptr);
+        {
+          const cScopedHook watcher(&platform::SetChooserWatcher, &MeasureOnSmallScreen);
+          platform::ChooseFiles(choice);
+        }
         ASSERT_TRUE(g_small.measured) << choice.title;
         const sFrameRect& r = g_small.frame;
         EXPECT_GE(r.left, 0) << choice.title;

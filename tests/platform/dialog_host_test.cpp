@@ -14,12 +14,15 @@
 
 #include "../support/close_signal.h"
 #include "platform/clock.h"
+#include "platform/dialog_fit.h"
+#include "platform/file_chooser.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/needs.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_home.h"
 #include "tests/support/virtual_screen.h"
@@ -70,7 +73,7 @@ TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
   ASSERT_TRUE(platform::StoreChooserSize(areaW + 72, areaH + 54));
   g_nGrowTo[0] = areaW + 100;
   g_nGrowTo[1] = areaH + 100;
-  platform::SetChooserWatcher(&MeasureAndCancel);
+  const cScopedHook watcher(&platform::SetChooserWatcher, &MeasureAndCancel);
   for (bool save : {true, false}) {
     platform::sFileChoice choice;
     choice.save = save;
@@ -86,12 +89,13 @@ TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
     EXPECT_LE(g_nResizedH, areaH) << choice.title << ", given a size on the screen";
     ASSERT_TRUE(platform::StoreChooserSize(areaW + 72, areaH + 54));
   }
-  platform::SetChooserWatcher(nullptr);
   platform::StoreChooserSize(-1, -1);
 }
 
-// The size the toolkit remembers for every program's choosers is the user's: the chooser the user
-// resized (at this program's scale, on this screen) leaves it as it was.
+// The size the toolkit remembers for every program's choosers is the user's: none is remembered
+// while the chooser is open, one the user resized included (at this program's scale, on this
+// screen), which leaves it as it was.
+int g_nRememberedW = 0, g_nRememberedH = 0;
 void ResizeAndCancel(const std::string&) {
   static int ticks = 0;
   int w = 0, h = 0;
@@ -100,19 +104,24 @@ void ResizeAndCancel(const std::string&) {
     platform::ResizeOpenChooser(w - 40, h - 30);
   } else if (ticks == 100) {
     ticks = 0;
+    platform::StoredChooserSize(g_nRememberedW, g_nRememberedH);
     platform::AnswerChooser("");
   }
 }
 
-TEST(FileChooser, TheChooserLeavesTheSizeRememberedForEveryProgramAsItWas) {
+TEST(FileChooser, TheChooserRemembersNoSizeWhileOpenAndLeavesTheRememberedOneAsItWas) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   ASSERT_TRUE(platform::StoreChooserSize(700, 500));
   platform::sFileChoice choice;
   choice.folder = "/tmp";
   choice.title = "open";
-  platform::SetChooserWatcher(&ResizeAndCancel);
-  platform::ChooseFiles(choice);
-  platform::SetChooserWatcher(nullptr);
+  g_nRememberedW = g_nRememberedH = 0;
+  {
+    const cScopedHook watcher(&platform::SetChooserWatcher, &ResizeAndCancel);
+    platform::ChooseFiles(choice);
+  }
+  EXPECT_EQ(g_nRememberedW, -1) << "remembered while open";
+  EXPECT_EQ(g_nRememberedH, -1) << "remembered while open";
   int w = 0, h = 0;
   ASSERT_TRUE(platform::StoredChooserSize(w, h));
   EXPECT_EQ(w, 700);
@@ -126,7 +135,7 @@ TEST(FileChooser, TheChooserLeavesTheSizeRememberedForEveryProgramAsItWas) {
 TEST(FileChooser, ASmallSizeRememberedOpensNoSmallerThanTheChooserNeeds) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   g_nGrowTo[0] = g_nGrowTo[1] = 1;  // the size measured is the one it opened at
-  platform::SetChooserWatcher(&MeasureAndCancel);
+  const cScopedHook watcher(&platform::SetChooserWatcher, &MeasureAndCancel);
   for (bool save : {true, false}) {
     platform::sFileChoice choice;
     choice.save = save;
@@ -144,7 +153,6 @@ TEST(FileChooser, ASmallSizeRememberedOpensNoSmallerThanTheChooserNeeds) {
     EXPECT_GE(g_nChooserW, ownW) << choice.title << ", remembered " << ownW / 2 << "x" << ownH / 2;
     EXPECT_GE(g_nChooserH, ownH) << choice.title << ", remembered " << ownW / 2 << "x" << ownH / 2;
   }
-  platform::SetChooserWatcher(nullptr);
   platform::StoreChooserSize(-1, -1);
 }
 
@@ -157,10 +165,8 @@ std::vector<std::string> SaveReplayWith(const std::string& folder,
   choice.folder = folder;
   choice.title = "save";
   choice.defaultExtension = "rpl4_821";
-  platform::SetChooserWatcher(watcher);
-  std::vector<std::string> chosen = platform::ChooseFiles(choice);
-  platform::SetChooserWatcher(nullptr);
-  return chosen;
+  const cScopedHook answering(&platform::SetChooserWatcher, watcher);
+  return platform::ChooseFiles(choice);
 }
 
 // A name typed into the save chooser is saved with the default extension, in the chooser's folder.
@@ -219,9 +225,8 @@ TEST(FileChooser, AnOpenChooserAnsweredBeforeItReadsItsFolderTakesTheAnswer) {
     choice.folder = folder.HostPath();
     choice.title = "open";
     g_nAnsweredAt = 0;
-    platform::SetChooserWatcher(&OpenAtOnce);
+    const cScopedHook watcher(&platform::SetChooserWatcher, &OpenAtOnce);
     const std::vector<std::string> chosen = platform::ChooseFiles(choice);
-    platform::SetChooserWatcher(nullptr);
     EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/b.stg4"}) << "round " << round;
   }
 }
@@ -305,11 +310,10 @@ TEST(FileChooser, NamesTypedIntoTheSaveChooserStayOutOfTheDesktopsRecentFiles) {
       static std::uint64_t s_nStart = 0;
       s_pWait = &wait;
       s_nStart = platform::MonotonicMs();
-      platform::SetDialogIdleService(+[] {
+      const cScopedHook service(&platform::SetDialogIdleService, +[] {
         if (platform::MonotonicMs() - s_nStart > 1500) s_pWait->End(1);
       });
       wait.RunModal(platform::sDialogEvents{});
-      platform::SetDialogIdleService(nullptr);
     }
     std::ifstream in(recent);
     const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -433,20 +437,22 @@ void AnswerDialogLater() {
 TEST(HostDialog, ItsTimeOnTheScreenCountsAsWaitingForTheUser) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   std::uint64_t waited = platform::MsWaitedForUser();
-  platform::SetChooserWatcher(&AnswerChooserLater);
-  platform::sFileChoice choice;
-  choice.folder = "/tmp";
-  choice.title = "open";
-  EXPECT_TRUE(platform::ChooseFiles(choice).empty());
-  platform::SetChooserWatcher(nullptr);
+  {
+    const cScopedHook watcher(&platform::SetChooserWatcher, &AnswerChooserLater);
+    platform::sFileChoice choice;
+    choice.folder = "/tmp";
+    choice.title = "open";
+    EXPECT_TRUE(platform::ChooseFiles(choice).empty());
+  }
   EXPECT_GE(platform::MsWaitedForUser() - waited, 200u);
 
   waited = platform::MsWaitedForUser();
   platform::cHostDialog dialog("dialog", 200, 100);
   g_pAnswered = &dialog;
-  platform::SetDialogIdleService(&AnswerDialogLater);
-  EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
-  platform::SetDialogIdleService(nullptr);
+  {
+    const cScopedHook service(&platform::SetDialogIdleService, &AnswerDialogLater);
+    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
+  }
   g_pAnswered = nullptr;
   EXPECT_GE(platform::MsWaitedForUser() - waited, 200u);
 }
@@ -497,9 +503,8 @@ TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
       platform::sFileChoice choice;
       choice.folder = "/tmp";
       choice.title = "open";
-      platform::SetChooserWatcher(&PlayerThenCancel);
+      const cScopedHook watcher(&platform::SetChooserWatcher, &PlayerThenCancel);
       EXPECT_TRUE(platform::ChooseFiles(choice).empty());
-      platform::SetChooserWatcher(nullptr);
     } else if (modal == kBox) {
       platform::SetMessageBoxesShown(true);
       platform::SetMessageBoxWatcher(&PlayerThenAnswer);
@@ -509,9 +514,8 @@ TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
     } else {
       platform::cHostDialog dialog("dialog", 200, 100);
       g_pModal = &dialog;
-      platform::SetDialogIdleService(&PlayerThenClose);
+      const cScopedHook service(&platform::SetDialogIdleService, &PlayerThenClose);
       EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 0);
-      platform::SetDialogIdleService(nullptr);
       g_pModal = nullptr;
     }
     ASSERT_GT(g_nPlayerTicks, 20) << modal;

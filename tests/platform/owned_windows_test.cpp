@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/video.h"

@@ -1,9 +1,10 @@
 // The start dialog and the name box over the game window on a desktop with a window manager, at
 // the desktop's scales 1 and 2, each the first dialog of the process (nothing started the
-// toolkit before it): each stands where its layout puts it beside the game window where it fits
-// there, else is moved inside the screen, the pointer moved over it lands on the button it is
-// meant for wherever the dialog went, and a click there without moving the mouse presses that
-// button. The start dialog's note stays inside its frame.
+// toolkit before it): the pointer is put over the button the dialog is meant for at the
+// desktop's scale before the dialog shows, each stands where its layout puts it beside the game
+// window where it fits there, else is moved inside the screen, the pointer lands on that button
+// wherever the dialog went, and a click there without moving the mouse presses it. The start
+// dialog's note stays inside its frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 #include "platform/video.h"
 #include "play/scene_manager.h"
@@ -38,6 +40,7 @@ struct sDesktop {
   const char* scale;
   int width, height;
   const char* name;
+  int Scale() const { return std::atoi(scale); }
 };
 const sDesktop* g_pDesktop = nullptr;
 
@@ -115,30 +118,38 @@ void OnGameScreen(const sDesktop& desktop, const std::function<void()>& checks) 
     g_seen = sSeen{};
     ASSERT_FALSE(platform::DialogToolkitStarted());
     checks();
-    platform::SetDialogIdleService(nullptr);
   });
 }
 
 int RunMeasured(cDlg& dialog) {
   g_seen.dialog = &dialog;
-  platform::SetDialogIdleService(&MeasureThenClick);
+  const cScopedHook service(&platform::SetDialogIdleService, &MeasureThenClick);
   const int code = dialog.DoModal(0);
-  platform::SetDialogIdleService(nullptr);
   g_seen.dialog = nullptr;
   return code;
+}
+
+// Where the dialog's constructor put the pointer, before the dialog shows (nothing follows the
+// dialog's frame yet): over the point (dx, dy) of its layout, at the desktop's scale, from the
+// frame's corner at (x, y).
+void ExpectPointerPutBeforeShowing(int x, int y, int dx, int dy) {
+  const std::string pointer = Output("xdotool getmouselocation");
+  EXPECT_EQ(Reported(pointer, "x:"), x + dx * g_pDesktop->Scale()) << pointer;
+  EXPECT_EQ(Reported(pointer, "y:"), y + dy * g_pDesktop->Scale()) << pointer;
 }
 
 // The dialog stands where it was asked to, to the pixel the toolkit's scale can reach, where its
 // frame fits on the screen there; else it lies on the screen.
 void ExpectPlace(int x, int y, const sFrameRect& frame) {
-  const int scale = platform::DialogScale();
   EXPECT_GE(frame.left, 0) << g_seen.place;
   EXPECT_GE(frame.top, 0) << g_seen.place;
   EXPECT_LE(frame.right, g_pDesktop->width) << g_seen.place;
   EXPECT_LE(frame.bottom, g_pDesktop->height) << g_seen.place;
-  EXPECT_LT(std::abs(g_seen.place.x - x), scale) << g_seen.place << ", asked for " << x;
+  EXPECT_EQ(g_seen.place.x, x) << g_seen.place;
   if (y + frame.bottom - frame.top <= g_pDesktop->height) {
-    EXPECT_LT(std::abs(g_seen.place.y - y), scale) << g_seen.place << ", asked for " << y;
+    EXPECT_EQ(g_seen.place.y, y) << g_seen.place;
+  } else {
+    EXPECT_EQ(frame.bottom, g_pDesktop->height) << g_seen.place << ": moved inside, flush";
   }
 }
 
@@ -158,11 +169,12 @@ TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
       group = Control(host, cStartDlg::IDC_GROUP);
     };
     cStartDlg dialog;
+    ExpectPointerPutBeforeShowing(kGameX + 320 - 187, kGameY + 240 - 136, 181, 198);
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
     ExpectPlace(kGameX + 320 - 187, kGameY + 240 - 136, frame);
-    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 181 * platform::DialogScale());
-    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 198 * platform::DialogScale());
+    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 181 * GetParam().Scale());
+    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 198 * GetParam().Scale());
 
     EXPECT_TRUE(start.Holds(g_seen.pointerX, g_seen.pointerY))
         << "Start at " << start << ", the pointer at " << g_seen.pointerX << ","
@@ -183,16 +195,21 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
     sRect ok;
     sFrameRect frame;
     g_seen.measure = [&](platform::cHostDialog& host) {
-      FrameOnScreen(WindowNamed(host.WindowTitle()), frame);
+      // Without a caption, and with no title to find it by: the box is its own frame.
+      EXPECT_FALSE(host.HasCaption());
+      int x = 0, y = 0, w = 0, h = 0;
+      host.WindowRect(x, y, w, h);
+      frame = sFrameRect{x, y, x + w, y + h};
       ok = Control(host, IDC_OK);
       host.Type(cNameEntryDlg::IDC_NAME, U"xyz");
     };
     cNameEntryDlg dialog;
+    ExpectPointerPutBeforeShowing(kGameX + 240, kGameY + 220, 80, 65);
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
     ExpectPlace(kGameX + 240, kGameY + 220, frame);
-    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * platform::DialogScale());
-    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * platform::DialogScale());
+    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * GetParam().Scale());
+    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * GetParam().Scale());
     EXPECT_TRUE(ok.Holds(g_seen.pointerX, g_seen.pointerY))
         << "OK at " << ok << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_EQ(code, 1);

@@ -14,6 +14,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/report.h"
 #include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 #include "platform/host_file.h"
 #include "platform/host_path.h"
 #include "platform/text_codec.h"

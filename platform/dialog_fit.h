@@ -1,0 +1,60 @@
+#pragma once
+// One unit for every dialog, box and chooser, and how they are held inside the screen's work
+// area: places, sizes, the work area and the pointer are in the screen's pixels, as the game
+// window's are; a dialog's layout (and points within it) in the layout's pixels, which are the
+// toolkit's. Main thread only.
+
+// The toolkit's window, for the parts used by the program's other toolkit windows.
+typedef struct _GtkWidget GtkWidget;
+
+namespace platform {
+
+// The number of screen pixels to a layout pixel, the scale the desktop draws the toolkit's
+// windows at: known before the first dialog is built (it starts the toolkit; 1 without a
+// display).
+int DialogScale();
+// The one conversion between the toolkit's pixels and the screen's, by DialogScale. Toward the
+// top left where a screen pixel lies between two of the toolkit's.
+int ToScreen(int toolkitPixels);
+int ToToolkit(int screenPixels);
+
+// The work area (the screen less panels) of the monitor dialogs open on (the one under the
+// pointer); false without one.
+bool MonitorWorkArea(int& x, int& y, int& width, int& height);
+
+// Moves the pointer to a screen position where the display allows it (X11); false elsewhere.
+bool MovePointer(int x, int y);
+// Moves the pointer over the point (dx, dy) of a dialog's layout (from its frame's corner) for
+// a dialog whose frame stands at (x, y) on the screen.
+bool MovePointerIntoDialog(int x, int y, int dx, int dy);
+
+// A rectangle in the screen's pixels.
+struct sScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Keeps the window, frame included, inside the work area of its monitor: it grows no larger than
+// the area, whoever asks for the size, and is moved inside whenever its size or frame changes.
+// A place the user moves it to is kept.
+void HoldInWorkArea(GtkWidget* window);
+// A window wider than the work area of its monitor (a box's long text, a chooser at a large
+// scale on a small screen) is made narrower before it shows, as far as what it shows allows:
+// its texts wrap sooner, its edits show fewer characters at once, a chooser leaves out its list
+// of places.
+void NarrowToWorkArea(GtkWidget* window);
+// The one way a window is moved, by the program and by the fit alike: its frame's corner to
+// (x, y) on the screen, to the pixel (where the toolkit's own move reaches only its scaled
+// pixels). A window not yet shown shows there, inside the work area; its place is checked again
+// at its next change, and while it stands there.
+void MoveFrameTo(GtkWidget* window, int x, int y);
+// The shown window's frame (the window manager's decoration included), and the corner of its
+// own area, on the screen to the screen's pixel (the toolkit's own answers count its scaled
+// pixels and round a frame at an odd place); false while it is not shown.
+bool FrameOnScreen(GtkWidget* window, sScreenRect& frame);
+bool OriginOnScreen(GtkWidget* window, int& x, int& y);
+// While the user leaves the pointer where the program last put it (MovePointer), it follows the
+// window's frame wherever the frame goes, over the point (dx, dy) of its layout from the frame's
+// corner (the toolkit's pixels).
+void HoldPointerOver(GtkWidget* window, int dx, int dy);
+
+}  // namespace platform
