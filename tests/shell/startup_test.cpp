@@ -201,9 +201,9 @@ TEST_F(StartupTest, AFirstStartWithoutLocksCopiesTheDataAndSaysSoOnce) {
   std::filesystem::remove_all("data");
   bool started = false;
   {
-    cScopedHook noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
-    // The start sets the notice; the guard clears it when the scope ends.
-    cScopedHook<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
+    cScopedGlobal noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
+    // The start sets the notice; the guard puts back the one before when the scope ends.
+    cScopedGlobal<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
     started = Start();
   }
   EXPECT_TRUE(started);
