@@ -17,6 +17,7 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/host_path.h"
 
@@ -736,14 +737,18 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
   return ok;
 }
 
-void SetReplaceFaultHook(ReplaceFaultHook hook) { g_replaceFault.store(hook); }
-void SetWriteFaultHook(WriteFaultHook hook) { g_writeFault.store(hook); }
-void SetNamelessFileFaultHook(NamelessFileFaultHook hook) { g_namelessFault.store(hook); }
-void SetLockFaultHook(LockFaultHook hook) { g_lockFault.store(hook); }
-void SetNoLocksNotice(NoLocksNotice notice) {
+ReplaceFaultHook SetReplaceFaultHook(ReplaceFaultHook hook) {
+  return g_replaceFault.exchange(hook);
+}
+WriteFaultHook SetWriteFaultHook(WriteFaultHook hook) { return g_writeFault.exchange(hook); }
+NamelessFileFaultHook SetNamelessFileFaultHook(NamelessFileFaultHook hook) {
+  return g_namelessFault.exchange(hook);
+}
+LockFaultHook SetLockFaultHook(LockFaultHook hook) { return g_lockFault.exchange(hook); }
+NoLocksNotice SetNoLocksNotice(NoLocksNotice notice) {
   std::lock_guard<std::mutex> guard(g_noLocksLock);
-  g_noLocksNotice = notice;
   g_noLocksMet.clear();
+  return std::exchange(g_noLocksNotice, notice);
 }
 
 bool HostCanHoldReplacedName(const std::string& hostFile) {
@@ -870,8 +875,10 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   return ok;
 }
 
-void SetCopyFaultHook(CopyFaultHook hook) { g_copyFault.store(hook); }
-void SetRemovalFaultHook(RemovalFaultHook hook) { g_removalFault.store(hook); }
+CopyFaultHook SetCopyFaultHook(CopyFaultHook hook) { return g_copyFault.exchange(hook); }
+RemovalFaultHook SetRemovalFaultHook(RemovalFaultHook hook) {
+  return g_removalFault.exchange(hook);
+}
 
 std::vector<sKeptLeftover> RemoveWriteLeftovers(
     std::string_view folderProgramPath, const std::function<bool(const std::string&)>& isOwn) {

@@ -34,27 +34,29 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,
                      std::string* failure = nullptr);
 
+// Each test hook's setter below returns the hook it replaces, so that a test can put it back.
+
 // Test hook: when set, called after the temporary file is complete and before the rename;
 // returning false abandons the replace as an interrupted write would.
 using ReplaceFaultHook = bool (*)(const std::string& tempHostPath);
-void SetReplaceFaultHook(ReplaceFaultHook hook);
+ReplaceFaultHook SetReplaceFaultHook(ReplaceFaultHook hook);
 
 // Test hook: called before the bytes of a file are written (with the file a replace writes, or
 // each file of a copy, its mark first); a nonzero errno value fails that write with it, as a
 // full disk (ENOSPC) would.
 using WriteFaultHook = int (*)(const std::string& hostFile);
-void SetWriteFaultHook(WriteFaultHook hook);
+WriteFaultHook SetWriteFaultHook(WriteFaultHook hook);
 
 // Test hook: called before a replace makes its temporary file without a name in hostFolder; a
 // nonzero errno value makes that open fail with it, as on a system or file system that makes no
 // file without a name (EOPNOTSUPP) or in a folder the user may not write (EACCES).
 using NamelessFileFaultHook = int (*)(const std::string& hostFolder);
-void SetNamelessFileFaultHook(NamelessFileFaultHook hook);
+NamelessFileFaultHook SetNamelessFileFaultHook(NamelessFileFaultHook hook);
 
 // Test hook: called before each lock on a file or folder a replace, a copy or a sweep takes; a
 // nonzero errno value fails that lock with it, as a file system without locks would (ENOLCK).
 using LockFaultHook = int (*)(const std::string& hostPath);
-void SetLockFaultHook(LockFaultHook hook);
+LockFaultHook SetLockFaultHook(LockFaultHook hook);
 
 // On a file system without locks (NFS without its lock service, some network and FUSE file
 // systems) saves, copies and sweeps go on without them: nothing then tells one player's write
@@ -63,7 +65,7 @@ void SetLockFaultHook(LockFaultHook hook);
 // first time a folder of each such file system is met, with that folder (absolute program
 // path, ending in a separator). Setting it forgets which were met.
 using NoLocksNotice = void (*)(const std::string& folderProgramPath);
-void SetNoLocksNotice(NoLocksNotice notice);
+NoLocksNotice SetNoLocksNotice(NoLocksNotice notice);
 
 // Whether the file system can hold the file at hostFile and the temporary file a replace of it
 // makes beside it: their names within the folder's longest name, their paths within the
@@ -91,7 +93,7 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
                     std::string* failure = nullptr);
 // Test hook: called before each file is copied; returning false fails the copy there.
 using CopyFaultHook = bool (*)(const std::string& hostFile);
-void SetCopyFaultHook(CopyFaultHook hook);
+CopyFaultHook SetCopyFaultHook(CopyFaultHook hook);
 
 // What a sweep found of a leftover's naming and let be.
 enum class eEntryKind { File, Folder, Link, Pipe, Socket, Device };
@@ -120,7 +122,7 @@ std::vector<sKeptLeftover> RemoveCopyLeftovers(std::string_view toProgramPath);
 // Test hook: called before each file or folder the removal of a copy's folder or of a write's
 // leftover removes; returning false stops the removal there, as a kill would.
 using RemovalFaultHook = bool (*)(const std::string& hostPath);
-void SetRemovalFaultHook(RemovalFaultHook hook);
+RemovalFaultHook SetRemovalFaultHook(RemovalFaultHook hook);
 
 // Makes the folder at programPath the current folder, the game folder (CurrentFolder); false
 // when it cannot.

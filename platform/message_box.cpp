@@ -148,7 +148,9 @@ int ShowMessageBox(const std::string& text, const std::string& caption, int type
   return answer;
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { g_handler.store(handler); }
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+  return g_handler.exchange(handler);
+}
 
 void SetMessageBoxesShown(bool shown) { g_shown.store(shown); }
 

@@ -24,9 +24,10 @@ int DefaultAnswer(int type);
 // The box's text as one line on standard error: "[caption] text", line breaks as spaces.
 void WriteBoxToStandardError(const std::string& text, const std::string& caption);
 
-// Replaces the host's box (tests, and fakes): called on the main thread in its place.
+// Replaces the host's box (tests, and fakes): called on the main thread in its place. Returns
+// the handler it replaced.
 using MessageBoxHandler = int (*)(const std::string& text, const std::string& caption, int type);
-void SetMessageBoxHandler(MessageBoxHandler handler);
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // Test programs run under a virtual display too, where a real box would wait for a click
 // forever: with boxes off, a box without a handler counts as one that could not be shown.
 void SetMessageBoxesShown(bool shown);

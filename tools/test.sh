@@ -84,6 +84,7 @@ run_under_a_named_folder() {
   parent=$(mktemp -d)
   mkdir "$parent/Josée"
   local suites='HostPath|ProgramPath|PathUtils|Paths|ReplayFileName|StorySaveTest|PlayScene|StageStartTest'
+  suites+='|Startup/[A-Za-z]+'
   suites+='|StartupTest|ReportLogFailure|Entry|PlayerExit|WindowPlacement|HostDialogs|FileSelect'
   suites+='|SampleGame|SampleGameLoadTest|SamplePlayTest|SampleRunQueue|SampleRunTest|Stages/SampleReplay'
   suites+='|Records/StageExtremes|GameFolderPlace|ShownText|OpenHostFile|MakeSampleTool|SharedCopy'

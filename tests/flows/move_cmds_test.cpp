@@ -72,9 +72,9 @@ class MoveCmdTest : public cPlayWorld {
     CurChara() = nullptr;
   }
 
-  cScopedValue<cVector<cInputState>> m_Inputs{g_Inputs};
+  cScopedGlobal<cVector<cInputState>> m_Inputs{g_Inputs};
   cScopedHeroes m_Heroes;
-  cScopedValue<cCharaList> m_Charas{g_CharaList, {}};
+  cScopedGlobal<cCharaList> m_Charas{g_CharaList, {}};
 };
 
 TEST_F(MoveCmdTest, LineByDirectionGivesSpeedAndFacing) {

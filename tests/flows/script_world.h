@@ -68,7 +68,7 @@ class cScriptWorld : public cPlayWorld {
   cScopedErrorLog m_ErrorLog;
   cScopedBoxKeeper m_BoxKeeper;
   cPlayScene m_Scene;
-  cScopedValue<cPlayScene*> m_Current{g_pPlayScene, &m_Scene};
+  cScopedGlobal<cPlayScene*> m_Current{g_pPlayScene, &m_Scene};
   cScopedHeroes m_Heroes;
   cChara me, other;
 };

@@ -77,12 +77,12 @@ class StageCmds : public cPlayWorld {
     return shot;
   }
 
-  cScopedValue<cVector<cInputState>> m_Inputs{g_Inputs};
-  cScopedValue<cWorldMapData> m_Map{g_WorldMap};
+  cScopedGlobal<cVector<cInputState>> m_Inputs{g_Inputs};
+  cScopedGlobal<cWorldMapData> m_Map{g_WorldMap};
   cScopedHeroes m_Heroes;
   cPlayScene m_Scene;
   cScopedGlobal<cPlayScene*> m_ScenePtr{g_pPlayScene, &m_Scene};
-  cScopedValue<cCharaList> m_Charas{g_CharaList, {}};
+  cScopedGlobal<cCharaList> m_Charas{g_CharaList, {}};
 };
 
 std::string g_BoxText;

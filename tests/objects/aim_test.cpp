@@ -288,7 +288,7 @@ TEST_F(SearchTest, TheNewestMatchingLinkWins) {
 }
 
 TEST_F(SearchTest, ShotSearchFollowsTheOnScreenHitsSwitch) {
-  cScopedValue<std::int32_t> onScreenHits(g_Stage.m_bHitOnlyActive, 1);
+  cScopedGlobal<std::int32_t> onScreenHits(g_Stage.m_bHitOnlyActive, 1);
   cCharaBase& off = Add(1, 5, 0, 0);
   cCharaBase& inv2 = Add(2, 6, 0);
   Add(3, 400, 0).m_Def.m_nInvincible = 1;

@@ -107,7 +107,7 @@ TEST_F(CharaBaseTest, AProbeCopyLeavesTheOriginalsLinksAlone) {
 
 TEST_F(CharaBaseTest, EraseCharaNodeTakesTheCharacterOutOfEveryList) {
   cPlayScene scene;
-  cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
+  cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   cHero& hero = m_Heroes.Add();
   hero.Reset(nullptr, 0, 0, 0);
   g_CharaList.clear();
@@ -280,7 +280,7 @@ class GraphicSourceTest : public CharaBaseTest {
     for (int i = 0; i < kSystemSurfaceCount; ++i) g_SystemSurface[i].nWidth = g_SystemSurface[i].nHeight = 0;
     g_CharaExcSurfaces.clear();
   }
-  cScopedValue<cVector<cDbBmpCharaExc>> m_Bmp{g_DataBase.m_BmpCharaExc};
+  cScopedGlobal<cVector<cDbBmpCharaExc>> m_Bmp{g_DataBase.m_BmpCharaExc};
 };
 
 TEST_F(GraphicSourceTest, SourcesPerKindAndMode) {

@@ -140,9 +140,9 @@ class CharaFlowsTest : public cPlayWorld {
     return k;
   }
 
-  cScopedValue<cVector<cInputState>> m_Inputs{g_Inputs};
-  cScopedValue<cVector<cDbAnime>> m_Anime{g_DataBase.m_Anime};
-  cScopedValue<AnimeRuns> m_Sequences{g_AnimeSequences};
+  cScopedGlobal<cVector<cInputState>> m_Inputs{g_Inputs};
+  cScopedGlobal<cVector<cDbAnime>> m_Anime{g_DataBase.m_Anime};
+  cScopedGlobal<AnimeRuns> m_Sequences{g_AnimeSequences};
   cScopedHeroes m_Heroes;
   cCharaList m_Charas;
 };
@@ -310,8 +310,8 @@ TEST_F(CharaFlowsTest, TriggerLatchPerCompatibility) {
       {1, 1, true, true},    // before 525: no latch
   };
   for (const sCase& c : cases) {
-    cScopedValue a(g_SystemData.bCompatTriggerStart, c.compat525);
-    cScopedValue b(g_SystemData.bCompatTriggerStart2, c.compat744);
+    cScopedGlobal a(g_SystemData.bCompatTriggerStart, c.compat525);
+    cScopedGlobal b(g_SystemData.bCompatTriggerStart2, c.compat744);
     cEdFlow f = Flow(TRIGGER_TOUCH_BLOCK);
     f.m_KeyConds.push_back(Press({11}));
     cChara& ch = Make({f});
@@ -404,7 +404,7 @@ void FireOther(cCharaBase*, cCmdRun&) {
 }
 
 TEST_F(CharaFlowsTest, NestedTriggerGivesTheContextBack) {
-  cScopedValue<CmdExecutor> exec(CmdExecFunc[CMD_TURN], FireOther);
+  cScopedGlobal<CmdExecutor> exec(CmdExecFunc[CMD_TURN], FireOther);
   cChara& a = Make({Flow(TRIGGER_TOUCH_CHARA, {MakeCmd(CMD_TURN, 1)})});
   cChara& b = Make({Flow(TRIGGER_TOUCH_BLOCK)});
   s_Other = &b;
@@ -470,7 +470,7 @@ TEST_F(KeySequenceTest, RelativeConditionsFollowTheFacing) {
   SetInput(Frames(3, {1}));  // left held
   for (int facing : {0, 1}) {
     ch.m_nFacing = facing;
-    cScopedValue<cCharaBase*> current(CurChara(), &ch);
+    cScopedGlobal<cCharaBase*> current(CurChara(), &ch);
     EXPECT_EQ(MatchKeySequence(ch, ch.m_FlowRuns[0]), facing == 0 ? 1 : 0) << facing;
   }
 }
@@ -503,7 +503,7 @@ TEST_F(KeySequenceTest, NewerProjectsRefuseAMatchThatIsReallyTheNextCondition) {
   std::vector<std::set<int>> frames = Frames(10, {});
   for (int i = 0; i < 3; ++i) frames.push_back({11, 12});
   for (int compat : {0, 1}) {
-    cScopedValue flag(g_SystemData.bCompatCharaFlows, compat);
+    cScopedGlobal flag(g_SystemData.bCompatCharaFlows, compat);
     cEdFlow f = Flow(TRIGGER_ALWAYS);
     f.m_nKeyTolerance = 1;
     f.m_KeyConds.push_back(Press({11}));
@@ -587,7 +587,7 @@ TEST_F(CharaFlowsTest, FlowChangeTakenWhileTheHeroRunsItsFlowsWaits) {
   cEdCmd cmd = MakeCmd(ITEMCMD_FLOW_CHANGE, 0, false, CMDSET_ITEM);
   cmd.m_Flows.push_back(Flow(TRIGGER_NONE));
   {
-    cScopedValue<cCharaBase*> current(CurChara(), &hero);
+    cScopedGlobal<cCharaBase*> current(CurChara(), &hero);
     ItemCmd_FlowOperation(&hero, cmd, 0);
     EXPECT_EQ(hero.m_FlowRuns.size(), 1u);
   }

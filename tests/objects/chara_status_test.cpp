@@ -272,7 +272,7 @@ class cRecorder : public cChara {
 
 TEST_F(CharaStatusTest, DefeatScoresUnlinksAndStartsTheDefeatEffect) {
   cPlayScene scene;
-  cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
+  cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   cHero& hero = m_Heroes.Add();
   hero.Reset(nullptr, 0, 0, 0);
   struct Case {
@@ -308,7 +308,7 @@ int EndTheStage(cCharaBase*, cEdCmd&) { return 1; }
 // defeat effect, and the hero's own death checks follow.
 TEST_F(CharaStatusTest, ADropItemEndsTheStageOnlyWhenItAsksTo) {
   cPlayScene scene;
-  cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
+  cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   cScopedGlobal<ItemCmdHandler> clear(ItemCmdFunc[2], &EndTheStage);
   cHero& hero = m_Heroes.Add();
   hero.Reset(nullptr, 0, 0, 0);

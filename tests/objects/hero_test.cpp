@@ -37,8 +37,8 @@ class HeroTest : public cPlayWorld {
     if (in.m_ButtonHistories.empty()) in.m_ButtonHistories.resize(kButtonCount);
     in.m_ButtonHistories[0] = cVector<sInputRun>{{down ? 1 : 0, 1}};
   }
-  cScopedValue<cStage> m_Stage{g_Stage};
-  cScopedValue<cVector<cInputState>> m_Inputs{g_Inputs};
+  cScopedGlobal<cStage> m_Stage{g_Stage};
+  cScopedGlobal<cVector<cInputState>> m_Inputs{g_Inputs};
   cScopedHeroes m_Heroes;
 };
 
@@ -190,7 +190,7 @@ TEST_F(HeroTest, ReleasingEarlyCutsTheRiseOnceAndHoldingToTheLimitChangesNothing
 
 TEST_F(HeroTest, RidingJumpWaitsForTheLastSubStepOfTheFrame) {
   cPlayScene scene;
-  cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
+  cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   for (int n : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "N = " << n);
     g_Stage.SetSpeedLevel(n);
@@ -213,7 +213,7 @@ TEST_F(HeroTest, RidingJumpWaitsForTheLastSubStepOfTheFrame) {
 }
 
 TEST(JumpHeightBySpeed, BetweenTheThresholdsInProportion) {
-  cScopedValue<cStage> stage(g_Stage);
+  cScopedGlobal<cStage> stage(g_Stage);
   struct sCase {
     int n, p1, p2, p3, p4;
     double speed;

@@ -19,7 +19,7 @@ namespace {
 class ItemChara : public cPlayWorld {
  protected:
   void SetUp() override { MakeMap(40, 20); }
-  cScopedValue<cStage> m_Stage{g_Stage};
+  cScopedGlobal<cStage> m_Stage{g_Stage};
 };
 
 TEST(GlobalObjectLists, StartEmptyAndHoldTheObjectsOfAStage) {

@@ -28,7 +28,7 @@ cEdCond VarCond(int kind, int index, int value) {
 
 TEST_F(ObjectServicesTest, ConditionsReadTheStagesVariablesAndObjects) {
   cPlayScene scene;
-  cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
+  cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   g_PlayData.m_CommonVar.assign(1001, 0);
   g_PlayData.m_CommonVar[5] = 7;
   scene.m_StageVar[12] = -3;

@@ -14,21 +14,7 @@
 #include "project/play_data.h"
 #include "project/stage.h"
 #include "project/system_data.h"
-
-// Keeps a copy of a variable and puts it back on destruction.
-template <class T>
-class cScopedValue {
- public:
-  explicit cScopedValue(T& ref) : m_Ref(ref), m_Saved(ref) {}
-  cScopedValue(T& ref, T value) : m_Ref(ref), m_Saved(ref) { m_Ref = std::move(value); }
-  ~cScopedValue() { m_Ref = std::move(m_Saved); }
-  cScopedValue(const cScopedValue&) = delete;
-  cScopedValue& operator=(const cScopedValue&) = delete;
-
- private:
-  T& m_Ref;
-  T m_Saved;
-};
+#include "tests/support/scoped_value.h"
 
 // The stage record's values that play reads, kept and put back.
 class cScopedStageUnits {
@@ -88,11 +74,11 @@ class cPlayWorld : public ::testing::Test {
   }
 
   cScopedStageUnits m_Units;
-  cScopedValue<cVector<cMapCell>> m_Cells{g_MapCells, {}};
-  cScopedValue<cVector<sCellHit>> m_CellHits{g_MapCellHits, {}};
-  cScopedValue<cSystemData> m_System{g_SystemData};
-  cScopedValue<cVector<cDbAnimeSet>> m_AnimeSets{g_DataBase.m_AnimeSet};
-  cScopedValue<cPlayData> m_Progress{g_PlayData};
+  cScopedGlobal<cVector<cMapCell>> m_Cells{g_MapCells, {}};
+  cScopedGlobal<cVector<sCellHit>> m_CellHits{g_MapCellHits, {}};
+  cScopedGlobal<cSystemData> m_System{g_SystemData};
+  cScopedGlobal<cVector<cDbAnimeSet>> m_AnimeSets{g_DataBase.m_AnimeSet};
+  cScopedGlobal<cPlayData> m_Progress{g_PlayData};
   cScopedAxes m_Axes;
 };
 

@@ -55,8 +55,8 @@ class ShotTest : public cPlayWorld {
   }
   int m_nRange = 0;
   int m_nLifetime = 0;
-  cScopedValue<cStage> m_Stage{g_Stage};
-  cScopedValue<cVector<cDbSwordType>> m_Swords{g_DataBase.m_SwordType};
+  cScopedGlobal<cStage> m_Stage{g_Stage};
+  cScopedGlobal<cVector<cDbSwordType>> m_Swords{g_DataBase.m_SwordType};
   cEdChara m_OwnerDef;
   cChara m_Owner;
 };
@@ -121,7 +121,7 @@ TEST_F(ShotTest, RangeShorterThanAFrameSharesItOutAlongTheVelocity) {
 // the set-up (again on a shot already set up), the copy into the list and the range's end.
 TEST_F(ShotTest, TheDefinitionsSwitchesFollowItsChanges) {
   cPlayScene scene;
-  cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
+  cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   m_nRange = 1;
   m_nLifetime = 10;
   cEdShot def;
@@ -225,7 +225,7 @@ TEST_F(ShotTest, AimingGuidanceTurnsAtItsStepAndKeepsItsCourseWithoutAnyone) {
 
   // The nearest of an empty group: the shot keeps its course, and the guidance is over.
   cPlayScene scene;
-  cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
+  cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   def.m_nGuide = GUIDE_AIM_NEAREST;
   def.m_sGuideValue[1] = 3;
   cShot lonely;
@@ -289,8 +289,8 @@ TEST_F(ShotTest, WideShotProbesEveryThirtyTwoPixelsAndItsLastColumn) {
   // 1, 2 and 3; rows 0, 32 and 47 from 4 px into stage row 2 reach rows 2, 3 and 3.
   for (const sCase& c : {sCase{3, 3, 1}, sCase{4, 2, 0}, sCase{2, 2, 1}, sCase{1, 4, 0}}) {
     SCOPED_TRACE(testing::Message() << c.solidColumn << "," << c.solidRow);
-    cScopedValue<cVector<cMapCell>> cells(g_MapCells);
-    cScopedValue<cVector<sCellHit>> hits(g_MapCellHits);
+    cScopedGlobal<cVector<cMapCell>> cells(g_MapCells);
+    cScopedGlobal<cVector<sCellHit>> hits(g_MapCellHits);
     PutSolid(c.solidColumn, c.solidRow);
     cShot shot;
     Fire(shot, def, 0, 0, (1 + 10) * 32 + 20, (2 + 10) * 32 + 4);
@@ -407,7 +407,7 @@ TEST_F(ShotTest, ASwordBesideAnOwnerPastTheIntRangeWraps) {
 
 TEST_F(ShotTest, ListsAndLinksStayInStep) {
   cPlayScene scene;
-  cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
+  cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   cEdShot def;
   def.m_nGroup = 3;
   cShot a, b;
@@ -437,7 +437,7 @@ TEST_F(ShotTest, ListsAndLinksStayInStep) {
 // names another group than the one it entered.
 TEST_F(ShotTest, ErasingByAddressLeavesTheOthersInOrder) {
   cPlayScene scene;
-  cScopedValue<cPlayScene*> current(g_pPlayScene, &scene);
+  cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   cEdShot def;
   def.m_nGroup = 2;
   cShot proto;

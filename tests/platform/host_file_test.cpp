@@ -60,7 +60,7 @@ int TempFilesLeft() {
 class ReplaceHostFiles : public ::testing::TestWithParam<bool> {
  protected:
   static int MakesNoNamelessFiles(const std::string&) { return EOPNOTSUPP; }
-  cScopedHook<platform::NamelessFileFaultHook> m_Nameless{
+  cScopedGlobal<platform::NamelessFileFaultHook> m_Nameless{
       &platform::SetNamelessFileFaultHook, GetParam() ? nullptr : &MakesNoNamelessFiles};
 };
 INSTANTIATE_TEST_SUITE_P(Both, ReplaceHostFiles, ::testing::Bool(),
@@ -81,12 +81,28 @@ TEST_P(ReplaceHostFiles, InterruptedWriteKeepsOldFile) {
   cTempFolder folder;
   WriteBytes("Save.dat", {1, 2, 3});
   {
-    cScopedHook interrupt(&platform::SetReplaceFaultHook, Interrupt);
+    cScopedGlobal interrupt(&platform::SetReplaceFaultHook, Interrupt);
     const std::uint8_t fresh[] = {9, 8};
     EXPECT_FALSE(platform::ReplaceHostFile("Save.dat", fresh, sizeof(fresh)));
   }
   EXPECT_EQ(ReadBytes("Save.dat"), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(TempFilesLeft(), 0);
+}
+
+// Guards of one hook nest: the inner one's end puts back the outer one's hook, the outer one's
+// end the hook from before it (none).
+TEST(ReplaceHostFile, NestedHookGuardsPutBackTheHookBeforeThem) {
+  cTempFolder folder;
+  const std::uint8_t b = 1;
+  {
+    cScopedGlobal interrupt(&platform::SetReplaceFaultHook, Interrupt);
+    {
+      cScopedGlobal pass(&platform::SetReplaceFaultHook, [](const std::string&) { return true; });
+      EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", &b, 1));
+    }
+    EXPECT_FALSE(platform::ReplaceHostFile("Save.dat", &b, 1));
+  }
+  EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", &b, 1));
 }
 
 TEST(ReplaceHostFile, MissingFolderIsAFailure) {
@@ -117,7 +133,7 @@ TEST_P(ReplaceHostFiles, AFailureSaysTheStepTheFileAndTheSystemsReason) {
   };
   static int injected = 0;
   for (const sCase& c : cases) {
-    cScopedHook fault(&platform::SetWriteFaultHook, [](const std::string&) { return injected; });
+    cScopedGlobal fault(&platform::SetWriteFaultHook, [](const std::string&) { return injected; });
     // Write permission is not checked for the superuser: the read-only folder needs another.
     if (std::string(c.path).rfind("ro", 0) == 0 && ::geteuid() == 0) continue;
     injected = c.injected;
@@ -159,7 +175,7 @@ TEST(CopyHostFolder, AFailureSaysTheStepTheFileAndTheSystemsReason) {
       {"from", "taken", false, "taken", "File exists"},
   };
   static bool fullDisk = false;
-  cScopedHook fault(&platform::SetWriteFaultHook, [](const std::string& file) {
+  cScopedGlobal fault(&platform::SetWriteFaultHook, [](const std::string& file) {
     return fullDisk && file.find("b.dat") != std::string::npos ? ENOSPC : 0;
   });
   for (const sCase& c : cases) {
@@ -267,7 +283,8 @@ TEST(CopyHostFolder, CopiesTheTreeAndLeavesNothingOnFailure) {
   static int files = 0;
   files = 0;
   {
-    cScopedHook fault(&platform::SetCopyFaultHook, [](const std::string&) { return ++files < 2; });
+    cScopedGlobal fault(&platform::SetCopyFaultHook,
+                        [](const std::string&) { return ++files < 2; });
     EXPECT_FALSE(platform::CopyHostFolder("from\\", "half\\"));
   }
   EXPECT_EQ(files, 2);
@@ -320,7 +337,7 @@ TEST_P(ReplaceHostFiles, TheNextWriteRemovesLeftoversOfAKilledOne) {
   static std::string inFlight;
   inFlight.clear();
   {
-    cScopedHook meanwhile(&platform::SetReplaceFaultHook, [](const std::string& temp) {
+    cScopedGlobal meanwhile(&platform::SetReplaceFaultHook, [](const std::string& temp) {
       inFlight = temp;
       const std::uint8_t b = 5;
       platform::SetReplaceFaultHook(nullptr);  // the other write goes through at once
@@ -432,7 +449,7 @@ TEST(RemoveCopyLeftovers, ARemovalStoppedAtAnyStepIsFinishedByTheNextStart) {
       removed.clear();
       if (!ownRemoval) LeaveAKilledCopy("default", "data");
       {
-        cScopedHook stop(&platform::SetRemovalFaultHook, stopping);
+        cScopedGlobal stop(&platform::SetRemovalFaultHook, stopping);
         if (ownRemoval)
           ASSERT_TRUE(platform::CopyHostFolder("default", "data"));
         else
@@ -590,9 +607,9 @@ TEST(ReplaceHostFile, ARefusedNamelessFileFallsBackOnlyWhereTheSystemMakesNone) 
                {ENOSPC, false},    {EROFS, false},  {EMFILE, false}, {EIO, false}};
   static int refusal = 0;
   static bool written = false, namedWhileWritten = false;
-  cScopedHook nameless(&platform::SetNamelessFileFaultHook,
-                       [](const std::string&) { return refusal; });
-  cScopedHook write(&platform::SetWriteFaultHook, [](const std::string&) {
+  cScopedGlobal nameless(&platform::SetNamelessFileFaultHook,
+                         [](const std::string&) { return refusal; });
+  cScopedGlobal write(&platform::SetWriteFaultHook, [](const std::string&) {
     written = true;
     namedWhileWritten = !SaveTemps().empty();
     return 0;
@@ -628,12 +645,12 @@ TEST_P(ReplaceHostFiles, WithoutLocksSavesAndCopiesGoOnAndLeaveNothing) {
   MakeSmallTree("default");
   static std::vector<std::string> notices;
   static int lockError = 0;
-  cScopedHook locks(&platform::SetLockFaultHook, [](const std::string&) { return lockError; });
+  cScopedGlobal locks(&platform::SetLockFaultHook, [](const std::string&) { return lockError; });
   for (const int error : {ENOLCK, EOPNOTSUPP}) {
     notices.clear();
     // Set anew for each file system's turn: setting it forgets which were met.
-    cScopedHook notice(&platform::SetNoLocksNotice,
-                       [](const std::string& folder) { notices.push_back(folder); });
+    cScopedGlobal notice(&platform::SetNoLocksNotice,
+                         [](const std::string& folder) { notices.push_back(folder); });
     lockError = error;
     LeaveAKilledWrite("Save.dat", {7});
     LeaveAKilledCopy("default", "data");

@@ -47,7 +47,7 @@ class SharedFolder : public ::testing::TestWithParam<bool> {
       m_named.emplace(&platform::SetNamelessFileFaultHook,
                       [](const std::string&) { return EOPNOTSUPP; });
   }
-  std::optional<cScopedHook<platform::NamelessFileFaultHook>> m_named;
+  std::optional<cScopedGlobal<platform::NamelessFileFaultHook>> m_named;
 };
 INSTANTIATE_TEST_SUITE_P(Both, SharedFolder, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
@@ -68,7 +68,7 @@ TEST_P(SharedFolder, ASaveSaysDoneOnlyWhenItsOwnWholeFileTookThePlace) {
   WriteBytes("Save.dat", kOld);
   static bool s_inside = false;
   s_inside = false;
-  cScopedHook<platform::ReplaceFaultHook> paused(
+  cScopedGlobal<platform::ReplaceFaultHook> paused(
       &platform::SetReplaceFaultHook, [](const std::string&) {
         if (s_inside) return true;
         s_inside = true;
@@ -102,7 +102,7 @@ TEST_P(SharedFolder, ASaveWhoseFileWasTakenAwayFailsAndTouchesNothingOfAnothers)
   cTempFolder folder;
   cNoLocks noLocks;
   WriteBytes("Save.dat", kOld);
-  cScopedHook<platform::ReplaceFaultHook> takenAway(&platform::SetReplaceFaultHook,
+  cScopedGlobal<platform::ReplaceFaultHook> takenAway(&platform::SetReplaceFaultHook,
                                                       [](const std::string& temp) {
                                                         fs::remove(temp);
                                                         WriteBytes(temp, kB);
@@ -221,7 +221,7 @@ TEST(SharedCopy, ACopyThatIsNotWholeNeverTakesThePlace) {
   for (const bool cut : {false, true}) {
     s_cut = cut;
     s_lost.clear();
-    cScopedHook<platform::CopyFaultHook> meddler(
+    cScopedGlobal<platform::CopyFaultHook> meddler(
         &platform::SetCopyFaultHook, [](const std::string&) {
           // Once a file is copied, it is lost or cut short before the next one is.
           if (!s_lost.empty()) return true;

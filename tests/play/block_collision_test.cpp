@@ -187,7 +187,7 @@ TEST_F(BlockTest, TheScreenEdgesWrapAHeroPlacePlusAnOffsetAtTheEndOfTheRange) {
 }
 
 TEST_F(BlockTest, AnItemBlockWaitsSixtyFramesUnlessTheHeroJumpsOrChangesFloor) {
-  cRestore<ItemVector> items(g_CommonPalette.m_Items);
+  cScopedGlobal<ItemVector> items(g_CommonPalette.m_Items);
   cEdItem item;
   item.m_sGraphic = 1;
   g_CommonPalette.m_Items = ItemVector({cEdItem(), item});

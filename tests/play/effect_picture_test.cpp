@@ -78,15 +78,15 @@ class EffectsAndPictures : public cPlayDevice {
     DDBoxFill(&s, 0, 0, w, h, kInk);
   }
 
-  cRestore<cVector<cDbEffect>> m_Effects{g_DataBase.m_Effect};
-  cRestore<cVector<AnimeRun>> m_Sequences{g_EffectSequences};
+  cScopedGlobal<cVector<cDbEffect>> m_Effects{g_DataBase.m_Effect};
+  cScopedGlobal<cVector<AnimeRun>> m_Sequences{g_EffectSequences};
   cSurfacesAside<cVector<DDSURFACEDATA>> m_EffectSurfaces{g_EffectSurfaces};
   cSurfacesAside<cList<DDSURFACEDATA>> m_PictureSurfaces{g_PictureSurfaces};
-  cRestore<cList<cBmpInfo>> m_PictureInfo{g_PictureBmpInfo, {}};
+  cScopedGlobal<cList<cBmpInfo>> m_PictureInfo{g_PictureBmpInfo, {}};
   cScopedAxes m_Axes;
   cScopedHeroes m_Heroes;
   cPlayScene m_Scene;
-  cRestore<cPlayScene*> m_ScenePtr{g_pPlayScene, &m_Scene};
+  cScopedGlobal<cPlayScene*> m_ScenePtr{g_pPlayScene, &m_Scene};
   DDSURFACEDATA m_Ref;
 };
 

@@ -412,7 +412,7 @@ TEST_F(AttackTest, AMemberResizedByADefeatFlowIsMetByTheShotUnderWay) {
 }
 
 TEST_F(AttackTest, TheHeroGrownByAnItemAShotCarriesIsMetByThatShotLaterInItsGroup) {
-  cRestore<cPalette> common{g_CommonPalette};
+  cScopedGlobal<cPalette> common{g_CommonPalette};
   cEdCmd grow;
   grow.m_nKind = 8;  // the state of an object: its size
   grow.m_Params.assign(static_cast<std::size_t>(CmdParamCount(CMDSET_ITEM, 8)), 0);
@@ -441,7 +441,7 @@ TEST_F(AttackTest, TheHeroGrownByAnItemAShotCarriesIsMetByThatShotLaterInItsGrou
 TEST_F(AttackTest, TheHeroWarpedIntoTheShotAmidManyBoxWritesIsMetByThatShot) {
   cScopedObjectServices services;
   InstallObjectServices();
-  cRestore<cPalette> common{g_CommonPalette};
+  cScopedGlobal<cPalette> common{g_CommonPalette};
   cEdItem item;
   item.m_sGraphic = 1;
   item.m_Cmds.push_back(index_stage::Warp(5, 0, 8, 2));

@@ -75,11 +75,11 @@ class Messages : public cPlayDevice {
                     timerMode, count, 0, 3, continued, expand, refresh, interval, box, 0, 0);
   }
 
-  cRestore<cPlayData> m_Progress{g_PlayData};
+  cScopedGlobal<cPlayData> m_Progress{g_PlayData};
   cScopedAxes m_Axes;
   cScopedHeroes m_Heroes;
   cPlayScene m_Scene;
-  cRestore<cPlayScene*> m_ScenePtr{g_pPlayScene, &m_Scene};
+  cScopedGlobal<cPlayScene*> m_ScenePtr{g_pPlayScene, &m_Scene};
   DDSURFACEDATA m_Box;
   std::optional<cScopedMessageFont> m_Font;
 };

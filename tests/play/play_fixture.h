@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "../media/bmp_fixture.h"
+#include "../support/scoped_value.h"
 #include "../support/temp_folder.h"
 #include "foundation/report.h"
 #include "media/blit.h"
@@ -16,21 +17,6 @@
 #include "media/surface_create.h"
 #include "platform/close_request.h"
 #include "project/system_bitmaps.h"
-
-// Keeps a copy of a global and puts it back when the scope ends.
-template <class T>
-class cRestore {
- public:
-  explicit cRestore(T& value) : m_ref(value), m_saved(value) {}
-  cRestore(T& value, T replacement) : m_ref(value), m_saved(value) { m_ref = std::move(replacement); }
-  ~cRestore() { m_ref = std::move(m_saved); }
-  cRestore(const cRestore&) = delete;
-  cRestore& operator=(const cRestore&) = delete;
-
- private:
-  T& m_ref;
-  T m_saved;
-};
 
 // The game's palette as start-up leaves it: colour 0 is the transparent colour (magenta),
 // and colour 16, the darkness and the clearing colour, a dark blue.

@@ -32,9 +32,9 @@ cDbBmpCharaExc CharaExc(const char* file, int ownCell, int blocks) {
 
 // The three tables the image sets read, restored afterwards.
 struct sDatabaseGuard {
-  cRestore<cVector<cDbBmpCharaExc>> chara{g_DataBase.m_BmpCharaExc};
-  cRestore<cVector<cDbSwordType>> sword{g_DataBase.m_SwordType};
-  cRestore<cVector<cDbEffect>> effect{g_DataBase.m_Effect};
+  cScopedGlobal<cVector<cDbBmpCharaExc>> chara{g_DataBase.m_BmpCharaExc};
+  cScopedGlobal<cVector<cDbSwordType>> sword{g_DataBase.m_SwordType};
+  cScopedGlobal<cVector<cDbEffect>> effect{g_DataBase.m_Effect};
   ~sDatabaseGuard() {
     DDReleaseSurfaces(g_CharaExcSurfaces);
     DDReleaseSurfaces(g_SwordSurfaces);

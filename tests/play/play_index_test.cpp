@@ -30,7 +30,7 @@ class PlayIndexTest : public cStageFixture {
     UseHitIndex(true);
     cStageFixture::TearDown();
   }
-  cRestore<cPalette> palette{g_CommonPalette};
+  cScopedGlobal<cPalette> palette{g_CommonPalette};
 
   using sPlay = index_stage::sPlay;
   sPlay Play(unsigned seed, bool indexed, int frames, int busy = index_stage::kCalm) {

@@ -85,14 +85,14 @@ class PlayScene : public cPlayDevice {
     return frames;
   }
 
-  cRestore<cStage> stage{g_Stage};
-  cRestore<cSystemData> system{g_SystemData};
-  cRestore<cPlayData> play{g_PlayData};
-  cRestore<cOptionData> option{g_OptionData};
-  cRestore<cSceneManager> manager{g_SceneManager};
-  cRestore<int> testPlay{g_bTestPlay};
-  cRestore<int> editor{g_bEditorLaunch};
-  cRestore<cVector<cInputState>> inputs{g_Inputs};
+  cScopedGlobal<cStage> stage{g_Stage};
+  cScopedGlobal<cSystemData> system{g_SystemData};
+  cScopedGlobal<cPlayData> play{g_PlayData};
+  cScopedGlobal<cOptionData> option{g_OptionData};
+  cScopedGlobal<cSceneManager> manager{g_SceneManager};
+  cScopedGlobal<int> testPlay{g_bTestPlay};
+  cScopedGlobal<int> editor{g_bEditorLaunch};
+  cScopedGlobal<cVector<cInputState>> inputs{g_Inputs};
   cPlayScene scene;
 };
 
@@ -248,12 +248,12 @@ TEST_F(PlayScene, AFinishedHeroLeadsToTheNextAttemptTheRetryMenuOrGameOver) {
 }
 
 TEST_F(PlayScene, DrawFrameDrawsTheStageInLayers) {
-  cRestore<CharaEffectFunc> plain(g_CharaEffectFunc[0], NoteDrawnChara);
+  cScopedGlobal<CharaEffectFunc> plain(g_CharaEffectFunc[0], NoteDrawnChara);
   g_Stage.m_bZOrder = 0;
   g_CharaList.emplace_back().m_bOnScreen = 1;
   g_ItemList.emplace_back().m_bOnScreen = 1;
-  cRestore<cVector<cDbEffect>> effects{g_DataBase.m_Effect};
-  cRestore<cVector<AnimeRun>> sequences{g_EffectSequences};
+  cScopedGlobal<cVector<cDbEffect>> effects{g_DataBase.m_Effect};
+  cScopedGlobal<cVector<AnimeRun>> sequences{g_EffectSequences};
   g_DataBase.m_Effect.resize(2);
   BuildEffectFrameTable(g_EffectSequences);
   scene.m_EffectList.emplace_back(sEffectRecord{1, 0, 0, 32, 32, 0});
@@ -367,12 +367,12 @@ TEST_F(PlayScene, FadeOutRestartsAFreePlayFileAndHandsOverToTheNextScene) {
 
 TEST_F(PlayScene, InitLoadsTheImagesItNeedsAndSetsTheStageUp) {
   // The system bitmap table as start-up hands it to the device.
-  cRestore<cBmpInfo*> table{g_lpDDBmpInfo, g_SystemBmpInfo};
-  cRestore<DDSURFACEDATA*> surfaces{g_lpDDSurfaces, g_SystemSurface};
-  cRestore<int> count{g_nDDSurfaceCount, kSystemSurfaceCount};
-  std::vector<std::unique_ptr<cRestore<cBmpInfo>>> layerSlots;
+  cScopedGlobal<cBmpInfo*> table{g_lpDDBmpInfo, g_SystemBmpInfo};
+  cScopedGlobal<DDSURFACEDATA*> surfaces{g_lpDDSurfaces, g_SystemSurface};
+  cScopedGlobal<int> count{g_nDDSurfaceCount, kSystemSurfaceCount};
+  std::vector<std::unique_ptr<cScopedGlobal<cBmpInfo>>> layerSlots;
   for (int i = 55; i < 63; ++i)
-    layerSlots.push_back(std::make_unique<cRestore<cBmpInfo>>(g_SystemBmpInfo[i]));
+    layerSlots.push_back(std::make_unique<cScopedGlobal<cBmpInfo>>(g_SystemBmpInfo[i]));
   g_Stage.m_BackLayers.resize(2);
   g_Stage.m_BackLayers[0].m_bFill = 1;
   g_Stage.m_BackLayers[1].m_bFill = 0;
@@ -435,8 +435,8 @@ TEST_F(PlayScene, TheSceneStartsAsTheManagerExpects) {
 }  // namespace
 
 TEST(PlaySceneCreation, TheManagerCreatesThePlaySceneOnceRegistered) {
-  cRestore<cSceneManager> manager{g_SceneManager};
-  cRestore<cPlayData> play{g_PlayData};
+  cScopedGlobal<cSceneManager> manager{g_SceneManager};
+  cScopedGlobal<cPlayData> play{g_PlayData};
   RegisterPlayScene();
   g_SceneManager.Switch(SCENE_PLAY);
   ASSERT_NE(g_pPlayScene, nullptr);
@@ -449,7 +449,7 @@ TEST(PlaySceneCreation, TheManagerCreatesThePlaySceneOnceRegistered) {
 }
 
 TEST(PlaySceneLifetime, ShotsThatGoWithTheSceneLeaveNoRecordInTheCharacters) {
-  cRestore<cPlayData> play{g_PlayData};
+  cScopedGlobal<cPlayData> play{g_PlayData};
   auto* scene = new cPlayScene;
   cChara& chara = g_CharaList.emplace_back();
   cHero& hero = g_Heroes.emplace_back();

@@ -348,7 +348,7 @@ TEST(ReplayFileName, StageNameAndSavingTimeThenNumberedWithinTheMinute) {
 
 class ReplayKeys : public StageEndScene {
  protected:
-  cRestore<std::int32_t> noticeWait{g_nReplayNoticeWait, 0};
+  cScopedGlobal<std::int32_t> noticeWait{g_nReplayNoticeWait, 0};
 };
 
 TEST_F(ReplayKeys, F2WithNothingToSaveSoundsTheRefusalOnceInSixtyCalls) {
@@ -449,8 +449,8 @@ class ReplayPlay : public cStageFixture {
     chara->SetX(chara->m_dX + (sense * 0.75 + (RandNext() % 3) * 0.125));
     if (input.m_wButton & 1) g_PlayData.m_nScore += 1 + RandNext() % 5;
   }
-  cRestore<std::int32_t> playbackVersion{g_nPlaybackReplayVersion};
-  cRestore<CmdExecutor> stepper{CmdExecFunc[CMD_STATUS_OP2], StepByKeys};
+  cScopedGlobal<std::int32_t> playbackVersion{g_nPlaybackReplayVersion};
+  cScopedGlobal<CmdExecutor> stepper{CmdExecFunc[CMD_STATUS_OP2], StepByKeys};
 };
 
 TEST_F(ReplayPlay, ASavedAttemptLoadedIntoFreshRecordsPlaysToTheSameEnd) {

@@ -9,7 +9,6 @@
 
 #include "../media/bmp_fixture.h"
 #include "../support/scoped_value.h"
-#include "../support/value_guard.h"
 #include "foundation/window_messages.h"
 #include "media/device.h"
 #include "media/palette.h"
@@ -84,7 +83,7 @@ class SceneManagerTest : public ::testing::Test {
     platform::ResetCloseRequest();
   }
   // Direct3D behaviour without a device: the frame neither waits nor presents anything.
-  cValueGuard<int> m_D3D{g_bD3D, 1};
+  cScopedGlobal<int> m_D3D{g_bD3D, 1};
   cScopedGlobal<cVector<cInputState>> m_Inputs{g_Inputs};
 };
 
@@ -197,8 +196,8 @@ TEST(FpsRing, TheAverageOfTheLastCompleteBlockOf16Frames) {
 class MenuColoursTest : public ::testing::Test {
  protected:
   void TearDown() override { ResetMenuColours(); }
-  cValueGuard<int> m_D3D{g_bD3D, 1};
-  cValueGuard<std::int32_t> m_Step{g_SystemData.m_nMenuColourStep, 100};
+  cScopedGlobal<int> m_D3D{g_bD3D, 1};
+  cScopedGlobal<std::int32_t> m_Step{g_SystemData.m_nMenuColourStep, 100};
 };
 
 TEST_F(MenuColoursTest, LevelsRiseFallAndTurnWithinTheByteAndTheFourColoursStepAtTheBottom) {
@@ -221,7 +220,7 @@ TEST_F(MenuColoursTest, LevelsRiseFallAndTurnWithinTheByteAndTheFourColoursStepA
 
 TEST_F(MenuColoursTest, ANegativeStepHoldsTheLevels) {
   ResetMenuColours();
-  cValueGuard<std::int32_t> step(g_SystemData.m_nMenuColourStep, -30);
+  cScopedGlobal<std::int32_t> step(g_SystemData.m_nMenuColourStep, -30);
   for (int i = 0; i < 5; ++i) AnimateMenuColours();
   EXPECT_EQ(g_FlashColours[1].dwColour, 0xFF000000u);
 }
@@ -230,7 +229,7 @@ TEST_F(MenuColoursTest, ANegativeStepHoldsTheLevels) {
 // plus INT_MAX - 100 is INT_MIN + 99, whose low byte shows.
 TEST_F(MenuColoursTest, AStepNearTheTopWrapsTheLevel) {
   ResetMenuColours();
-  cValueGuard<std::int32_t> step(g_SystemData.m_nMenuColourStep, 200);
+  cScopedGlobal<std::int32_t> step(g_SystemData.m_nMenuColourStep, 200);
   AnimateMenuColours();  // 0 up to 200
   g_SystemData.m_nMenuColourStep = INT32_MAX - 100;
   AnimateMenuColours();  // 200 wraps to INT_MIN + 99, still rising
@@ -289,7 +288,7 @@ TEST_F(HbtPaletteTest, AMissingTableOrPaletteBitmapFails) {
   EXPECT_EQ(LoadHbtPalette(4), 0);  // no hbt04.dat
   std::remove("bmp/plt/Palette.bmp");
   EXPECT_EQ(LoadHbtPalette(3), 0);
-  cValueGuard<int> d3d(g_bD3D, 1);
+  cScopedGlobal<int> d3d(g_bD3D, 1);
   EXPECT_EQ(LoadHbtPalette(4), 1);  // not an 8-bit DirectDraw screen
 }
 
@@ -298,8 +297,8 @@ TEST_F(HbtPaletteTest, AMissingTableOrPaletteBitmapFails) {
 namespace {
 
 TEST_F(HbtPaletteTest, EightBitMenusTurnEachGroupOfFourEverySixthCall) {
-  cValueGuard<std::int32_t> cycle(g_SystemData.m_bPaletteCycle, 1);
-  cValueGuard<int> d3d(g_bD3D, 0);
+  cScopedGlobal<std::int32_t> cycle(g_SystemData.m_bPaletteCycle, 1);
+  cScopedGlobal<int> d3d(g_bD3D, 0);
   cScopedGlobal work(g_WorkPalette);
   cMenuColoursFromStart menuColours;  // the count of calls starts at zero
   for (int i = 0; i < 256; ++i) g_WorkPalette[i].peRed = static_cast<std::uint8_t>(i);

@@ -252,7 +252,7 @@ TEST_F(ScreenEffect, NeutralNumbersKeepThePictureCollectedForTheDirect3DBehaviou
   Init(1, 32);
   // The work surfaces as start-up makes them: 68 a view of 67.
   DDSURFACEDATA* s = g_SystemSurface;
-  cRestore<DDSURFACEDATA*> mirror(s[68].lpMirror, &s[67]);
+  cScopedGlobal<DDSURFACEDATA*> mirror(s[68].lpMirror, &s[67]);
   ASSERT_TRUE(DDCreateSurface(&s[67], 640, 480, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
   ASSERT_TRUE(DDCreateSurface(&s[68], 640, 480, 1, 1, DTMEMORYTYPE_VIDEO_RT, 1, 0));
   ASSERT_TRUE(DDCreateSurface(&s[69], 1024, 1024, 1, 0, DTMEMORYTYPE_VIDEO_NORT, 0, 0));

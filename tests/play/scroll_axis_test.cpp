@@ -90,8 +90,8 @@ class cScopedGrid {
   bool m_bMade = false;
 
  private:
-  cScopedValue<cVector<cMapCell>> m_Cells{g_MapCells};
-  cScopedValue<cVector<sCellHit>> m_Hits{g_MapCellHits};
+  cScopedGlobal<cVector<cMapCell>> m_Cells{g_MapCells};
+  cScopedGlobal<cVector<sCellHit>> m_Hits{g_MapCellHits};
   cScopedAxes m_Axes;
 };
 
@@ -144,8 +144,8 @@ TEST(MapCellsTest, ProbesAnswerAsTheCellForEveryHitModeAndPassGroup) {
 }
 
 TEST(MapCellsTest, OversizedGridIsRefused) {
-  cScopedValue<cVector<cMapCell>> cells(g_MapCells);
-  cScopedValue<cVector<sCellHit>> hits(g_MapCellHits);
+  cScopedGlobal<cVector<cMapCell>> cells(g_MapCells);
+  cScopedGlobal<cVector<sCellHit>> hits(g_MapCellHits);
   EXPECT_FALSE(ResetMapCells(5000, 5000));
   EXPECT_TRUE(g_MapCells.empty());
   EXPECT_FALSE(ResetMapCells(2147483647, 1));

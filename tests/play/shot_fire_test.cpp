@@ -478,7 +478,7 @@ TEST_F(ShotFireTest, NewShotsLinkTheirTargetOnlyWhenGuidedToIt) {
 }
 
 TEST_F(ShotFireTest, SummonsTakeValidPaletteEntriesOnly) {
-  cRestore<cPalette> common{g_CommonPalette};
+  cScopedGlobal<cPalette> common{g_CommonPalette};
   cEdChara computer = Chara(1, 0, 0), player = Chara(0, 0, 0);
   g_CommonPalette.m_Charas = CharaVector{cEdChara(), computer, player};
   Command(CMD_SUMMON_CHARA);
@@ -501,7 +501,7 @@ TEST_F(ShotFireTest, SummonsTakeValidPaletteEntriesOnly) {
 }
 
 TEST_F(ShotFireTest, ToggleSwitchesACellOncePerVolley) {
-  cRestore<cPalette> common{g_CommonPalette};
+  cScopedGlobal<cPalette> common{g_CommonPalette};
   cEdBlock block;
   block.m_sGraphic = 1;
   g_CommonPalette.m_Blocks = BlockVector{cEdBlock(), block};
@@ -545,7 +545,7 @@ TEST_F(ShotFireTest, CommandsFireEveryTenthSwordOnce) {
   EXPECT_EQ(scene.m_ShotList.size(), 11u);
 
   // Three seconds of a sword: one sword; a type without frames makes none.
-  cRestore<cVector<cDbSwordType>> types{g_DataBase.m_SwordType};
+  cScopedGlobal<cVector<cDbSwordType>> types{g_DataBase.m_SwordType};
   cDbSwordType type;
   cDbSwordFrame frame;
   frame.m_nWidth = 40;

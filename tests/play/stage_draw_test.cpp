@@ -43,7 +43,7 @@ class StageDraw : public cPlayDevice {
     DDBoxFill(&s, 50, 0, 1, 50, 21);
     DDBoxFill(&s, 0, 0, 1, 1, 0);
   }
-  cRestore<cVector<cStageBackLayer>> m_Layers{g_Stage.m_BackLayers};
+  cScopedGlobal<cVector<cStageBackLayer>> m_Layers{g_Stage.m_BackLayers};
   cScopedAxes m_Axes;
   DDSURFACEDATA m_Ref;
 };
@@ -115,8 +115,8 @@ struct sTileGuard {
 };
 
 TEST_F(StageDraw, BlocksStartAtTheCameraCellAndSkipHiddenOrOtherLayers) {
-  cRestore<cVector<cMapCell>> cells{g_MapCells};
-  cRestore<cVector<sCellHit>> hits{g_MapCellHits};
+  cScopedGlobal<cVector<cMapCell>> cells{g_MapCells};
+  cScopedGlobal<cVector<sCellHit>> hits{g_MapCellHits};
   sTileGuard tiles;
   m_Axes.x.SetUpX(30, 960);
   m_Axes.y.SetUpY(20, 640);
@@ -141,7 +141,7 @@ TEST_F(StageDraw, BlocksStartAtTheCameraCellAndSkipHiddenOrOtherLayers) {
 }
 
 TEST_F(StageDraw, TheHpBarFillsInProportionUpToItsLengthAndAZeroMaximumOnlyItsFrame) {
-  cRestore<cVector<cSysDisplayItem>> items{g_SystemData.m_DisplayItems};
+  cScopedGlobal<cVector<cSysDisplayItem>> items{g_SystemData.m_DisplayItems};
   struct sHeroGuard {
     ~sHeroGuard() { g_Heroes.clear(); }
   } heroGuard;
@@ -181,7 +181,7 @@ TEST_F(StageDraw, TheHpBarFillsInProportionUpToItsLengthAndAZeroMaximumOnlyItsFr
 // (638 - 32) / 4, the first icon at 151, the third at 151 + 2 x (INT_MIN + 151) + 151 = 453.
 // A count of 0x10000001 cells is as wide as one.
 TEST_F(StageDraw, StatusItemWidthsWrapAt32Bits) {
-  cRestore<cVector<cSysDisplayItem>> items{g_SystemData.m_DisplayItems};
+  cScopedGlobal<cVector<cSysDisplayItem>> items{g_SystemData.m_DisplayItems};
   DDSURFACEDATA& sheet = g_SystemSurface[49];
   ASSERT_TRUE(DDCreateSurface(&sheet, 128, 176, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
   DDBoxFill(&sheet, 0, 0, 128, 176, 0);
@@ -252,7 +252,7 @@ TEST_F(FlashDraw, DirectDrawDropsTheChangeExceptAt8BitsWhereThePaletteBlends) {
   DrawFlashOn(flash, &BackBuffer, 0);
   EXPECT_FALSE(flash.m_bActive);
 
-  cRestore<int> bpp{g_nBpp, 8};
+  cScopedGlobal<int> bpp{g_nBpp, 8};
   cPaletteGuard palette8;
   PALETTEENTRY work[256];
   std::copy(std::begin(g_WorkPalette), std::end(g_WorkPalette), work);
@@ -295,7 +295,7 @@ TEST_F(FlashDraw, AReturnFromAStrengthBeyondTheLevelsRangeWrapsAt32Bits) {
 // back-to-normal after the first has ended is taken again.
 TEST_F(FlashDraw, At8BitsTheTintOutlastsABackToNormal) {
   Init(0, 32);
-  cRestore<int> bpp{g_nBpp, 8};
+  cScopedGlobal<int> bpp{g_nBpp, 8};
   cPaletteGuard palette8;
   PALETTEENTRY work[256];
   std::copy(std::begin(g_WorkPalette), std::end(g_WorkPalette), work);
@@ -341,8 +341,8 @@ struct sSoundGuard {
 TEST_F(FlashDraw, TheTimeWarnsEverySecondFromTheWarningTimeDownTo1) {
   Init(0, 32);
   cPlayScene scene;
-  cRestore<cPlayScene*> current{g_pPlayScene, &scene};
-  cRestore<std::int32_t> warning{g_Stage.m_nTimeWarning, 20};
+  cScopedGlobal<cPlayScene*> current{g_pPlayScene, &scene};
+  cScopedGlobal<std::int32_t> warning{g_Stage.m_nTimeWarning, 20};
   sSoundGuard sounds;
   struct {
     int time, soundOn, noLimit;

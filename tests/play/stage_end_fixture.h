@@ -174,20 +174,20 @@ class StageEndScene : public cPlayDevice {
     cPlayDevice::TearDown();
   }
 
-  cRestore<cStage> stage{g_Stage};
-  cRestore<cStage> stageCopy{g_StageCopy};
-  cRestore<cSystemData> system{g_SystemData};
-  cRestore<cPlayData> play{g_PlayData};
-  cRestore<cOptionData> option{g_OptionData};
-  cRestore<cSceneManager> manager{g_SceneManager};
-  cRestore<cRanking> ranking{g_Ranking};
-  cRestore<cWorldMapData> worldMap{g_WorldMap};
-  cRestore<int> testPlay{g_bTestPlay, 0};
-  cRestore<int> editor{g_bEditorLaunch, 0};
-  cRestore<cVector<cInputState>> inputs{g_Inputs};
-  cRestore<cReplayKeyLog> log{g_ReplayLog};
-  cRestore<cReplayKeyLog> prevLog{g_PrevReplayLog};
-  cRestore<std::int32_t> noticeWait{g_nReplayNoticeWait};
+  cScopedGlobal<cStage> stage{g_Stage};
+  cScopedGlobal<cStage> stageCopy{g_StageCopy};
+  cScopedGlobal<cSystemData> system{g_SystemData};
+  cScopedGlobal<cPlayData> play{g_PlayData};
+  cScopedGlobal<cOptionData> option{g_OptionData};
+  cScopedGlobal<cSceneManager> manager{g_SceneManager};
+  cScopedGlobal<cRanking> ranking{g_Ranking};
+  cScopedGlobal<cWorldMapData> worldMap{g_WorldMap};
+  cScopedGlobal<int> testPlay{g_bTestPlay, 0};
+  cScopedGlobal<int> editor{g_bEditorLaunch, 0};
+  cScopedGlobal<cVector<cInputState>> inputs{g_Inputs};
+  cScopedGlobal<cReplayKeyLog> log{g_ReplayLog};
+  cScopedGlobal<cReplayKeyLog> prevLog{g_PrevReplayLog};
+  cScopedGlobal<std::int32_t> noticeWait{g_nReplayNoticeWait};
   cAtomicGuard active{g_bActive, 1};
   cPlayScene scene;  // made before the clock: its seed reads the clock once
   cScriptClock clock;

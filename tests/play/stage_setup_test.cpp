@@ -117,19 +117,19 @@ class StageSetupTest : public cPlayDevice {
     if (chara) chara->m_bRemoveReq = 1;
   }
 
-  cRestore<cStage> stage{g_Stage};
-  cRestore<cStage> copy{g_StageCopy};
-  cRestore<cSystemData> system{g_SystemData};
-  cRestore<cPlayData> play{g_PlayData};
-  cRestore<cPlayData> atStart{g_PlayDataAtStart};
-  cRestore<cPlayData> prevAtStart{g_PrevPlayDataAtStart};
-  cRestore<cReplayKeyLog> log{g_ReplayLog};
-  cRestore<cReplayKeyLog> prevLog{g_PrevReplayLog};
-  cRestore<cSceneManager> manager{g_SceneManager};
-  cRestore<cVector<cInputState>> inputs{g_Inputs};
-  cRestore<cVector<cMapCell>> cells{g_MapCells};
-  cRestore<cVector<sCellHit>> hits{g_MapCellHits};
-  cRestore<CmdExecutor> vanish{CmdExecFunc[CMD_STATUS_OP2], Vanish};
+  cScopedGlobal<cStage> stage{g_Stage};
+  cScopedGlobal<cStage> copy{g_StageCopy};
+  cScopedGlobal<cSystemData> system{g_SystemData};
+  cScopedGlobal<cPlayData> play{g_PlayData};
+  cScopedGlobal<cPlayData> atStart{g_PlayDataAtStart};
+  cScopedGlobal<cPlayData> prevAtStart{g_PrevPlayDataAtStart};
+  cScopedGlobal<cReplayKeyLog> log{g_ReplayLog};
+  cScopedGlobal<cReplayKeyLog> prevLog{g_PrevReplayLog};
+  cScopedGlobal<cSceneManager> manager{g_SceneManager};
+  cScopedGlobal<cVector<cInputState>> inputs{g_Inputs};
+  cScopedGlobal<cVector<cMapCell>> cells{g_MapCells};
+  cScopedGlobal<cVector<sCellHit>> hits{g_MapCellHits};
+  cScopedGlobal<CmdExecutor> vanish{CmdExecFunc[CMD_STATUS_OP2], Vanish};
   cPlayScene scene;
 };
 

@@ -142,7 +142,7 @@ TEST_F(SubLoops, ALostDisplayAsksTheWindowToCloseAndTheLoopRunsOn) {
   scene.m_MsgWait.Set(4, 0, 5, 0);
   // The play scene's surfaces cannot be restored after the display was lost.
   cFailingRestorer restorer;
-  cRestore<bool> lost(primary->m_bLost, true);
+  cScopedGlobal<bool> lost(primary->m_bLost, true);
   RunSubLoop(thPause, MessageLoopThread);
   EXPECT_TRUE(platform::IsCloseRequested());
   EXPECT_EQ(DrawnFrames(), 5);

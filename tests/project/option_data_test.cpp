@@ -105,12 +105,12 @@ TEST_F(OptionDataTest, AFailedSaveKeepsItsBoxAndSaysWhyInTheLog) {
       {0, true, -1, "renaming user_data\\Option.dat.tmp.", "Is a directory"},
   };
   static int injected = 0;
-  cScopedHook fault(&platform::SetWriteFaultHook, [](const std::string&) { return injected; });
-  cScopedHook boxes(&platform::SetMessageBoxHandler,
-                    [](const std::string& text, const std::string&, int type) {
-                      g_Boxes.push_back(platform::Utf8ToCp932(text));
-                      return platform::DefaultAnswer(type);
-                    });
+  cScopedGlobal fault(&platform::SetWriteFaultHook, [](const std::string&) { return injected; });
+  cScopedGlobal boxes(&platform::SetMessageBoxHandler,
+                      [](const std::string& text, const std::string&, int type) {
+                        g_Boxes.push_back(platform::Utf8ToCp932(text));
+                        return platform::DefaultAnswer(type);
+                      });
   for (const sCase& c : cases) {
     injected = c.injected;
     const Bytes kept = {7, 7};

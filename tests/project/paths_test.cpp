@@ -70,7 +70,7 @@ TEST(Paths, WorkFoldersAreMadeOnAFreshMachine) {
 }
 
 TEST(Paths, DefaultDataIsCreatedOnlyWhenMissingAndAgreed) {
-  cScopedHook answer(&platform::SetMessageBoxHandler, &Answer);
+  cScopedGlobal answer(&platform::SetMessageBoxHandler, &Answer);
   struct Case {
     const char* name;
     bool data, defaults;
@@ -107,12 +107,12 @@ TEST(Paths, ACopyThatFailsHalfWayLeavesNoDataFolderAndSaysWhy) {
   MakeDefault();
   ASSERT_TRUE(ReportOpen("Report_Game.txt"));
   {
-    cScopedHook answer(&platform::SetMessageBoxHandler, &Answer);
+    cScopedGlobal answer(&platform::SetMessageBoxHandler, &Answer);
     g_answer = 6;
     static int files = 0;
     files = 0;
-    cScopedHook fullDisk(&platform::SetWriteFaultHook,
-                         [](const std::string&) { return ++files < 2 ? 0 : ENOSPC; });
+    cScopedGlobal fullDisk(&platform::SetWriteFaultHook,
+                           [](const std::string&) { return ++files < 2 ? 0 : ENOSPC; });
     EXPECT_EQ(CreateDefaultData(), 0);
   }
   const std::vector<std::string> lines = ReadLines("Report_Game.txt");
@@ -137,9 +137,9 @@ TEST(Paths, TheFirstStartRemovesAKilledCopysFolderBeforeItCopies) {
   static int s_nCopiesSeen = 0;
   s_nCopiesSeen = 0;
   {
-    cScopedHook answer(&platform::SetMessageBoxHandler, &Answer);
+    cScopedGlobal answer(&platform::SetMessageBoxHandler, &Answer);
     g_answer = 6;
-    cScopedHook count(&platform::SetCopyFaultHook, [](const std::string&) {
+    cScopedGlobal count(&platform::SetCopyFaultHook, [](const std::string&) {
       int copies = 0;
       for (auto& entry : fs::directory_iterator("."))
         copies += entry.path().filename().string().rfind("data.tmp.", 0) == 0;
@@ -269,11 +269,11 @@ TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
   MakeDefault();
   ASSERT_TRUE(ReportOpen("Report_Game.txt"));
   {
-    cScopedHook answer(&platform::SetMessageBoxHandler, &Answer);
+    cScopedGlobal answer(&platform::SetMessageBoxHandler, &Answer);
     g_answer = 6;
-    cScopedHook noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
-    // The start sets the notice; the guard clears it when the scope ends.
-    cScopedHook<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
+    cScopedGlobal noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
+    // The start sets the notice; the guard puts back the one before when the scope ends.
+    cScopedGlobal<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
     ReportFileSystemsWithoutLocks();
     EXPECT_EQ(CreateDefaultData(), 1);
     CreateWorkFolders();

@@ -11,6 +11,7 @@
 #include "project/system_data.h"
 #include "project/system_ini.h"
 #include "tests/media/screen_fixture.h"
+#include "tests/support/scoped_value.h"
 
 namespace {
 
@@ -18,20 +19,6 @@ constexpr int kInk = 241;
 constexpr std::uint32_t kBoxColour = 0x00404040;
 constexpr std::uint32_t kIconColour = 0x00123456;
 constexpr std::uint32_t kPointerColour = 0x00ABCDEF;
-
-// Keeps a global as it was and gives it back when the scope ends.
-template <class T>
-class cKeep {
- public:
-  explicit cKeep(T& value) : m_Ref(value), m_Saved(value) {}
-  ~cKeep() { m_Ref = m_Saved; }
-  cKeep(const cKeep&) = delete;
-  cKeep& operator=(const cKeep&) = delete;
-
- private:
-  T& m_Ref;
-  T m_Saved;
-};
 
 // The play mode and test-play flag the ranking reads while it lives.
 class cRankingState {
@@ -126,10 +113,10 @@ class RankingDrawing : public cScreenTest {
   }
 
   DDSURFACEDATA boxPicture, iconPicture, got, want;
-  cKeep<cSystemData> keepSystem{g_SystemData};
-  cKeep<sSystemIni> keepIni{g_SystemIni};
-  cKeep<cPlayData> keepPlay{g_PlayData};
-  cKeep<cVector<std::int32_t>> keepResults{g_Stage.m_ResultItems};
+  cScopedGlobal<cSystemData> keepSystem{g_SystemData};
+  cScopedGlobal<sSystemIni> keepIni{g_SystemIni};
+  cScopedGlobal<cPlayData> keepPlay{g_PlayData};
+  cScopedGlobal<cVector<std::int32_t>> keepResults{g_Stage.m_ResultItems};
 };
 
 struct sRow {

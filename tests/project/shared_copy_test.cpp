@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, FirstStarts, ::testing::Bool(),
 TEST_P(FirstStarts, TwoFirstStartsAtOnceBothGoOnWithAWholeDataFolder) {
   cTempFolder folder;
   MakeDefault();
-  cScopedHook<platform::MessageBoxHandler> yes(&platform::SetMessageBoxHandler, &Yes);
+  cScopedGlobal<platform::MessageBoxHandler> yes(&platform::SetMessageBoxHandler, &Yes);
   std::optional<cNoLocks> noLocks;
   if (!GetParam()) noLocks.emplace();
   cPausedCopy first([] { return CreateDefaultData() == 1 && WholeData(); });

@@ -85,7 +85,8 @@ TEST_F(StorySaveTest, AnInterruptedSaveKeepsTheOldSave) {
   const platform::sSystemTime before = record.m_SaveTime;
 
   {
-    cScopedHook interrupt(&platform::SetReplaceFaultHook, [](const std::string&) { return false; });
+    cScopedGlobal interrupt(&platform::SetReplaceFaultHook,
+                            [](const std::string&) { return false; });
     record.m_nTotalScore = 200;
     EXPECT_EQ(record.SaveSlot(0), 0);
     EXPECT_EQ(ReadBytes(SlotFile(0)), old);

@@ -20,7 +20,6 @@
 #include "../support/needs.h"
 #include "../support/scoped_value.h"
 #include "../support/temp_folder.h"
-#include "../support/value_guard.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
 #include "foundation/thread.h"
@@ -79,7 +78,7 @@ TEST(Entry, TheWindowShowsTheScenesFramesAndACloseEndsEverythingInOrder) {
   ASSERT_TRUE(MakeSampleGame(folder.HostPath()));
   std::filesystem::create_directories("user_data");
   platform::SetInstanceLockFolder(folder.HostPath());
-  cValueGuard<std::int32_t> windowMode(g_SystemIni.WindowMode, 1);
+  cScopedGlobal<std::int32_t> windowMode(g_SystemIni.WindowMode, 1);
   SetSceneCreator(SCENE_TITLE, [] { return static_cast<cScene*>(new cColourScene); });
 
   // Once the colour is on the screen, the program is asked to close from outside (SIGTERM).
@@ -135,11 +134,11 @@ TEST(Entry, TheReportLogOfAGameFolderDeeperThanTheLongestPathIsMadeInIt) {
   std::filesystem::create_directory("default");
   static int s_nAsked = 0;
   s_nAsked = 0;
-  cScopedHook decline(&platform::SetMessageBoxHandler,
-                      [](const std::string&, const std::string&, int) {
-                        ++s_nAsked;
-                        return platform::kAnswerNo;
-                      });
+  cScopedGlobal decline(&platform::SetMessageBoxHandler,
+                        [](const std::string&, const std::string&, int) {
+                          ++s_nAsked;
+                          return platform::kAnswerNo;
+                        });
   char name[] = "tarnwick";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(WinMain(1, argv), 0);
@@ -164,11 +163,11 @@ TEST(Entry, AStartInARemovedFolderMakesNoReportLogElsewhere) {
   const bool atRootBefore = std::filesystem::exists("/Report_Game.txt");
   static std::vector<std::string> s_Boxes;
   s_Boxes.clear();
-  cScopedHook record(&platform::SetMessageBoxHandler,
-                     [](const std::string& text, const std::string&, int) {
-                       s_Boxes.push_back(text);
-                       return platform::kAnswerOk;
-                     });
+  cScopedGlobal record(&platform::SetMessageBoxHandler,
+                       [](const std::string& text, const std::string&, int) {
+                         s_Boxes.push_back(text);
+                         return platform::kAnswerOk;
+                       });
   char name[] = "tarnwick";
   char* argv[] = {name, nullptr};
   ::testing::internal::CaptureStderr();

@@ -5,17 +5,17 @@
 #include <atomic>
 
 #include "../support/empty_queue.h"
+#include "../support/scoped_value.h"
 #include "../support/temp_folder.h"
-#include "../support/value_guard.h"
 #include "foundation/report.h"
 #include "foundation/thread.h"
 #include "foundation/window_messages.h"
-#include "play/requests.h"
 #include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/host_file.h"
 #include "platform/thread_messages.h"
 #include "platform/video.h"
+#include "play/requests.h"
 #include "project/paths.h"
 #include "project/stage_loader.h"
 #include "project/system_ini.h"
@@ -79,8 +79,8 @@ TEST(Closing, TheSizeTheWindowWasDraggedToIsSaved) {
   cTempFolder folder;
   cEmptyQueue queue;
   ASSERT_TRUE(platform::MakeHostFolder("user_data"));
-  cValueGuard<std::int32_t> windowMode(g_SystemIni.WindowMode, 2);
-  cValueGuard<std::int32_t> d3d(g_SystemIni.Direct3D, 1);
+  cScopedGlobal<std::int32_t> windowMode(g_SystemIni.WindowMode, 2);
+  cScopedGlobal<std::int32_t> d3d(g_SystemIni.Direct3D, 1);
   platform::BecomeMainThread();
   ASSERT_TRUE(platform::OpenVideo(platform::sVideoMode{}));
   platform::SetWindowResizable(true);

@@ -150,4 +150,75 @@ TEST_F(MapMenuScene, CancelGoesBackToTheMap) {
   EXPECT_EQ(g_SceneManager.m_nPrevScene, SCENE_MAPMENU);
 }
 
+// Every page of the menu answers its buttons: decide and cancel on the command list and the
+// slot list; yes, no and cancel on the questions (saving into a slot, autosave, back to the
+// title); decide and cancel on the notice that no slot is known yet. Each with its sound.
+enum ePage { PAGE_COMMANDS, PAGE_SLOTS, PAGE_SAVE, PAGE_AUTOSAVE, PAGE_NO_SLOT, PAGE_TITLE };
+struct sButtonCase {
+  const char* name;
+  ePage page;
+  int row;     // the cursor's row when the button is pressed
+  int button;  // KEY_BUTTON1 or KEY_BUTTON2
+  std::vector<int> sounds;
+  int phase, step, depth;  // after the button: the menu's phase and step, the cursor's depth
+  int autosave;            // the autosave setting after it (1 before)
+  bool written;            // whether slot 2 was saved
+};
+class MapMenuButtons : public MapMenuScene, public ::testing::WithParamInterface<sButtonCase> {
+ protected:
+  // Opens the page by the menu, as the player does.
+  void Open(ePage page) {
+    g_PlayData.m_nSaveSlot = page == PAGE_NO_SLOT ? -1 : 2;
+    g_PlayData.m_bAutoSave = 1;
+    if (page == PAGE_COMMANDS) return;
+    Choose(page == PAGE_TITLE ? 3 : page == PAGE_AUTOSAVE || page == PAGE_NO_SLOT ? 1 : 0);
+    RunPhase();
+    if (page != PAGE_SAVE) return;
+    Press(KEY_BUTTON1);  // the slot the story was saved in last
+    RunPhase();
+    Press(0);
+  }
+};
+
+TEST_P(MapMenuButtons, AnswerWithTheirSounds) {
+  const sButtonCase& c = GetParam();
+  Open(c.page);
+  sounds.Take();
+  g_Cursor.m_pCur->row = c.row;
+  Press(c.button);
+  RunPhase();
+  EXPECT_EQ(sounds.Take(), c.sounds);
+  EXPECT_EQ(scene.m_nPhase, c.phase);
+  EXPECT_EQ(scene.m_nStep, c.step);
+  EXPECT_EQ(g_Cursor.Depth(), c.depth);
+  EXPECT_EQ(g_PlayData.m_bAutoSave, c.autosave);
+  EXPECT_EQ(std::filesystem::exists("user_data/story/Story03.dat"), c.written);
+  EXPECT_EQ(scene.m_nNextScene, c.phase == MAPMENU_FADEOUT ? SCENE_TITLE : SCENE_WORLDMAP);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, MapMenuButtons,
+    ::testing::Values(
+        sButtonCase{
+            "CommandsDecide", PAGE_COMMANDS, 0, KEY_BUTTON1, {1}, MAPMENU_SAVE, 0, 2, 1, false},
+        sButtonCase{
+            "CommandsCancel", PAGE_COMMANDS, 0, KEY_BUTTON2, {2}, MAPMENU_BACK, 0, 1, 1, false},
+        sButtonCase{"SlotsDecide", PAGE_SLOTS, 2, KEY_BUTTON1, {1}, MAPMENU_SAVE, 2, 3, 1, false},
+        sButtonCase{"SlotsCancel", PAGE_SLOTS, 2, KEY_BUTTON2, {2}, MAPMENU_MENU, 0, 1, 1, false},
+        sButtonCase{"SaveYes", PAGE_SAVE, 0, KEY_BUTTON1, {5}, MAPMENU_SAVE, 1, 2, 1, true},
+        sButtonCase{"SaveNo", PAGE_SAVE, 1, KEY_BUTTON1, {1}, MAPMENU_SAVE, 1, 2, 1, false},
+        sButtonCase{"SaveCancel", PAGE_SAVE, 0, KEY_BUTTON2, {2}, MAPMENU_SAVE, 1, 2, 1, false},
+        sButtonCase{"AutosaveYes", PAGE_AUTOSAVE, 0, KEY_BUTTON1, {1}, MAPMENU_MENU, 0, 1, 1, true},
+        sButtonCase{"AutosaveNo", PAGE_AUTOSAVE, 1, KEY_BUTTON1, {1}, MAPMENU_MENU, 0, 1, 0, false},
+        sButtonCase{
+            "AutosaveCancel", PAGE_AUTOSAVE, 1, KEY_BUTTON2, {2}, MAPMENU_MENU, 0, 1, 1, false},
+        sButtonCase{
+            "NoSlotDecide", PAGE_NO_SLOT, 1, KEY_BUTTON1, {1}, MAPMENU_MENU, 0, 1, 1, false},
+        sButtonCase{
+            "NoSlotCancel", PAGE_NO_SLOT, 1, KEY_BUTTON2, {2}, MAPMENU_MENU, 0, 1, 1, false},
+        sButtonCase{"TitleYes", PAGE_TITLE, 0, KEY_BUTTON1, {1}, MAPMENU_FADEOUT, 1, 2, 1, false},
+        sButtonCase{"TitleNo", PAGE_TITLE, 1, KEY_BUTTON1, {1}, MAPMENU_MENU, 0, 1, 1, false},
+        sButtonCase{"TitleCancel", PAGE_TITLE, 0, KEY_BUTTON2, {2}, MAPMENU_MENU, 0, 1, 1, false}),
+    [](const ::testing::TestParamInfo<sButtonCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../media/bmp_fixture.h"
+#include "../support/scoped_value.h"
 #include "../support/temp_folder.h"
 #include "media/cursor.h"
 #include "media/device.h"
@@ -26,19 +27,6 @@
 #include "project/system_bitmaps.h"
 #include "project/system_data.h"
 #include "project/world_map.h"
-
-template <class T>
-class cRestore {
- public:
-  explicit cRestore(T& value) : m_ref(value), m_saved(value) {}
-  ~cRestore() { m_ref = std::move(m_saved); }
-  cRestore(const cRestore&) = delete;
-  cRestore& operator=(const cRestore&) = delete;
-
- private:
-  T& m_ref;
-  T m_saved;
-};
 
 // The system sounds played while it lives.
 class cSoundLog {
@@ -100,10 +88,10 @@ class cMenuSceneTest : public ::testing::Test {
 
   cTempFolder folder;
   cSoundLog sounds;
-  cRestore<cSystemData> systemGuard{g_SystemData};
-  cRestore<cPlayData> playGuard{g_PlayData};
-  cRestore<cSceneManager> managerGuard{g_SceneManager};
-  cRestore<cWorldMapData> mapGuard{g_WorldMap};
-  cRestore<cVector<cInputState>> inputGuard{g_Inputs};
-  cRestore<std::string> backNameGuard{g_SystemBmpInfo[54].szFile};
+  cScopedGlobal<cSystemData> systemGuard{g_SystemData};
+  cScopedGlobal<cPlayData> playGuard{g_PlayData};
+  cScopedGlobal<cSceneManager> managerGuard{g_SceneManager};
+  cScopedGlobal<cWorldMapData> mapGuard{g_WorldMap};
+  cScopedGlobal<cVector<cInputState>> inputGuard{g_Inputs};
+  cScopedGlobal<std::string> backNameGuard{g_SystemBmpInfo[54].szFile};
 };

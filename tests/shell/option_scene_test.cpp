@@ -27,7 +27,7 @@ class OptionScene : public cMenuSceneTest {
     Press(0, keys);
     scene.Main();
   }
-  cRestore<cOptionData> optionGuard{g_OptionData};
+  cScopedGlobal<cOptionData> optionGuard{g_OptionData};
 };
 
 TEST_F(OptionScene, ValuesWrapAtBothEnds) {

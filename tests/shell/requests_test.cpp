@@ -11,7 +11,6 @@
 
 #include "../support/empty_queue.h"
 #include "../support/env_guard.h"
-#include "../support/value_guard.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/thread.h"

@@ -74,7 +74,7 @@ class StageMusic : public cStageFixture {
   }
 
   cEmptyQueue queue;
-  cRestore<cDataBase> database{g_DataBase};
+  cScopedGlobal<cDataBase> database{g_DataBase};
   cFakeRefs refs;
   platform::cTrialOutcomeScope trialOutcome;
   BGMINFO m_ogg[BGM_SLOT_COUNT];

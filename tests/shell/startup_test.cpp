@@ -66,6 +66,18 @@ int RecordBox(const std::string& text, const std::string&, int) {
   return platform::kAnswerOk;
 }
 
+void WriteIni(const std::string& lines) {
+  WriteBytes("System.ini", std::vector<std::uint8_t>(lines.begin(), lines.end()));
+}
+
+// Names each case of a table of start-ups by its name.
+struct sCaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return info.param.name;
+  }
+};
+
 // The sample game in a fresh folder with its data folder made, a window as the entry opens
 // it, and afterwards everything start-up loaded put back as static initialisation left it.
 class StartupTest : public ::testing::Test {
@@ -128,10 +140,6 @@ class StartupTest : public ::testing::Test {
     EXPECT_TRUE(NoWriteLeftovers("user_data/challenge"));
     for (const std::string& box : g_Boxes)
       if (box != "dllがないテスト") ADD_FAILURE() << platform::Cp932ToUtf8(box);
-  }
-
-  static void WriteIni(const std::string& lines) {
-    WriteBytes("System.ini", std::vector<std::uint8_t>(lines.begin(), lines.end()));
   }
 
   cTempFolder m_folder;
@@ -201,9 +209,9 @@ TEST_F(StartupTest, AFirstStartWithoutLocksCopiesTheDataAndSaysSoOnce) {
   std::filesystem::remove_all("data");
   bool started = false;
   {
-    cScopedHook noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
-    // The start sets the notice; the guard clears it when the scope ends.
-    cScopedHook<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
+    cScopedGlobal noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
+    // The start sets the notice; the guard puts back the one before when the scope ends.
+    cScopedGlobal<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
     started = Start();
   }
   EXPECT_TRUE(started);
@@ -231,78 +239,86 @@ TEST_F(StartupTest, TheFirstStartsQuestionShowsUnderTheProjectsTitle) {
 }
 
 // Each failing step reports itself and start-up stops; the shut-down releases what was made.
-TEST_F(StartupTest, EachFailingStepGivesItsOwnMessage) {
-  struct sCase {
-    const char* what;
-    void (*damage)();
-    std::string box;  // empty: no box
-  };
-  const std::vector<sCase> cases = {
-      {"database", [] { platform::RemoveHostFile("data\\database\\Sound.dat"); },
-       "データベースの読み込みに失敗…"},
-      {"system record", [] { platform::RemoveHostFile("data\\System.dat"); },
-       "data\\System.dat の読み込みに失敗…"},
-      {"screen mode",
-       [] { WriteIni("Direct3D=1\nWindowMode=1\nBpp=16\nExit\n"); },
-       "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！"},
-      {"8 bits in a window", [] { WriteIni("Direct3D=0\nWindowMode=1\nBpp=8\nExit\n"); },
-       "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！"},
-      {"palette", [] { platform::RemoveHostFile("bmp\\plt\\Palette.bmp"); },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！"},
-      {"world map", [] { platform::RemoveHostFile("data\\WorldMap.dat"); },
-       "data\\WorldMap.dat のロードに失敗！"},
-      {"common palette", [] { platform::RemoveHostFile("data\\CommonPalette.cplt4"); },
-       "data\\CommonPalette.cplt4 のロードに失敗！"},
-      {"direct-start stage without a hero",
-       [] { WriteBytes("broken.stg4", {0x35, 0x03, 0, 0}); }, ""},
-  };
-  for (const sCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    cTempFolder folder;
-    SetUp();
-    c.damage();
-    EXPECT_FALSE(Start(std::string(c.what).rfind("direct", 0) == 0 ? "broken.stg4" : ""));
-    if (!c.box.empty()) {
-      // The last box is start-up's (the database's own reader names the table first).
-      ASSERT_FALSE(g_Boxes.empty());
-      EXPECT_EQ(g_Boxes.back(), c.box);
-    }
-    ExitGame();
-    EXPECT_FALSE(DS_IsReady());
-    EXPECT_EQ(lpDTCon, nullptr);
-    EXPECT_EQ(lpDDCon, nullptr);
+struct sFailingStep {
+  const char* name;
+  void (*damage)();
+  std::string box;  // empty: no box
+  const char* commandLine = "";
+};
+class FailingStep : public StartupTest, public ::testing::WithParamInterface<sFailingStep> {};
+
+TEST_P(FailingStep, GivesItsOwnMessage) {
+  const sFailingStep& c = GetParam();
+  c.damage();
+  EXPECT_FALSE(Start(c.commandLine));
+  if (!c.box.empty()) {
+    // The last box is start-up's (the database's own reader names the table first).
+    ASSERT_FALSE(g_Boxes.empty());
+    EXPECT_EQ(g_Boxes.back(), c.box);
   }
+  ExitGame();
+  EXPECT_FALSE(DS_IsReady());
+  EXPECT_EQ(lpDTCon, nullptr);
+  EXPECT_EQ(lpDDCon, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, FailingStep,
+    ::testing::Values(
+        sFailingStep{"Database", [] { platform::RemoveHostFile("data\\database\\Sound.dat"); },
+                     "データベースの読み込みに失敗…"},
+        sFailingStep{"SystemRecord", [] { platform::RemoveHostFile("data\\System.dat"); },
+                     "data\\System.dat の読み込みに失敗…"},
+        sFailingStep{"ScreenMode", [] { WriteIni("Direct3D=1\nWindowMode=1\nBpp=16\nExit\n"); },
+                     "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！"},
+        sFailingStep{"EightBitsInAWindow",
+                     [] { WriteIni("Direct3D=0\nWindowMode=1\nBpp=8\nExit\n"); },
+                     "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！"},
+        sFailingStep{"Palette", [] { platform::RemoveHostFile("bmp\\plt\\Palette.bmp"); },
+                     "bmp\\plt\\Palette.bmp の読み込みに失敗！"},
+        sFailingStep{"WorldMap", [] { platform::RemoveHostFile("data\\WorldMap.dat"); },
+                     "data\\WorldMap.dat のロードに失敗！"},
+        sFailingStep{"CommonPalette", [] { platform::RemoveHostFile("data\\CommonPalette.cplt4"); },
+                     "data\\CommonPalette.cplt4 のロードに失敗！"},
+        sFailingStep{"DirectStartStageWithoutAHero",
+                     [] { WriteBytes("broken.stg4", {0x35, 0x03, 0, 0}); }, "", "broken.stg4"}),
+    sCaseName());
 
 // A damaged system record is named once in the report log: the window title's look ahead at
 // it says nothing, the load that fails says what is wrong. Also when the record is read ahead
 // from default\ before the first start copies it.
-TEST_F(StartupTest, ADamagedSystemRecordIsNamedOnceInTheReport) {
-  for (const bool dataMade : {true, false}) {
-    SCOPED_TRACE(dataMade ? "data made" : "first start");
-    TearDown();
-    cTempFolder folder;
-    SetUp();
-    platform::SetMessageBoxHandler([](const std::string& text, const std::string&, int) {
-      g_Boxes.push_back(platform::Utf8ToCp932(text));
-      return platform::kAnswerYes;
-    });
-    const char* damaged = dataMade ? "data/System.dat" : "default/System.dat";
-    if (!dataMade) std::filesystem::remove_all("data");
-    std::vector<std::uint8_t> bytes = ReadBytes(damaged);
-    ASSERT_GT(bytes.size(), 40u);
-    bytes.resize(40);
-    WriteBytes(damaged, bytes);
-    EXPECT_FALSE(Start());
-    ASSERT_FALSE(g_Boxes.empty());
-    EXPECT_EQ(g_Boxes.back(), "data\\System.dat の読み込みに失敗…");
-    int named = 0;
-    for (const std::string& line : ReadLines("Report_Game.txt"))
-      if (line.find("System.dat : ") != std::string::npos) ++named;
-    EXPECT_EQ(named, 1) << ReadText("Report_Game.txt");
-  }
+struct sRecordPlace {
+  const char* name;
+  bool dataMade;
+};
+class DamagedSystemRecord : public StartupTest,
+                            public ::testing::WithParamInterface<sRecordPlace> {};
+
+TEST_P(DamagedSystemRecord, IsNamedOnceInTheReport) {
+  const bool dataMade = GetParam().dataMade;
+  platform::SetMessageBoxHandler([](const std::string& text, const std::string&, int) {
+    g_Boxes.push_back(platform::Utf8ToCp932(text));
+    return platform::kAnswerYes;
+  });
+  const char* damaged = dataMade ? "data/System.dat" : "default/System.dat";
+  if (!dataMade) std::filesystem::remove_all("data");
+  std::vector<std::uint8_t> bytes = ReadBytes(damaged);
+  ASSERT_GT(bytes.size(), 40u);
+  bytes.resize(40);
+  WriteBytes(damaged, bytes);
+  EXPECT_FALSE(Start());
+  ASSERT_FALSE(g_Boxes.empty());
+  EXPECT_EQ(g_Boxes.back(), "data\\System.dat の読み込みに失敗…");
+  int named = 0;
+  for (const std::string& line : ReadLines("Report_Game.txt"))
+    if (line.find("System.dat : ") != std::string::npos) ++named;
+  EXPECT_EQ(named, 1) << ReadText("Report_Game.txt");
 }
+
+INSTANTIATE_TEST_SUITE_P(Startup, DamagedSystemRecord,
+                         ::testing::Values(sRecordPlace{"DataMade", true},
+                                           sRecordPlace{"FirstStart", false}),
+                         sCaseName());
 
 // A machine without any font: the fonts cannot be made and start-up stops there. The font
 // library reads its configuration once in a process, so this start-up runs in a fresh one.
@@ -327,34 +343,38 @@ TEST_F(StartupTest, NoFontStopsTheStartUp) {
 // A machine without a sound device, or a start asked to use none: sounds and music run on the
 // silent driver, the report log says the game runs silent, and nothing is shown. Only a device
 // that failed is a failure for the error log.
-TEST_F(StartupTest, WithoutASoundDeviceTheGameStartsSilent) {
-  struct sCase {
-    const char* driver;
-    bool failed;
-  };
-  for (const sCase& c : {sCase{"no_such_driver", true}, sCase{"dummy", false}}) {
-    SCOPED_TRACE(c.driver);
-    TearDown();
-    cTempFolder folder;
-    SetUp();
-    cEnvGuard driver("SDL_AUDIODRIVER", c.driver);
-    ASSERT_NO_FATAL_FAILURE(StartWithTheErrorLogAndALeftover());
-    EXPECT_TRUE(DS_IsReady());
-    EXPECT_TRUE(g_Bgm.IsInit());
-    EXPECT_EQ(platform::AudioRunsSilent(), c.failed);
-    const auto lines = ReadLines("EC_Game.txt");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "DS_Init\xE5\xA4\xB1\xE6\x95\x97\xEF\xBC\x81"),
-              c.failed ? 1 : 0);
-    const auto report = ReadLines("Report_Game.txt");
-    EXPECT_EQ(std::count_if(report.begin(), report.end(),
-                            [](const std::string& line) {
-                              return line.rfind("sound output", 0) == 0 &&
-                                     line.find("; the game runs silent") != std::string::npos;
-                            }),
-              1)
-        << ReadText("Report_Game.txt");
-  }
+struct sSoundDriver {
+  const char* name;
+  const char* driver;
+  bool failed;
+};
+class WithoutASoundDevice : public StartupTest,
+                            public ::testing::WithParamInterface<sSoundDriver> {};
+
+TEST_P(WithoutASoundDevice, TheGameStartsSilent) {
+  const sSoundDriver& c = GetParam();
+  cEnvGuard driver("SDL_AUDIODRIVER", c.driver);
+  ASSERT_NO_FATAL_FAILURE(StartWithTheErrorLogAndALeftover());
+  EXPECT_TRUE(DS_IsReady());
+  EXPECT_TRUE(g_Bgm.IsInit());
+  EXPECT_EQ(platform::AudioRunsSilent(), c.failed);
+  const auto lines = ReadLines("EC_Game.txt");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "DS_Init\xE5\xA4\xB1\xE6\x95\x97\xEF\xBC\x81"),
+            c.failed ? 1 : 0);
+  const auto report = ReadLines("Report_Game.txt");
+  EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                          [](const std::string& line) {
+                            return line.rfind("sound output", 0) == 0 &&
+                                   line.find("; the game runs silent") != std::string::npos;
+                          }),
+            1)
+      << ReadText("Report_Game.txt");
 }
+
+INSTANTIATE_TEST_SUITE_P(Startup, WithoutASoundDevice,
+                         ::testing::Values(sSoundDriver{"DeviceFailed", "no_such_driver", true},
+                                           sSoundDriver{"NoneAsked", "dummy", false}),
+                         sCaseName());
 
 TEST_F(StartupTest, AnUnfinishedSystemIniGivesTheDefaults) {
   WriteIni("Direct3D=0\nWindowMode=1\n");  // no "Exit"
@@ -426,80 +446,89 @@ TEST_F(StartupTest, DirectStartPlaysTheNewestVariant) {
   EXPECT_EQ(g_PlayData.m_nLives, 999999);
 }
 
-TEST_F(StartupTest, DirectStartOfAPlainFileOrOfNothing) {
+TEST_F(StartupTest, DirectStartOfAPlainFile) {
   WriteBytes("plain.stg4", ReadBytes("data/stg4/stage02.stg4_001"));
   ASSERT_TRUE(Start("plain.stg4"));
   EXPECT_EQ(g_SceneManager.m_nScene, SCENE_PLAY);
   EXPECT_EQ(g_Stage.m_strPath, "plain.stg4");
-  TearDown();
-
-  cTempFolder folder;
-  SetUp();
-  const std::string tooLong(300, 'a');
-  for (const std::string& name : {std::string("missing.stg4"), tooLong}) {
-    ::testing::internal::CaptureStderr();
-    const bool started = Start(name);
-    const std::string err = platform::Utf8ToCp932(::testing::internal::GetCapturedStderr());
-    ASSERT_TRUE(started) << name;
-    EXPECT_EQ(g_SceneManager.m_nScene, SCENE_TITLE);
-    EXPECT_EQ(g_SystemIni.FreeStage[0], 0);
-    EXPECT_EQ(g_bTestPlay, 0);
-    // Nothing on the screen says so: standard error does, as the report log.
-    const std::string line = "「" + name + "」の読み込みに失敗しました！";
-    const std::string report = platform::Utf8ToCp932(ReadText("Report_Game.txt"));
-    EXPECT_NE(report.find(line + "\n"), std::string::npos);
-    EXPECT_EQ(err, line + "\n");
-    TearDown();
-    SetUp();
-  }
 }
+
+// A stage on the command line that cannot be read: the title comes first.
+struct sUnreadStage {
+  const char* name;
+  std::string commandLine;
+};
+class DirectStartOfNothing : public StartupTest,
+                             public ::testing::WithParamInterface<sUnreadStage> {};
+
+TEST_P(DirectStartOfNothing, StartsAtTheTitleAndSaysSo) {
+  const std::string& name = GetParam().commandLine;
+  ::testing::internal::CaptureStderr();
+  const bool started = Start(name);
+  const std::string err = platform::Utf8ToCp932(::testing::internal::GetCapturedStderr());
+  ASSERT_TRUE(started);
+  EXPECT_EQ(g_SceneManager.m_nScene, SCENE_TITLE);
+  EXPECT_EQ(g_SystemIni.FreeStage[0], 0);
+  EXPECT_EQ(g_bTestPlay, 0);
+  // Nothing on the screen says so: standard error does, as the report log.
+  const std::string line = "「" + name + "」の読み込みに失敗しました！";
+  const std::string report = platform::Utf8ToCp932(ReadText("Report_Game.txt"));
+  EXPECT_NE(report.find(line + "\n"), std::string::npos);
+  EXPECT_EQ(err, line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, DirectStartOfNothing,
+                         ::testing::Values(sUnreadStage{"Missing", "missing.stg4"},
+                                           sUnreadStage{"TooLong", std::string(300, 'a')}),
+                         sCaseName());
 
 // A stage named on the command line by a path that the game's text cannot hold, outside the
 // game folder or below a folder of it, is not played, even where it exists: the title comes
 // first, with no box, and the report log and standard error name the path as it was given.
-TEST_F(StartupTest, ACommandLineStageThatCp932CannotSpellIsNamedAsGiven) {
+struct sUnspellablePlace {
+  const char* name;
+  bool outside;  // outside the game folder, else below a folder of it
+};
+class UnspellableStagePath : public StartupTest,
+                             public ::testing::WithParamInterface<sUnspellablePlace> {};
+
+TEST_P(UnspellableStagePath, IsNamedAsGiven) {
   const std::string downloads = "T\xC3\xA9l\xC3\xA9" "chargements";  // Téléchargements
   const std::string game = m_folder.HostPath();
-  const std::vector<std::uint8_t> stage = ReadBytes("data/stg4/stage01.stg4_001");
   cTempFolder outside(downloads);  // enters it
   ASSERT_EQ(::chdir(game.c_str()), 0);
-  struct sCase {
-    const char* what;
-    std::string path, tail;  // tail: how the log line must end
-  } cases[] = {
-      {"outside the game folder", outside.HostPath() + "/outside.stg4_001",
-       "/" + downloads + "/outside.stg4_001"},
-      {"below a folder of the game", game + "/" + downloads + "/inside.stg4_001",
-       "/" + downloads + "/inside.stg4_001"},
-  };
   std::filesystem::create_directory(downloads);
+  const std::string file = GetParam().outside ? "/outside.stg4_001" : "/inside.stg4_001";
+  const std::string path =
+      (GetParam().outside ? outside.HostPath() : game + "/" + downloads) + file;
+  WriteBytes(path, ReadBytes("data/stg4/stage01.stg4_001"));
+  ::testing::internal::CaptureStderr();
+  const bool started = Start(path);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(g_SceneManager.m_nScene, SCENE_TITLE);
+  EXPECT_EQ(g_SystemIni.FreeStage[0], 0);
+  EXPECT_EQ(g_bTestPlay, 0);
+  for (const std::string& box : g_Boxes) ADD_FAILURE() << platform::Cp932ToUtf8(box);
   const std::string failure = platform::Cp932ToUtf8("」の読み込みに失敗しました！");
-  for (const sCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteBytes(c.path, stage);
-    ::testing::internal::CaptureStderr();
-    const bool started = Start(c.path);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(started);
-    EXPECT_EQ(g_SceneManager.m_nScene, SCENE_TITLE);
-    EXPECT_EQ(g_SystemIni.FreeStage[0], 0);
-    EXPECT_EQ(g_bTestPlay, 0);
-    for (const std::string& box : g_Boxes) ADD_FAILURE() << platform::Cp932ToUtf8(box);
-    std::string named;
-    for (const std::string& line : ReadLines("Report_Game.txt"))
-      if (line.size() > failure.size() && line.compare(line.size() - failure.size(), failure.size(),
-                                                       failure) == 0)
-        named = line;
-    const std::string wanted = c.tail + failure;
-    EXPECT_EQ(named.rfind(platform::Cp932ToUtf8("「"), 0), 0u) << named;
-    EXPECT_TRUE(named.size() > wanted.size() &&
-                named.compare(named.size() - wanted.size(), wanted.size(), wanted) == 0)
-        << named;
-    EXPECT_EQ(err, named + "\n");
-    TearDown();
-    SetUp();
-  }
+  std::string named;
+  for (const std::string& line : ReadLines("Report_Game.txt"))
+    if (line.size() > failure.size() &&
+        line.compare(line.size() - failure.size(), failure.size(), failure) == 0)
+      named = line;
+  // The log line ends in the path as given.
+  const std::string wanted = "/" + downloads + file + failure;
+  EXPECT_EQ(named.rfind(platform::Cp932ToUtf8("「"), 0), 0u) << named;
+  EXPECT_TRUE(named.size() > wanted.size() &&
+              named.compare(named.size() - wanted.size(), wanted.size(), wanted) == 0)
+      << named;
+  EXPECT_EQ(err, named + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Startup, UnspellableStagePath,
+                         ::testing::Values(sUnspellablePlace{"OutsideTheGameFolder", true},
+                                           sUnspellablePlace{"BelowAFolderOfTheGame", false}),
+                         sCaseName());
 
 // The whole program: the window, start-up, the game thread, and a close request.
 TEST_F(StartupTest, ACloseRequestEndsTheProgramWithExitCodeZero) {

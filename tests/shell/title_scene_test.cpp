@@ -170,7 +170,7 @@ class cMenuSceneCreators {
 TEST_F(TitleScene, FromTheTitleToTheOptionsAndBackThroughTheManager) {
   SetMenu(g_SystemData.m_TitleMenu, {0, 5, 6}, 7);
   SetMenu(g_SystemData.m_OptionMenu, {5}, 6);
-  cRestore<cOptionData> optionGuard{g_OptionData};
+  cScopedGlobal<cOptionData> optionGuard{g_OptionData};
   g_OptionData.m_bBgm = 0;
   cMenuSceneCreators creators;
   auto frame = [](int buttons) {

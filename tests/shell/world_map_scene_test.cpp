@@ -45,7 +45,7 @@ class WorldMapScene : public cMenuSceneTest {
     g_PlayData.m_nMapY = 0;
     scene.Init();
   }
-  cRestore<sWorldMapDrawState> drawGuard{g_WorldMapDraw};
+  cScopedGlobal<sWorldMapDrawState> drawGuard{g_WorldMapDraw};
 };
 
 TEST_F(WorldMapScene, MoveCursorTakesOneDirectionAndRefusesBlockedCells) {

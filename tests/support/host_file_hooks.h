@@ -18,7 +18,7 @@ class cNoLocks {
   cNoLocks() : m_hook(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; }) {}
 
  private:
-  cScopedHook<platform::LockFaultHook> m_hook;
+  cScopedGlobal<platform::LockFaultHook> m_hook;
 };
 
 // Runs operation in a child process that ends at once, with no clean-up, at the stopAt-th step

@@ -1,15 +1,16 @@
 #pragma once
-// Saves a global (any copyable value, or an atomic) and puts it back when the scope ends, so
-// that a test that changes it can never leak the change into the next test.
+// Saves a global (any copyable value, or an atomic) and puts it back when the scope ends,
+// whatever ends it (a failed ASSERT too), so that a test that changes it can never leak the
+// change into the next test.
 //
 //   cScopedGlobal bpp(g_nBpp, 16);   // g_nBpp is 16 until bpp goes out of scope
 //   cScopedGlobal system(g_SystemData);  // free to change; restored afterwards
 //   cScopedGlobal palette(g_Palette);     // arrays too, element by element
 //
-// A hook or handler the program keeps behind a setter is set the same way, and cleared when
-// the scope ends, whatever ends it (a failed ASSERT too):
+// A hook or handler the program keeps behind a setter that returns the one it replaces is set
+// the same way; guards of one global nest, each putting back what was there before it:
 //
-//   cScopedHook fault(&platform::SetReplaceFaultHook, &Interrupt);
+//   cScopedGlobal fault(&platform::SetReplaceFaultHook, &Interrupt);
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -19,17 +20,25 @@
 template <class T>
 class cScopedGlobal {
  public:
-  explicit cScopedGlobal(T& global) : m_Global(global), m_Saved(global) {}
-  template <class U>
-  cScopedGlobal(T& global, U&& value) : cScopedGlobal(global) {
-    m_Global = std::forward<U>(value);
+  explicit cScopedGlobal(T& global) : m_pGlobal(&global), m_Saved(global) {}
+  cScopedGlobal(T& global, std::type_identity_t<T> value) : cScopedGlobal(global) {
+    global = std::move(value);
   }
-  ~cScopedGlobal() { m_Global = std::move(m_Saved); }
+  // setter(value) makes value the global and returns the value it replaced.
+  cScopedGlobal(T (*setter)(T), std::type_identity_t<T> value)
+      : m_Setter(setter), m_Saved(setter(std::move(value))) {}
+  ~cScopedGlobal() {
+    if (m_Setter)
+      m_Setter(std::move(m_Saved));
+    else
+      *m_pGlobal = std::move(m_Saved);
+  }
   cScopedGlobal(const cScopedGlobal&) = delete;
   cScopedGlobal& operator=(const cScopedGlobal&) = delete;
 
  private:
-  T& m_Global;
+  T* m_pGlobal = nullptr;
+  T (*m_Setter)(T) = nullptr;
   T m_Saved;
 };
 
@@ -67,17 +76,5 @@ template <class T>
 cScopedGlobal(T&) -> cScopedGlobal<T>;
 template <class T, class U>
 cScopedGlobal(T&, U&&) -> cScopedGlobal<T>;
-
-template <class Hook>
-class cScopedHook {
- public:
-  cScopedHook(void (*setter)(Hook), std::type_identity_t<Hook> hook) : m_Setter(setter) {
-    m_Setter(hook);
-  }
-  ~cScopedHook() { m_Setter(Hook{}); }
-  cScopedHook(const cScopedHook&) = delete;
-  cScopedHook& operator=(const cScopedHook&) = delete;
-
- private:
-  void (*m_Setter)(Hook);
-};
+template <class T>
+cScopedGlobal(T (*)(T), std::type_identity_t<T>) -> cScopedGlobal<T>;
