@@ -22,6 +22,45 @@ const char* SysText(int n) {
 
 void FillScreen() { DDBoxFill(&BackBuffer, 0, 0, 640, 480, 16); }
 
+enum eButton { BUTTON_NONE, BUTTON_DECIDE, BUTTON_CANCEL };
+
+// The menu button pressed this frame, decide before cancel, with its sound played.
+eButton PressedButton() {
+  if (MenuButton(1)) {
+    PlaySystemSound(1);
+    return BUTTON_DECIDE;
+  }
+  if (MenuButton(2)) {
+    PlaySystemSound(2);
+    return BUTTON_CANCEL;
+  }
+  return BUTTON_NONE;
+}
+
+// A question: system text `text` with its two answers under it, yes above no, at height y.
+int QuestionX(int text) { return GetSysTextBlockX(320, text, 2, 1); }
+void DrawQuestion(int text, int y) { DrawSysTextBlock(QuestionX(text), y, text, 2, 1); }
+
+enum eAnswer { ANSWER_NONE, ANSWER_YES, ANSWER_NO, ANSWER_CANCEL };
+
+// Moves the cursor between a question's answers and returns the answer taken this frame, with
+// its sound played: yesSound for yes, the decide sound for no, the cancel sound for a cancel.
+eAnswer TakeAnswer(int text, int y, int yesSound) {
+  cInputState& input = MenuInput();
+  g_Cursor.MoveGrid(input.m_wDirection, QuestionX(text), y, 0, 16, 1, 2);
+  PlayCursorSound(input.m_wDirection, 2, 0);
+  if (MenuButton(1)) {
+    const bool yes = g_Cursor.m_pCur->row == 0;
+    PlaySystemSound(yes ? yesSound : 1);
+    return yes ? ANSWER_YES : ANSWER_NO;
+  }
+  if (MenuButton(2)) {
+    PlaySystemSound(2);
+    return ANSWER_CANCEL;
+  }
+  return ANSWER_NONE;
+}
+
 }  // namespace
 
 cMapMenuScene::cMapMenuScene() {
@@ -76,16 +115,16 @@ void cMapMenuScene::Menu() {
   cInputState& input = MenuInput();
   g_Cursor.MoveGrid(input.m_wDirection, kMapMenuX, kMapMenuY, 0, 16, 1, m_nCount);
   PlayCursorSound(input.m_wDirection, 2, 0);
-  if (MenuButton(1)) {
-    PlaySystemSound(1);
-    m_nPhase = m_Entries[std::clamp(g_Cursor.m_pCur->row, 0, m_nCount - 1)] + MAPMENU_SAVE;
-    g_Cursor.Push(0);
-    return;
-  }
-  if (MenuButton(2)) {
-    PlaySystemSound(2);
-    m_nPhase = MAPMENU_BACK;
-    return;
+  switch (PressedButton()) {
+    case BUTTON_DECIDE:
+      m_nPhase = m_Entries[std::clamp(g_Cursor.m_pCur->row, 0, m_nCount - 1)] + MAPMENU_SAVE;
+      g_Cursor.Push(0);
+      return;
+    case BUTTON_CANCEL:
+      m_nPhase = MAPMENU_BACK;
+      return;
+    case BUTTON_NONE:
+      break;
   }
   DrawMenuScreen();
   DrawCursorSmall();
@@ -118,48 +157,40 @@ void cMapMenuScene::SaveSlotSelect() {
     g_Cursor.MoveList(input.m_wDirection, 1, &m_nListTop, kMapMenuSlotY, 16, kMapMenuSlotX,
                       m_nListRows, total, 1);
     PlayCursorSound(input.m_wDirection, 3, 0);
-    if (MenuButton(1)) {
-      PlaySystemSound(1);
-      g_Cursor.Push(0);
-      g_Cursor.m_pCur->row = 1;
-      m_nStep = 2;
-      return;
-    }
-    if (MenuButton(2)) {
-      PlaySystemSound(2);
-      BackToMenu();
-      return;
+    switch (PressedButton()) {
+      case BUTTON_DECIDE:
+        g_Cursor.Push(0);
+        g_Cursor.m_pCur->row = 1;
+        m_nStep = 2;
+        return;
+      case BUTTON_CANCEL:
+        BackToMenu();
+        return;
+      case BUTTON_NONE:
+        break;
     }
     DrawSlotScreen();
     DrawCursorSmall();
     return;
   }
-  const int x = GetSysTextBlockX(320, 12, 2, 1);
-  g_Cursor.MoveGrid(input.m_wDirection, x, 400, 0, 16, 1, 2);
-  PlayCursorSound(input.m_wDirection, 2, 0);
-  const bool decide = MenuButton(1);
-  const bool cancel = !decide && MenuButton(2);
-  if (decide || cancel) {
-    if (decide && g_Cursor.m_pCur->row == 0) {
-      PlaySystemSound(5);
-      g_PlayData.m_nSaveSlot = g_Cursor.m_pPrev->row;
-      g_PlayData.SaveSlot(g_PlayData.m_nSaveSlot);
-      LoadSlotHeaders(g_SlotInfo);
-    } else {
-      PlaySystemSound(decide ? 1 : 2);
-    }
+  const eAnswer answer = TakeAnswer(12, 400, 5);
+  if (answer == ANSWER_YES) {
+    g_PlayData.m_nSaveSlot = g_Cursor.m_pPrev->row;
+    g_PlayData.SaveSlot(g_PlayData.m_nSaveSlot);
+    LoadSlotHeaders(g_SlotInfo);
+  }
+  if (answer != ANSWER_NONE) {
     g_Cursor.Pop(1);
     m_nStep = 1;
     return;
   }
   DrawSlotScreen();
-  DrawSysTextBlock(x, 400, 12, 2, 1);
+  DrawQuestion(12, 400);
   DrawAccessory(g_Cursor.m_pPrev->x, g_Cursor.m_pPrev->y, 16, 16, 80, 0);
   DrawCursorSmall();
 }
 
 void cMapMenuScene::AutoSaveSelect() {
-  cInputState& input = MenuInput();
   if (m_nStep == 0) {
     *g_Cursor.m_pCur = sCursorLevel();
     g_Cursor.m_pCur->row = g_PlayData.m_bAutoSave ? 0 : 1;
@@ -167,33 +198,24 @@ void cMapMenuScene::AutoSaveSelect() {
     return;
   }
   if (m_nStep == 1) {
-    const int x = GetSysTextBlockX(320, 14, 2, 1);
-    g_Cursor.MoveGrid(input.m_wDirection, x, 224, 0, 16, 1, 2);
-    PlayCursorSound(input.m_wDirection, 2, 0);
-    if (MenuButton(1)) {
-      PlaySystemSound(1);
-      if (g_Cursor.m_pCur->row == 0) {
-        g_PlayData.SaveSlot(g_PlayData.m_nSaveSlot);
-        g_PlayData.m_bAutoSave = 1;
-      } else {
-        g_PlayData.m_bAutoSave = 0;
-      }
-      BackToMenu();
-      return;
+    const eAnswer answer = TakeAnswer(14, 224, 1);
+    if (answer == ANSWER_YES) {
+      g_PlayData.SaveSlot(g_PlayData.m_nSaveSlot);
+      g_PlayData.m_bAutoSave = 1;
+    } else if (answer == ANSWER_NO) {
+      g_PlayData.m_bAutoSave = 0;
     }
-    if (MenuButton(2)) {
-      PlaySystemSound(2);
+    if (answer != ANSWER_NONE) {
       BackToMenu();
       return;
     }
     FillScreen();
-    DrawSysTextBlock(x, 224, 14, 2, 1);
+    DrawQuestion(14, 224);
     DrawCursorSmall();
     return;
   }
   // No slot known yet.
-  if (MenuButton(1) || MenuButton(2)) {
-    PlaySystemSound(MenuButton(1) ? 1 : 2);
+  if (PressedButton() != BUTTON_NONE) {
     BackToMenu();
     return;
   }
@@ -208,32 +230,23 @@ void cMapMenuScene::Back() {
 }
 
 void cMapMenuScene::ToTitle() {
-  cInputState& input = MenuInput();
   if (m_nStep == 0) {
     *g_Cursor.m_pCur = sCursorLevel();
     g_Cursor.m_pCur->row = 1;
     m_nStep = 1;
   }
-  const int x = GetSysTextBlockX(320, 17, 2, 1);
-  g_Cursor.MoveGrid(input.m_wDirection, x, 224, 0, 16, 1, 2);
-  PlayCursorSound(input.m_wDirection, 2, 0);
-  if (MenuButton(1)) {
-    PlaySystemSound(1);
-    if (g_Cursor.m_pCur->row == 0) {
-      m_nNextScene = SCENE_TITLE;
-      m_nPhase = MAPMENU_FADEOUT;
-    } else {
-      BackToMenu();
-    }
+  const eAnswer answer = TakeAnswer(17, 224, 1);
+  if (answer == ANSWER_YES) {
+    m_nNextScene = SCENE_TITLE;
+    m_nPhase = MAPMENU_FADEOUT;
     return;
   }
-  if (MenuButton(2)) {
-    PlaySystemSound(2);
+  if (answer != ANSWER_NONE) {
     BackToMenu();
     return;
   }
   FillScreen();
-  DrawSysTextBlock(x, 224, 17, 2, 1);
+  DrawQuestion(17, 224);
   DrawCursorSmall();
 }
 

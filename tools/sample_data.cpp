@@ -265,6 +265,32 @@ constexpr int kStageRows = 15;
 // The palette index of the brick that waits for coins.
 constexpr int kCoinBlock = BLOCK_SPIKES + 1;
 
+// What each mark of a stage's text places: a block, a character or an item of the common
+// palette, by its index there. A character may carry an item, which lies at its place until
+// the character is defeated.
+enum ePlacedKind { PLACED_BLOCK, PLACED_CHARA, PLACED_ITEM };
+struct sMark {
+  char mark;
+  ePlacedKind kind;
+  int index;
+  int carried = -1;  // the item a character carries, or -1
+};
+constexpr sMark kMarks[] = {
+    {'#', PLACED_BLOCK, BLOCK_GROUND},
+    {'=', PLACED_BLOCK, BLOCK_DIRT},
+    {'B', PLACED_BLOCK, BLOCK_BRICK},
+    {'S', PLACED_BLOCK, BLOCK_STONE},
+    {'^', PLACED_BLOCK, BLOCK_SPIKES},
+    {'K', PLACED_BLOCK, kCoinBlock},
+    {'H', PLACED_CHARA, CHARA_HERO},
+    {'s', PLACED_CHARA, CHARA_SLIME},
+    {'d', PLACED_CHARA, CHARA_SLIME, ITEM_COIN},
+    {'b', PLACED_CHARA, CHARA_BIRD},
+    {'c', PLACED_ITEM, ITEM_COIN},
+    {'G', PLACED_ITEM, ITEM_GOAL},
+    {'h', PLACED_ITEM, ITEM_HEART},
+};
+
 const sStageText kStages[] = {
     {"stage01",
      "First Meadow",
@@ -591,54 +617,22 @@ void PlaceStage(const sStageText& text) {
         list.back().m_sPosX = sx;
         list.back().m_sPosY = sy;
       };
-      switch (row[static_cast<std::size_t>(x)]) {
-        case '#':
-          place(stage.m_PlacedBlocks, p.m_Blocks[BLOCK_GROUND]);
+      const char c = row[static_cast<std::size_t>(x)];
+      const sMark* mark = std::find_if(std::begin(kMarks), std::end(kMarks),
+                                       [c](const sMark& m) { return m.mark == c; });
+      if (mark == std::end(kMarks)) continue;
+      switch (mark->kind) {
+        case PLACED_BLOCK:
+          place(stage.m_PlacedBlocks, p.m_Blocks[mark->index]);
           break;
-        case '=':
-          place(stage.m_PlacedBlocks, p.m_Blocks[BLOCK_DIRT]);
+        case PLACED_ITEM:
+          place(stage.m_PlacedItems, p.m_Items[mark->index]);
           break;
-        case 'B':
-          place(stage.m_PlacedBlocks, p.m_Blocks[BLOCK_BRICK]);
-          break;
-        case 'S':
-          place(stage.m_PlacedBlocks, p.m_Blocks[BLOCK_STONE]);
-          break;
-        case '^':
-          place(stage.m_PlacedBlocks, p.m_Blocks[BLOCK_SPIKES]);
-          break;
-        case 'H':
-          place(stage.m_PlacedCharas, p.m_Charas[CHARA_HERO]);
-          stage.m_PlacedCharas.back().m_nDropItem = -1;
-          break;
-        case 's':
-          place(stage.m_PlacedCharas, p.m_Charas[CHARA_SLIME]);
-          stage.m_PlacedCharas.back().m_nDropItem = -1;
-          break;
-        case 'd':
-          // The coin it carries lies at its place until the slime is defeated.
-          place(stage.m_PlacedCharas, p.m_Charas[CHARA_SLIME]);
+        case PLACED_CHARA:
+          place(stage.m_PlacedCharas, p.m_Charas[mark->index]);
           stage.m_PlacedCharas.back().m_nDropItem =
-              static_cast<std::int32_t>(stage.m_PlacedItems.size());
-          place(stage.m_PlacedItems, p.m_Items[ITEM_COIN]);
-          break;
-        case 'K':
-          place(stage.m_PlacedBlocks, p.m_Blocks[kCoinBlock]);
-          break;
-        case 'b':
-          place(stage.m_PlacedCharas, p.m_Charas[CHARA_BIRD]);
-          stage.m_PlacedCharas.back().m_nDropItem = -1;
-          break;
-        case 'c':
-          place(stage.m_PlacedItems, p.m_Items[ITEM_COIN]);
-          break;
-        case 'G':
-          place(stage.m_PlacedItems, p.m_Items[ITEM_GOAL]);
-          break;
-        case 'h':
-          place(stage.m_PlacedItems, p.m_Items[ITEM_HEART]);
-          break;
-        default:
+              mark->carried < 0 ? -1 : static_cast<std::int32_t>(stage.m_PlacedItems.size());
+          if (mark->carried >= 0) place(stage.m_PlacedItems, p.m_Items[mark->carried]);
           break;
       }
     }

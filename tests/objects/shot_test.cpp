@@ -224,6 +224,7 @@ TEST_F(ShotTest, AimingGuidanceTurnsAtItsStepAndKeepsItsCourseWithoutAnyone) {
   EXPECT_EQ(homing.m_bGuideDone, 1);
 
   // The nearest of an empty group: the shot keeps its course, and the guidance is over.
+  platform::ResetCloseRequest();  // one that another test left
   cPlayScene scene;
   cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   def.m_nGuide = GUIDE_AIM_NEAREST;

@@ -15,6 +15,7 @@ TEST(CloseRequest, IsAFlagUntilAHandlerExistsAndWorksFromAnyThread) {
   EXPECT_EQ(platform::CloseRequestCount(), 4);
 
   static int handled = 0;
+  handled = 0;
   platform::SetCloseHandler([] { ++handled; });
   platform::RequestClose();
   EXPECT_EQ(handled, 1);

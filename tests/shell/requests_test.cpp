@@ -178,6 +178,10 @@ std::uint32_t AskName(void*) {
 
 TEST_F(RequestTest, NoFrameRunsWhileADialogIsOpen) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  // Counted from zero in each run: the dialog closes at the 40th tick.
+  g_nFrames = 0;
+  g_nTicks = 0;
+  g_bNameEntryDone.store(0);
   SetNameEntryFactory([]() -> cDlg* { return new cWaitingDlg; });
   platform::SetDialogIdleService(&WaitingIdle);
   ASSERT_TRUE(thGame.Start(&FrameLoop, nullptr));
