@@ -179,6 +179,11 @@ std::uint32_t AskName(void*) {
 
 TEST_F(RequestTest, NoFrameRunsWhileADialogIsOpen) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  // Counted from this run on: the test may have run before in this process, and another request
+  // test may have left its name entry done.
+  g_nFrames = 0;
+  g_nTicks = 0;
+  g_bNameEntryDone.store(0);
   SetNameEntryFactory([]() -> cDlg* { return new cWaitingDlg; });
   platform::SetDialogIdleService(&WaitingIdle);
   ASSERT_TRUE(thGame.Start(&FrameLoop, nullptr));
