@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/display_reach.h"
+#include "platform/font_resolution.h"
 #include "platform/host_path.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
@@ -154,6 +155,7 @@ bool StartDialogToolkit() {
   if (g_toolkit != 1) return false;
   // The toolkit put its own X error handler in place of the game window's.
   TakeWindowErrors();
+  ApplyFontResolution();
   return true;
 }
 

@@ -6,7 +6,7 @@
 namespace platform {
 
 // dpi > 0 pins the resolution to dpi dots per inch, from now on and for a toolkit started later;
-// 0 lets it follow the desktop again.
+// 0, before the toolkit starts, leaves it to the desktop.
 void PinFontResolution(int dpi);
 // The toolkit's start gives the toolkit the pinned resolution.
 void ApplyFontResolution();

@@ -18,9 +18,11 @@
 
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
+#include "platform/font_resolution.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/fresh_process.h"
+#include "tests/platform/measured_dialog.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_commands.h"
@@ -317,20 +319,26 @@ void ChangeSettingsUnderChooser(const std::string& title) {
   }
 }
 
+// A settings daemon serving the display the settings of file; its process.
+pid_t StartSettingsDaemon(const std::string& file) {
+  const pid_t daemon = fork();
+  if (daemon == 0) {
+    execlp("xsettingsd", "xsettingsd", "-c", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  platform::SleepMs(300);  // time for the daemon to take the display's settings
+  return daemon;
+}
+
 TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreenWhileTheDesktopsFontAndResolutionChange) {
   TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder& folder) {
     g_settings = sSettingsChanges{};
     g_settings.file = folder.HostPath() + "/xsettingsd.conf";
     WriteDesktopSettings(g_settings.file, 0);
-    g_settings.daemon = fork();
-    if (g_settings.daemon == 0) {
-      execlp("xsettingsd", "xsettingsd", "-c", g_settings.file.c_str(),
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    g_settings.daemon = StartSettingsDaemon(g_settings.file);
     ASSERT_GT(g_settings.daemon, 0);
-    platform::SleepMs(300);  // time for the daemon to take the display's settings
+    platform::PinFontResolution(0);  // the fonts follow the desktop's resolution, as a user's do
     ASSERT_TRUE(platform::StartDialogToolkit());
     ASSERT_TRUE(platform::StoreChooserSize(kScreenWidth + 72, kScreenHeight + 54));
     RunChooser("chooser under changing settings", &ChangeSettingsUnderChooser);
@@ -343,6 +351,42 @@ TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreenWhileTheDesktopsFontAndResol
     EXPECT_LE(g_settings.highest, kScreenHeight);
     ASSERT_TRUE(g_settings.measured);
     ExpectOnScreen(g_settings.frame, "after the changes");
+  });
+}
+
+// The height of a label in a group box, which lays its label out at the height its text takes.
+int LabelHeight() {
+  platform::cHostDialog dialog("label", 300, 100);
+  dialog.AddGroupBox(1, "group", 10, 10, 200, 60);
+  dialog.AddLabel(2, "short", 20, 30, 170, 20);
+  return RunMeasured(dialog).second[3];
+}
+
+// A pinned font resolution holds whatever resolution the desktop's settings daemon gives: a
+// label that follows a desktop at 192 dots per inch grows, and pinned at 96 it is as high as
+// where the desktop gives none.
+TEST(DesktopDialogs, APinnedFontResolutionHoldsWhateverTheDesktopGives) {
+  TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder& folder) {
+    platform::PinFontResolution(0);
+    const int alone = LabelHeight();  // a desktop that gives no resolution: 96
+    const std::string file = folder.HostPath() + "/xsettingsd.conf";
+    if (FILE* f = std::fopen(file.c_str(), "w")) {
+      std::fprintf(f, "Xft/DPI %d\n", 192 * 1024);
+      std::fclose(f);
+    }
+    const pid_t daemon = StartSettingsDaemon(file);
+    ASSERT_GT(daemon, 0);
+    const int followed = LabelHeight();
+    platform::PinFontResolution(96);
+    const int pinned = LabelHeight();
+    const bool running = waitpid(daemon, nullptr, WNOHANG) == 0;
+    kill(daemon, SIGTERM);
+    waitpid(daemon, nullptr, 0);
+    ASSERT_TRUE(running) << "xsettingsd ended early";
+    EXPECT_GT(alone, 0);
+    EXPECT_GT(followed, alone) << "the desktop's 192 dots per inch were not followed";
+    EXPECT_EQ(pinned, alone);
   });
 }
 

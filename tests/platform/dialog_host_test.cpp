@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
+#include "tests/platform/measured_dialog.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/needs.h"
@@ -350,20 +351,6 @@ TEST(HostDialog, ACloseSignalClosesTheOpenDialog) {
 
 // A text longer than its label's width wraps inside it, also where it has no space: the label
 // keeps the width the layout gives it, and the dialog its own.
-platform::cHostDialog* g_pWrapping = nullptr;
-int g_wrapRect[4] = {0, 0, 0, 0};
-int g_dialogRect[4] = {0, 0, 0, 0};
-void MeasureWrappedLabel() {
-  static int ticks = 0;
-  if (!g_pWrapping || ++ticks < 50) return;
-  ticks = 0;
-  int* l = g_wrapRect;
-  int* d = g_dialogRect;
-  g_pWrapping->ControlRect(1, l[0], l[1], l[2], l[3]);
-  g_pWrapping->WindowRect(d[0], d[1], d[2], d[3]);
-  g_pWrapping->End(1);
-}
-
 TEST(HostDialog, ALongTextWrapsInsideItsLabel) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   std::string kanji = "\xE8\xA9\xB3\xE7\xB4\xB0";  // Japanese (UTF-8): no spaces at all
@@ -371,47 +358,25 @@ TEST(HostDialog, ALongTextWrapsInsideItsLabel) {
   for (const std::string& shown : {std::string(255, 'r'), "a " + std::string(200, 'w'), kanji}) {
     platform::cHostDialog dialog("wrapping", 300, 120);
     dialog.AddLabel(1, shown, 10, 10, 200, 20);
-    g_pWrapping = &dialog;
-    platform::SetDialogIdleService(&MeasureWrappedLabel);
-    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
-    platform::SetDialogIdleService(nullptr);
-    g_pWrapping = nullptr;
-    EXPECT_EQ(g_wrapRect[2], 200) << shown.substr(0, 6);
-    EXPECT_GT(g_wrapRect[3], 20) << "wrapped onto more lines";
-    EXPECT_EQ(g_dialogRect[2], 300);
+    const sMeasuredDialog m = RunMeasured(dialog);
+    EXPECT_EQ(m.first[2], 200) << shown.substr(0, 6);
+    EXPECT_GT(m.first[3], 20) << "wrapped onto more lines";
+    EXPECT_EQ(m.dialog[2], 300);
   }
 }
 
 // A group box whose label wraps onto more lines than the layout gave it grows downward to hold
 // it, keeping below it the margin the layout kept; a group box whose controls fit keeps its
 // height.
-platform::cHostDialog* g_pGrouped = nullptr;
-int g_groupRect[4] = {0, 0, 0, 0};
-int g_innerRect[4] = {0, 0, 0, 0};
-void MeasureGroup() {
-  static int ticks = 0;
-  if (!g_pGrouped || ++ticks < 50) return;
-  ticks = 0;
-  int* g = g_groupRect;
-  int* l = g_innerRect;
-  g_pGrouped->ControlRect(1, g[0], g[1], g[2], g[3]);
-  g_pGrouped->ControlRect(2, l[0], l[1], l[2], l[3]);
-  g_pGrouped->End(1);
-}
-
 TEST(HostDialog, AGroupBoxGrowsToHoldItsWrappedLabel) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   for (const std::string& shown : {std::string("short"), "a " + std::string(120, 'w')}) {
     platform::cHostDialog dialog("grouped", 300, 200);
     dialog.AddGroupBox(1, "group", 10, 10, 200, 60);
     dialog.AddLabel(2, shown, 20, 30, 170, 20);  // 20 pixels of margin below it
-    g_pGrouped = &dialog;
-    platform::SetDialogIdleService(&MeasureGroup);
-    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
-    platform::SetDialogIdleService(nullptr);
-    g_pGrouped = nullptr;
-    const int* g = g_groupRect;
-    const int* l = g_innerRect;
+    const sMeasuredDialog m = RunMeasured(dialog);
+    const int* g = m.first;
+    const int* l = m.second;
     const bool wraps = shown.size() > 5;
     EXPECT_EQ(l[3] > 20, wraps) << "the label is " << l[3] << " high";
     EXPECT_EQ(g[3], wraps ? l[1] + l[3] + 20 - g[1] : 60) << "the label ends at " << l[1] + l[3];
