@@ -228,6 +228,7 @@ void ErrLogSetup(int enabled, const char* path) {
   std::lock_guard<std::mutex> guard(g_pathLock);
   g_szErrLogPath = path ? path : "";
   g_errLogEnabled.store(enabled);
+  g_errLogFirstDone.store(false);
 }
 
 bool ErrLogEnabled() { return g_errLogEnabled.load() != 0; }

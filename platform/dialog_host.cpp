@@ -14,6 +14,7 @@
 #include "platform/close_request.h"
 #include "platform/dialog_fit.h"
 #include "platform/display_reach.h"
+#include "platform/font_resolution.h"
 #include "platform/host_path.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
@@ -155,12 +156,15 @@ bool StartDialogToolkit() {
   if (g_toolkit != 1) return false;
   // The toolkit put its own X error handler in place of the game window's.
   TakeWindowErrors();
+  ApplyFontResolution();
   return true;
 }
 
 bool DialogToolkitStarted() { return g_toolkit == 1; }
 
-void SetDialogIdleService(void (*service)()) { g_idleService.store(service); }
+DialogIdleService SetDialogIdleService(DialogIdleService service) {
+  return g_idleService.exchange(service);
+}
 
 namespace {
 

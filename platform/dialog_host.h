@@ -16,8 +16,9 @@ namespace platform {
 bool StartDialogToolkit();
 // True once the toolkit has started (it then shares the font configuration until the end).
 bool DialogToolkitStarted();
-// Run about every millisecond while a dialog or chooser is open.
-void SetDialogIdleService(void (*service)());
+// Run about every millisecond while a dialog or chooser is open. Returns the service it replaces.
+using DialogIdleService = void (*)();
+DialogIdleService SetDialogIdleService(DialogIdleService service);
 
 struct sDialogEvents {
   std::function<void(int id, std::uint32_t notification)> command;  // clicks, edit changes

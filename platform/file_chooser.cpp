@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/dialog_fit.h"
@@ -337,7 +338,9 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   return out;
 }
 
-void SetChooserWatcher(ChooserWatcher watcher) { g_chooserWatcher = watcher; }
+ChooserWatcher SetChooserWatcher(ChooserWatcher watcher) {
+  return std::exchange(g_chooserWatcher, watcher);
+}
 
 bool AnswerChooser(const std::string& name) {
   if (!g_openChooser || (g_bAnswerPending && !name.empty())) return false;

@@ -29,8 +29,9 @@ std::string CaselessPattern(const std::string& pattern);
 // hold.
 std::vector<std::string> ChooseFiles(const sFileChoice& choice);
 // Runs while a file chooser is open, with its title (tests answer the chooser through it).
+// Returns the watcher it replaces.
 using ChooserWatcher = void (*)(const std::string& title);
-void SetChooserWatcher(ChooserWatcher watcher);
+ChooserWatcher SetChooserWatcher(ChooserWatcher watcher);
 // Answers the open chooser: a save chooser gets the name typed into its name box and saved;
 // an open chooser takes the name (made absolute against its folder) as chosen; an empty name
 // cancels. False when no chooser is open, or a name while the last answer is still pending.

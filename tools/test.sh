@@ -13,6 +13,34 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Here the display and every program a test needs are there: a test that misses one fails.
 export TW_TEST_COMMAND=1
 
+# The folders this script makes, and the runs it starts in process groups of their own (a
+# timeout's), go with it however it ends: its end, a failure, an interrupt or a kill by signal.
+scratch=()
+cleanup() {
+  local folder group running
+  running=$(jobs -p)
+  [[ -z $running ]] || kill $running 2>/dev/null || true
+  for folder in "${scratch[@]}"; do
+    for group in "$folder"/*.group; do
+      [[ -f $group ]] && kill -KILL -- "-$(<"$group")" 2>/dev/null || true
+    done
+    rm -rf -- "$folder"
+  done
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Makes a fresh folder in the temporary folder, removed at the end, and names it in the variable
+# named $1.
+scratch_folder() {
+  local made
+  made=$(mktemp -d)
+  scratch+=("$made")
+  printf -v "$1" '%s' "$made"
+}
+
 # What the player does where there is no display at all cannot be seen under the virtual one:
 # that test runs here, with the display taken away, and must run, not skip.
 run_without_display() {
@@ -43,7 +71,7 @@ run_suite() {
 # order, the same in every run (other orders by hand: --gtest_shuffle --gtest_random_seed=N).
 run_whole_programs() {
   local dir=$1 logs program name rc=0 running=0
-  logs=$(mktemp -d)
+  scratch_folder logs
   for program in "$dir"/tests/*/*_tests; do
     [[ -x $program ]] || continue
     if ((running >= jobs)); then
@@ -54,8 +82,12 @@ run_whole_programs() {
     (
       cd "${program%/*}"
       status=0
+      # timeout runs the program in a process group of its own, which the cleanup ends.
       timeout --kill-after=30 1200 "$OLDPWD/tools/on_virtual_display.sh" "./$name" --gtest_shuffle \
-        --gtest_random_seed=1 >"$logs/$name.log" 2>&1 || status=$?
+        --gtest_random_seed=1 >"$logs/$name.log" 2>&1 &
+      echo "$!" >"$logs/$name.group"
+      wait "$!" || status=$?
+      rm -f -- "$logs/$name.group"
       echo "$status" >"$logs/$name.status"
     ) &
     running=$((running + 1))
@@ -72,7 +104,6 @@ run_whole_programs() {
       echo "$name: passed run whole, its tests shuffled"
     fi
   done
-  rm -rf -- "$logs"
   return "$rc"
 }
 
@@ -81,7 +112,7 @@ run_whole_programs() {
 # name cp932 cannot hold.
 run_under_a_named_folder() {
   local dir=$1 parent rc=0
-  parent=$(mktemp -d)
+  scratch_folder parent
   mkdir "$parent/Josée"
   local suites='HostPath|ProgramPath|PathUtils|Paths|ReplayFileName|StorySaveTest|PlayScene|StageStartTest'
   suites+='|Startup/[A-Za-z]+'
@@ -91,7 +122,6 @@ run_under_a_named_folder() {
   suites+='|Locks/FirstStarts|Both/SharedFolder'
   TMPDIR="$parent/Josée" tools/on_virtual_display.sh ctest --test-dir "$dir" \
     --output-on-failure -j "$jobs" --timeout 600 -R "^($suites)\." || rc=$?
-  rm -rf "$parent"
   return "$rc"
 }
 

@@ -325,7 +325,7 @@ int CountRun(cCharaBase*, cEdCmd&) {
 }
 
 TEST_F(StageCmds, ItemAcquisitionKeepsAnEndAndStopsNestingAtItsLimit) {
-  g_ItemRuns = 0;
+  cScopedGlobal<int> runs(g_ItemRuns, 0);
   cScopedGlobal<ItemVector> items(g_CommonPalette.m_Items);
   cScopedGlobal<ItemCmdHandler> counter(ItemCmdFunc[7], &CountRun);
   g_CommonPalette.m_Items.resize(4);

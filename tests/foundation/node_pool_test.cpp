@@ -149,7 +149,8 @@ TEST(NodePoolTest, ABlockThatCannotBeHadLeavesThePoolsAsTheyWere) {
   list.emplace_back();  // the first block
   g_bFailBlocks = true;
   bool failed = false;
-  for (int i = 0; i < 1000 && !failed; ++i) {  // until the block is full
+  // Until the blocks are full: the pool keeps the blocks of earlier runs of the test.
+  for (int i = 0; i < 1000000 && !failed; ++i) {
     try {
       list.emplace_back().id = i;
     } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include "foundation/compare.h"
 #include "objects/chara.h"
 #include "tests/objects/play_world.h"
+#include "tests/play/effect_tables.h"
 #include "tests/support/scoped_value.h"
 
 namespace {
@@ -16,12 +17,15 @@ namespace {
 class CharaStatusTest : public cPlayWorld {
  protected:
   void SetUp() override { MakeMap(30, 20, 2); }
+  // A defeat effect of the database's (a burst); its number.
+  int DefeatEffect() { return m_Effects.Chara(CHARA_EFFECT_BURST, {5, 0, 32}); }
   static cChara& Fighter(cChara& ch, int maxHP, int hp) {
     ch.m_Def.m_nMaxHP = maxHP;
     ch.m_HP.m_nValue = hp;
     return ch;
   }
   cScopedHeroes m_Heroes;
+  cEffectTables m_Effects;
 };
 
 TEST_F(CharaStatusTest, DamageByPowerAndDefence) {
@@ -119,7 +123,8 @@ cEdCond Cond(int kind, int object, int item, int op, int value = 0) {
 
 TEST_F(CharaStatusTest, StatusAndStateConditions) {
   g_Stage.m_bAutoScrollY = 1;
-  cChara self, target;
+  // The target outlives the character that holds it.
+  cChara target, self;
   self.m_Targets.assign(4, nullptr);
   self.m_Targets[1] = &target;
   target.m_Def.m_nScale = 3;
@@ -275,6 +280,7 @@ TEST_F(CharaStatusTest, DefeatScoresUnlinksAndStartsTheDefeatEffect) {
   cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);
   cHero& hero = m_Heroes.Add();
   hero.Reset(nullptr, 0, 0, 0);
+  const int defeat = DefeatEffect();
   struct Case {
     int score, startScore, endRequest, wantScore, result;
   } cases[] = {
@@ -289,14 +295,14 @@ TEST_F(CharaStatusTest, DefeatScoresUnlinksAndStartsTheDefeatEffect) {
     cRecorder& ch = list.front();
     ch.Reset(nullptr, 0, 0, 0);
     ch.m_Def.m_nScore = c.score;
-    ch.m_Def.m_sDeathEffect = 4;
+    ch.m_Def.m_sDeathEffect = static_cast<std::int16_t>(defeat);
     ch.m_Def.m_nDeathEffectMode = 1;
     ch.InitTargets(nullptr);
     EXPECT_EQ(ch.OnDead(), c.result);
     EXPECT_EQ(ch.calls, (std::vector<std::string>{"flows 1", "drop"}));
     EXPECT_EQ(g_PlayData.m_nScore, c.wantScore);
     EXPECT_EQ(ch.m_bFinished, 1 - c.result);
-    EXPECT_EQ(ch.m_CharaEffect.m_nEntry, c.result ? 0 : 4);
+    EXPECT_EQ(ch.m_CharaEffect.m_nEntry, c.result ? 0 : defeat);
     EXPECT_EQ(hero.m_BackRefs.empty(), c.result == 0);  // unlinked only when play goes on
   }
 }
@@ -312,6 +318,7 @@ TEST_F(CharaStatusTest, ADropItemEndsTheStageOnlyWhenItAsksTo) {
   cScopedGlobal<ItemCmdHandler> clear(ItemCmdFunc[2], &EndTheStage);
   cHero& hero = m_Heroes.Add();
   hero.Reset(nullptr, 0, 0, 0);
+  const int defeat = DefeatEffect();
   struct Case {
     int heroHP, clears, result;
   } cases[] = {{5, 0, 0}, {0, 0, 0}, {5, 1, 1}};
@@ -321,7 +328,7 @@ TEST_F(CharaStatusTest, ADropItemEndsTheStageOnlyWhenItAsksTo) {
     cCharaList list(1);
     cChara& ch = list.front();
     ch.Reset(nullptr, 0, 0, 0);
-    ch.m_Def.m_sDeathEffect = 4;
+    ch.m_Def.m_sDeathEffect = static_cast<std::int16_t>(defeat);
     ch.m_DropItem.m_Def.m_sGraphic = 1;
     ch.m_DropItem.m_bPresent = 1;
     if (c.clears) {
@@ -332,7 +339,7 @@ TEST_F(CharaStatusTest, ADropItemEndsTheStageOnlyWhenItAsksTo) {
     ch.InitTargets(nullptr);
     EXPECT_EQ(ch.OnDead(), c.result);
     EXPECT_EQ(ch.m_bFinished, 1 - c.result);
-    EXPECT_EQ(ch.m_CharaEffect.m_nEntry, c.result ? 0 : 4);
+    EXPECT_EQ(ch.m_CharaEffect.m_nEntry, c.result ? 0 : defeat);
   }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // A small running stage for the tests of play objects: a map of cells with its two camera
 // axes, the speed level and gravity, the compatibility flags the objects read, the database's
-// animation sets and the heroes. Every global it changes is given back when it goes.
+// animation sets and the heroes. Every global it changes is given back when it goes, and a test
+// may leave no close request behind.
 #include <gtest/gtest.h>
 
 #include <utility>
 
 #include "objects/hero.h"
+#include "platform/close_request.h"
 #include "play/map_cells.h"
 #include "play/play_scene.h"
 #include "play/scroll_axis.h"
@@ -41,6 +43,23 @@ class cScopedStageUnits {
   int m_Ints[6];
 };
 
+// A close request the test made and left (an error reported in play asks the program to close)
+// fails the test that made it, and goes with it: the tests after it start as this one did.
+class cCloseRequestCheck {
+ public:
+  cCloseRequestCheck() : m_bBefore(platform::IsCloseRequested()) {}
+  ~cCloseRequestCheck() {
+    if (m_bBefore || !platform::IsCloseRequested()) return;
+    ADD_FAILURE() << "the test left a close request (an error reported in play)";
+    platform::ResetCloseRequest();
+  }
+  cCloseRequestCheck(const cCloseRequestCheck&) = delete;
+  cCloseRequestCheck& operator=(const cCloseRequestCheck&) = delete;
+
+ private:
+  bool m_bBefore;
+};
+
 // Scroll axes bound for the objects while it lives.
 class cScopedAxes {
  public:
@@ -73,6 +92,7 @@ class cPlayWorld : public ::testing::Test {
     RefreshMapCellHit(*cell);
   }
 
+  cCloseRequestCheck m_CloseRequest;
   cScopedStageUnits m_Units;
   cScopedGlobal<cVector<cMapCell>> m_Cells{g_MapCells, {}};
   cScopedGlobal<cVector<sCellHit>> m_CellHits{g_MapCellHits, {}};

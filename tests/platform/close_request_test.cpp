@@ -14,8 +14,8 @@ TEST(CloseRequest, IsAFlagUntilAHandlerExistsAndWorksFromAnyThread) {
   EXPECT_TRUE(platform::IsCloseRequested());
   EXPECT_EQ(platform::CloseRequestCount(), 4);
 
-  static int handled = 0;
-  handled = 0;
+  static int handled;
+  handled = 0;  // also where the test ran before in this process
   platform::SetCloseHandler([] { ++handled; });
   platform::RequestClose();
   EXPECT_EQ(handled, 1);

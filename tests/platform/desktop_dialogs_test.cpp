@@ -21,10 +21,12 @@
 #include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 #include "platform/file_chooser.h"
+#include "platform/font_resolution.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "platform/video.h"
 #include "tests/support/fresh_process.h"
+#include "tests/platform/measured_dialog.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
@@ -60,7 +62,7 @@ void RunChooser(const std::string& title, platform::ChooserWatcher watcher) {
   platform::sFileChoice choice;
   choice.folder = "/tmp";
   choice.title = title;
-  const cScopedHook watching(&platform::SetChooserWatcher, watcher);
+  const cScopedGlobal watching(&platform::SetChooserWatcher, watcher);
   platform::ChooseFiles(choice);
 }
 
@@ -167,7 +169,7 @@ TEST(DesktopDialogs, WhileOneIsOpenTheUncoveredGameWindowShowsItsLastFrame) {
         g_cover.title = "covering dialog";
         platform::cHostDialog dialog(g_cover.title, 300, 200);
         g_pCovering = &dialog;
-        const cScopedHook service(&platform::SetDialogIdleService, &CoverThenEndDialog);
+        const cScopedGlobal service(&platform::SetDialogIdleService, &CoverThenEndDialog);
         dialog.RunModal(platform::sDialogEvents{});
         g_pCovering = nullptr;
       } else if (modal == kChooser) {
@@ -320,20 +322,26 @@ void ChangeSettingsUnderChooser(const std::string& title) {
   }
 }
 
+// A settings daemon serving the display the settings of file; its process.
+pid_t StartSettingsDaemon(const std::string& file) {
+  const pid_t daemon = fork();
+  if (daemon == 0) {
+    execlp("xsettingsd", "xsettingsd", "-c", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  platform::SleepMs(300);  // time for the daemon to take the display's settings
+  return daemon;
+}
+
 TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreenWhileTheDesktopsFontAndResolutionChange) {
   TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder& folder) {
     g_settings = sSettingsChanges{};
     g_settings.file = folder.HostPath() + "/xsettingsd.conf";
     WriteDesktopSettings(g_settings.file, 0);
-    g_settings.daemon = fork();
-    if (g_settings.daemon == 0) {
-      execlp("xsettingsd", "xsettingsd", "-c", g_settings.file.c_str(),
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    g_settings.daemon = StartSettingsDaemon(g_settings.file);
     ASSERT_GT(g_settings.daemon, 0);
-    platform::SleepMs(300);  // time for the daemon to take the display's settings
+    platform::PinFontResolution(0);  // the fonts follow the desktop's resolution, as a user's do
     ASSERT_TRUE(platform::StartDialogToolkit());
     ASSERT_TRUE(platform::StoreChooserSize(kScreenWidth + 72, kScreenHeight + 54));
     RunChooser("chooser under changing settings", &ChangeSettingsUnderChooser);
@@ -361,6 +369,40 @@ void AtEachScale(F&& checks) {
       checks(platform::DialogScale());
     });
   }
+// The height of a label in a group box, which lays its label out at the height its text takes.
+int LabelHeight() {
+  platform::cHostDialog dialog("label", 300, 100);
+  dialog.AddGroupBox(1, "group", 10, 10, 200, 60);
+  dialog.AddLabel(2, "short", 20, 30, 170, 20);
+  return RunMeasured(dialog).second[3];
+}
+
+// A pinned font resolution holds whatever resolution the desktop's settings daemon gives: a
+// label that follows a desktop at 192 dots per inch grows, and pinned at 96 it is as high as
+// where the desktop gives none.
+TEST(DesktopDialogs, APinnedFontResolutionHoldsWhateverTheDesktopGives) {
+  TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder& folder) {
+    platform::PinFontResolution(0);
+    const int alone = LabelHeight();  // a desktop that gives no resolution: 96
+    const std::string file = folder.HostPath() + "/xsettingsd.conf";
+    if (FILE* f = std::fopen(file.c_str(), "w")) {
+      std::fprintf(f, "Xft/DPI %d\n", 192 * 1024);
+      std::fclose(f);
+    }
+    const pid_t daemon = StartSettingsDaemon(file);
+    ASSERT_GT(daemon, 0);
+    const int followed = LabelHeight();
+    platform::PinFontResolution(96);
+    const int pinned = LabelHeight();
+    const bool running = waitpid(daemon, nullptr, WNOHANG) == 0;
+    kill(daemon, SIGTERM);
+    waitpid(daemon, nullptr, 0);
+    ASSERT_TRUE(running) << "xsettingsd ended early";
+    EXPECT_GT(alone, 0);
+    EXPECT_GT(followed, alone) << "the desktop's 192 dots per inch were not followed";
+    EXPECT_EQ(pinned, alone);
+  });
 }
 
 // The user drags a dialog partly past the screen's edge (the window manager moves it as asked):
@@ -396,7 +438,7 @@ TEST(DesktopDialogs, ADialogTheUserDragsPastTheEdgeStaysThere) {
     g_dragged = sDragged{};
     g_dragged.dialog = &dialog;
     {
-      const cScopedHook service(&platform::SetDialogIdleService, &DragDialogPastTheEdge);
+      const cScopedGlobal service(&platform::SetDialogIdleService, &DragDialogPastTheEdge);
       EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
     }
     ASSERT_TRUE(g_dragged.measured) << "the dialog never showed";
@@ -510,7 +552,7 @@ TEST(DesktopDialogs, PlacesAndPointerMovesAreInScreenPixelsAtEveryScale) {
     dialog.Move(302, 206);
     g_placed.dialog = &dialog;
     {
-      const cScopedHook service(&platform::SetDialogIdleService, &MeasurePlacedDialog);
+      const cScopedGlobal service(&platform::SetDialogIdleService, &MeasurePlacedDialog);
       dialog.RunModal(platform::sDialogEvents{});
     }
     ASSERT_TRUE(g_placed.seen);
@@ -573,7 +615,7 @@ TEST(DesktopDialogs, ADialogThatGrowsPastTheScreensCornerEndsFlushWithIt) {
     dialog.Move(kScreenWidth - 323, kScreenHeight - 227);
     g_grown = sGrown{};
     g_grown.dialog = &dialog;
-    const cScopedHook service(&platform::SetDialogIdleService, &GrowPastTheCorner);
+    const cScopedGlobal service(&platform::SetDialogIdleService, &GrowPastTheCorner);
     EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
     ASSERT_TRUE(g_grown.placed) << "the dialog never showed";
     EXPECT_EQ(g_grown.before.left, kScreenWidth - 323);
@@ -684,7 +726,7 @@ TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
         choice.folder = "/tmp";
         choice.title = save ? "small save" : "small open";
         {
-          const cScopedHook watcher(&platform::SetChooserWatcher, &MeasureOnSmallScreen);
+          const cScopedGlobal watcher(&platform::SetChooserWatcher, &MeasureOnSmallScreen);
           platform::ChooseFiles(choice);
         }
         ASSERT_TRUE(g_small.measured) << choice.title;

@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
+#include "tests/platform/measured_dialog.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/needs.h"
@@ -73,7 +74,7 @@ TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
   ASSERT_TRUE(platform::StoreChooserSize(areaW + 72, areaH + 54));
   g_nGrowTo[0] = areaW + 100;
   g_nGrowTo[1] = areaH + 100;
-  const cScopedHook watcher(&platform::SetChooserWatcher, &MeasureAndCancel);
+  const cScopedGlobal watcher(&platform::SetChooserWatcher, &MeasureAndCancel);
   for (bool save : {true, false}) {
     platform::sFileChoice choice;
     choice.save = save;
@@ -117,7 +118,7 @@ TEST(FileChooser, TheChooserRemembersNoSizeWhileOpenAndLeavesTheRememberedOneAsI
   choice.title = "open";
   g_nRememberedW = g_nRememberedH = 0;
   {
-    const cScopedHook watcher(&platform::SetChooserWatcher, &ResizeAndCancel);
+    const cScopedGlobal watcher(&platform::SetChooserWatcher, &ResizeAndCancel);
     platform::ChooseFiles(choice);
   }
   EXPECT_EQ(g_nRememberedW, -1) << "remembered while open";
@@ -135,7 +136,7 @@ TEST(FileChooser, TheChooserRemembersNoSizeWhileOpenAndLeavesTheRememberedOneAsI
 TEST(FileChooser, ASmallSizeRememberedOpensNoSmallerThanTheChooserNeeds) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   g_nGrowTo[0] = g_nGrowTo[1] = 1;  // the size measured is the one it opened at
-  const cScopedHook watcher(&platform::SetChooserWatcher, &MeasureAndCancel);
+  const cScopedGlobal watcher(&platform::SetChooserWatcher, &MeasureAndCancel);
   for (bool save : {true, false}) {
     platform::sFileChoice choice;
     choice.save = save;
@@ -165,7 +166,7 @@ std::vector<std::string> SaveReplayWith(const std::string& folder,
   choice.folder = folder;
   choice.title = "save";
   choice.defaultExtension = "rpl4_821";
-  const cScopedHook answering(&platform::SetChooserWatcher, watcher);
+  const cScopedGlobal answering(&platform::SetChooserWatcher, watcher);
   return platform::ChooseFiles(choice);
 }
 
@@ -225,7 +226,7 @@ TEST(FileChooser, AnOpenChooserAnsweredBeforeItReadsItsFolderTakesTheAnswer) {
     choice.folder = folder.HostPath();
     choice.title = "open";
     g_nAnsweredAt = 0;
-    const cScopedHook watcher(&platform::SetChooserWatcher, &OpenAtOnce);
+    const cScopedGlobal watcher(&platform::SetChooserWatcher, &OpenAtOnce);
     const std::vector<std::string> chosen = platform::ChooseFiles(choice);
     EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/b.stg4"}) << "round " << round;
   }
@@ -310,7 +311,7 @@ TEST(FileChooser, NamesTypedIntoTheSaveChooserStayOutOfTheDesktopsRecentFiles) {
       static std::uint64_t s_nStart = 0;
       s_pWait = &wait;
       s_nStart = platform::MonotonicMs();
-      const cScopedHook service(&platform::SetDialogIdleService, +[] {
+      const cScopedGlobal service(&platform::SetDialogIdleService, +[] {
         if (platform::MonotonicMs() - s_nStart > 1500) s_pWait->End(1);
       });
       wait.RunModal(platform::sDialogEvents{});
@@ -354,20 +355,6 @@ TEST(HostDialog, ACloseSignalClosesTheOpenDialog) {
 
 // A text longer than its label's width wraps inside it, also where it has no space: the label
 // keeps the width the layout gives it, and the dialog its own.
-platform::cHostDialog* g_pWrapping = nullptr;
-int g_wrapRect[4] = {0, 0, 0, 0};
-int g_dialogRect[4] = {0, 0, 0, 0};
-void MeasureWrappedLabel() {
-  static int ticks = 0;
-  if (!g_pWrapping || ++ticks < 50) return;
-  ticks = 0;
-  int* l = g_wrapRect;
-  int* d = g_dialogRect;
-  g_pWrapping->ControlRect(1, l[0], l[1], l[2], l[3]);
-  g_pWrapping->WindowRect(d[0], d[1], d[2], d[3]);
-  g_pWrapping->End(1);
-}
-
 TEST(HostDialog, ALongTextWrapsInsideItsLabel) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   std::string kanji = "\xE8\xA9\xB3\xE7\xB4\xB0";  // Japanese (UTF-8): no spaces at all
@@ -375,47 +362,25 @@ TEST(HostDialog, ALongTextWrapsInsideItsLabel) {
   for (const std::string& shown : {std::string(255, 'r'), "a " + std::string(200, 'w'), kanji}) {
     platform::cHostDialog dialog("wrapping", 300, 120);
     dialog.AddLabel(1, shown, 10, 10, 200, 20);
-    g_pWrapping = &dialog;
-    platform::SetDialogIdleService(&MeasureWrappedLabel);
-    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
-    platform::SetDialogIdleService(nullptr);
-    g_pWrapping = nullptr;
-    EXPECT_EQ(g_wrapRect[2], 200) << shown.substr(0, 6);
-    EXPECT_GT(g_wrapRect[3], 20) << "wrapped onto more lines";
-    EXPECT_EQ(g_dialogRect[2], 300);
+    const sMeasuredDialog m = RunMeasured(dialog);
+    EXPECT_EQ(m.first[2], 200) << shown.substr(0, 6);
+    EXPECT_GT(m.first[3], 20) << "wrapped onto more lines";
+    EXPECT_EQ(m.dialog[2], 300);
   }
 }
 
 // A group box whose label wraps onto more lines than the layout gave it grows downward to hold
 // it, keeping below it the margin the layout kept; a group box whose controls fit keeps its
 // height.
-platform::cHostDialog* g_pGrouped = nullptr;
-int g_groupRect[4] = {0, 0, 0, 0};
-int g_innerRect[4] = {0, 0, 0, 0};
-void MeasureGroup() {
-  static int ticks = 0;
-  if (!g_pGrouped || ++ticks < 50) return;
-  ticks = 0;
-  int* g = g_groupRect;
-  int* l = g_innerRect;
-  g_pGrouped->ControlRect(1, g[0], g[1], g[2], g[3]);
-  g_pGrouped->ControlRect(2, l[0], l[1], l[2], l[3]);
-  g_pGrouped->End(1);
-}
-
 TEST(HostDialog, AGroupBoxGrowsToHoldItsWrappedLabel) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   for (const std::string& shown : {std::string("short"), "a " + std::string(120, 'w')}) {
     platform::cHostDialog dialog("grouped", 300, 200);
     dialog.AddGroupBox(1, "group", 10, 10, 200, 60);
     dialog.AddLabel(2, shown, 20, 30, 170, 20);  // 20 pixels of margin below it
-    g_pGrouped = &dialog;
-    platform::SetDialogIdleService(&MeasureGroup);
-    EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
-    platform::SetDialogIdleService(nullptr);
-    g_pGrouped = nullptr;
-    const int* g = g_groupRect;
-    const int* l = g_innerRect;
+    const sMeasuredDialog m = RunMeasured(dialog);
+    const int* g = m.first;
+    const int* l = m.second;
     const bool wraps = shown.size() > 5;
     EXPECT_EQ(l[3] > 20, wraps) << "the label is " << l[3] << " high";
     EXPECT_EQ(g[3], wraps ? l[1] + l[3] + 20 - g[1] : 60) << "the label ends at " << l[1] + l[3];
@@ -438,7 +403,7 @@ TEST(HostDialog, ItsTimeOnTheScreenCountsAsWaitingForTheUser) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   std::uint64_t waited = platform::MsWaitedForUser();
   {
-    const cScopedHook watcher(&platform::SetChooserWatcher, &AnswerChooserLater);
+    const cScopedGlobal watcher(&platform::SetChooserWatcher, &AnswerChooserLater);
     platform::sFileChoice choice;
     choice.folder = "/tmp";
     choice.title = "open";
@@ -450,7 +415,7 @@ TEST(HostDialog, ItsTimeOnTheScreenCountsAsWaitingForTheUser) {
   platform::cHostDialog dialog("dialog", 200, 100);
   g_pAnswered = &dialog;
   {
-    const cScopedHook service(&platform::SetDialogIdleService, &AnswerDialogLater);
+    const cScopedGlobal service(&platform::SetDialogIdleService, &AnswerDialogLater);
     EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
   }
   g_pAnswered = nullptr;
@@ -503,7 +468,7 @@ TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
       platform::sFileChoice choice;
       choice.folder = "/tmp";
       choice.title = "open";
-      const cScopedHook watcher(&platform::SetChooserWatcher, &PlayerThenCancel);
+      const cScopedGlobal watcher(&platform::SetChooserWatcher, &PlayerThenCancel);
       EXPECT_TRUE(platform::ChooseFiles(choice).empty());
     } else if (modal == kBox) {
       platform::SetMessageBoxesShown(true);
@@ -514,7 +479,7 @@ TEST(ModalWindows, WhatReachesTheGameWindowMeanwhileIsDropped) {
     } else {
       platform::cHostDialog dialog("dialog", 200, 100);
       g_pModal = &dialog;
-      const cScopedHook service(&platform::SetDialogIdleService, &PlayerThenClose);
+      const cScopedGlobal service(&platform::SetDialogIdleService, &PlayerThenClose);
       EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 0);
       g_pModal = nullptr;
     }

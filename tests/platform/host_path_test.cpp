@@ -14,6 +14,7 @@
 #include "platform/host_file.h"
 #include "platform/text_codec.h"
 #include "tests/support/deep_folder.h"
+#include "tests/support/shown_host.h"
 #include "tests/support/temp_folder.h"
 
 using platform::HostPath;
@@ -29,6 +30,13 @@ std::string Spelling(const std::string& host) {
   for (char& c : spelling)
     if (c == '/') c = '\\';
   return spelling;
+}
+
+// Whether the program can name a host path outside the game folder: cp932 holds each of its
+// characters, and it has no backslash (the program's separator).
+bool Nameable(const std::string& host) {
+  std::string spelled;
+  return platform::Utf8ToCp932Exact(host, spelled) && host.find('\\') == std::string::npos;
 }
 
 }  // namespace
@@ -115,18 +123,14 @@ TEST(HostPath, TheGameFolderPlaceIsTheHostsWhateverItsBytesAndDepth) {
 
     // Shown: the place as the host spells it (a byte that is no UTF-8 as U+FFFD), the names
     // below in the program's form.
-    std::string shownPlace = host;
-    for (std::size_t at; (at = shownPlace.find("\xFF\xFE")) != std::string::npos;)
-      shownPlace.replace(at, 2, "\xEF\xBF\xBD\xEF\xBF\xBD");
+    const std::string shownPlace = ShownHostPath(host);
     EXPECT_EQ(platform::ShownText("\x81\x75" + game + "\\Data\\a.dat\x81\x76 : " + game),
               "\xE3\x80\x8C" + shownPlace + "\\Data\\a.dat\xE3\x80\x8D : " + shownPlace);
     EXPECT_EQ(platform::ShownText(game + "2\\a"), platform::Cp932ToUtf8(game + "2\\a"));
 
     // Outside the folder, the whole path goes through cp932.
     const std::string parent = host.substr(0, host.rfind('/'));
-    const bool heldAbove = platform::ProgramPathExact(parent + "/other", named);
-    std::string exact;
-    EXPECT_EQ(heldAbove, platform::Utf8ToCp932Exact(parent, exact));
+    EXPECT_EQ(platform::ProgramPathExact(parent + "/other", named), Nameable(parent));
   }
 }
 
@@ -148,9 +152,7 @@ TEST(ProgramPath, AnOutsidePathSpelledAsOneInTheGameFolderCannotBeNamed) {
   EXPECT_EQ(named, "untouched");
   // Beside it, where the folders above hold no character cp932 cannot, a path is named as it
   // is: the refusal is the look-alike's own.
-  std::string rootSpelled;
-  EXPECT_EQ(platform::ProgramPathExact(root + "Jos??e/x.dat", named),
-            platform::Utf8ToCp932Exact(root, rootSpelled));
+  EXPECT_EQ(platform::ProgramPathExact(root + "Jos??e/x.dat", named), Nameable(root));
   for (const auto check : {&platform::CheckSavedName, &platform::CheckOpenedName}) {
     const platform::sSavedName chosen = check(lookalike);
     EXPECT_EQ(chosen.verdict, platform::eSavedName::UnheldCharacter);

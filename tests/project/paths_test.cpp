@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "tests/support/killed_copy.h"
 #include "tests/support/scoped_value.h"
+#include "tests/support/shown_host.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -286,7 +287,7 @@ TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
   }
   EXPECT_EQ(ReadLines("Report_Game.txt"),
             std::vector<std::string>{
-                fs::current_path().string() +
+                ShownHostPath(fs::current_path().string()) +
                 "\\ : this folder's file system has no locks: saves go on without them, and what "
                 "a save or copy killed in it leaves is removed only once unchanged for 36 hours"});
   EXPECT_TRUE(NoWriteLeftovers("."));

@@ -61,6 +61,7 @@ struct sSeen {
   cDlg* dialog = nullptr;
   std::uint64_t since = 0;
   bool clicked = false;
+  int roundsSinceClick = 0;
   sRect place;
   int pointerX = -1, pointerY = -1;
   std::function<void(platform::cHostDialog&)> measure;
@@ -73,9 +74,15 @@ void MeasureThenClick() {
   if (!host || !host->Running()) return;
   const std::uint64_t now = platform::MonotonicMs();
   if (s.since == 0) s.since = now;
-  // A click that missed its button leaves the dialog open: it ends without an answer.
+  // A click that missed its button leaves the dialog open: it ends without an answer once the
+  // dialog has run many rounds since the click, each asking the display where it stands. The
+  // click was made when xdotool returned; each answer comes after its events, which the dialog
+  // takes in its next rounds. Counted in rounds, not time: a loaded machine is slower, not
+  // different.
   if (s.clicked) {
-    if (now - s.since > 10000) host->End(-1);
+    sRect place;
+    host->WindowRect(place.x, place.y, place.w, place.h);
+    if (++s.roundsSinceClick >= 1000) host->End(-1);
     return;
   }
   if (now - s.since < 1000) return;  // the window manager's last word on the dialog
@@ -123,7 +130,7 @@ void OnGameScreen(const sDesktop& desktop, const std::function<void()>& checks) 
 
 int RunMeasured(cDlg& dialog) {
   g_seen.dialog = &dialog;
-  const cScopedHook service(&platform::SetDialogIdleService, &MeasureThenClick);
+  const cScopedGlobal service(&platform::SetDialogIdleService, &MeasureThenClick);
   const int code = dialog.DoModal(0);
   g_seen.dialog = nullptr;
   return code;

@@ -75,6 +75,10 @@ TEST(Entry, TheWindowShowsTheScenesFramesAndACloseEndsEverythingInOrder) {
   cEnvGuard driver("SDL_VIDEODRIVER", TestVideoDriver());
   cTempFolder folder;
   cEmptyQueue queue;  // a close another test left must not end this program at once
+  // As a fresh process starts, also where the test ran before in this one: the scenes from the
+  // title on, none inited.
+  g_nInits = 0;
+  cValueGuard<cSceneManager> scenes(g_SceneManager, cSceneManager());
   ASSERT_TRUE(MakeSampleGame(folder.HostPath()));
   std::filesystem::create_directories("user_data");
   platform::SetInstanceLockFolder(folder.HostPath());

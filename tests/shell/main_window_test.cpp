@@ -45,7 +45,7 @@ TEST(Closing, ACloseThatWaitsForThePauseLoopRunsAgainOnceItEnded) {
   cEmptyQueue queue;
   ErrLogSetup(1, "EC_Game.txt");
   platform::BecomeMainThread();
-  g_nQuitFlags = 0;  // counted from zero in each run
+  g_nQuitFlags = 0;  // counted from this run on: the test may have run before in this process
   SetPauseQuitHandler([] { ++g_nQuitFlags; });
   ASSERT_TRUE(thPause.Start(&PauseLoop, nullptr));
   while (!platform::PostThreadMessage(thPause.ThreadId(), WM_APP, 0, 0)) platform::SleepMs(1);

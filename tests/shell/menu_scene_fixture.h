@@ -12,7 +12,9 @@
 
 #include "../media/bmp_fixture.h"
 #include "../support/scoped_value.h"
+#include "../support/empty_queue.h"
 #include "../support/temp_folder.h"
+#include "foundation/shell_services.h"
 #include "media/cursor.h"
 #include "media/device.h"
 #include "media/sound.h"
@@ -75,6 +77,7 @@ class cMenuSceneTest : public ::testing::Test {
     DDRelease();
     platform::LeaveMainThread();
     platform::ResetCloseRequest();
+    ResetErrorClose();
   }
   // One frame's input of record 0, as the menus see it after the latch.
   static void Press(int buttons, int directions = 0) {
@@ -86,6 +89,9 @@ class cMenuSceneTest : public ::testing::Test {
     for (int i : enabled) menu[i].m_bEnabled = 1;
   }
 
+  // A close the test asked for (an error's) posts a message to this thread's queue, which
+  // outlives the test: a later test's stage load would take it for the user's close.
+  cEmptyQueue queue;
   cTempFolder folder;
   cSoundLog sounds;
   cScopedGlobal<cSystemData> systemGuard{g_SystemData};

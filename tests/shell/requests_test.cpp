@@ -178,7 +178,8 @@ std::uint32_t AskName(void*) {
 
 TEST_F(RequestTest, NoFrameRunsWhileADialogIsOpen) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
-  // Counted from zero in each run: the dialog closes at the 40th tick.
+  // Counted from this run on: the test may have run before in this process, and another request
+  // test may have left its name entry done.
   g_nFrames = 0;
   g_nTicks = 0;
   g_bNameEntryDone.store(0);

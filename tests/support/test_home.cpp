@@ -136,7 +136,8 @@ cTestHome::cTestHome() {
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_strFolder + "/no-bus").c_str(), 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   // The desktop's settings the user exports do not reach the tests: the toolkit draws at scale 1
-  // with the fonts at the display's resolution and its default theme, unless a test sets its own.
+  // with its default theme, unless a test sets its own (the test entry pins the fonts'
+  // resolution, which the display's settings daemon gives).
   setenv("GDK_SCALE", "1", 1);
   setenv("GDK_DPI_SCALE", "1", 1);
   unsetenv("GTK_THEME");

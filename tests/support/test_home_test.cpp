@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -156,12 +157,18 @@ TEST(TestRuns, AKilledDisplayRunsFolderIsRemovedOnceNothingOfItLives) {
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
+  // The run's command waits for this test program's end (however it ends), and the run dies
+  // with it too, display and all: nothing of it outlives a killed test run.
+  const pid_t tester = ::getpid();
   std::string bash = "bash", script = std::string(TW_SOURCE_DIR) + "/tools/on_virtual_display.sh",
-              sleep = "sleep", seconds = "600";
-  std::vector<char*> argv{bash.data(), script.data(), sleep.data(), seconds.data(), nullptr};
+              tail = "tail", pid = "--pid=" + std::to_string(tester), follow = "-f",
+              nothing = "/dev/null";
+  std::vector<char*> argv{bash.data(),   script.data(), tail.data(), pid.data(),
+                          follow.data(), nothing.data(), nullptr};
   const pid_t run = ::fork();
   if (run == 0) {
     ::setpgid(0, 0);
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != tester) ::_exit(127);
     ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
@@ -178,7 +185,7 @@ TEST(TestRuns, AKilledDisplayRunsFolderIsRemovedOnceNothingOfItLives) {
   for (int waited = 0; waited < 30000 && (server < 0 || command < 0); waited += 10) {
     for (const sProcess& child : ChildrenOf(run)) {
       if (child.name == "Xvfb") server = child.pid;
-      if (child.name == "sleep") command = child.pid;
+      if (child.name == "tail") command = child.pid;
     }
     usleep(10000);
   }
