@@ -28,6 +28,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "content/palette.h"
@@ -519,14 +520,18 @@ struct sTally {
   long frames = 0;       // frames run, all starts included
 };
 
-class FileExtremes : public ::testing::TestWithParam<eFile> {
+// The ends of the ranges are walked in parts, each a test of its own, so that no one test of a
+// large file takes long: part p plays the p-th end and every kParts-th after it.
+constexpr std::size_t kParts = 2;
+
+class FileExtremes : public ::testing::TestWithParam<std::tuple<eFile, std::size_t>> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(MakeSampleGame("."));
     ASSERT_TRUE(platform::CopyHostFolder("default", "data"));
     CreateWorkFolders();
-    m_pKind = MakeKind(GetParam());
-    if (GetParam() == FILE_STORY) {
+    m_pKind = MakeKind(std::get<0>(GetParam()));
+    if (std::get<0>(GetParam()) == FILE_STORY) {
       ASSERT_NO_FATAL_FAILURE(SaveStory());
     }
     ASSERT_TRUE(LoadBase());
@@ -666,7 +671,8 @@ TEST_P(FileExtremes, EveryFieldAtEveryEndPlaysIntoAStage) {
   std::vector<sValue> ends;
   for (std::size_t k = 0; k < MostRangeEnds(); ++k) ends.push_back({false, k});
   for (std::size_t k = 0; k < MostRangeSteps(); ++k) ends.push_back({true, k});
-  for (const sValue end : ends) {
+  for (std::size_t n = std::get<1>(GetParam()); n < ends.size(); n += kParts) {
+    const sValue end = ends[n];
     std::vector<std::size_t> having;
     std::map<int, std::vector<std::size_t>> wayGroups;
     const std::set<std::size_t> alone = m_Alone;
@@ -702,16 +708,19 @@ TEST_P(FileExtremes, EveryFieldAtEveryEndPlaysIntoAStage) {
       kPlayFrames, seconds, wayFields, tally.stoppers.empty() ? "none" : tally.stoppers.c_str());
 }
 
-std::string FileName(const ::testing::TestParamInfo<eFile>& info) {
+std::string FileName(const ::testing::TestParamInfo<std::tuple<eFile, std::size_t>>& info) {
   static const char* const kNames[] = {"System",    "WorldMap",  "Database", "Palette", "Option",
                                        "KeyConfig", "StorySave", "Replay",   "Window"};
-  return kNames[info.param];
+  return std::string(kNames[std::get<0>(info.param)]) + "_Part" +
+         std::to_string(std::get<1>(info.param) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileExtremes,
-                         ::testing::Values(FILE_SYSTEM, FILE_WORLD_MAP, FILE_DATABASE, FILE_PALETTE,
-                                           FILE_OPTION, FILE_KEY_CONFIG, FILE_STORY, FILE_REPLAY,
-                                           FILE_WINDOW),
+                         ::testing::Combine(::testing::Values(FILE_SYSTEM, FILE_WORLD_MAP,
+                                                              FILE_DATABASE, FILE_PALETTE,
+                                                              FILE_OPTION, FILE_KEY_CONFIG,
+                                                              FILE_STORY, FILE_REPLAY, FILE_WINDOW),
+                                            ::testing::Range(std::size_t{0}, kParts)),
                          FileName);
 
 }  // namespace
