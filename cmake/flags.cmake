@@ -1,6 +1,11 @@
 # Flags shared by every target of the project.
 #  - warnings are errors;
 #  - game logic must compute the same doubles everywhere: no contraction into FMA, no fast-math;
+#  - signed integers wrap at their width (-fwrapv): the game's files hold any 32-bit value and
+#    the games were made against arithmetic that wraps, so a sum, difference, product or
+#    negation that leaves the range gives the wrapped value wherever it is computed, never
+#    undefined behaviour (the wrap helpers of foundation/play_math.h stay, and say so where
+#    a wrap is expected);
 #  - narrow string literals are cp932 bytes, as the game's data files are.
 set(TW_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -10,7 +15,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND TW_WARNINGS -Wno-restrict -Wno-stringop-overflow
        -Wno-stringop-overread -Wno-array-bounds)
 endif()
-set(TW_CODE_FLAGS -ffp-contract=off -fno-fast-math)
+set(TW_CODE_FLAGS -ffp-contract=off -fno-fast-math -fwrapv)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # __FILE__ names a source by its path inside the project: the folder the project lies in may
   # have a name that cp932 cannot hold, and that string would be turned into cp932 too.
@@ -24,14 +29,25 @@ endif()
 
 option(TW_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
 
+# The sanitizers check what -fwrapv leaves undefined: shifts by a negative count or past the
+# width, INT_MIN / -1 and INT_MIN % -1 (the processor traps; the undefined sanitizer's
+# signed-integer-overflow check reports them, and with -fwrapv, under g++ and clang up to 18,
+# only them), division by zero, bounds, null and misaligned accesses, float-to-integer
+# conversions out of range. Clang 19 and later report a wrap the flag defines as well: there
+# the check is left out, and the division traps go unchecked.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 19)
+  set(TW_UNDEFINED_OFF -fno-sanitize=signed-integer-overflow)
+else()
+  set(TW_UNDEFINED_OFF)
+endif()
 if(TW_FUZZ)
   # Undefined behaviour stops the run like a memory error, so that it is kept as a finding.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined ${TW_UNDEFINED_OFF}
+                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(TW_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow ${TW_UNDEFINED_OFF}
+                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 

@@ -270,12 +270,15 @@ __attribute__((target("avx2"))) void BlendStraight32Wide(std::uint32_t* out,
                                                          std::uint32_t keep) {
   const __m256i keepMask = _mm256_set1_epi32(static_cast<int>(keep));
   const __m256i fill = _mm256_set1_epi32(static_cast<int>(~keep));
-  int k = 0;
-  for (; k + 8 <= n; k += 8)
+  // The count in a pointer's width: an int count that wraps would keep the loop from being
+  // counted in the address's own register.
+  const std::ptrdiff_t count = n;
+  std::ptrdiff_t k = 0;
+  for (; k + 8 <= count; k += 8)
     BlendStraight8(reinterpret_cast<__m256i*>(out + k),
                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k)), keepMask, fill);
   _mm256_zeroupper();
-  if (k < n) BlendStraight32(out + k, in + k, n - k, keep);
+  if (k < count) BlendStraight32(out + k, in + k, static_cast<int>(count - k), keep);
 }
 
 // The factors of a modulation: blue, green, red, alpha in the 16-bit lanes of each pixel.

@@ -263,45 +263,63 @@ int HitBlockTopBottomAgain(cCharaBase& o) {
   return MeetCeiling(o, mode);
 }
 
-int KeepInScreenX(cCharaBase& o) {
+namespace {
+
+// One axis of the screen the hero is held inside: its scroll, the screen rectangle's near and
+// far edges and collision offset along it, the contact flags, the screen's size, and what a
+// walking hero held at the far edge gives (the bottom pushes it out).
+struct sScreenAxis {
+  cScrollAxis cPlayScene::*scroll;
+  std::int32_t sDrawRect::*nearEdge;
+  std::int32_t sDrawRect::*farEdge;
+  std::int32_t sDrawRect::*offset;
+  std::int32_t cCharaBase::*nearContact;
+  std::int32_t cCharaBase::*farContact;
+  std::int32_t cObject::*size;
+  int screen;
+  void (cObject::*set)(double);
+  int (cCharaBase::*onPosChanged)();
+  int walkingAtFarEdge;
+};
+
+constexpr sScreenAxis kScreenX = {
+    &cPlayScene::m_ScrollX,      &sDrawRect::m_nLeft,          &sDrawRect::m_nRight,
+    &sDrawRect::m_nOffsetX,      &cCharaBase::m_bContactLeft,  &cCharaBase::m_bContactRight,
+    &cObject::m_nWidth,          640,                          &cObject::SetX,
+    &cCharaBase::OnPosChangedX,  0};
+constexpr sScreenAxis kScreenY = {
+    &cPlayScene::m_ScrollY,      &sDrawRect::m_nTop,           &sDrawRect::m_nBottom,
+    &sDrawRect::m_nOffsetY,      &cCharaBase::m_bContactTop,   &cCharaBase::m_bContactBottom,
+    &cObject::m_nHeight,         480,                          &cObject::SetY,
+    &cCharaBase::OnPosChangedY,  2};
+
+int KeepInScreen(cCharaBase& o, const sScreenAxis& a) {
   cHero* hero = dynamic_cast<cHero*>(&o);
   if (!hero || !g_pPlayScene) return 0;
-  const cScrollAxis& axis = g_pPlayScene->m_ScrollX;
+  const cScrollAxis& axis = g_pPlayScene->*a.scroll;
   if (!axis.m_bAuto && !Flying(o)) return 0;
   hero->UpdateScreenRect();
+  const sDrawRect& rect = hero->m_Rect;
   // A place and an offset at the ends of the range wrap, as the rectangle's own sums do.
-  if (AddWrap32(hero->m_Rect.m_nLeft, hero->m_Rect.m_nOffsetX) < 0) {
-    hero->m_bContactLeft = 1;
-    hero->SetX(axis.m_dPos);
-    hero->OnPosChangedX();
-  } else if (AddWrap32(SubWrap32(hero->m_Rect.m_nRight, hero->m_Rect.m_nOffsetX), 1) >= 640) {
-    hero->m_bContactRight = 1;
-    hero->SetX(axis.m_dPos + 640 - hero->m_nWidth - 1);
-    hero->OnPosChangedX();
+  if (AddWrap32(rect.*a.nearEdge, rect.*a.offset) < 0) {
+    hero->*a.nearContact = 1;
+    (hero->*a.set)(axis.m_dPos);
+    (hero->*a.onPosChanged)();
+    return 0;
+  }
+  if (AddWrap32(SubWrap32(rect.*a.farEdge, rect.*a.offset), 1) >= a.screen) {
+    hero->*a.farContact = 1;
+    (hero->*a.set)(axis.m_dPos + a.screen - hero->*a.size - 1);
+    (hero->*a.onPosChanged)();
+    return Flying(o) ? 0 : a.walkingAtFarEdge;
   }
   return 0;
 }
 
-int KeepInScreenY(cCharaBase& o) {
-  cHero* hero = dynamic_cast<cHero*>(&o);
-  if (!hero || !g_pPlayScene) return 0;
-  const cScrollAxis& axis = g_pPlayScene->m_ScrollY;
-  if (!axis.m_bAuto && !Flying(o)) return 0;
-  hero->UpdateScreenRect();
-  if (AddWrap32(hero->m_Rect.m_nTop, hero->m_Rect.m_nOffsetY) < 0) {
-    hero->m_bContactTop = 1;
-    hero->SetY(axis.m_dPos);
-    hero->OnPosChangedY();
-    return 0;
-  }
-  if (AddWrap32(SubWrap32(hero->m_Rect.m_nBottom, hero->m_Rect.m_nOffsetY), 1) >= 480) {
-    hero->m_bContactBottom = 1;
-    hero->SetY(axis.m_dPos + 480 - hero->m_nHeight - 1);
-    hero->OnPosChangedY();
-    return Flying(o) ? 0 : 2;
-  }
-  return 0;
-}
+}  // namespace
+
+int KeepInScreenX(cCharaBase& o) { return KeepInScreen(o, kScreenX); }
+int KeepInScreenY(cCharaBase& o) { return KeepInScreen(o, kScreenY); }
 
 void StickToGround(cCharaBase& o) {
   if (g_SystemData.bCompatBlockHit) {

@@ -2,12 +2,12 @@
 #include "play/spawn.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "content/chara.h"
 #include "content/item.h"
 #include "content/palette.h"
 #include "content/shot.h"
+#include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "objects/chara.h"
 #include "objects/hero.h"
@@ -29,10 +29,10 @@ int NoScore(const cEdShot& p) { return p.m_byReserved62; }
 int OwnerNotify(const cEdShot& p) { return p.m_byReserved63; }
 std::uint8_t OwnerNotifySlot(const cEdShot& p) { return static_cast<std::uint8_t>(p.m_byReserved64); }
 
-// The sub-steps of a summon's life time given in tenths of a second.
+// The sub-steps of a summon's life time given in tenths of a second, wrapped at 32 bits as the
+// player's product was. The product is even: it never meets INT_MAX, the timer that never runs.
 std::int32_t LifeSubSteps(const cEdShot& p) {
-  const std::int64_t steps = std::int64_t{SummonLifeTenths(p)} * g_nHitLevel6;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(steps, INT_MIN, INT_MAX - 1));
+  return MulWrap32(SummonLifeTenths(p), g_nHitLevel6);
 }
 
 void Shift(cObject& o, double dx, double dy) {

@@ -279,7 +279,7 @@ void SetFlash(sFlash& flash, const int* p) {
   flash.m_nBlue = static_cast<std::uint8_t>(p[2]);
   flash.m_nStrength = p[3];
   flash.m_bBackToNormal = p[4];
-  flash.m_nDuration = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{p[5]} * 6, INT32_MIN, INT32_MAX));
+  flash.m_nDuration = MulWrap32(p[5], 6);  // frames, from tenths of a second
   flash.m_bBlink = p[6];
   flash.m_nBlinkCount = p[7];
   flash.m_bActive = 1;

@@ -1,9 +1,9 @@
 #include "project/database.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
+#include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "project/load_failure.h"
 
@@ -22,11 +22,8 @@ constexpr const char* kTablePaths[DB_TABLE_COUNT] = {
 // Sequencer durations are in frames, record times in tenths of a second.
 constexpr int kFramesPerTenth = 6;
 
-// A time of a hostile file saturates instead of overflowing.
-int TenthsToFrames(std::int32_t tenths) {
-  return static_cast<int>(
-      std::clamp<std::int64_t>(std::int64_t{tenths} * kFramesPerTenth, INT32_MIN, INT32_MAX));
-}
+// A time beyond what the frames hold wraps at 32 bits, as the player's product did.
+int TenthsToFrames(std::int32_t tenths) { return MulWrap32(tenths, kFramesPerTenth); }
 
 template <class T>
 void FillDefault(cVector<T>& table, int count) {

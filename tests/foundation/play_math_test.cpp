@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#include "tests/support/range_ends.h"
 
 namespace {
 
@@ -35,6 +39,39 @@ TEST(PlayMathTest, ThirtyTwoBitWrap) {
   EXPECT_EQ(MulWrap32(-7, 6), -42);
   EXPECT_EQ(NegWrap32(INT32_MIN), INT32_MIN);
   EXPECT_EQ(Wrap32(0x1'0000'0005LL), 5);
+}
+
+// What a file gives: a value the optimiser cannot see.
+std::int32_t Read(std::int32_t value) {
+  volatile std::int32_t read = value;
+  return read;
+}
+
+// Signed arithmetic wraps at 32 bits wherever the program computes it, not only through the
+// helpers: a value planted one past any step of the game's arithmetic (doubled, times a cell,
+// times 8 or 256, moved by a screen, negated) gives the wrapped result, and a comparison sees
+// the wrapped value, even where an optimiser that took overflow to be impossible would have
+// answered from the signs alone.
+TEST(PlayMathTest, PlainSignedArithmeticWrapsOnePastEveryStep) {
+  const auto steps = RangeSteps();
+  std::vector<std::int32_t> planted(steps.begin(), steps.end());
+  planted.insert(planted.end(), {INT32_MAX, INT32_MIN, INT32_MAX - 639, INT32_MIN + 639});
+  for (const std::int32_t value : planted) {
+    SCOPED_TRACE(value);
+    const std::int32_t v = Read(value);
+    const std::int64_t wide = value;
+    EXPECT_EQ(v + v, Wrap32(wide * 2));
+    EXPECT_EQ(-v, Wrap32(-wide));
+    for (const int factor : {32, 8, 256, 6, -1})
+      EXPECT_EQ(v * Read(factor), Wrap32(wide * factor)) << "times " << factor;
+    for (const int step : {640, 480, 1, -640, -480, -1}) {
+      const std::int32_t s = Read(step);
+      EXPECT_EQ(v + s, Wrap32(wide + step)) << "plus " << step;
+      EXPECT_EQ(v - s, Wrap32(wide - step)) << "minus " << step;
+      EXPECT_EQ(v + s < v, Wrap32(wide + step) < value) << "plus " << step;
+      EXPECT_EQ(v - s > v, Wrap32(wide - step) > value) << "minus " << step;
+    }
+  }
 }
 
 // The results every machine must give (a replay depends on their last bits).

@@ -80,16 +80,22 @@ TEST_F(HeroTest, TheCameraBelowALimitAtTheBottomOfTheRangeWraps) {
   EXPECT_EQ(ScrollAxisY().m_dPos, INT32_MAX - 379);
 }
 
-// A collision size of any 32-bit value, as a stage file may hold it, places the hero's box by
-// 32-bit arithmetic that wraps, standing and flying.
+// A collision size of any 32-bit value, as a stage file may hold it, places the hero's box,
+// and its second hit box (12 x 8) centred on it, by 32-bit arithmetic that wraps, standing and
+// flying.
 TEST_F(HeroTest, ABoxOfAnySizeWrapsItsOffsetsInTheCell) {
   struct sCase {
     int size, bottom;
     int offsetX, offsetY;
+    int boxBX, boxBY;
   };
   const sCase cases[] = {
-      {INT32_MIN, 1, -1073741808, -2147483616},     {INT32_MIN + 1, 0, -1073741809, -1073741809},
-      {-1, 1, 16, 33},                              {INT32_MAX, 1, -1073741808, -2147483615},
+      {INT32_MIN, 1, -1073741808, -2147483616, 1073741818, 2147483628},
+      {INT32_MIN + 1, 0, -1073741809, -1073741809, 1073741819, 1073741821},
+      {-1, 1, 16, 33, -6, -21},
+      {INT32_MAX, 1, -1073741808, -2147483615, 1073741818, 2147483627},
+      // 12 - INT32_MIN for the second box's place
+      {INT32_MIN + 32, 1, -1073741824, INT32_MIN, 1073741834, -2147483636},
   };
   for (const sCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size << " bottom " << c.bottom);
@@ -106,6 +112,8 @@ TEST_F(HeroTest, ABoxOfAnySizeWrapsItsOffsetsInTheCell) {
       EXPECT_EQ(w, c.size);
     }
     EXPECT_EQ(hero.m_nWidth, c.size);
+    EXPECT_EQ(hero.m_HitBoxB.m_nOffsetX, c.boxBX);
+    EXPECT_EQ(hero.m_HitBoxB.m_nOffsetY, c.boxBY);
   }
 }
 

@@ -79,24 +79,33 @@ TEST_F(ItemChara, BoxesSitInTheirCell) {
   }
 }
 
-// A collision size of any 32-bit value, as a stage file may hold it, places the box by
-// 32-bit arithmetic that wraps.
+// A collision size of any 32-bit value, as a stage file may hold it, places the box, and the
+// shot-hit box (30 x 30 unless given) centred on it, by 32-bit arithmetic that wraps.
 TEST_F(ItemChara, ACharacterBoxOfAnySizeWrapsItsOffsetsInTheCell) {
   struct sCase {
-    int size, bottom;
+    int size, bottom, shotHitW;
     int offsetX, offsetY;
+    int boxBX, boxBY;
   };
   const sCase cases[] = {
-      {INT32_MIN, 0, -1073741808, -1073741808},     {INT32_MIN + 1, 1, -1073741809, -2147483617},
-      {-1, 1, 16, 33},                              {INT32_MAX, 0, -1073741808, -1073741808},
-      {INT32_MAX, 1, -1073741808, -2147483615},
+      {INT32_MIN, 0, 30, -1073741808, -1073741808, 1073741809, 1073741809},
+      {INT32_MIN + 1, 1, 30, -1073741809, -2147483617, 1073741810, 2147483618},
+      {-1, 1, 30, 16, 33, -15, -32},
+      {INT32_MAX, 0, 30, -1073741808, -1073741808, 1073741809, 1073741809},
+      {INT32_MAX, 1, 30, -1073741808, -2147483615, 1073741809, 2147483616},
+      // 1 - offset Y for the shot-hit box's place, past the range both ways
+      {INT32_MIN + 31, 1, 30, -1073741824, -2147483647, 1073741825, INT32_MIN},
+      {INT32_MIN + 32, 1, 30, -1073741824, INT32_MIN, 1073741825, -2147483647},
+      // 16 - INT32_MIN / 2 - offset X
+      {INT32_MIN + 32, 0, INT32_MIN, -1073741824, -1073741824, -2147483632, 1073741825},
   };
   for (const sCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.size << " bottom " << c.bottom);
+    SCOPED_TRACE(testing::Message() << c.size << " bottom " << c.bottom << " " << c.shotHitW);
     for (const int fly : {0, 1}) {
       g_Stage.m_nCharaW = g_Stage.m_nCharaFlyW = c.size;
       g_Stage.m_nCharaH = g_Stage.m_nCharaFlyH = c.size;
       g_Stage.m_bCharaBottom = g_Stage.m_bCharaFlyBottom = c.bottom;
+      g_Stage.m_nCharaShotHitW = c.shotHitW;
       cEdChara def;
       def.m_nFlyMode = static_cast<std::uint8_t>(fly);
       cChara chara;
@@ -104,6 +113,8 @@ TEST_F(ItemChara, ACharacterBoxOfAnySizeWrapsItsOffsetsInTheCell) {
       EXPECT_EQ(chara.m_Rect.m_nOffsetX, c.offsetX);
       EXPECT_EQ(chara.m_Rect.m_nOffsetY, c.offsetY);
       EXPECT_EQ(chara.m_nWidth, c.size);
+      EXPECT_EQ(chara.m_HitBoxB.m_nOffsetX, c.boxBX);
+      EXPECT_EQ(chara.m_HitBoxB.m_nOffsetY, c.boxBY);
     }
   }
 }

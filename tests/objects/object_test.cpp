@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "foundation/play_math.h"
 #include "tests/objects/play_world.h"
@@ -16,6 +17,14 @@ class ObjectTest : public cPlayWorld {
   // A 16 x 24 box in a 32 x 32 cell (offsets 8 and 8).
   static void Shape(cObject& o, int moveKind = MOVE_GROUND) {
     o.SetUpBase(1, 1, 0, 1, 0, nullptr, 0, 8, 8, 16, 24, 32, 32, 0, moveKind, 0);
+  }
+  // That box placed at (x, y), its edges and cells set as a move sets them.
+  static void ShapeAt(cObject& o, double x, double y) {
+    Shape(o);
+    o.SetX(x);
+    o.SetY(y);
+    o.ClampX(-1);
+    o.ClampY(-1);
   }
 };
 
@@ -236,24 +245,36 @@ TEST_F(ObjectTest, FarOffScreenPerSide) {
   };
   for (const Case& c : cases) {
     cObject o;
-    Shape(o);
-    o.SetX(c.x);
-    o.SetY(c.y);
-    o.ClampX(-1);
-    o.ClampY(-1);
+    ShapeAt(o, c.x, c.y);
     EXPECT_EQ(o.IsFarOffScreen(area), c.far) << c.x << " " << c.y;
   }
   // At the map's edge an object is far off unless it is on screen.
   cEraseArea none;
   cObject o;
-  Shape(o);
-  o.SetX(0);
-  o.SetY(400);
-  o.ClampX(-1);
-  o.ClampY(-1);
+  ShapeAt(o, 0, 400);
   EXPECT_EQ(o.IsFarOffScreen(none), 1);
   o.m_bOnScreen = 1;
   EXPECT_EQ(o.IsFarOffScreen(none), 0);
+}
+
+// A map size at the bottom of the int range (a stage's extra scroll near the top of it): the
+// map's last pixel, one before the size, wraps at 32 bits to the top of the range, and an
+// object inside the screen's reach is kept; one further on, the last pixel is INT32_MIN and
+// every object lies at or past it.
+TEST_F(ObjectTest, TheLastPixelOfAMapSizeAtTheBottomOfTheRangeWraps) {
+  const cEraseArea none;
+  for (const bool vertical : {false, true}) {
+    for (const auto& [size, far] : {std::pair{INT32_MIN, 0}, std::pair{INT32_MIN + 1, 1}}) {
+      SCOPED_TRACE(testing::Message() << (vertical ? "y " : "x ") << size);
+      cScrollAxis& axis = vertical ? m_Axes.y : m_Axes.x;
+      const cScrollAxis saved = axis;
+      cObject o;
+      ShapeAt(o, 500, 400);
+      axis.m_nMapSize = size;
+      EXPECT_EQ(o.IsFarOffScreen(none), far);
+      axis = saved;
+    }
+  }
 }
 
 TEST_F(ObjectTest, BlockCornersStopAtTheFirstBlockingCorner) {

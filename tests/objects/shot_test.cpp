@@ -406,6 +406,20 @@ TEST_F(ShotTest, ASwordBesideAnOwnerPastTheIntRangeWraps) {
   g_CharaList.clear();
 }
 
+// A map size at the bottom of the int range (a stage's extra scroll near the top of it): a
+// small shot at the far edge is put back to the size minus its width, which wraps at 32 bits
+// to the top of the range, as the object's own clamp does.
+TEST_F(ShotTest, TheFarEdgeOfAMapSizeAtTheBottomOfTheRangeWrapsTheShotsPlace) {
+  cEdShot def;
+  cShot shot;
+  Fire(shot, def, 1, 0);
+  shot.m_nWidth = 16;
+  m_Axes.x.m_nMapSize = INT32_MIN;
+  EXPECT_EQ(shot.ClampX(), MOVE_AT_MAP_EDGE);
+  EXPECT_EQ(shot.m_dX, 2147483632.0);
+  EXPECT_EQ(shot.m_dRight, 2147483647.0);
+}
+
 TEST_F(ShotTest, ListsAndLinksStayInStep) {
   cPlayScene scene;
   cScopedGlobal<cPlayScene*> current(g_pPlayScene, &scene);

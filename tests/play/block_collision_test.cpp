@@ -167,6 +167,45 @@ TEST_F(BlockTest, TheScreenBottomDefeatsAWalkingHeroAndHoldsAFlyingOne) {
   }
 }
 
+// The hero is held inside the screen on either axis while that axis scrolls by itself or the
+// hero flies: back to the camera at the near edge, to a screen's size less its own one pixel
+// further from the camera at the far edge; pushed out at the bottom, a walking hero is lost.
+TEST_F(BlockTest, TheHeroIsHeldInsideTheScreenAtEachEdgeOfBothAxes) {
+  struct sCase {
+    bool vertical, autoScroll;
+    int moveKind;
+    double place, want;
+    int result, nearContact, farContact;
+  };
+  const sCase cases[] = {
+      {false, true, MOVE_GROUND, 319, 320, 0, 1, 0},  {false, true, MOVE_GROUND, 945, 943, 0, 0, 1},
+      {false, true, MOVE_GROUND, 500, 500, 0, 0, 0},  {false, false, MOVE_FLY, 319, 320, 0, 1, 0},
+      {false, false, MOVE_FLY, 945, 943, 0, 0, 1},    {false, false, MOVE_GROUND, 319, 319, 0, 0, 0},
+      {true, true, MOVE_GROUND, 319, 320, 0, 1, 0},   {true, true, MOVE_GROUND, 785, 783, 2, 0, 1},
+      {true, true, MOVE_GROUND, 500, 500, 0, 0, 0},   {true, false, MOVE_FLY, 319, 320, 0, 1, 0},
+      {true, false, MOVE_FLY, 785, 783, 0, 0, 1},     {true, false, MOVE_GROUND, 785, 785, 0, 0, 0},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.vertical ? "y " : "x ") << c.place << " move "
+                                    << c.moveKind << " auto " << c.autoScroll);
+    Build(1);
+    cHero& hero = g_Heroes.front();
+    scene.m_ScrollX.m_dPos = scene.m_ScrollY.m_dPos = 320;
+    (c.vertical ? scene.m_ScrollY : scene.m_ScrollX).m_bAuto = c.autoScroll;
+    Box(hero, c.vertical ? 500 : c.place, c.vertical ? c.place : 500, 0, c.moveKind);
+    hero.m_Rect.m_nWidth = hero.m_Rect.m_nHeight = 16;
+    const int result = c.vertical ? KeepInScreenY(hero) : KeepInScreenX(hero);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(c.vertical ? hero.m_dY : hero.m_dX, c.want);
+    EXPECT_EQ(c.vertical ? hero.m_dX : hero.m_dY, 500);
+    EXPECT_EQ(c.vertical ? hero.m_bContactTop : hero.m_bContactLeft, c.nearContact);
+    EXPECT_EQ(c.vertical ? hero.m_bContactBottom : hero.m_bContactRight, c.farContact);
+    EXPECT_EQ(hero.m_bContactLeft + hero.m_bContactRight + hero.m_bContactTop +
+                  hero.m_bContactBottom,
+              c.nearContact + c.farContact);
+  }
+}
+
 // A collision box offset at the bottom of the int range: the hero's place on the screen plus
 // the offset wraps at 32 bits, as the player's arithmetic did, and the edge is not met.
 TEST_F(BlockTest, TheScreenEdgesWrapAHeroPlacePlusAnOffsetAtTheEndOfTheRange) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "content/shot.h"
@@ -80,6 +81,29 @@ TEST_F(SpawnTest, OutsideTheMapOrBlockedUsesNoNumber) {
   SpawnItem(g_ItemList, (5 + 10) * 32, (5 + 10) * 32, params, item, items);
   EXPECT_EQ(g_ItemList.size(), 1u);
   EXPECT_EQ(items, 1);
+}
+
+// A life time past what 32 bits hold in sub-steps wraps, as the player's product of the tenths
+// and 6N did (N = 2^20 sub-steps a frame here), for a summoned character and item alike.
+TEST_F(SpawnTest, ALifePastThirtyTwoBitsOfSubStepsWraps) {
+  SetUpStage(1);
+  g_Stage.SetSpeedLevel(1 << 20);
+  const std::pair<int, int> lives[] = {{1000, 1'996'488'704}, {-1000, -1'996'488'704}};
+  std::int32_t counter = 0, items = 0;
+  for (const auto& [tenths, steps] : lives) {
+    cEdShot params;
+    params.m_bRange = 1;
+    params.m_sRange = static_cast<std::int16_t>(tenths);
+    g_CharaList.clear();
+    g_ItemList.clear();
+    SpawnCharacter(g_CharaList, (7 + 10) * 32, (5 + 10) * 32, 2, 0, params, Chara(1, 0, 0),
+                   counter, nullptr);
+    SpawnItem(g_ItemList, (7 + 10) * 32, (5 + 10) * 32, params, cEdItem(), items);
+    ASSERT_EQ(g_CharaList.size(), 1u);
+    ASSERT_EQ(g_ItemList.size(), 1u);
+    EXPECT_EQ(g_CharaList.front().m_nLife, steps) << tenths;
+    EXPECT_EQ(g_ItemList.front().m_nLife, steps) << tenths;
+  }
 }
 
 TEST_F(SpawnTest, BlockChangesByKindPresenceAndVersion) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "media/blit.h"
@@ -289,6 +290,31 @@ TEST_F(FlashDraw, AReturnFromAStrengthBeyondTheLevelsRangeWrapsAt32Bits) {
     }
     EXPECT_FALSE(flash.m_bActive);
   }
+}
+
+// A duration past what 32 bits hold in frames wraps, as the player's product of the tenths and
+// 6 did: 715,827,883 tenths are 2 frames, and a return to normal over them ends in its third.
+TEST_F(FlashDraw, ADurationPastThirtyTwoBitsOfFramesWraps) {
+  Init(1, 32);
+  const std::pair<int, int> durations[] = {
+      {357'913'942, -2'147'483'644}, {715'827'883, 2}, {INT32_MIN, 0}, {-1, -6}, {10, 60}};
+  for (const auto& [tenths, frames] : durations) {
+    sFlash flash;
+    const int change[8] = {255, 0, 0, 100, 0, tenths, 0, 0};
+    SetFlash(flash, change);
+    EXPECT_EQ(flash.m_nDuration, frames) << tenths;
+  }
+  sFlash flash;
+  const int change[8] = {255, 0, 0, 100, 0, 0, 0, 0};
+  SetFlash(flash, change);
+  DrawFlashOn(flash, &BackBuffer, 0);
+  const int back[8] = {0, 0, 0, 0, 1, 715'827'883, 0, 0};
+  SetFlash(flash, back);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(flash.m_bActive) << i;
+    DrawFlashOn(flash, &BackBuffer, 0);
+  }
+  EXPECT_FALSE(flash.m_bActive);
 }
 
 // At 8 bits a change counts as in effect by its tint, which only a new change sets: a second

@@ -242,7 +242,11 @@ TEST(AnimeFrameTableTest, StepsLocksAndTerminators) {
   }
   anime[1].m_Frames[2].m_bLock = 1;
   anime[2].m_Frames.clear();
+  // Times past what 32 bits hold in frames wrap, as the player's product with 6 did.
+  anime[3].m_Frames.resize(3);
   anime[3].m_Frames[0].m_nTime = 0x7FFFFFFF;
+  anime[3].m_Frames[1].m_nTime = 357913942;
+  anime[3].m_Frames[2].m_nTime = 715827883;
   AnimeRuns runs;
   runs.resize(9);
   BuildAnimeFrameTable(anime, runs);
@@ -257,7 +261,9 @@ TEST(AnimeFrameTableTest, StepsLocksAndTerminators) {
   EXPECT_EQ(steps(0), (Steps{{0, 0, 1}, {7, 0, 1}, {-2, 0, 1}}));
   EXPECT_EQ(steps(1), (Steps{{10, 6, 0}, {11, 12, 0}, {12, 18, 1}, {13, 24, 1}, {-4, 0, 0}}));
   EXPECT_EQ(steps(2), (Steps{{-4, 0, 0}}));
-  EXPECT_EQ(runs[3][0].nDuration, 0x7FFFFFFF);
+  EXPECT_EQ(runs[3][0].nDuration, -6);
+  EXPECT_EQ(runs[3][1].nDuration, -2147483644);
+  EXPECT_EQ(runs[3][2].nDuration, 2);
 
   // The sequences play as the sequencer runs them: a one-shot animation ends with -4.
   cAnime player;
