@@ -80,7 +80,8 @@ std::string OwnLetters(std::size_t count) {
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     std::uint64_t x = (static_cast<std::uint64_t>(::getpid()) << 32) ^
                       static_cast<std::uint64_t>(now.tv_nsec) ^
-                      (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ (++s_drawn * 0x9E3779B97F4A7C15ull);
+                      (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+                      (++s_drawn * 0x9E3779B97F4A7C15ull);
     for (std::size_t i = 0; i < count && i < sizeof(bytes); ++i, x = x * 6364136223846793005ull + 1)
       bytes[i] = static_cast<unsigned char>(x >> 56);
   }
@@ -568,7 +569,8 @@ eAge AgeOf(const std::string& path, bool folder, long long diskNow) {
   }
   // Compared so that no time a file system gives can overflow.
   long long since = 0;
-  if (__builtin_sub_overflow(diskNow, newest, &since)) return newest > diskNow ? eAge::Ahead : eAge::Young;
+  if (__builtin_sub_overflow(diskNow, newest, &since))
+    return newest > diskNow ? eAge::Ahead : eAge::Young;
   if (since < -kAheadSeconds) return eAge::Ahead;
   return since >= kDeadLeftoverSeconds ? eAge::Old : eAge::Young;
 }
@@ -578,8 +580,8 @@ eAge AgeOf(const std::string& path, bool folder, long long diskNow) {
 // can no longer put its tree in place (it renames by the folder's name) and fails instead,
 // however far the removal has gone. The new name, or empty when the folder is gone meanwhile.
 std::string TakenAside(const std::string& path) {
-  const std::string base = path.substr(0, path.size() - TemporaryLetters(
-                                                         std::filesystem::path(path).filename().string()));
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string base = path.substr(0, path.size() - TemporaryLetters(name));
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string aside = base + OwnLetters(kCheckLength + kOwnLength);
     struct stat st;

@@ -26,11 +26,12 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
 // Writes a file so that a reader never sees it half written: the bytes go to a temporary
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the old
 // one ("<name>.tmp.XXXXXXYYYY", its first six letters a check of its bytes, the four after them
-// drawn at random for this write alone; held by this write until it is gone). A file whose owner may not write it is not replaced; a replaced file keeps its
-// mode. Only the write's own file takes the old one's place: one whose name no longer holds it
-// fails the write. On any failure the old file is left as it was and false is returned, and
-// failure (when given) says why: the step, the file it was made on and the system's reason, as
-// program text. Once written, what killed writes of the same file left beside it is removed.
+// drawn at random for this write alone; held by this write until it is gone). A file whose owner
+// may not write it is not replaced; a replaced file keeps its mode. Only the write's own file
+// takes the old one's place: one whose name no longer holds it fails the write. On any failure
+// the old file is left as it was and false is returned, and failure (when given) says why: the
+// step, the file it was made on and the system's reason, as program text. Once written, what
+// killed writes of the same file left beside it is removed.
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,
                      std::string* failure = nullptr);
 
@@ -70,9 +71,9 @@ void SetDiskClockHook(DiskClockHook hook);
 // systems) saves, copies and sweeps go on without them: nothing then tells one player's write
 // under way from a killed write's leftover to another player in the same folder, so there a
 // sweep removes a leftover only once it has not changed for 36 hours on the disk's own clock
-// (the time the disk gives a probe file the sweep makes beside it; never this machine's clock). The notice is called the
-// first time a folder of each such file system is met, with that folder (absolute program
-// path, ending in a separator). Setting it forgets which were met.
+// (the time the disk gives a probe file the sweep makes beside it; never this machine's clock).
+// The notice is called the first time a folder of each such file system is met, with that
+// folder (absolute program path, ending in a separator). Setting it forgets which were met.
 using NoLocksNotice = void (*)(const std::string& folderProgramPath);
 void SetNoLocksNotice(NoLocksNotice notice);
 

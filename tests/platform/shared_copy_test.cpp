@@ -147,8 +147,8 @@ TEST(SharedCopy, ACopyIsNeverPutInPlaceWhileASweepRemovesItsTree) {
         // Another player's sweep, which takes the folder for old, removes one file and is
         // still at work (stopped here) when the copy goes on.
         AgeLeftovers(".");
-        cScopedHook<platform::RemovalFaultHook> slow(&platform::SetRemovalFaultHook,
-                                                     [](const std::string&) { return ++s_removed <= 1; });
+        cScopedHook<platform::RemovalFaultHook> slow(
+            &platform::SetRemovalFaultHook, [](const std::string&) { return ++s_removed <= 1; });
         platform::RemoveCopyLeftovers("data");
         return true;
       });

@@ -197,10 +197,9 @@ TEST_P(SharedFolder, AnInterruptedCallNeverFailsASaveOrACopy) {
   static std::set<std::string> s_interrupted;
   s_interrupted.clear();
   // The first call of each file's write is interrupted.
-  cScopedHook<platform::WriteFaultHook> interrupt(&platform::SetWriteFaultHook,
-                                                  [](const std::string& file) {
-                                                    return s_interrupted.insert(file).second ? EINTR : 0;
-                                                  });
+  cScopedHook<platform::WriteFaultHook> interrupt(
+      &platform::SetWriteFaultHook,
+      [](const std::string& file) { return s_interrupted.insert(file).second ? EINTR : 0; });
   WriteBytes("Save.dat", kOld);
   std::string failure;
   EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", kA.data(), kA.size(), &failure)) << failure;
@@ -278,8 +277,10 @@ TEST_P(SharedFolder, ALeftoverIsOldOnlyOnTheDisksOwnClock) {
     const std::vector<platform::sKeptLeftover> copies = platform::RemoveCopyLeftovers("data");
     EXPECT_EQ(TemporaryEntries().empty(), c.removed);
     EXPECT_EQ(files.size() + copies.size(), c.ahead ? 2u : 0u);
-    for (const auto& kept : files) EXPECT_TRUE(kept.ahead && kept.kind == platform::eEntryKind::File);
-    for (const auto& kept : copies) EXPECT_TRUE(kept.ahead && kept.kind == platform::eEntryKind::Folder);
+    for (const auto& kept : files)
+      EXPECT_TRUE(kept.ahead && kept.kind == platform::eEntryKind::File);
+    for (const auto& kept : copies)
+      EXPECT_TRUE(kept.ahead && kept.kind == platform::eEntryKind::Folder);
     for (const std::string& name : TemporaryEntries()) fs::remove_all(name);
   }
   // A copy at work deep in one folder of its tree, its top unchanged for 37 hours, is kept.
