@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,26 +31,67 @@ std::atomic<WriteFaultHook> g_writeFault{nullptr};
 std::atomic<RemovalFaultHook> g_removalFault{nullptr};
 std::atomic<NamelessFileFaultHook> g_namelessFault{nullptr};
 std::atomic<LockFaultHook> g_lockFault{nullptr};
+std::atomic<DiskClockHook> g_diskClock{nullptr};
 
-// Temporary files and folders are named "<name>.tmp.XXXXXX" (six letters or digits). Whoever
-// writes one holds a lock on it (flock) from before it has its name until it is gone; the
-// system drops the lock of a writer that was killed. A sweep takes only what no writer holds,
-// and of that only what proves to be the game's own: a copy's folder holds the copy's mark, and
-// a file's six letters are a check of the bytes it holds (a file the user named so passes that
-// check about once in 3 * 10^9).
+// Temporary files and folders are named "<name>.tmp.XXXXXXYYYY": six letters or digits, then
+// four more. Whoever writes one holds a lock on it (flock) from before it has its name until it
+// is gone; the system drops the lock of a writer that was killed. A sweep takes only what no
+// writer holds, and of that only what proves to be the game's own: a copy's folder holds the
+// copy's mark, and a file's first six letters are a check of the bytes it holds (a file the user
+// named so passes that check about once in 3 * 10^9). The four letters after them are the
+// write's own, drawn at random, so that no other write (of this player or another, of the same
+// bytes too) comes to make the same name: a name taken away never comes back holding another's
+// file. Names of earlier versions ("<name>.tmp.XXXXXX", the check alone) are still recognised.
 // On a file system without locks nothing is held: a sweep then also waits until what it would
-// take has not changed for far longer than any write takes (OldEnough), and a write renames its
-// file only while the name still holds it, so no write ever puts another's file in place.
-bool IsTemporaryName(const std::string& name) {
-  const std::size_t mark = name.rfind(".tmp.");
-  if (mark == std::string::npos || mark == 0 || name.size() - mark != 11) return false;
-  for (std::size_t i = mark + 5; i < name.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-  return true;
+// take has not changed for far longer than any write takes, read on the disk's own clock
+// (AgeOf), and a write renames its file only while the name still holds it, so no write ever
+// puts another's file in place.
+constexpr std::size_t kCheckLength = 6, kOwnLength = 4;
+constexpr std::string_view kTempMark = ".tmp.";
+
+// The length of the letters after ".tmp." in a temporary name; 0 for another name.
+std::size_t TemporaryLetters(const std::string& name) {
+  const std::size_t mark = name.rfind(kTempMark);
+  if (mark == std::string::npos || mark == 0) return 0;
+  const std::size_t letters = name.size() - mark - kTempMark.size();
+  if (letters != kCheckLength && letters != kCheckLength + kOwnLength) return 0;
+  for (std::size_t i = mark + kTempMark.size(); i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return 0;
+  return letters;
 }
 
-// Temporary names tried for one write: two writes of the same bytes at once take different
-// ones.
+bool IsTemporaryName(const std::string& name) { return TemporaryLetters(name) > 0; }
+
+// The check letters of a temporary name.
+std::string CheckLettersOf(const std::string& name) {
+  return name.substr(name.size() - TemporaryLetters(name), kCheckLength);
+}
+
+constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// count letters or digits drawn at random: a name's own part.
+std::string OwnLetters(std::size_t count) {
+  static std::atomic<std::uint64_t> s_drawn{0};
+  std::string letters(count, '0');
+  unsigned char bytes[32] = {};
+  if (count > sizeof(bytes) ||
+      ::getrandom(bytes, count, GRND_NONBLOCK) != static_cast<ssize_t>(count)) {
+    // No random bytes to be had: the process, the time and a count stand in for them.
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t x = (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                      static_cast<std::uint64_t>(now.tv_nsec) ^
+                      (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+                      (++s_drawn * 0x9E3779B97F4A7C15ull);
+    for (std::size_t i = 0; i < count && i < sizeof(bytes); ++i, x = x * 6364136223846793005ull + 1)
+      bytes[i] = static_cast<unsigned char>(x >> 56);
+  }
+  for (std::size_t i = 0; i < count; ++i) letters[i] = kLetters[bytes[i % sizeof(bytes)] % 62];
+  return letters;
+}
+
+// The variants of the check letters that names of earlier versions carry (two writes of the
+// same bytes at once took different ones); a write now names its file in the first.
 constexpr std::uint64_t kCheckVariants = 16;
 // No file of the game is larger: a larger one is not read to be checked.
 constexpr std::uint64_t kLargestCheckedFile = std::uint64_t{256} << 20;
@@ -68,11 +110,9 @@ std::string CheckLetters(std::uint64_t hash, std::uint64_t size, std::uint64_t v
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   x ^= x >> 31;
-  static constexpr char kDigits[] =
-      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  std::string letters(6, '0');
+  std::string letters(kCheckLength, '0');
   for (char& c : letters) {
-    c = kDigits[x % 62];
+    c = kLetters[x % 62];
     x /= 62;
   }
   return letters;
@@ -210,26 +250,14 @@ bool RemoveTree(const std::string& path) {
   return RemovalStep(path) && ::unlink(path.c_str()) == 0;
 }
 
-// The name a temporary file or folder was made for: name without its ".tmp.XXXXXX".
-std::string TemporaryBase(const std::string& name) { return name.substr(0, name.size() - 11); }
+// The name a temporary file or folder was made for: name without its ".tmp." and letters.
+std::string TemporaryBase(const std::string& name) {
+  return name.substr(0, name.size() - TemporaryLetters(name) - kTempMark.size());
+}
 
 // What was made for exactly this name.
 std::function<bool(const std::string&)> Named(const std::string& own) {
   return [own](const std::string& base) { return base == own; };
-}
-
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // The system's reason for an errno value.
@@ -248,6 +276,59 @@ void SetFailure(std::string* failure, std::string why) {
 int InjectedWriteFault(const std::string& hostFile) {
   WriteFaultHook hook = g_writeFault.load();
   return hook ? hook(hostFile) : 0;
+}
+
+// Writes all of data to fd (the file hostFile): a call interrupted (EINTR) or cut short is taken
+// up again where it stopped. 0, or the errno value of the failure.
+int WriteAll(int fd, const void* data, std::size_t size, const std::string& hostFile) {
+  const char* p = static_cast<const char*>(data);
+  bool called = false;  // an empty file is written by one call too, of nothing
+  while (!called || size > 0) {
+    const int injected = InjectedWriteFault(hostFile);
+    const ssize_t n = injected != 0 ? -1 : size > 0 ? ::write(fd, p, size) : 0;
+    const int error = injected != 0 ? injected : n < 0 ? errno : 0;
+    if (error == EINTR) continue;
+    if (error != 0) return error;
+    called = true;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Flushes fd to disk, again when interrupted: 0, or the errno value of the failure.
+int FlushAll(int fd) {
+  while (::fsync(fd) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
+}
+
+// Copies the bytes of the regular file from into the new file to, with from's permissions: each
+// call interrupted or cut short is taken up again. 0, or the errno value of the failure.
+int CopyFileBytes(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return errno;
+  cHeld source(in);
+  struct stat st;
+  if (::fstat(in, &st) != 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) return errno;
+  cHeld target(out);
+  std::vector<char> chunk(65536);
+  int error = 0;
+  for (bool first = true; error == 0; first = false) {
+    ssize_t n;
+    do n = ::read(in, chunk.data(), chunk.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+      error = errno;
+    else if (n > 0 || first)  // an empty file's write is one of nothing
+      error = WriteAll(out, chunk.data(), static_cast<std::size_t>(n), to);
+    if (n <= 0) break;
+  }
+  if (error == 0 && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  target.Close();
+  return error;
 }
 
 // Copies the entries of folder from into folder to; on failure why says what failed.
@@ -278,11 +359,10 @@ bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
         why = Failed("copying", it->path().string(), "interrupted");
         return false;
       }
-      if (const int injected = InjectedWriteFault(target.string()))
-        ec.assign(injected, std::generic_category());
-      else
-        fs::copy_file(it->path(), target, ec);
-      if (ec) why = Failed("copying", it->path().string(), ec.message());
+      if (const int error = CopyFileBytes(it->path().string(), target.string())) {
+        why = Failed("copying", it->path().string(), Reason(error));
+        return false;
+      }
     }
     // Devices, sockets and pipes have no place in a game's data: left out.
     if (ec) return false;
@@ -342,13 +422,12 @@ bool WriteCopyMark(const std::string& folder, std::string& why) {
     why = Failed("creating", mark, Reason(errno));
     return false;
   }
-  int error = InjectedWriteFault(mark);
-  if (error == 0 && !WriteAll(fd, kCopyMarkText.data(), kCopyMarkText.size())) error = errno;
+  const int error = WriteAll(fd, kCopyMarkText.data(), kCopyMarkText.size(), mark);
   bool ok = error == 0;
   if (!ok) why = Failed("writing", mark, Reason(error));
   // Flushed, so that the mark survives what kills the copy, a power cut included.
-  if (ok && ::fsync(fd) != 0) {
-    why = Failed("flushing to disk", mark, Reason(errno));
+  if (const int flushError = ok ? FlushAll(fd) : 0) {
+    why = Failed("flushing to disk", mark, Reason(flushError));
     ok = false;
   }
   if (::close(fd) != 0 && ok) {
@@ -443,29 +522,75 @@ bool StillNamed(int fd, const std::string& path) {
 // at once waits 36 hours the same way.
 constexpr long long kDeadLeftoverSeconds = 36LL * 60 * 60;
 
-// Whether a leftover has not changed for kDeadLeftoverSeconds: a file, or a copy's folder with
-// its mark and the top of its tree (whose changes a copy under way makes). A time ahead of this
-// machine's clock (another machine's) is young.
-bool OldEnough(const std::string& path, bool folder) {
-  struct timespec now;
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  std::vector<std::string> parts = {path};
+// A leftover dated later than the disk's now by more than this was stamped by a clock ahead of
+// the disk's (or before the disk's clock was set back): it is named, never taken.
+constexpr long long kAheadSeconds = 60;
+
+// The disk's own clock, read once a sweep needs it: the time the file system gives a file made
+// in the folder just now (a probe, without a name where it can be, otherwise named and removed at
+// once), never this machine's clock, which may differ from the disk's by hours. False where no
+// probe can be made (a folder the user may not write): then no leftover is old.
+bool DiskNow(const std::filesystem::path& folder, long long& now) {
+  const std::string where = folder.empty() ? std::string(".") : folder.string();
+  NamelessFileFaultHook nameless = g_namelessFault.load();
+  int fd = nameless && nameless(where) != 0
+               ? -1
+               : ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const std::string probe = where + "/clock-probe." + OwnLetters(10);
+    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::unlink(probe.c_str());
+  }
+  if (fd < 0) return false;
+  DiskClockHook hook = g_diskClock.load();
+  struct stat st;
+  const bool read = (!hook || hook(fd)) && ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (read) now = static_cast<long long>(st.st_mtim.tv_sec);
+  return read;
+}
+
+// How old a leftover is on the disk's clock (diskNow): old once unchanged for
+// kDeadLeftoverSeconds. A copy's folder is as young as the newest change anywhere in it (a copy
+// under way may be deep in one folder of its tree); what cannot be read through (an entry gone
+// meanwhile: something is at work there) is young.
+enum class eAge { Young, Old, Ahead };
+eAge AgeOf(const std::string& path, bool folder, long long diskNow) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return eAge::Young;
+  long long newest = static_cast<long long>(st.st_mtim.tv_sec);
   if (folder) {
-    parts.push_back(path + "/" + kCopyMarkName);
-    parts.push_back(path + "/" + kCopyTreeName);
-  }
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    struct stat st;
-    if (::lstat(parts[i].c_str(), &st) != 0) {
-      if (i == 0 || errno != ENOENT) return false;
-      continue;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+      if (::lstat(it->path().c_str(), &st) != 0) return eAge::Young;
+      newest = std::max(newest, static_cast<long long>(st.st_mtim.tv_sec));
     }
-    // Compared so that no time a file system gives can overflow.
-    if (static_cast<long long>(st.st_mtim.tv_sec) >
-        static_cast<long long>(now.tv_sec) - kDeadLeftoverSeconds)
-      return false;
+    if (ec) return eAge::Young;
   }
-  return true;
+  // Compared so that no time a file system gives can overflow.
+  long long since = 0;
+  if (__builtin_sub_overflow(diskNow, newest, &since))
+    return newest > diskNow ? eAge::Ahead : eAge::Young;
+  if (since < -kAheadSeconds) return eAge::Ahead;
+  return since >= kDeadLeftoverSeconds ? eAge::Old : eAge::Young;
+}
+
+// Takes a copy's folder (proven the copy's own) from its name before its tree is removed: renamed
+// to a fresh name of the same naming, so that a copy still at work there (where no lock told)
+// can no longer put its tree in place (it renames by the folder's name) and fails instead,
+// however far the removal has gone. The new name, or empty when the folder is gone meanwhile.
+std::string TakenAside(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string base = path.substr(0, path.size() - TemporaryLetters(name));
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string aside = base + OwnLetters(kCheckLength + kOwnLength);
+    struct stat st;
+    if (::lstat(aside.c_str(), &st) == 0) continue;
+    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    if (errno != EEXIST && errno != ENOTEMPTY) break;
+  }
+  return {};
 }
 
 // What an entry of a folder is, by its status (links not followed).
@@ -507,22 +632,33 @@ void SweepTemps(const std::filesystem::path& folder, bool folders,
     else if (kept)
       kept->push_back({pathOf(name), kind});
   }
+  bool clockRead = false, haveClock = false;
+  long long diskNow = 0;
   for (const std::string& name : names) {
     const std::string path = pathOf(name);
     bool busy = false, unlocked = false;
     cHeld held(OpenUnheld(path, folders, busy, unlocked));
     if (busy) continue;  // still being written
-    // Without locks it may be too, until it is old enough to be proven dead.
-    if (held.Fd() >= 0 && unlocked && !OldEnough(path, folders)) continue;
+    // Without locks it may be too, until it is old enough on the disk's clock to be proven dead.
+    if (held.Fd() >= 0 && unlocked) {
+      if (!clockRead) haveClock = DiskNow(folder, diskNow);
+      clockRead = true;
+      const eAge age = haveClock ? AgeOf(path, folders, diskNow) : eAge::Young;
+      if (age == eAge::Ahead && kept)
+        kept->push_back({path, folders ? eEntryKind::Folder : eEntryKind::File, true});
+      if (age != eAge::Old) continue;
+    }
     // Proven the game's own, it goes; a removal stopped part-way is taken up by the next sweep.
     bool own = false;
     if (held.Fd() >= 0 && folders) {
       own = HoldsCopyMark(path);
-      if (own)
-        RemoveCopyFolder(path);
-      else
+      // Where no lock keeps a copy under way from it, the folder is first taken from its name.
+      const std::string removed = own && unlocked ? TakenAside(path) : path;
+      if (own && !removed.empty())
+        RemoveCopyFolder(removed);
+      else if (!own)
         own = ::rmdir(path.c_str()) == 0;  // an empty folder: nothing in it to lose
-    } else if (held.Fd() >= 0 && HoldsCheckedBytes(held.Fd(), name.substr(name.size() - 6)) &&
+    } else if (held.Fd() >= 0 && HoldsCheckedBytes(held.Fd(), CheckLettersOf(name)) &&
                StillNamed(held.Fd(), path)) {
       own = true;
       if (RemovalStep(path)) ::unlink(path.c_str());
@@ -536,11 +672,15 @@ void SweepTemps(const std::filesystem::path& folder, bool folders,
               [](const sKeptLeftover& a, const sKeptLeftover& b) { return a.path < b.path; });
 }
 
-// The temporary name of a write of host in one variant of its check.
-std::string TempName(const std::string& host, std::uint64_t hash, std::uint64_t size,
-                     std::uint64_t variant) {
-  return host + ".tmp." + CheckLetters(hash, size, variant);
+// A temporary name of a write of host: the check of its bytes, and a part of its own, drawn
+// anew for each name tried.
+std::string TempName(const std::string& host, std::uint64_t hash, std::uint64_t size) {
+  return host + std::string(kTempMark) + CheckLetters(hash, size, 0) + OwnLetters(kOwnLength);
 }
+
+// Names tried for one temporary file before a write gives up: each is another's only by a draw
+// of about one in 15 million.
+constexpr int kNamesTried = 64;
 
 // A file without a name is named through its entry in /proc, which a system may lack.
 bool CanNameNamelessFiles() {
@@ -572,8 +712,8 @@ int OpenTempFile(const std::string& host, std::uint64_t hash, std::uint64_t size
   // Named at once: until it is complete its name does not match its bytes, so no sweep takes it;
   // one that took it empty in the moment before it was held is made again.
   int error = EEXIST;
-  for (std::uint64_t attempt = 0; attempt < 4 * kCheckVariants; ++attempt) {
-    temp = TempName(host, hash, size, attempt % kCheckVariants);
+  for (int attempt = 0; attempt < kNamesTried; ++attempt) {
+    temp = TempName(host, hash, size);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : HoldFresh(fd, temp);
     if (error == 0) return fd;
@@ -592,8 +732,8 @@ void NameTempFile(int fd, const std::string& host, std::uint64_t hash, std::uint
                   std::string& temp, std::string& why) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   int error = EEXIST;
-  for (std::uint64_t variant = 0; variant < kCheckVariants && error == EEXIST; ++variant) {
-    const std::string name = TempName(host, hash, size, variant);
+  for (int attempt = 0; attempt < kNamesTried && error == EEXIST; ++attempt) {
+    const std::string name = TempName(host, hash, size);
     error = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
                 ? 0
                 : errno;
@@ -702,12 +842,11 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
   std::string temp;  // the temporary file's name, once it has one
   cHeld held(OpenTempFile(host, hash, size, temp, why));
   if (held.Fd() >= 0) {
-    int error = InjectedWriteFault(host);
-    if (error == 0 && !WriteAll(held.Fd(), data, size)) error = errno;
-    if (error != 0)
+    int flushError = 0;
+    if (const int error = WriteAll(held.Fd(), data, size, host))
       why = Failed("writing a temporary file for", host, Reason(error));
-    else if (::fsync(held.Fd()) != 0)
-      why = Failed("flushing to disk a temporary file for", host, Reason(errno));
+    else if ((flushError = FlushAll(held.Fd())) != 0)
+      why = Failed("flushing to disk a temporary file for", host, Reason(flushError));
     else if (replacing && ::fchmod(held.Fd(), old.st_mode & 0777) != 0)
       why = Failed("setting the mode of a temporary file for", host, Reason(errno));
   }
@@ -745,6 +884,7 @@ NamelessFileFaultHook SetNamelessFileFaultHook(NamelessFileFaultHook hook) {
   return g_namelessFault.exchange(hook);
 }
 LockFaultHook SetLockFaultHook(LockFaultHook hook) { return g_lockFault.exchange(hook); }
+DiskClockHook SetDiskClockHook(DiskClockHook hook) { return g_diskClock.exchange(hook); }
 NoLocksNotice SetNoLocksNotice(NoLocksNotice notice) {
   std::lock_guard<std::mutex> guard(g_noLocksLock);
   g_noLocksMet.clear();
@@ -754,7 +894,7 @@ NoLocksNotice SetNoLocksNotice(NoLocksNotice notice) {
 bool HostCanHoldReplacedName(const std::string& hostFile) {
   // The longest temporary name a replace gives the file, measured against the limits of the
   // folder's file system; a limit that cannot be learnt (the folder is missing) is the usual one.
-  const std::string temp = TempName(hostFile, 0, 0, 0);
+  const std::string temp = TempName(hostFile, 0, 0);
   const std::string folder = FolderOf(hostFile);
   const auto limit = [&folder](int name, long usual) {
     errno = 0;
@@ -857,7 +997,12 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   // What takes the destination's place is this copy's own folder, holding all it copied.
   if (why.empty() && CopyTree(from, tree, why) && CopiedWhole(from, tree, why)) {
     const std::string step = "renaming " + Shown(tree) + " to";
-    if (!StillNamed(held.Fd(), temp))
+    ReplaceFaultHook hook = g_replaceFault.load();
+    if (hook && !hook(tree))
+      why = Failed(step.c_str(), to, "interrupted");
+    // By the folder's name, never through the descriptor: a sweep that takes the folder from
+    // its name before removing its tree leaves this rename nothing to take.
+    else if (!StillNamed(held.Fd(), temp))
       why = Failed(step.c_str(), to, kNoLongerOwn);
     else if (::rename(tree.c_str(), to.c_str()) != 0)
       why = Failed(step.c_str(), to, Reason(errno));

@@ -25,29 +25,33 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
 
 // Writes a file so that a reader never sees it half written: the bytes go to a temporary
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the old
-// one ("<name>.tmp.XXXXXX", its six letters a check of its bytes; held by this write until it
-// is gone). A file whose owner may not write it is not replaced; a replaced file keeps its
-// mode. Only the write's own file takes the old one's place: one whose name no longer holds it
-// fails the write. On any failure the old file is left as it was and false is returned, and
-// failure (when given) says why: the step, the file it was made on and the system's reason, as
-// program text. Once written, what killed writes of the same file left beside it is removed.
+// one ("<name>.tmp.XXXXXXYYYY", its first six letters a check of its bytes, the four after them
+// drawn at random for this write alone; held by this write until it is gone). A file whose owner
+// may not write it is not replaced; a replaced file keeps its mode. Only the write's own file
+// takes the old one's place: one whose name no longer holds it fails the write. On any failure
+// the old file is left as it was and false is returned, and failure (when given) says why: the
+// step, the file it was made on and the system's reason, as program text. Once written, what
+// killed writes of the same file left beside it is removed.
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,
                      std::string* failure = nullptr);
 
 // Each test hook's setter below returns the hook it replaces, so that a test can put it back.
 
-// Test hook: when set, called after the temporary file is complete and before the rename;
-// returning false abandons the replace as an interrupted write would.
+// Test hook: when set, called after the temporary file is complete and before the rename (and
+// by a copy with its tree, once whole, before it takes the destination's place); returning
+// false abandons the replace or copy as an interrupted one would.
 using ReplaceFaultHook = bool (*)(const std::string& tempHostPath);
 ReplaceFaultHook SetReplaceFaultHook(ReplaceFaultHook hook);
 
-// Test hook: called before the bytes of a file are written (with the file a replace writes, or
-// each file of a copy, its mark first); a nonzero errno value fails that write with it, as a
-// full disk (ENOSPC) would.
+// Test hook: called before each call that writes bytes of a file (with the file a replace
+// writes, or each file of a copy, its mark first; an empty file is written by one call); a
+// nonzero errno value fails that call with it, as a full disk (ENOSPC) would. EINTR is an
+// interrupted call, which is made again.
 using WriteFaultHook = int (*)(const std::string& hostFile);
 WriteFaultHook SetWriteFaultHook(WriteFaultHook hook);
 
-// Test hook: called before a replace makes its temporary file without a name in hostFolder; a
+// Test hook: called before a replace makes its temporary file without a name in hostFolder (and
+// before a sweep without locks makes its probe of the disk's clock there); a
 // nonzero errno value makes that open fail with it, as on a system or file system that makes no
 // file without a name (EOPNOTSUPP) or in a folder the user may not write (EACCES).
 using NamelessFileFaultHook = int (*)(const std::string& hostFolder);
@@ -58,12 +62,20 @@ NamelessFileFaultHook SetNamelessFileFaultHook(NamelessFileFaultHook hook);
 using LockFaultHook = int (*)(const std::string& hostPath);
 LockFaultHook SetLockFaultHook(LockFaultHook hook);
 
+// Test hook: called with the probe a sweep without locks has just made to read the disk's clock,
+// before its time is read; a test sets the probe's time (futimens) as a disk whose clock differs
+// from this machine's would have stamped it.
+// Returning false makes the probe fail, as in a folder the user may not write.
+using DiskClockHook = bool (*)(int probeFd);
+DiskClockHook SetDiskClockHook(DiskClockHook hook);
+
 // On a file system without locks (NFS without its lock service, some network and FUSE file
 // systems) saves, copies and sweeps go on without them: nothing then tells one player's write
 // under way from a killed write's leftover to another player in the same folder, so there a
-// sweep removes a leftover only once it has not changed for 36 hours. The notice is called the
-// first time a folder of each such file system is met, with that folder (absolute program
-// path, ending in a separator). Setting it forgets which were met.
+// sweep removes a leftover only once it has not changed for 36 hours on the disk's own clock
+// (the time the disk gives a probe file the sweep makes beside it; never this machine's clock).
+// The notice is called the first time a folder of each such file system is met, with that
+// folder (absolute program path, ending in a separator). Setting it forgets which were met.
 using NoLocksNotice = void (*)(const std::string& folderProgramPath);
 NoLocksNotice SetNoLocksNotice(NoLocksNotice notice);
 
@@ -100,12 +112,16 @@ enum class eEntryKind { File, Folder, Link, Pipe, Socket, Device };
 struct sKeptLeftover {
   std::string path;  // program path
   eEntryKind kind;
+  // Where no lock tells: dated later than the disk's own clock says it is now (stamped by a
+  // clock ahead of the disk's), so it cannot be told old; kept, not yet proven or not.
+  bool ahead = false;
   bool operator==(const sKeptLeftover&) const = default;
 };
 
 // Removes the temporary files that killed writes left in a folder (the current folder when
 // folderProgramPath is empty) for the files whose name isOwn accepts (a program name, without
-// folder). Only what no write still holds (without locks: what has not changed for 36 hours)
+// folder). Only what no write still holds (without locks: what has not changed for 36 hours on
+// the disk's clock)
 // and what proves to be a write's own (its name checks its bytes) is removed; another naming,
 // and a write under way anywhere, are let be. Returns
 // what is of the naming and let be: files that do not prove to be a write's own (a user's, or
@@ -115,8 +131,10 @@ std::vector<sKeptLeftover> RemoveWriteLeftovers(
 // Removes the temporary folders that killed copies to toProgramPath left beside it, their tree
 // first, then the mark, then the folder. Only a folder holding the mark a copy leaves first
 // thing (or, alone, the start of it: a copy killed while writing it), or an empty one, is
-// removed, and none a copy under way holds (without locks: none that changed in the last 36
-// hours): a folder of that naming with something else in it is someone else's and is let be.
+// removed, and none a copy under way holds (without locks: none in which anything changed in the
+// last 36 hours on the disk's clock; such a folder is taken from its name before its tree is
+// removed, so that no copy still at work in it can put it in place): a folder of that naming
+// with something else in it is someone else's and is let be.
 // Returns what is of the naming and let be: such folders, and whatever is not a folder.
 std::vector<sKeptLeftover> RemoveCopyLeftovers(std::string_view toProgramPath);
 // Test hook: called before each file or folder the removal of a copy's folder or of a write's

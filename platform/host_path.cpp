@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <vector>
@@ -13,6 +14,8 @@
 
 namespace platform {
 namespace {
+
+std::atomic<GameFolderHook> g_gameFolderHook{nullptr};
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -185,6 +188,7 @@ std::string HostPath(std::string_view programPath) {
   const sGameFolder* game = nullptr;
   if (!programPath.empty() && IsSeparator(programPath[0])) {
     game = &GameFolder();
+    if (GameFolderHook hook = g_gameFolderHook.load()) hook();
     skip = GameFolderPrefix(programPath, *game);
   }
   const bool fromWithin = skip > 0 && ReachedFromWithin(*game);
@@ -284,6 +288,8 @@ bool ProgramPathExact(std::string_view hostPath, std::string& programPath) {
 }
 
 std::string CurrentFolder() { return GameFolder().program; }
+
+GameFolderHook SetGameFolderHook(GameFolderHook hook) { return g_gameFolderHook.exchange(hook); }
 
 size_t GameFolderPrefix(std::string_view programPath) {
   if (programPath.empty() || !IsSeparator(programPath[0])) return 0;

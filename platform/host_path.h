@@ -18,6 +18,11 @@ namespace platform {
 
 std::string HostPath(std::string_view programPath);
 
+// Test hook: called by HostPath once it has the game folder an absolute path is resolved
+// against, before it uses it; another thread may change the current folder meanwhile.
+using GameFolderHook = void (*)();
+GameFolderHook SetGameFolderHook(GameFolderHook hook);
+
 // The inverse direction for names the host hands to the program (file dialogs, folder
 // listings): UTF-8 with slashes to cp932 with backslashes, '?' for what cp932 cannot hold; a
 // path in the game folder begins with the game folder's spelling.

@@ -204,7 +204,11 @@ void RemovePlayerFileLeftovers() {
   // A file that does not prove to be the player's own may be a save cut off before it was
   // whole (where no file is made without a name), or the user's: either way it is kept.
   for (const platform::sKeptLeftover& file : kept)
-    if (file.kind == platform::eEntryKind::File)
+    if (file.ahead)
+      Report("%s : named like an unfinished save of the player's, but dated later than its disk's "
+             "own clock says it is now (stamped by a clock ahead of the disk's): left as it is",
+             file.path.c_str());
+    else if (file.kind == platform::eEntryKind::File)
       Report("%s : named like an unfinished save of the player's, but not proven one (a save cut "
              "off before it was whole, or another's file): left as it is",
              file.path.c_str());
@@ -214,7 +218,11 @@ void RemovePlayerFileLeftovers() {
   // A folder named like the copy's but without its mark is the user's, whatever it holds.
   const char* data = g_PathTable[PATH_DATA];
   for (const platform::sKeptLeftover& entry : platform::RemoveCopyLeftovers(data))
-    if (entry.kind == platform::eEntryKind::Folder)
+    if (entry.ahead)
+      Report("%s : named like an unfinished copy of %s, but dated later than its disk's own clock "
+             "says it is now (stamped by a clock ahead of the disk's): left as it is",
+             entry.path.c_str(), data);
+    else if (entry.kind == platform::eEntryKind::Folder)
       Report("%s : named like an unfinished copy of %s, but not proven one (it holds no mark of "
              "a copy): left as it is",
              entry.path.c_str(), data);

@@ -5,16 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/host_file.h"
 #include "platform/text_codec.h"
 #include "tests/support/deep_folder.h"
 #include "tests/support/shown_host.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 
 using platform::HostPath;
@@ -175,13 +181,14 @@ TEST(HostPath, TheGameFolderIsTheCurrentFolderAfterEveryChange) {
     const std::string here = std::filesystem::current_path(ec).string();
     return ec ? sFound{} : sFound{here, Spelling(here)};
   };
-  // The length of the game folder's spelling at the start of path, found anew.
-  const auto prefix = [](const sFound& game, const std::string& path) -> std::size_t {
-    const std::string& g = game.spelling;
-    return g.size() >= 2 && path.compare(0, g.size(), g) == 0 &&
-                   (path.size() == g.size() || path[g.size()] == '\\')
-               ? g.size()
-               : 0;
+  // The length of the game folder's spelling at the start of the file a.dat of folder, found
+  // anew on the host's side: the whole spelling when that file lies in the current folder (its
+  // host path is inside the current folder's), otherwise none. The folders here are spelled
+  // apart from each other.
+  const auto prefix = [](const sFound& now, const sFound& folder) -> std::size_t {
+    const std::filesystem::path inside =
+        std::filesystem::path(folder.host + "/a.dat").lexically_relative(now.host);
+    return !inside.empty() && *inside.begin() != ".." ? now.spelling.size() : 0;
   };
   sFound before;
   const auto expectAnew = [&](const char* change) {
@@ -191,7 +198,7 @@ TEST(HostPath, TheGameFolderIsTheCurrentFolderAfterEveryChange) {
     for (const sFound& game : {before, now}) {
       if (game.spelling.empty()) continue;
       const std::string path = game.spelling + "\\a.dat";
-      EXPECT_EQ(platform::GameFolderPrefix(path), prefix(now, path)) << path;
+      EXPECT_EQ(platform::GameFolderPrefix(path), prefix(now, game)) << path;
     }
     if (!now.host.empty()) {
       EXPECT_EQ(HostPath(now.spelling + "\\a.dat"), now.host + "/a.dat");
@@ -263,6 +270,72 @@ TEST(HostPath, AGameFolderDeeperThanTheLongestPathIsAGameFolderAsAnyOther) {
   EXPECT_EQ(ReadBytes("User_Data/run.rpl4_821"), std::vector<std::uint8_t>{8});
 }
 
+// Two threads resolve paths in the game folder while a third changes the current folder: each
+// resolves against the folder it found, whatever another thread found meanwhile. One thread is
+// held between finding the folder and using it while the folder changes and the other resolves.
+TEST(HostPath, ThreadsResolvingWhileTheFolderChangesEachUseTheFolderTheyFound) {
+  cTempFolder folder(kJosee);
+  std::filesystem::create_directories("A\xC3\xA9/x");
+  std::filesystem::create_directories("B\xC3\xA9\xC3\xA9\xC3\xA9/x");
+  const std::string root = folder.HostPath();
+  const std::string a = root + "/A\xC3\xA9", b = root + "/B\xC3\xA9\xC3\xA9\xC3\xA9";
+  ASSERT_EQ(::chdir(a.c_str()), 0);
+  static std::atomic<bool> s_holding{false};
+  static std::promise<void>* s_held = nullptr;
+  static std::shared_future<void> s_goOn;
+  std::promise<void> held, goOn;
+  s_held = &held;
+  s_goOn = goOn.get_future().share();
+  s_holding = true;
+  cScopedGlobal<platform::GameFolderHook> hold(&platform::SetGameFolderHook, [] {
+    if (!s_holding.exchange(false)) return;
+    s_held->set_value();
+    s_goOn.wait();
+  });
+  std::string first, second;
+  std::thread one([&] { first = HostPath(Spelling(a) + "\\X"); });
+  held.get_future().wait();
+  // The folder changes, and another thread resolves in the new one.
+  ASSERT_EQ(::chdir(b.c_str()), 0);
+  std::thread two([&] { second = HostPath(Spelling(b) + "\\X"); });
+  two.join();
+  goOn.set_value();
+  one.join();
+  EXPECT_EQ(first, a + "/x");
+  EXPECT_EQ(second, b + "/x");
+  ASSERT_EQ(::chdir(root.c_str()), 0);
+}
+
+// A game folder 3,072 to 4,096 bytes deep, where a path with a long name below it would pass the
+// longest path the system's calls take: a replay with a 240-letter name is saved there.
+TEST(HostPath, AGameFolderNearlyAsDeepAsTheLongestPathSavesALongName) {
+  cTempFolder root;
+  const std::string name(200, 'd');
+  std::string host = root.HostPath();
+  // Deep enough that the folder, a separator and the replay's name with its temporary part pass
+  // PATH_MAX, as far as the test's own folder leaves room.
+  const std::size_t target = PATH_MAX - 200;
+  while (host.size() + 1 < target) {
+    const std::string level = host.size() + 1 + name.size() <= target
+                                  ? name
+                                  : std::string(target - host.size() - 1, 'e');
+    ASSERT_EQ(::mkdir(level.c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(level.c_str()), 0);
+    host += "/" + level;
+  }
+  ASSERT_EQ(::mkdir("rpl4", 0755), 0);
+  const std::string replay = std::string(240 - 9, 'r') + ".rpl4_821";
+  const std::string game = platform::CurrentFolder();
+  const std::uint8_t bytes[] = {1, 2, 3};
+  std::string failure;
+  EXPECT_TRUE(platform::ReplaceHostFile(game + "\\rpl4\\" + replay, bytes, sizeof(bytes), &failure))
+      << failure;
+  EXPECT_EQ(ReadBytes("rpl4/" + replay), std::vector<std::uint8_t>(bytes, bytes + 3));
+  const platform::sSavedName saved = platform::CheckSavedName(host + "/rpl4/" + replay);
+  EXPECT_EQ(saved.verdict, platform::eSavedName::Held);
+  ASSERT_EQ(::chdir(root.HostPath().c_str()), 0);
+}
+
 // The game folder's spelling in a message is shown as the host spells the folder where it ends
 // a name: before a separator, at the end, before a quote or a bracket, and before the closing
 // brackets 」 and 』, whose second bytes are letters in cp932. Where the spelling runs on into
@@ -302,7 +375,7 @@ TEST(ProgramPath, TurnsHostNamesIntoProgramText) {
 
 // One rule tells whether the game can save under a path the user chose: every name in it held
 // by cp932 without a backslash, and the file with the temporary file a save makes beside it
-// (".tmp." and six letters more) within the folder's longest name. A held path answers with
+// (".tmp." and ten letters more) within the folder's longest name. A held path answers with
 // the file the save writes, found as every write finds it.
 TEST(SavedName, OneRuleForTheCharactersAndTheLengthOfEveryName) {
   cTempFolder folder;
@@ -311,7 +384,7 @@ TEST(SavedName, OneRuleForTheCharactersAndTheLengthOfEveryName) {
   const std::string at = folder.HostPath() + "/";
   const long nameMax = ::pathconf(".", _PC_NAME_MAX);
   ASSERT_GT(nameMax, 40);
-  const std::size_t longest = static_cast<std::size_t>(nameMax) - 11;
+  const std::size_t longest = static_cast<std::size_t>(nameMax) - 15;
   using platform::eSavedName;
   struct sCase {
     std::string chosen;

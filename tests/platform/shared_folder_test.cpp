@@ -1,11 +1,12 @@
 // Players on several machines saving in one game folder on a file system without locks: a save
 // that says done put its own whole file in place, and nothing a writer may still hold is taken.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,20 +17,12 @@
 #include "platform/host_file.h"
 #include "tests/support/host_file_hooks.h"
 #include "tests/support/killed_copy.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The files and folders of a temporary naming in the current folder.
-std::set<std::string> Leftovers() {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator("."))
-    if (entry.path().filename().string().find(".tmp.") != std::string::npos)
-      names.insert(entry.path().filename().string());
-  return names;
-}
 
 std::set<std::string> Without(std::set<std::string> names, const std::set<std::string>& gone) {
   for (const std::string& name : gone) names.erase(name);
@@ -56,43 +49,65 @@ INSTANTIATE_TEST_SUITE_P(Both, SharedFolder, ::testing::Bool(),
 
 const std::vector<std::uint8_t> kOld = {1, 1, 1}, kA = {2, 2, 2, 2}, kB = {3, 3};
 
+// More steps than any save takes: a save killed at every one of them never ends.
+constexpr int kMostSteps = 40;
+
 }  // namespace
+
+// Where the disk's clock differs from this machine's: the disk's times (the disk's clock
+// answers through the probe a sweep makes, and player 1's file is stamped so) 37 hours behind.
+constexpr long long kDiskBehind = 37LL * 60 * 60;
+bool ProbeBehind(int probe) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= kDiskBehind;
+  times[1] = times[0];
+  return ::futimens(probe, times) == 0;
+}
 
 // Without locks: player 1's save of A is whole and about to take its place when player 2 saves B
 // (whose sweep meets player 1's file) and a third save of A, the same bytes, is killed before it
 // writes them. Player 1's save says done only with A in place, whole; nothing player 1 made
-// is taken while it may still be at work.
+// is taken while it may still be at work, however far the disk's clock is from this machine's.
 TEST_P(SharedFolder, ASaveSaysDoneOnlyWhenItsOwnWholeFileTookThePlace) {
   cTempFolder folder;
   cNoLocks noLocks;
-  WriteBytes("Save.dat", kOld);
-  static bool s_inside = false;
-  s_inside = false;
-  cScopedGlobal<platform::ReplaceFaultHook> paused(
-      &platform::SetReplaceFaultHook, [](const std::string&) {
-        if (s_inside) return true;
-        s_inside = true;
-        // Player 2, then a third write of the same bytes as player 1's, killed at its write.
-        EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", kB.data(), kB.size()));
-        const pid_t child = ::fork();
-        if (child == 0) {
-          platform::SetWriteFaultHook([](const std::string&) -> int { ::_exit(0); });
-          platform::ReplaceHostFile("Save.dat", kA.data(), kA.size());
-          ::_exit(1);
-        }
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not killed: " << status;
-        return true;
-      });
-  std::string failure;
-  EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", kA.data(), kA.size(), &failure)) << failure;
-  EXPECT_EQ(ReadBytes("Save.dat"), kA);
-  // What the killed write left: where files are named from the start, its empty file, never
-  // proven a save (named at each start); otherwise nothing.
-  const std::set<std::string> left = Leftovers();
-  EXPECT_EQ(left.size(), GetParam() ? 0u : 1u);
-  for (const std::string& name : left) EXPECT_TRUE(ReadBytes(name).empty()) << name;
+  static bool s_inside = false, s_behind = false;
+  for (const bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "the disk's times 37 hours behind" : "clocks agree");
+    s_behind = behind;
+    std::optional<cScopedGlobal<platform::DiskClockHook>> diskClock;
+    if (behind) diskClock.emplace(&platform::SetDiskClockHook, &ProbeBehind);
+    WriteBytes("Save.dat", kOld);
+    s_inside = false;
+    cScopedGlobal<platform::ReplaceFaultHook> paused(
+        &platform::SetReplaceFaultHook, [](const std::string&) {
+          if (s_inside) return true;
+          s_inside = true;
+          // Player 1's file, as the disk stamped it.
+          if (s_behind) AgeLeftovers(".");
+          // Player 2, then a third write of the same bytes as player 1's, killed at its write.
+          EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", kB.data(), kB.size()));
+          const int code = KilledInAChild([] {
+            platform::SetWriteFaultHook([](const std::string&) -> int { EndHere(); });
+            platform::ReplaceHostFile("Save.dat", kA.data(), kA.size());
+            return 1;
+          });
+          EXPECT_EQ(code, 0) << "not killed";
+          return true;
+        });
+    std::string failure;
+    EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", kA.data(), kA.size(), &failure)) << failure;
+    EXPECT_EQ(ReadBytes("Save.dat"), kA);
+    // What the killed write left: where files are named from the start, its empty file, never
+    // proven a save (named at each start); otherwise nothing.
+    const std::set<std::string> left = TemporaryEntries();
+    EXPECT_EQ(left.size(), GetParam() ? 0u : 1u);
+    for (const std::string& name : left) {
+      EXPECT_TRUE(ReadBytes(name).empty()) << name;
+      fs::remove(name);
+    }
+  }
 }
 
 // A save whose temporary file was taken away while it waited to take its place (a sweep found
@@ -112,7 +127,7 @@ TEST_P(SharedFolder, ASaveWhoseFileWasTakenAwayFailsAndTouchesNothingOfAnothers)
   EXPECT_FALSE(platform::ReplaceHostFile("Save.dat", kA.data(), kA.size(), &failure));
   EXPECT_NE(failure.find("taken away"), std::string::npos) << failure;
   EXPECT_EQ(ReadBytes("Save.dat"), kOld);
-  const std::set<std::string> left = Leftovers();
+  const std::set<std::string> left = TemporaryEntries();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(ReadBytes(*left.begin()), kB);
 }
@@ -125,23 +140,23 @@ TEST_P(SharedFolder, ASaveKilledAtAnyStepLeavesTheFileWholeAndItsLeftoversGoOnce
   cTempFolder folder;
   cNoLocks noLocks;
   int stopAt = 1;
-  for (;; ++stopAt) {
+  for (; stopAt <= kMostSteps && !HasFailure(); ++stopAt) {
     WriteBytes("Save.dat", kOld);
     // An old leftover of a killed save, for the save's own sweep to remove.
     LeaveAKilledWrite("Save.dat", kB);
     AgeLeftovers(".");
-    const std::set<std::string> old = Leftovers();
+    const std::set<std::string> old = TemporaryEntries();
     const bool killed = KilledAtStep(
         stopAt, true, [] { return platform::ReplaceHostFile("Save.dat", kA.data(), kA.size()); });
     const std::vector<std::uint8_t> now = ReadBytes("Save.dat");
     EXPECT_TRUE(now == kOld || now == kA) << stopAt;
     if (!killed) {
       EXPECT_EQ(now, kA);
-      EXPECT_TRUE(Leftovers().empty()) << stopAt;
+      EXPECT_TRUE(TemporaryEntries().empty()) << stopAt;
       break;
     }
     // The next start and the next save take nothing young.
-    const std::set<std::string> young = Without(Leftovers(), old);
+    const std::set<std::string> young = Without(TemporaryEntries(), old);
     platform::RemoveWriteLeftovers("", &IsSave);
     EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", kB.data(), kB.size())) << stopAt;
     EXPECT_EQ(ReadBytes("Save.dat"), kB);
@@ -149,100 +164,143 @@ TEST_P(SharedFolder, ASaveKilledAtAnyStepLeavesTheFileWholeAndItsLeftoversGoOnce
     // Old enough, every leftover proven a save goes.
     AgeLeftovers(".");
     const std::vector<platform::sKeptLeftover> kept = platform::RemoveWriteLeftovers("", &IsSave);
-    for (const std::string& name : Leftovers()) {
+    for (const std::string& name : TemporaryEntries()) {
       EXPECT_TRUE(ReadBytes(name).empty()) << stopAt << " " << name;  // cut off
       EXPECT_EQ(kept.size(), 1u);
       fs::remove(name);
     }
   }
-  EXPECT_GE(stopAt, 6);  // lock, write, rename, the sweep's lock and removal
+  if (!HasFailure()) {
+    EXPECT_GE(stopAt, 6);  // lock, write, rename, the sweep's lock and removal
+  }
+  EXPECT_LE(stopAt, kMostSteps) << "the save was killed at every step";
 }
 
-// Without locks, a copy killed at any one of its steps (its folder's lock, its mark, each file,
-// the removal of its folder, its sweep) leaves no destination or a whole one. Its folder stays
-// while young: the next copy is made beside it. Once old enough it goes, whatever the step, a
-// mark made and not yet written included; nothing is named as not proven.
-TEST(SharedCopy, ACopyKilledAtAnyStepLeavesNoHalfDataAndItsFolderGoesOnceOld) {
+// Saves killed before their bytes were whole leave files whose check never holds, kept at any
+// age; however many of one content, that content is saved again: no write's name is another's.
+TEST_P(SharedFolder, SavesKilledBeforeTheirBytesNeverUseUpTheNamesOfTheirContent) {
+  cTempFolder folder;
+  WriteBytes("Save.dat", kOld);
+  const std::string_view bytes = "a save";
+  for (int killed = 0; killed < 17; ++killed) LeaveACutOffWrite("Save.dat", bytes);
+  ASSERT_EQ(TemporaryEntries().size(), 17u);
+  std::string failure;
+  EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", bytes.data(), bytes.size(), &failure))
+      << failure;
+  EXPECT_EQ(ReadText("Save.dat"), bytes);
+  EXPECT_EQ(TemporaryEntries().size(), 17u);  // none proven a save: all kept
+}
+
+// A call interrupted by a signal (EINTR) is made again: a save and a copy go on, whole.
+TEST_P(SharedFolder, AnInterruptedCallNeverFailsASaveOrACopy) {
+  cTempFolder folder;
+  static std::set<std::string> s_interrupted;
+  s_interrupted.clear();
+  // The first call of each file's write is interrupted.
+  cScopedGlobal<platform::WriteFaultHook> interrupt(
+      &platform::SetWriteFaultHook,
+      [](const std::string& file) { return s_interrupted.insert(file).second ? EINTR : 0; });
+  WriteBytes("Save.dat", kOld);
+  std::string failure;
+  EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", kA.data(), kA.size(), &failure)) << failure;
+  EXPECT_EQ(ReadBytes("Save.dat"), kA);
+  fs::create_directories("default/sub");
+  WriteBytes("default/a.dat", {1});
+  WriteBytes("default/sub/b.dat", {});
+  EXPECT_TRUE(platform::CopyHostFolder("default", "data", &failure)) << failure;
+  EXPECT_EQ(ReadBytes("data/a.dat"), std::vector<std::uint8_t>{1});
+  EXPECT_TRUE(fs::exists("data/sub/b.dat"));
+  EXPECT_GE(s_interrupted.size(), 4u);  // the save, the mark and both files
+  EXPECT_TRUE(TemporaryEntries().empty());
+}
+
+namespace {
+
+// The disk's clock as a test sets it: the time its probe is given.
+long long g_diskNow = 0;
+bool ProbeAtDiskNow(int probe) {
+  struct timespec times[2] = {{static_cast<time_t>(g_diskNow), 0},
+                              {static_cast<time_t>(g_diskNow), 0}};
+  return ::futimens(probe, times) == 0;
+}
+bool NoProbe(int) { return false; }
+
+// Dates path at the disk's now and seconds (before it when negative).
+void DateOnDisk(const fs::path& path, long long seconds) {
+  struct timespec times[2] = {{static_cast<time_t>(g_diskNow + seconds), 0},
+                              {static_cast<time_t>(g_diskNow + seconds), 0}};
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+}  // namespace
+
+// Without locks a leftover is old only on the disk's own clock (here 2001, or 1970 after a reset,
+// whatever this machine's says): unchanged for 35 hours it is kept, for 37 it goes; dated ahead
+// of the disk's now it is kept and named as such; where the disk's clock cannot be read, nothing
+// is old. A copy's folder is as young as the newest change anywhere in its tree.
+TEST_P(SharedFolder, ALeftoverIsOldOnlyOnTheDisksOwnClock) {
   cTempFolder folder;
   cNoLocks noLocks;
-  fs::create_directories("default/sub");
-  WriteBytes("default/a.dat", {1});
-  WriteBytes("default/sub/b.dat", {2, 2});
-  WriteBytes("default/sub/c.dat", {3, 3, 3});
-  const auto whole = [] {
-    return ReadBytes("data/a.dat") == std::vector<std::uint8_t>{1} &&
-           ReadBytes("data/sub/b.dat") == std::vector<std::uint8_t>{2, 2} &&
-           ReadBytes("data/sub/c.dat") == std::vector<std::uint8_t>{3, 3, 3};
+  constexpr long long kHour = 3600;
+  struct sCase {
+    const char* what;
+    long long diskNow;
+    long long dated;  // the leftover's time, from the disk's now
+    bool removed, ahead;
+    bool probe = true;
   };
-  int stopAt = 1;
-  bool markUnwritten = false;
-  for (;; ++stopAt) {
-    // An old leftover of a killed copy, for the copy's own sweep to remove.
+  const long long y2001 = 978307200;
+  const sCase cases[] = {
+      {"35 hours old", y2001, -35 * kHour, false, false},
+      {"37 hours old", y2001, -37 * kHour, true, false},
+      {"5 years ahead", y2001, 5 * 365 * 24 * kHour, false, true},
+      {"made now on a disk whose clock was reset to 1970", 1000, y2001 - 1000, false, true},
+      {"37 hours old where no probe can be made", y2001, -37 * kHour, false, false, false},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_diskNow = c.diskNow;
+    cScopedGlobal<platform::DiskClockHook> clock(&platform::SetDiskClockHook,
+                                               c.probe ? &ProbeAtDiskNow : &NoProbe);
+    LeaveAKilledWrite("Save.dat", kB);
+    fs::create_directories("default/sub/deeper");
+    WriteBytes("default/a.dat", {1});
+    WriteBytes("default/sub/deeper/b.dat", {2});
     LeaveAKilledCopy("default", "data");
-    AgeLeftovers(".");
-    const std::set<std::string> old = Leftovers();
-    const bool killed =
-        KilledAtStep(stopAt, true, [] { return platform::CopyHostFolder("default", "data"); });
-    EXPECT_TRUE(!fs::exists("data") || whole()) << stopAt;
-    if (!killed) {
-      EXPECT_TRUE(whole());
-      EXPECT_TRUE(Leftovers().empty()) << stopAt;
-      break;
+    for (const std::string& name : TemporaryEntries()) {
+      if (fs::is_directory(name))
+        for (const auto& inside : fs::recursive_directory_iterator(name))
+          DateOnDisk(inside.path(), c.dated);
+      DateOnDisk(name, c.dated);
     }
-    for (const std::string& name : Leftovers())
-      markUnwritten |= fs::exists(name + "/copy.mark") && fs::file_size(name + "/copy.mark") == 0;
-    // The next start copies beside what is young.
-    const std::set<std::string> young = Without(Leftovers(), old);
-    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty()) << stopAt;
-    if (!fs::exists("data")) {
-      EXPECT_TRUE(platform::CopyHostFolder("default", "data")) << stopAt;
-    }
-    EXPECT_TRUE(whole()) << stopAt;
-    for (const std::string& name : young) EXPECT_TRUE(fs::exists(name)) << stopAt << " " << name;
-    AgeLeftovers(".");
-    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty()) << stopAt;
-    EXPECT_TRUE(Leftovers().empty()) << stopAt;
-    fs::remove_all("data");
+    const std::vector<platform::sKeptLeftover> files = platform::RemoveWriteLeftovers("", &IsSave);
+    const std::vector<platform::sKeptLeftover> copies = platform::RemoveCopyLeftovers("data");
+    EXPECT_EQ(TemporaryEntries().empty(), c.removed);
+    EXPECT_EQ(files.size() + copies.size(), c.ahead ? 2u : 0u);
+    for (const auto& kept : files)
+      EXPECT_TRUE(kept.ahead && kept.kind == platform::eEntryKind::File);
+    for (const auto& kept : copies)
+      EXPECT_TRUE(kept.ahead && kept.kind == platform::eEntryKind::Folder);
+    for (const std::string& name : TemporaryEntries()) fs::remove_all(name);
   }
-  EXPECT_TRUE(markUnwritten);
-  EXPECT_GE(stopAt, 10);
+  // A copy at work deep in one folder of its tree, its top unchanged for 37 hours, is kept.
+  g_diskNow = y2001;
+  cScopedGlobal<platform::DiskClockHook> clock(&platform::SetDiskClockHook, &ProbeAtDiskNow);
+  LeaveAKilledCopy("default", "data");
+  const std::set<std::string> copies = TemporaryEntries();
+  ASSERT_EQ(copies.size(), 1u);
+  for (const auto& inside : fs::recursive_directory_iterator(*copies.begin()))
+    DateOnDisk(inside.path(), -37 * kHour);
+  DateOnDisk(*copies.begin(), -37 * kHour);
+  fs::create_directories(*copies.begin() + "/copy/sub/deeper");
+  WriteBytes(*copies.begin() + "/copy/sub/deeper/b.dat", {2});
+  DateOnDisk(*copies.begin() + "/copy/sub", -37 * kHour);
+  DateOnDisk(*copies.begin() + "/copy/sub/deeper", -37 * kHour);
+  DateOnDisk(*copies.begin() + "/copy/sub/deeper/b.dat", -60);
+  EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
+  EXPECT_EQ(TemporaryEntries(), copies);
+  DateOnDisk(*copies.begin() + "/copy/sub/deeper/b.dat", -37 * kHour);
+  EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
+  EXPECT_TRUE(TemporaryEntries().empty());
 }
 
-// A copy whose folder lost files while it was made (another's sweep took them, a file was cut
-// short) never takes the destination's place: it fails, names the file, and leaves nothing.
-TEST(SharedCopy, ACopyThatIsNotWholeNeverTakesThePlace) {
-  cTempFolder folder;
-  fs::create_directories("default/sub");
-  WriteBytes("default/a.dat", {1});
-  WriteBytes("default/sub/b.dat", {2, 2});
-  WriteBytes("default/sub/c.dat", {3, 3, 3});
-  static bool s_cut = false;
-  static std::string s_lost;
-  for (const bool cut : {false, true}) {
-    s_cut = cut;
-    s_lost.clear();
-    cScopedGlobal<platform::CopyFaultHook> meddler(
-        &platform::SetCopyFaultHook, [](const std::string&) {
-          // Once a file is copied, it is lost or cut short before the next one is.
-          if (!s_lost.empty()) return true;
-          for (const auto& entry : fs::recursive_directory_iterator("."))
-            if (entry.path().string().find("data.tmp.") != std::string::npos &&
-                entry.is_regular_file() && entry.path().filename() != "copy.mark") {
-              s_lost = entry.path().filename().string();
-              if (s_cut)
-                fs::resize_file(entry.path(), 0);
-              else
-                fs::remove(entry.path());
-              break;
-            }
-          return true;
-        });
-    std::string failure;
-    EXPECT_FALSE(platform::CopyHostFolder("default", "data", &failure)) << cut;
-    EXPECT_NE(failure.find("checking the copy"), std::string::npos) << failure;
-    ASSERT_FALSE(s_lost.empty());
-    EXPECT_NE(failure.find(s_lost), std::string::npos) << failure;
-    EXPECT_FALSE(fs::exists("data")) << cut;
-    EXPECT_TRUE(Leftovers().empty()) << cut;
-  }
-}

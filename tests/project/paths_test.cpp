@@ -293,3 +293,34 @@ TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
   EXPECT_TRUE(NoWriteLeftovers("."));
   EXPECT_TRUE(NoWriteLeftovers("user_data"));
 }
+
+// Without locks, what a killed save or copy left dated ahead of the disk's own clock (stamped by
+// a machine whose clock is ahead) cannot be told old: it stays, and the start names it as such.
+TEST(Paths, ALeftoverDatedAheadOfTheDisksClockIsNamedAsSuch) {
+  cTempFolder folder;
+  MakeDefault();
+  fs::create_directories("user_data");
+  LeaveAKilledWrite(g_PathTable[PATH_OPTION], {1, 2});
+  LeaveAKilledCopy("default\\", "data\\");
+  const long long fiveYears = 5LL * 365 * 24 * 60 * 60;
+  for (const std::string& where : {std::string("."), std::string("user_data")})
+    for (const auto& entry : fs::directory_iterator(where))
+      if (entry.path().filename().string().find(".tmp.") != std::string::npos) {
+        if (entry.is_directory())
+          for (const auto& inside : fs::recursive_directory_iterator(entry.path()))
+            Backdate(inside.path(), -fiveYears);
+        Backdate(entry.path(), -fiveYears);
+      }
+  ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+  {
+    cScopedGlobal noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
+    RemovePlayerFileLeftovers();
+  }
+  const std::vector<std::string> lines = ReadLines("Report_Game.txt");
+  ASSERT_EQ(lines.size(), 2u) << ReadText("Report_Game.txt");
+  for (const std::string& line : lines)
+    EXPECT_NE(line.find("dated later than its disk's own clock says it is now"), std::string::npos)
+        << line;
+  EXPECT_FALSE(NoWriteLeftovers("."));
+  EXPECT_FALSE(NoWriteLeftovers("user_data"));
+}

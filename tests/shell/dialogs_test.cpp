@@ -564,12 +564,12 @@ TEST_F(HostDialogs, TheSaveChooserAsksAboutTheFileTheGameWritesAndRefusesNamesIt
   EXPECT_EQ(g_SaveUser.questions[0].find(refusal), 0u) << g_SaveUser.questions[0];
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 
-  // A name whose file or temporary file (the name with ".tmp." and six letters) the folder's
+  // A name whose file or temporary file (the name with ".tmp." and ten letters) the folder's
   // file system cannot hold is refused as too long, the name kept; the longest it holds is
   // saved.
   const long nameMax = ::pathconf("user_data/rpl4", _PC_NAME_MAX);
   ASSERT_GT(nameMax, 40);
-  const std::string longest(static_cast<std::size_t>(nameMax) - 20, 'a');  // + ".rpl4_821"
+  const std::string longest(static_cast<std::size_t>(nameMax) - 24, 'a');  // + ".rpl4_821"
   const std::string tooLong = longest + "a";
   g_SaveUser = sSaveUser{{tooLong, longest}, 0, true, {}, 0, {}};
   std::string path = proposal;

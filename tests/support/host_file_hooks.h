@@ -2,14 +2,13 @@
 // Scoped settings of the file layer's test hooks, and a file operation killed at any one of
 // its steps.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
 #include <string>
 
 #include "platform/host_file.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/scoped_value.h"
 
 // For one scope every lock fails as on a file system without locks.
@@ -33,12 +32,9 @@ inline bool KilledAtStep(int stopAt, bool withoutLocks, const std::function<bool
   s_stopAt = stopAt;
   s_steps = 0;
   s_withoutLocks = withoutLocks;
-  const pid_t child = ::fork();
-  EXPECT_GE(child, 0);
-  if (child < 0) return false;
-  if (child == 0) {
+  const int code = KilledInAChild([&] {
     static const auto step = [] {
-      if (++s_steps == s_stopAt) ::_exit(0);
+      if (++s_steps == s_stopAt) EndHere();
     };
     platform::SetLockFaultHook([](const std::string&) {
       step();
@@ -60,10 +56,8 @@ inline bool KilledAtStep(int stopAt, bool withoutLocks, const std::function<bool
       step();
       return true;
     });
-    ::_exit(operation() == expect ? 1 : 2);
-  }
-  int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "the operation failed: " << status;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return operation() == expect ? 1 : 2;
+  });
+  EXPECT_TRUE(code == 0 || code == 1) << "the operation failed: " << code;
+  return code == 0;
 }

@@ -11,60 +11,59 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_file.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/killed_child.h"
 
 // The copy ends as it is about to copy its second file.
 inline void LeaveAKilledCopy(const char* fromProgramPath, const char* toProgramPath) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int code = KilledInAChild([&] {
     platform::SetCopyFaultHook([](const std::string&) {
       static int files = 0;
-      if (++files == 2) ::_exit(0);
+      if (++files == 2) EndHere();
       return true;
     });
     platform::CopyHostFolder(fromProgramPath, toProgramPath);
-    ::_exit(1);  // never killed: the folder holds fewer than two files
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy was not killed";
+    return 1;  // never killed: the folder holds fewer than two files
+  });
+  ASSERT_EQ(code, 0) << "the copy was not killed";
 }
 
 // The write ends once its temporary file is complete, before it takes the old file's place.
 inline void LeaveAKilledWrite(const std::string& programPath,
                               const std::vector<std::uint8_t>& bytes) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    platform::SetReplaceFaultHook([](const std::string&) -> bool { ::_exit(0); });
+  const int code = KilledInAChild([&] {
+    platform::SetReplaceFaultHook([](const std::string&) -> bool { EndHere(); });
     platform::ReplaceHostFile(programPath, bytes.data(), bytes.size());
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was not killed";
+    return 1;
+  });
+  ASSERT_EQ(code, 0) << "the write was not killed";
 }
 
 // The write ends just before its bytes go to its temporary file, on a file system that makes no
 // file without a name: the temporary file, named from the start, is left without them.
-inline void LeaveACutOffWrite(const std::string& programPath) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+inline void LeaveACutOffWrite(const std::string& programPath, std::string_view bytes = "a save") {
+  const int code = KilledInAChild([&] {
     platform::SetNamelessFileFaultHook([](const std::string&) { return EOPNOTSUPP; });
-    platform::SetWriteFaultHook([](const std::string&) -> int { ::_exit(0); });
-    const char bytes[] = "a save";
-    platform::ReplaceHostFile(programPath, bytes, sizeof(bytes));
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was not cut off";
+    platform::SetWriteFaultHook([](const std::string&) -> int { EndHere(); });
+    platform::ReplaceHostFile(programPath, bytes.data(), bytes.size());
+    return 1;
+  });
+  ASSERT_EQ(code, 0) << "the write was not cut off";
+}
+
+// The names of the files and folders of a temporary naming in the current folder.
+inline std::set<std::string> TemporaryEntries() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().find(".tmp.") != std::string::npos)
+      names.insert(entry.path().filename().string());
+  return names;
 }
 
 // No file or folder of a temporary naming ("<name>.tmp.XXXXXX") is left in folder (a host path).
@@ -74,22 +73,26 @@ inline bool NoWriteLeftovers(const std::string& folder) {
   return true;
 }
 
-// Makes every file or folder of a temporary naming in folder (a host path), with what lies
-// directly in such a folder, look untouched for 37 hours: where no lock can tell, leftovers that
-// old are proven dead.
-inline void AgeLeftovers(const std::string& folder) {
-  const auto age = [](const std::filesystem::path& path) {
-    struct timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 37 * 60 * 60;
-    times[1] = times[0];
-    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-  };
+// Dates path (a host path; not followed when a link) seconds before now (after, when
+// negative) on this machine's clock, which is the disk's for a local folder.
+inline void Backdate(const std::filesystem::path& path, long long seconds) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Makes every file or folder of a temporary naming in folder (a host path), with everything in
+// such a folder, look untouched for 37 hours (or the hours given): where no lock can tell,
+// leftovers unchanged for 36 hours are proven dead.
+inline void AgeLeftovers(const std::string& folder, long long hours = 37) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().filename().string().find(".tmp.") == std::string::npos) continue;
     if (entry.is_directory() && !entry.is_symlink())
-      for (const auto& inside : std::filesystem::directory_iterator(entry.path())) age(inside.path());
-    age(entry.path());
+      for (const auto& inside : std::filesystem::recursive_directory_iterator(entry.path()))
+        Backdate(inside.path(), hours * 3600);
+    Backdate(entry.path(), hours * 3600);
   }
 }
 

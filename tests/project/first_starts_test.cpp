@@ -1,10 +1,10 @@
 // Two players starting the game at once for the first time in one game folder: both go on with
 // a whole data folder, whether or not the folder's file system has locks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,9 +14,9 @@
 #include "platform/host_file.h"
 #include "platform/message_box.h"
 #include "project/paths.h"
-#include "tests/support/child_wait.h"
 #include "tests/support/host_file_hooks.h"
 #include "tests/support/killed_copy.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -56,24 +56,43 @@ INSTANTIATE_TEST_SUITE_P(Locks, FirstStarts, ::testing::Bool(),
 
 }  // namespace
 
+// The disk's clock 37 hours behind this machine's, as the probe of a sweep reads it.
+bool ProbeBehind(int probe) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 37 * 60 * 60;
+  times[1] = times[0];
+  return ::futimens(probe, times) == 0;
+}
+
 // One start's copy is paused half-way while the other start sweeps, copies and goes on; then
 // the first copy ends. Neither start fails, and data is whole: the other's copy under way is
-// never taken, and a start that finds data made meanwhile goes on with it.
+// never taken, and a start that finds data made meanwhile goes on with it. The same where the
+// disk stamps its times 37 hours behind the second start's clock.
 TEST_P(FirstStarts, TwoFirstStartsAtOnceBothGoOnWithAWholeDataFolder) {
   cTempFolder folder;
   MakeDefault();
   cScopedGlobal<platform::MessageBoxHandler> yes(&platform::SetMessageBoxHandler, &Yes);
   std::optional<cNoLocks> noLocks;
   if (!GetParam()) noLocks.emplace();
-  cPausedCopy first([] { return CreateDefaultData() == 1 && WholeData(); });
-  ASSERT_TRUE(first.Halfway());
-  // The other start, all through, while the first copy waits.
-  EXPECT_EQ(CreateDefaultData(), 1);
-  EXPECT_TRUE(WholeData());
-  EXPECT_EQ(CopyFolders(), 1u);  // the paused copy's, untouched
-  EXPECT_TRUE(first.Finish());
-  EXPECT_TRUE(WholeData());
-  EXPECT_EQ(CopyFolders(), 0u);
+  for (const bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "the disk's times 37 hours behind" : "clocks agree");
+    cPausedCopy first([] { return CreateDefaultData() == 1 && WholeData(); });
+    ASSERT_TRUE(first.Halfway());
+    std::optional<cScopedGlobal<platform::DiskClockHook>> diskClock;
+    if (behind) {
+      AgeLeftovers(".");
+      diskClock.emplace(&platform::SetDiskClockHook, &ProbeBehind);
+    }
+    // The other start, all through, while the first copy waits.
+    EXPECT_EQ(CreateDefaultData(), 1);
+    EXPECT_TRUE(WholeData());
+    EXPECT_EQ(CopyFolders(), 1u);  // the paused copy's, untouched
+    EXPECT_TRUE(first.Finish());
+    EXPECT_TRUE(WholeData());
+    EXPECT_EQ(CopyFolders(), 0u);
+    fs::remove_all("data");
+  }
 }
 
 // A first start killed between making the copy's mark and writing it leaves a folder holding
@@ -84,19 +103,15 @@ TEST_P(FirstStarts, AFolderOfACopyKilledAtItsMarkIsRemovedByALaterStart) {
   MakeDefault();
   std::optional<cNoLocks> noLocks;
   if (!GetParam()) noLocks.emplace();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int code = KilledInAChild([] {
     platform::SetWriteFaultHook([](const std::string& file) -> int {
-      if (file.find("copy.mark") != std::string::npos) ::_exit(0);
+      if (file.find("copy.mark") != std::string::npos) EndHere();
       return 0;
     });
     platform::CopyHostFolder("default", "data");
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy was not killed";
+    return 1;
+  });
+  ASSERT_EQ(code, 0) << "the copy was not killed";
   ASSERT_EQ(CopyFolders(), 1u);
   ASSERT_TRUE(ReportOpen("Report_Game.txt"));
   CreateWorkFolders();

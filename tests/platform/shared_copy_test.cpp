@@ -1,0 +1,196 @@
+// Players on several machines starting in one game folder on a file system without locks: a
+// copy takes the destination's place only whole and from its own folder, and a sweep takes no
+// copy under way.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/host_file.h"
+#include "tests/support/host_file_hooks.h"
+#include "tests/support/killed_copy.h"
+#include "tests/support/scoped_value.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Without(std::set<std::string> names, const std::set<std::string>& gone) {
+  for (const std::string& name : gone) names.erase(name);
+  return names;
+}
+
+// More steps than any copy of the small folders here takes.
+constexpr int kMostSteps = 60;
+
+void MakeDefault() {
+  fs::create_directories("default/sub");
+  WriteBytes("default/a.dat", {1});
+  WriteBytes("default/sub/b.dat", {2, 2});
+  WriteBytes("default/sub/c.dat", {3, 3, 3});
+}
+
+bool WholeData() {
+  return ReadBytes("data/a.dat") == std::vector<std::uint8_t>{1} &&
+         ReadBytes("data/sub/b.dat") == std::vector<std::uint8_t>{2, 2} &&
+         ReadBytes("data/sub/c.dat") == std::vector<std::uint8_t>{3, 3, 3};
+}
+
+}  // namespace
+
+// Without locks, a copy killed at any one of its steps (its folder's lock, its mark, each file,
+// the removal of its folder, its sweep) leaves no destination or a whole one. Its folder stays
+// while young: the next copy is made beside it. Once old enough it goes, whatever the step, a
+// mark made and not yet written included; nothing is named as not proven.
+TEST(SharedCopy, ACopyKilledAtAnyStepLeavesNoHalfDataAndItsFolderGoesOnceOld) {
+  cTempFolder folder;
+  cNoLocks noLocks;
+  MakeDefault();
+  const auto whole = &WholeData;
+  int stopAt = 1;
+  bool markUnwritten = false;
+  for (; stopAt <= kMostSteps && !HasFailure(); ++stopAt) {
+    // An old leftover of a killed copy, for the copy's own sweep to remove.
+    LeaveAKilledCopy("default", "data");
+    AgeLeftovers(".");
+    const std::set<std::string> old = TemporaryEntries();
+    const bool killed =
+        KilledAtStep(stopAt, true, [] { return platform::CopyHostFolder("default", "data"); });
+    EXPECT_TRUE(!fs::exists("data") || whole()) << stopAt;
+    if (!killed) {
+      EXPECT_TRUE(whole());
+      EXPECT_TRUE(TemporaryEntries().empty()) << stopAt;
+      break;
+    }
+    for (const std::string& name : TemporaryEntries())
+      markUnwritten |= fs::exists(name + "/copy.mark") && fs::file_size(name + "/copy.mark") == 0;
+    // The next start copies beside what is young (not the old leftover the killed sweep took
+    // from its name, which keeps its age).
+    std::set<std::string> young;
+    for (const std::string& name : Without(TemporaryEntries(), old)) {
+      struct stat st;
+      if (::lstat(name.c_str(), &st) == 0 && st.st_mtime > std::time(nullptr) - 3600)
+        young.insert(name);
+    }
+    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty()) << stopAt;
+    if (!fs::exists("data")) {
+      EXPECT_TRUE(platform::CopyHostFolder("default", "data")) << stopAt;
+    }
+    EXPECT_TRUE(whole()) << stopAt;
+    for (const std::string& name : young) EXPECT_TRUE(fs::exists(name)) << stopAt << " " << name;
+    AgeLeftovers(".");
+    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty()) << stopAt;
+    EXPECT_TRUE(TemporaryEntries().empty()) << stopAt;
+    fs::remove_all("data");
+  }
+  EXPECT_LE(stopAt, kMostSteps) << "the copy was killed at every step";
+  if (!HasFailure()) {
+    EXPECT_TRUE(markUnwritten);
+    EXPECT_GE(stopAt, 10);
+  }
+}
+
+// A copy whose folder lost files while it was made (another's sweep took them, a file was cut
+// short) never takes the destination's place: it fails, names the file, and leaves nothing.
+TEST(SharedCopy, ACopyThatIsNotWholeNeverTakesThePlace) {
+  cTempFolder folder;
+  MakeDefault();
+  static bool s_cut = false;
+  static std::string s_lost;
+  for (const bool cut : {false, true}) {
+    s_cut = cut;
+    s_lost.clear();
+    cScopedGlobal<platform::CopyFaultHook> meddler(
+        &platform::SetCopyFaultHook, [](const std::string&) {
+          // Once a file is copied, it is lost or cut short before the next one is.
+          if (!s_lost.empty()) return true;
+          for (const auto& entry : fs::recursive_directory_iterator("."))
+            if (entry.path().string().find("data.tmp.") != std::string::npos &&
+                entry.is_regular_file() && entry.path().filename() != "copy.mark") {
+              s_lost = entry.path().filename().string();
+              if (s_cut)
+                fs::resize_file(entry.path(), 0);
+              else
+                fs::remove(entry.path());
+              break;
+            }
+          return true;
+        });
+    std::string failure;
+    EXPECT_FALSE(platform::CopyHostFolder("default", "data", &failure)) << cut;
+    EXPECT_NE(failure.find("checking the copy"), std::string::npos) << failure;
+    ASSERT_FALSE(s_lost.empty());
+    EXPECT_NE(failure.find(s_lost), std::string::npos) << failure;
+    EXPECT_FALSE(fs::exists("data")) << cut;
+    EXPECT_TRUE(TemporaryEntries().empty()) << cut;
+  }
+}
+
+// Without locks, a sweep that finds a copy's folder old (whatever any clock says) while the copy
+// is about to put its whole tree in place, and has begun removing that tree: the copy never puts
+// the half-removed tree in place. It fails, and nothing of a data folder is left.
+TEST(SharedCopy, ACopyIsNeverPutInPlaceWhileASweepRemovesItsTree) {
+  cTempFolder folder;
+  cNoLocks noLocks;
+  MakeDefault();
+  static int s_removed = 0;
+  s_removed = 0;
+  cScopedGlobal<platform::ReplaceFaultHook> meanwhile(
+      &platform::SetReplaceFaultHook, [](const std::string&) {
+        // Another player's sweep, which takes the folder for old, removes one file and is
+        // still at work (stopped here) when the copy goes on.
+        AgeLeftovers(".");
+        cScopedGlobal<platform::RemovalFaultHook> slow(
+            &platform::SetRemovalFaultHook, [](const std::string&) { return ++s_removed <= 1; });
+        platform::RemoveCopyLeftovers("data");
+        return true;
+      });
+  std::string failure;
+  EXPECT_FALSE(platform::CopyHostFolder("default", "data", &failure));
+  EXPECT_EQ(s_removed, 2) << "the sweep did not begin the removal";
+  EXPECT_FALSE(fs::exists("data")) << failure;
+  EXPECT_NE(failure.find("taken away"), std::string::npos) << failure;
+}
+
+// A copy whose folder was taken from its name meanwhile, and another folder with a whole tree put
+// under that name, fails: only the copy's own folder's tree takes the destination's place.
+TEST(SharedCopy, ACopyWhoseFolderWasTakenAwayNeverTakesThePlace) {
+  cTempFolder folder;
+  cNoLocks noLocks;
+  MakeDefault();
+  cScopedGlobal<platform::ReplaceFaultHook> swapped(
+      &platform::SetReplaceFaultHook, [](const std::string& tree) {
+        const fs::path own = fs::path(tree).parent_path();
+        fs::rename(own, "elsewhere");
+        fs::create_directories(own);
+        fs::copy("elsewhere", own, fs::copy_options::recursive);
+        WriteBytes((own / "copy/another.dat").string(), {9});
+        return true;
+      });
+  std::string failure;
+  EXPECT_FALSE(platform::CopyHostFolder("default", "data", &failure));
+  EXPECT_NE(failure.find("taken away"), std::string::npos) << failure;
+  EXPECT_FALSE(fs::exists("data"));
+}
+
+// A folder of a copy's naming holding the start of a copy's mark beside other files is not a
+// copy's: it is named and kept, whatever it holds.
+TEST(SharedCopy, AnUnfinishedMarkBesideOtherFilesIsNotACopys) {
+  cTempFolder folder;
+  fs::create_directories("data.tmp.AbC123");
+  const std::string start = "An unfinished";
+  WriteBytes("data.tmp.AbC123/copy.mark", std::vector<std::uint8_t>(start.begin(), start.end()));
+  WriteBytes("data.tmp.AbC123/photo.jpg", {1, 2});
+  const std::vector<platform::sKeptLeftover> kept = platform::RemoveCopyLeftovers("data");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].kind, platform::eEntryKind::Folder);
+  EXPECT_EQ(ReadBytes("data.tmp.AbC123/photo.jpg"), (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_TRUE(fs::exists("data.tmp.AbC123/copy.mark"));
+}
