@@ -369,6 +369,8 @@ void AtEachScale(F&& checks) {
       checks(platform::DialogScale());
     });
   }
+}
+
 // The height of a label in a group box, which lays its label out at the height its text takes.
 int LabelHeight() {
   platform::cHostDialog dialog("label", 300, 100);

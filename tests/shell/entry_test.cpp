@@ -78,7 +78,7 @@ TEST(Entry, TheWindowShowsTheScenesFramesAndACloseEndsEverythingInOrder) {
   // As a fresh process starts, also where the test ran before in this one: the scenes from the
   // title on, none inited.
   g_nInits = 0;
-  cValueGuard<cSceneManager> scenes(g_SceneManager, cSceneManager());
+  cScopedGlobal<cSceneManager> scenes(g_SceneManager, cSceneManager());
   ASSERT_TRUE(MakeSampleGame(folder.HostPath()));
   std::filesystem::create_directories("user_data");
   platform::SetInstanceLockFolder(folder.HostPath());
