@@ -18,6 +18,22 @@
 #include "project/system_data.h"
 #include "stages/plain_stage.h"
 
+// What a stage's set-up and play change of the program's globals, put back when a test ends.
+struct sStageGlobals {
+  cScopedGlobal<cStage> stage{g_Stage};
+  cScopedGlobal<cStage> copy{g_StageCopy};
+  cScopedGlobal<cSystemData> system{g_SystemData};
+  cScopedGlobal<cPlayData> play{g_PlayData};
+  cScopedGlobal<cPlayData> atStart{g_PlayDataAtStart};
+  cScopedGlobal<cPlayData> prevAtStart{g_PrevPlayDataAtStart};
+  cScopedGlobal<cReplayKeyLog> log{g_ReplayLog};
+  cScopedGlobal<cReplayKeyLog> prevLog{g_PrevReplayLog};
+  cScopedGlobal<cSceneManager> manager{g_SceneManager};
+  cScopedGlobal<cVector<cInputState>> inputs{g_Inputs};
+  cScopedGlobal<cVector<cMapCell>> cells{g_MapCells};
+  cScopedGlobal<cVector<sCellHit>> hits{g_MapCellHits};
+};
+
 class cStageFixture : public cPlayDevice {
  protected:
   void SetUp() override {
@@ -52,17 +68,6 @@ class cStageFixture : public cPlayDevice {
     SetMapCellBlock(*MapCellAtBlock(column, row), block);
   }
 
-  cScopedGlobal<cStage> stage{g_Stage};
-  cScopedGlobal<cStage> copy{g_StageCopy};
-  cScopedGlobal<cSystemData> system{g_SystemData};
-  cScopedGlobal<cPlayData> play{g_PlayData};
-  cScopedGlobal<cPlayData> atStart{g_PlayDataAtStart};
-  cScopedGlobal<cPlayData> prevAtStart{g_PrevPlayDataAtStart};
-  cScopedGlobal<cReplayKeyLog> log{g_ReplayLog};
-  cScopedGlobal<cReplayKeyLog> prevLog{g_PrevReplayLog};
-  cScopedGlobal<cSceneManager> manager{g_SceneManager};
-  cScopedGlobal<cVector<cInputState>> inputs{g_Inputs};
-  cScopedGlobal<cVector<cMapCell>> cells{g_MapCells};
-  cScopedGlobal<cVector<sCellHit>> hits{g_MapCellHits};
+  sStageGlobals globals;
   cPlayScene scene;
 };

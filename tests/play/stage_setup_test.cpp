@@ -22,6 +22,7 @@
 #include "project/play_data.h"
 #include "project/stage.h"
 #include "project/system_data.h"
+#include "stage_fixture.h"
 #include "stages/plain_stage.h"
 
 namespace {
@@ -117,18 +118,7 @@ class StageSetupTest : public cPlayDevice {
     if (chara) chara->m_bRemoveReq = 1;
   }
 
-  cScopedGlobal<cStage> stage{g_Stage};
-  cScopedGlobal<cStage> copy{g_StageCopy};
-  cScopedGlobal<cSystemData> system{g_SystemData};
-  cScopedGlobal<cPlayData> play{g_PlayData};
-  cScopedGlobal<cPlayData> atStart{g_PlayDataAtStart};
-  cScopedGlobal<cPlayData> prevAtStart{g_PrevPlayDataAtStart};
-  cScopedGlobal<cReplayKeyLog> log{g_ReplayLog};
-  cScopedGlobal<cReplayKeyLog> prevLog{g_PrevReplayLog};
-  cScopedGlobal<cSceneManager> manager{g_SceneManager};
-  cScopedGlobal<cVector<cInputState>> inputs{g_Inputs};
-  cScopedGlobal<cVector<cMapCell>> cells{g_MapCells};
-  cScopedGlobal<cVector<sCellHit>> hits{g_MapCellHits};
+  sStageGlobals globals;
   cScopedGlobal<CmdExecutor> vanish{CmdExecFunc[CMD_STATUS_OP2], Vanish};
   cPlayScene scene;
 };
