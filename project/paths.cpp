@@ -174,7 +174,8 @@ const char* KindWords(platform::eEntryKind kind) {
 
 void ReportWithoutLocks(const std::string& folder) {
   Report("%s : this folder's file system has no locks: saves go on without them, and what a "
-         "save or copy killed in it leaves is removed only once unchanged for 36 hours",
+         "save or copy killed in it leaves is removed only once unchanged for 36 hours on the "
+         "disk's own clock",
          folder.c_str());
 }
 

@@ -289,7 +289,8 @@ TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
             std::vector<std::string>{
                 ShownHostPath(fs::current_path().string()) +
                 "\\ : this folder's file system has no locks: saves go on without them, and what "
-                "a save or copy killed in it leaves is removed only once unchanged for 36 hours"});
+                "a save or copy killed in it leaves is removed only once unchanged for 36 hours on "
+                "the disk's own clock"});
   EXPECT_TRUE(NoWriteLeftovers("."));
   EXPECT_TRUE(NoWriteLeftovers("user_data"));
 }
