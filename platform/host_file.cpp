@@ -28,6 +28,7 @@ namespace {
 std::atomic<ReplaceFaultHook> g_replaceFault{nullptr};
 std::atomic<CopyFaultHook> g_copyFault{nullptr};
 std::atomic<WriteFaultHook> g_writeFault{nullptr};
+std::atomic<WriteSizeHook> g_writeSize{nullptr};
 std::atomic<RemovalFaultHook> g_removalFault{nullptr};
 std::atomic<NamelessFileFaultHook> g_namelessFault{nullptr};
 std::atomic<LockFaultHook> g_lockFault{nullptr};
@@ -278,6 +279,13 @@ int InjectedWriteFault(const std::string& hostFile) {
   return hook ? hook(hostFile) : 0;
 }
 
+// The most bytes a test has one call write of hostFile take: size when none is set.
+std::size_t InjectedWriteSize(const std::string& hostFile, std::size_t size) {
+  WriteSizeHook hook = g_writeSize.load();
+  const std::size_t most = hook ? hook(hostFile) : 0;
+  return most > 0 && most < size ? most : size;
+}
+
 // Writes all of data to fd (the file hostFile): a call interrupted (EINTR) or cut short is taken
 // up again where it stopped. 0, or the errno value of the failure.
 int WriteAll(int fd, const void* data, std::size_t size, const std::string& hostFile) {
@@ -285,7 +293,9 @@ int WriteAll(int fd, const void* data, std::size_t size, const std::string& host
   bool called = false;  // an empty file is written by one call too, of nothing
   while (!called || size > 0) {
     const int injected = InjectedWriteFault(hostFile);
-    const ssize_t n = injected != 0 ? -1 : size > 0 ? ::write(fd, p, size) : 0;
+    const ssize_t n = injected != 0 ? -1
+                      : size > 0    ? ::write(fd, p, InjectedWriteSize(hostFile, size))
+                                    : 0;
     const int error = injected != 0 ? injected : n < 0 ? errno : 0;
     if (error == EINTR) continue;
     if (error != 0) return error;
@@ -880,6 +890,7 @@ ReplaceFaultHook SetReplaceFaultHook(ReplaceFaultHook hook) {
   return g_replaceFault.exchange(hook);
 }
 WriteFaultHook SetWriteFaultHook(WriteFaultHook hook) { return g_writeFault.exchange(hook); }
+WriteSizeHook SetWriteSizeHook(WriteSizeHook hook) { return g_writeSize.exchange(hook); }
 NamelessFileFaultHook SetNamelessFileFaultHook(NamelessFileFaultHook hook) {
   return g_namelessFault.exchange(hook);
 }

@@ -50,6 +50,11 @@ ReplaceFaultHook SetReplaceFaultHook(ReplaceFaultHook hook);
 using WriteFaultHook = int (*)(const std::string& hostFile);
 WriteFaultHook SetWriteFaultHook(WriteFaultHook hook);
 
+// Test hook: the most bytes one call that writes bytes of hostFile takes (0: all it is given), as
+// a network file system that transfers less than asked would; the write goes on from there.
+using WriteSizeHook = std::size_t (*)(const std::string& hostFile);
+WriteSizeHook SetWriteSizeHook(WriteSizeHook hook);
+
 // Test hook: called before a replace makes its temporary file without a name in hostFolder (and
 // before a sweep without locks makes its probe of the disk's clock there); a
 // nonzero errno value makes that open fail with it, as on a system or file system that makes no

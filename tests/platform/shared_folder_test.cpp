@@ -214,6 +214,26 @@ TEST_P(SharedFolder, AnInterruptedCallNeverFailsASaveOrACopy) {
   EXPECT_TRUE(TemporaryEntries().empty());
 }
 
+// A call that writes less than it was given (as a network file system may) is taken up where it
+// stopped: a save and a copy are whole.
+TEST_P(SharedFolder, AShortWriteNeverCutsASaveOrACopy) {
+  cTempFolder folder;
+  cScopedGlobal<platform::WriteSizeHook> shortWrites(
+      &platform::SetWriteSizeHook, [](const std::string&) -> std::size_t { return 3; });
+  std::vector<std::uint8_t> bytes(1000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  WriteBytes("Save.dat", kOld);
+  std::string failure;
+  EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", bytes.data(), bytes.size(), &failure))
+      << failure;
+  EXPECT_EQ(ReadBytes("Save.dat"), bytes);
+  fs::create_directories("default/sub");
+  WriteBytes("default/sub/a.dat", bytes);
+  EXPECT_TRUE(platform::CopyHostFolder("default", "data", &failure)) << failure;
+  EXPECT_EQ(ReadBytes("data/sub/a.dat"), bytes);
+  EXPECT_TRUE(TemporaryEntries().empty());
+}
+
 namespace {
 
 // The disk's clock as a test sets it: the time its probe is given.
