@@ -49,11 +49,12 @@ thread_local bool s_bDepthShown = false;
 // One text buffer per level, kept from run to run.
 thread_local std::string s_Buffers[kMaxCodeNesting];
 
-// The index of a name in a table ended by "", or -1.
+// The index of a name in a table ended by "", or -1. The index runs in a pointer's width: an
+// int one, defined to wrap, would be widened again at every entry.
 int FindName(const char* const* table, std::string_view name) {
   if (name.empty()) return -1;
-  for (int i = 0; table[i][0] != '\0'; ++i)
-    if (table[i][0] == name[0] && name == table[i]) return i;
+  for (std::ptrdiff_t i = 0; table[i][0] != '\0'; ++i)
+    if (table[i][0] == name[0] && name == table[i]) return static_cast<int>(i);
   return -1;
 }
 

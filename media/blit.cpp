@@ -23,6 +23,8 @@
 #include "media/surface_create.h"
 #include "media/wide_vectors.h"
 
+// The loops over a row count their pixels in a pointer's width: an int count, defined to wrap,
+// would be widened again at every step.
 namespace {
 
 // Cuts a rectangle to a surface of the given size.
@@ -182,7 +184,7 @@ void PixelPathBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA*
 // Pixels other than the key copied. Vectors of 16 bytes where the machine has them.
 template <class T>
 void KeyedCopy(T* out, const T* in, int n, T key) {
-  int k = 0;
+  std::ptrdiff_t k = 0;
 #ifdef __SSE2__
   constexpr int step = 16 / sizeof(T);
   __m128i keys;
@@ -222,8 +224,12 @@ void KeyedCopy(T* out, const T* in, int n, T key) {
 __attribute__((target("avx2"))) void KeyedCopyWide(std::uint32_t* out, const std::uint32_t* in,
                                                    int n, std::uint32_t key) {
   const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
-  int k = 0;
-  for (; k + 8 <= n; k += 8) {
+  // The whole groups of eight counted unsigned, in a pointer's width, up to their end: a signed
+  // count, defined to wrap, would keep the loop from being counted in the address's own register.
+  const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+  const std::size_t whole = count & ~std::size_t{7};
+  std::size_t k = 0;
+  for (; k != whole; k += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
     const __m256i same = _mm256_cmpeq_epi32(s, keys);
     const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(same));
@@ -236,7 +242,7 @@ __attribute__((target("avx2"))) void KeyedCopyWide(std::uint32_t* out, const std
     _mm256_storeu_si256(o, _mm256_blendv_epi8(s, _mm256_loadu_si256(o), same));
   }
   _mm256_zeroupper();
-  if (k < n) KeyedCopy(out + k, in + k, n - k, key);
+  if (k < count) KeyedCopy(out + k, in + k, static_cast<int>(count - k), key);
 }
 #endif
 

@@ -165,7 +165,9 @@ template <class T, bool kKeyed>
 template <class T, bool kD3D, bool kKeyed>
 void SwapRows(const sEffectCodec given, const T* in, const T* old, vSums* col, int n) {
   const sEffectCodec codec = FixedCodec<T, kD3D>(given);
-  int i = 0;
+  // The column in a pointer's width: an int one, defined to wrap, would be widened again at
+  // every step.
+  std::ptrdiff_t i = 0;
 #ifdef __SSE2__
   if constexpr (sizeof(T) == 4) {
     // Four pixels at a time: their bytes widened into the lanes, the count lane 1 for the

@@ -13,6 +13,8 @@
 #include "media/surface_create.h"
 #include "media/wide_vectors.h"
 
+// The loops over a row count their pixels in a pointer's width: an int count, defined to wrap,
+// would be widened again at every step.
 namespace {
 
 inline std::uint32_t Widen5(std::uint32_t c) { return (c << 3) | (c >> 2); }
@@ -180,7 +182,7 @@ inline __m128i Blend4(__m128i s, __m128i d) {
 // without reading the target, whose rows are mostly not in the cache.
 inline void BlendStraight32(std::uint32_t* out, const std::uint32_t* in, int n,
                             std::uint32_t keep) {
-  int k = 0;
+  std::ptrdiff_t k = 0;
 #ifdef __SSE2__
   const __m128i opaque = _mm_set1_epi32(255), zero = _mm_setzero_si128();
   const __m128i keepMask = _mm_set1_epi32(static_cast<int>(keep));
@@ -270,15 +272,16 @@ __attribute__((target("avx2"))) void BlendStraight32Wide(std::uint32_t* out,
                                                          std::uint32_t keep) {
   const __m256i keepMask = _mm256_set1_epi32(static_cast<int>(keep));
   const __m256i fill = _mm256_set1_epi32(static_cast<int>(~keep));
-  // The count in a pointer's width: an int count that wraps would keep the loop from being
-  // counted in the address's own register.
-  const std::ptrdiff_t count = n;
-  std::ptrdiff_t k = 0;
-  for (; k + 8 <= count; k += 8)
+  // The whole groups of eight counted unsigned, in a pointer's width, up to their end: a signed
+  // count, defined to wrap, would keep the loop from being counted in the address's own register.
+  const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+  const std::size_t whole = count & ~std::size_t{7};
+  for (std::size_t k = 0; k != whole; k += 8)
     BlendStraight8(reinterpret_cast<__m256i*>(out + k),
                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k)), keepMask, fill);
   _mm256_zeroupper();
-  if (k < count) BlendStraight32(out + k, in + k, static_cast<int>(count - k), keep);
+  if (whole < count)
+    BlendStraight32(out + whole, in + whole, static_cast<int>(count - whole), keep);
 }
 
 // The factors of a modulation: blue, green, red, alpha in the 16-bit lanes of each pixel.
@@ -306,13 +309,13 @@ __attribute__((target("avx2"))) int ModulateRowWide(std::uint32_t* px, int n, st
                                                     std::uint32_t cg, std::uint32_t cr,
                                                     std::uint32_t ca) {
   const __m256i factor = ModulationFactor(cb, cg, cr, ca);
-  int k = 0;
+  std::ptrdiff_t k = 0;
   for (; k + 8 <= n; k += 8) {
     auto* p = reinterpret_cast<__m256i*>(px + k);
     _mm256_storeu_si256(p, Modulate8(_mm256_loadu_si256(p), factor));
   }
   _mm256_zeroupper();
-  return k;
+  return static_cast<int>(k);
 }
 
 // Texels modulated and blended straight into a 32-bit row in one pass, eight at a time, with
@@ -324,14 +327,14 @@ __attribute__((target("avx2"))) int ModulateBlend32Wide(std::uint32_t* out,
   const __m256i factor = ModulationFactor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, ca);
   const __m256i keepMask = _mm256_set1_epi32(static_cast<int>(keep));
   const __m256i fill = _mm256_set1_epi32(static_cast<int>(~keep));
-  int k = 0;
+  std::ptrdiff_t k = 0;
   for (; k + 8 <= n; k += 8)
     BlendStraight8(
         reinterpret_cast<__m256i*>(out + k),
         Modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k)), factor),
         keepMask, fill);
   _mm256_zeroupper();
-  return k;
+  return static_cast<int>(k);
 }
 #endif
 
@@ -394,7 +397,7 @@ void Decode16(const std::uint16_t* p, const int* columns, int first, int n, std:
     return;
   }
   p += first;
-  int k = 0;
+  std::ptrdiff_t k = 0;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   for (; k + 8 <= n; k += 8) {
@@ -422,7 +425,10 @@ void DecodeRow(const cPixelSurface& tex, int v, const int* columns, int first, i
       if (columns)
         for (int k = 0; k < n; ++k) out[k] = p32[columns[k]] | fill;
       else
-        for (int k = 0; k < n; ++k) out[k] = p32[first + k] | fill;
+        // From the row's first column on: a sum of column and step, defined to wrap, would be
+        // widened again at every step.
+        for (const std::uint32_t *from = p32 + first, *end = from + std::max(n, 0); from != end;)
+          *out++ = *from++ | fill;
       break;
     }
     case D3DFMT_R5G6B5:
@@ -443,7 +449,7 @@ void DecodeRow(const cPixelSurface& tex, int v, const int* columns, int first, i
 // Opaque texels of a 1-5-5-5 texture into a 16-bit target (5-6-5 or 1-5-5-5) as they are;
 // texels without the alpha bit leave the target. The same values as widening and cutting back.
 void Straight1555(std::uint16_t* out, const std::uint16_t* in, int n, bool to565) {
-  int k = 0;
+  std::ptrdiff_t k = 0;
 #ifdef __SSE2__
   const __m128i red = _mm_set1_epi16(0x7C00), green = _mm_set1_epi16(0x03E0),
                 greenTop = _mm_set1_epi16(0x0200), blue = _mm_set1_epi16(0x001F);
@@ -475,7 +481,7 @@ void Straight1555(std::uint16_t* out, const std::uint16_t* in, int n, bool to565
 template <D3DFORMAT kFormat, std::uint32_t (*Decode)(std::uint32_t),
           std::uint16_t (*Encode)(std::uint32_t)>
 void Blend16(std::uint16_t* out, const std::uint32_t* src, int n) {
-  int k = 0;
+  std::ptrdiff_t k = 0;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   for (; k + 8 <= n; k += 8) {
@@ -513,7 +519,7 @@ void Blend16(std::uint16_t* out, const std::uint32_t* src, int n) {
 // Texel channels times the colour's channels (alpha times ca), divided by 255 exactly.
 void ModulateRow(std::uint32_t* px, int n, std::uint32_t c, std::uint32_t ca) {
   const std::uint32_t cr = (c >> 16) & 0xFF, cg = (c >> 8) & 0xFF, cb = c & 0xFF;
-  int k = 0;
+  std::ptrdiff_t k = 0;
 #ifdef TW_RASTER_AVX2
   if (WideVectorsOn()) k = ModulateRowWide(px, n, cb, cg, cr, ca);
 #endif
@@ -605,7 +611,7 @@ namespace {
 // A 16-bit format's conversion over a row in place: four pixels at a time, then the tail.
 template <D3DFORMAT kFormat, std::uint32_t (*Scalar)(std::uint32_t), bool kWiden>
 void Convert16(std::uint32_t* px, int n) {
-  int k = 0;
+  std::ptrdiff_t k = 0;
 #ifdef __SSE2__
   for (; k + 4 <= n; k += 4) {
     auto* p = reinterpret_cast<__m128i*>(px + k);
@@ -680,7 +686,7 @@ std::uint32_t BlendOver(std::uint32_t src, std::uint32_t dst) {
 }
 
 void BlendOverRow(std::uint32_t* px, const std::uint32_t* under, int n) {
-  int k = 0;
+  std::ptrdiff_t k = 0;
 #ifdef __SSE2__
   // Blend4 gives the source for alpha 255 and the destination for alpha 0, as BlendOver does.
   for (; k + 4 <= n; k += 4) {
