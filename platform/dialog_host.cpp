@@ -353,7 +353,15 @@ void cHostDialog::FitEditToCharacters(int id, int chars) {
                      margin.left + margin.right + 2;
   int w = 0, h = 0;
   gtk_widget_get_size_request(entry, &w, &h);
-  if (needed > w) gtk_widget_set_size_request(entry, needed, h);
+  if (needed <= w) return;
+  gtk_widget_set_size_request(entry, needed, h);
+  // The dialog grows with the edit, keeping the margin its layout left beside it.
+  const GdkRectangle& laid = m_pImpl->placed[id];
+  int width = 0, height = 0;
+  gtk_widget_get_size_request(m_pImpl->fixed, &width, &height);
+  const int beside = std::max(0, width - (laid.x + laid.width));
+  if (laid.x + needed + beside > width)
+    gtk_widget_set_size_request(m_pImpl->fixed, laid.x + needed + beside, height);
 }
 
 void cHostDialog::AddButton(int id, const std::string& text, int x, int y, int w, int h) {

@@ -294,6 +294,20 @@ TEST_F(HostDialogs, TheNameBoxShowsTheWholeNameItHolds) {
   }
 }
 
+// An edit widened to hold its characters widens the box with it: the margin its layout leaves
+// beside the edit stays, whatever the font.
+TEST_F(HostDialogs, TheNameBoxKeepsTheMarginOfItsLayoutBesideItsWidenedEdit) {
+  int wx = 0, wy = 0, ww = 0, wh = 0, ex = 0, ey = 0, ew = 0, eh = 0;
+  cNameEntryDlg dialog;
+  RunScripted(dialog, [&](platform::cHostDialog& host) {
+    ASSERT_TRUE(host.WindowRect(wx, wy, ww, wh));
+    ASSERT_TRUE(host.ControlRect(cNameEntryDlg::IDC_NAME, ex, ey, ew, eh));
+    host.PressKey(0x0D);
+  });
+  EXPECT_GT(ew, DlgUnitsX(24));  // widened: the layout's width holds no three wide characters
+  EXPECT_EQ(wx + ww - (ex + ew), DlgUnitsX(110) - DlgUnitsX(75) - DlgUnitsX(24));
+}
+
 TEST_F(HostDialogs, TheStartDialogStoresTheChoiceInBootDatOnlyOnStart) {
   g_SystemData.m_strTitle = "\x83\x65\x83\x58\x83\x67";  // "テスト" in cp932
   g_BootData = cBootData();
