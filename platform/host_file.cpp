@@ -19,6 +19,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/host_path.h"
 
@@ -72,22 +73,23 @@ constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 
 // count letters or digits drawn at random: a name's own part.
 std::string OwnLetters(std::size_t count) {
-  static std::atomic<std::uint64_t> s_drawn{0};
-  std::string letters(count, '0');
-  unsigned char bytes[32] = {};
-  if (count > sizeof(bytes) ||
-      ::getrandom(bytes, count, GRND_NONBLOCK) != static_cast<ssize_t>(count)) {
-    // No random bytes to be had: the process, the time and a count stand in for them.
+  std::vector<unsigned char> bytes(count);
+  if (::getrandom(bytes.data(), count, GRND_NONBLOCK) != static_cast<ssize_t>(count)) {
+    // No random bytes to be had (early in a boot): the process, the time and a count stand in.
+    static std::atomic<std::uint64_t> s_drawn{0};
     struct timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     std::uint64_t x = (static_cast<std::uint64_t>(::getpid()) << 32) ^
                       static_cast<std::uint64_t>(now.tv_nsec) ^
                       (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
                       (++s_drawn * 0x9E3779B97F4A7C15ull);
-    for (std::size_t i = 0; i < count && i < sizeof(bytes); ++i, x = x * 6364136223846793005ull + 1)
-      bytes[i] = static_cast<unsigned char>(x >> 56);
+    for (unsigned char& b : bytes) {
+      x = x * 6364136223846793005ull + 1;
+      b = static_cast<unsigned char>(x >> 56);
+    }
   }
-  for (std::size_t i = 0; i < count; ++i) letters[i] = kLetters[bytes[i % sizeof(bytes)] % 62];
+  std::string letters;
+  for (const unsigned char b : bytes) letters += kLetters[b % 62];
   return letters;
 }
 

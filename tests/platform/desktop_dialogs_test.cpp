@@ -143,10 +143,7 @@ TEST(DesktopDialogs, WhileOneIsOpenTheUncoveredGameWindowShowsItsLastFrame) {
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
     ASSERT_TRUE(platform::StartDialogToolkit());
     // A small game window, so that the dialogs can be moved clear of it.
-    platform::sVideoMode mode;
-    mode.nWidth = 160;
-    mode.nHeight = 120;
-    mode.strTitle = "covered game";
+    const platform::sVideoMode mode{.nWidth = 160, .nHeight = 120, .strTitle = "covered game"};
     std::string error;
     ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
     // In the screen's bottom right corner; the dialogs are moved to the top left one.

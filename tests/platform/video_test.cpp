@@ -71,10 +71,7 @@ TEST(Video, RealWindowShowsTheSubmittedFrame) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   // The software renderer reads back exactly what it drew, and loads no GL driver.
   setenv("SDL_RENDER_DRIVER", "software", 1);
-  platform::sVideoMode mode;
-  mode.nWidth = 64;
-  mode.nHeight = 48;
-  mode.strTitle = "video test";
+  const platform::sVideoMode mode{.nWidth = 64, .nHeight = 48, .strTitle = "video test"};
   std::string error;
   ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
   EXPECT_TRUE(platform::VideoHasDisplay());
@@ -171,10 +168,7 @@ bool AwaitFocus(bool has) {
 void CoverTheWindowAndTakeItsFocus(bool windowManager) {
   sCoveringWindow cover;
   cover.Prepare();
-  platform::sVideoMode mode;
-  mode.nWidth = 64;
-  mode.nHeight = 48;
-  mode.strTitle = "covered window";
+  const platform::sVideoMode mode{.nWidth = 64, .nHeight = 48, .strTitle = "covered window"};
   std::string error;
   ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
   ASSERT_TRUE(AwaitFocus(true)) << "the window never had the focus";

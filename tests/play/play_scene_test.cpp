@@ -31,6 +31,7 @@
 #include "project/play_data.h"
 #include "project/stage.h"
 #include "project/system_data.h"
+#include "stage_fixture.h"
 #include "tests/play/call_log.h"
 #include "tests/support/temp_folder.h"
 
@@ -85,14 +86,10 @@ class PlayScene : public cPlayDevice {
     return frames;
   }
 
-  cScopedGlobal<cStage> stage{g_Stage};
-  cScopedGlobal<cSystemData> system{g_SystemData};
-  cScopedGlobal<cPlayData> play{g_PlayData};
+  sStageGlobals globals;
   cScopedGlobal<cOptionData> option{g_OptionData};
-  cScopedGlobal<cSceneManager> manager{g_SceneManager};
   cScopedGlobal<int> testPlay{g_bTestPlay};
   cScopedGlobal<int> editor{g_bEditorLaunch};
-  cScopedGlobal<cVector<cInputState>> inputs{g_Inputs};
   cPlayScene scene;
 };
 
