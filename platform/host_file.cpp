@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -34,6 +36,8 @@ std::atomic<RemovalFaultHook> g_removalFault{nullptr};
 std::atomic<NamelessFileFaultHook> g_namelessFault{nullptr};
 std::atomic<LockFaultHook> g_lockFault{nullptr};
 std::atomic<DiskClockHook> g_diskClock{nullptr};
+std::atomic<FileSystemTypeHook> g_fileSystemType{nullptr};
+std::atomic<AgeWalkHook> g_ageWalk{nullptr};
 
 // Temporary files and folders are named "<name>.tmp.XXXXXXYYYY": six letters or digits, then
 // four more. Whoever writes one holds a lock on it (flock) from before it has its name until it
@@ -121,6 +125,20 @@ std::string CheckLetters(std::uint64_t hash, std::uint64_t size, std::uint64_t v
   return letters;
 }
 
+// A temporary name of a write of host: the check of its bytes, and a part of its own, drawn
+// anew for each name tried.
+std::string TempName(const std::string& host, std::uint64_t hash, std::uint64_t size) {
+  return host + std::string(kTempMark) + CheckLetters(hash, size, 0) + OwnLetters(kOwnLength);
+}
+
+// Names tried for one temporary file before a write gives up: each is another's only by a draw
+// of about one in 15 million.
+constexpr int kNamesTried = 64;
+
+// Names tried for a copy's temporary folder, or for a copy's folder taken from its name, before
+// giving up: six letters drawn at random, each name another's only by a draw of one in 5 * 10^10.
+constexpr int kFolderNamesTried = 16;
+
 // A file or folder whose lock is taken: closing the descriptor gives the lock back.
 class cHeld {
  public:
@@ -171,17 +189,63 @@ std::string ShownFolder(const std::string& host) {
   return folder == "." ? current : current + Shown(folder) + "\\";
 }
 
+// Whether the file system holding what fd opened at path is a local one, whose locks hold off
+// every writer of it: one of a disk of this machine, or of its memory. Any other (NFS, SMB/CIFS,
+// FUSE, 9p, Ceph, one not known) may be shared with other machines that do not see them.
+bool OnLocalFileSystem(int fd, const std::string& path) {
+  std::int64_t type = 0;
+  if (FileSystemTypeHook hook = g_fileSystemType.load()) {
+    type = hook(path);
+  } else {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    type = static_cast<std::int64_t>(fs.f_type);
+  }
+  switch (static_cast<std::uint32_t>(type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // Btrfs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0xF2F52010:  // F2FS
+    case 0x3153464A:  // JFS
+    case 0x52654973:  // ReiserFS
+    case 0x2FC12FC1:  // ZFS
+    case 0xCA451A4E:  // bcachefs
+    case 0x3434:      // NILFS
+    case 0x794C7630:  // overlayfs (of local layers: a container's)
+    case 0x4D44:      // FAT
+    case 0x2011BAB0:  // exFAT
+    case 0x7366746E:  // NTFS (the kernel's own)
+    case 0xF15F:      // eCryptfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Takes the lock (operation, of flock) of what fd opened at path: 0, or the errno value of the
-// failure. On a file system without locks there is none to take: what fd opened is used
-// without one (0, and unlocked set when given), and the notice hears of that file system the
+// failure. On a file system without locks there is none to take (ENOLCK, EOPNOTSUPP, or EBADF for
+// what is open only for reading where a lock needs a file open for writing): what fd opened is
+// used without one. Without locks, or on a file system that is not local, a lock proves nothing to
+// another writer: unproven is set (when given), and the notice hears of that file system the
 // first time.
-int Lock(int fd, int operation, const std::string& path, bool* unlocked = nullptr) {
+int Lock(int fd, int operation, const std::string& path, bool* unproven = nullptr) {
   int error = 0;
-  if (LockFaultHook hook = g_lockFault.load()) error = hook(path);
-  while (error == 0 && ::flock(fd, operation) != 0)
+  bool given = false;
+  if (LockFaultHook hook = g_lockFault.load()) {
+    error = hook(path, fd);
+    given = error == kLockGivenHere;
+    if (given) error = 0;
+  }
+  while (!given && error == 0 && ::flock(fd, operation) != 0)
     if (errno != EINTR) error = errno;
-  if (error != ENOLCK && error != EOPNOTSUPP) return error;
-  if (unlocked) *unlocked = true;
+  const bool noLocks = error == ENOLCK || error == EOPNOTSUPP ||
+                       (error == EBADF && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY);
+  if (error != 0 && !noLocks) return error;
+  const bool local = OnLocalFileSystem(fd, path);
+  if (!noLocks && local) return 0;
+  if (unproven) *unproven = true;
   struct stat st;
   const dev_t device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
   NoLocksNotice notice = nullptr;
@@ -189,20 +253,25 @@ int Lock(int fd, int operation, const std::string& path, bool* unlocked = nullpt
     std::lock_guard<std::mutex> guard(g_noLocksLock);
     if (g_noLocksMet.insert(device).second) notice = g_noLocksNotice;
   }
-  if (notice) notice(ShownFolder(path));
+  if (notice)
+    notice(ShownFolder(path),
+           noLocks ? eLocksProveNothing::NoLocks : eLocksProveNothing::NotLocal);
   return 0;
 }
 
 // Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
-// be opened, or busy (set) when a writer holds it. unlocked is set when its file system has no
-// locks: then nothing tells whether a writer holds it.
-int OpenUnheld(const std::string& path, bool folder, bool& busy, bool& unlocked) {
+// be opened, or busy (set) when a writer holds it. unproven is set when its lock proves nothing
+// (no locks, or a file system that is not local): then nothing tells whether a writer holds it.
+// A file is opened for writing where it may be, as an exclusive lock needs on some file systems
+// (NFS); one that may only be read is opened for reading.
+int OpenUnheld(const std::string& path, bool folder, bool& busy, bool& unproven) {
   busy = false;
-  unlocked = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
-                                          (folder ? O_DIRECTORY : 0));
+  unproven = false;
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = folder ? -1 : ::open(path.c_str(), O_RDWR | kFlags);
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | kFlags | (folder ? O_DIRECTORY : 0));
   if (fd < 0) return -1;
-  const int error = Lock(fd, LOCK_EX | LOCK_NB, path, &unlocked);
+  const int error = Lock(fd, LOCK_EX | LOCK_NB, path, &unproven);
   if (error != 0) {
     busy = error == EWOULDBLOCK;
     ::close(fd);
@@ -315,9 +384,25 @@ int FlushAll(int fd) {
   return 0;
 }
 
-// Copies the bytes of the regular file from into the new file to, with from's permissions: each
-// call interrupted or cut short is taken up again. 0, or the errno value of the failure.
-int CopyFileBytes(const std::string& from, const std::string& to) {
+// The buffer a copy moves each file's bytes through, allocated once for the whole copy and never
+// cleared: every byte written from it was read into it first.
+constexpr std::size_t kCopyChunk = 65536;
+using CopyBuffer = std::unique_ptr<char[]>;
+
+// Flushes to disk all the file system holding what fd opened has not written yet, again when
+// interrupted: 0, or the errno value of the failure (a write of it that failed since it was
+// opened, too).
+int FlushFileSystem(int fd) {
+  while (::syncfs(fd) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
+}
+
+// Copies the bytes of the regular file from into the new file to, with from's permissions, through
+// chunk (kCopyChunk bytes): each call interrupted or cut short is taken up again. 0, or the errno
+// value of the failure (a close that fails too: where a network file system defers a write's
+// error, it shows there).
+int CopyFileBytes(const std::string& from, const std::string& to, char* chunk) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return errno;
   cHeld source(in);
@@ -325,26 +410,25 @@ int CopyFileBytes(const std::string& from, const std::string& to) {
   if (::fstat(in, &st) != 0) return errno;
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) return errno;
-  cHeld target(out);
-  std::vector<char> chunk(65536);
   int error = 0;
   for (bool first = true; error == 0; first = false) {
     ssize_t n;
-    do n = ::read(in, chunk.data(), chunk.size());
+    do n = ::read(in, chunk, kCopyChunk);
     while (n < 0 && errno == EINTR);
     if (n < 0)
       error = errno;
     else if (n > 0 || first)  // an empty file's write is one of nothing
-      error = WriteAll(out, chunk.data(), static_cast<std::size_t>(n), to);
+      error = WriteAll(out, chunk, static_cast<std::size_t>(n), to);
     if (n <= 0) break;
   }
   if (error == 0 && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
-  target.Close();
+  if (::close(out) != 0 && error == 0) error = errno;
   return error;
 }
 
-// Copies the entries of folder from into folder to; on failure why says what failed.
-bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to,
+// Copies the entries of folder from into folder to, through chunk; on failure why says what
+// failed.
+bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to, char* chunk,
               std::string& why) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -364,14 +448,14 @@ bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
         why = Failed("creating", target.string(), ec ? ec.message() : Reason(EEXIST));
         return false;
       }
-      if (!CopyTree(it->path(), target, why)) return false;
+      if (!CopyTree(it->path(), target, chunk, why)) return false;
     } else if (fs::is_regular_file(status)) {
       CopyFaultHook hook = g_copyFault.load();
       if (hook && !hook(it->path().string())) {
         why = Failed("copying", it->path().string(), "interrupted");
         return false;
       }
-      if (const int error = CopyFileBytes(it->path().string(), target.string())) {
+      if (const int error = CopyFileBytes(it->path().string(), target.string(), chunk)) {
         why = Failed("copying", it->path().string(), Reason(error));
         return false;
       }
@@ -538,54 +622,74 @@ constexpr long long kDeadLeftoverSeconds = 36LL * 60 * 60;
 // the disk's (or before the disk's clock was set back): it is named, never taken.
 constexpr long long kAheadSeconds = 60;
 
+// The name a probe of the disk's clock made with a name is made for ("clock-probe.tmp.XXXXXXYYYY",
+// empty): a sweep of any naming in its folder knows it, and removes one a killed sweep left once
+// it is old, as any empty leftover.
+constexpr const char* kClockProbeName = "clock-probe";
+
+// Whether a refusal to make a file without a name says that the system or file system makes
+// none (rather than that the folder takes no file).
+bool MakesNoNamelessFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
 // The disk's own clock, read once a sweep needs it: the time the file system gives a file made
-// in the folder just now (a probe, without a name where it can be, otherwise named and removed at
-// once), never this machine's clock, which may differ from the disk's by hours. False where no
-// probe can be made (a folder the user may not write): then no leftover is old.
+// in the folder just now (a probe, without a name where it can be, otherwise named and removed
+// once read), never this machine's clock, which may differ from the disk's by hours. False where
+// no probe can be made (a folder the user may not write): then no leftover is old.
 bool DiskNow(const std::filesystem::path& folder, long long& now) {
   const std::string where = folder.empty() ? std::string(".") : folder.string();
   NamelessFileFaultHook nameless = g_namelessFault.load();
-  int fd = nameless && nameless(where) != 0
-               ? -1
-               : ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    const std::string probe = where + "/clock-probe." + OwnLetters(10);
+  const int injected = nameless ? nameless(where) : 0;
+  int fd = injected != 0 ? -1 : ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const int error = injected != 0 ? injected : fd < 0 ? errno : 0;
+  std::string probe;
+  if (fd < 0 && MakesNoNamelessFiles(error)) {
+    probe = TempName(where + "/" + kClockProbeName, kFnvStart, 0);
     fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::unlink(probe.c_str());
   }
   if (fd < 0) return false;
   DiskClockHook hook = g_diskClock.load();
   struct stat st;
   const bool read = (!hook || hook(fd)) && ::fstat(fd, &st) == 0;
+  // Never another's file: only the probe's own name goes.
+  if (!probe.empty() && RemovalStep(probe) && StillNamed(fd, probe)) ::unlink(probe.c_str());
   ::close(fd);
   if (read) now = static_cast<long long>(st.st_mtim.tv_sec);
   return read;
 }
 
-// How old a leftover is on the disk's clock (diskNow): old once unchanged for
-// kDeadLeftoverSeconds. A copy's folder is as young as the newest change anywhere in it (a copy
-// under way may be deep in one folder of its tree); what cannot be read through (an entry gone
-// meanwhile: something is at work there) is young.
+// How old a change at time is on the disk's clock (diskNow): old once kDeadLeftoverSeconds ago.
 enum class eAge { Young, Old, Ahead };
+eAge AgeAt(long long time, long long diskNow) {
+  // Compared so that no time a file system gives can overflow.
+  long long since = 0;
+  if (__builtin_sub_overflow(diskNow, time, &since))
+    return time > diskNow ? eAge::Ahead : eAge::Young;
+  if (since < -kAheadSeconds) return eAge::Ahead;
+  return since >= kDeadLeftoverSeconds ? eAge::Old : eAge::Young;
+}
+
+// How old a leftover is on the disk's clock (diskNow). A copy's folder is young when anything
+// anywhere in it changed lately (a copy under way may be deep in one folder of its tree: the walk
+// ends at the first young entry); what cannot be read through (an entry gone meanwhile: something
+// is at work there) is young. Otherwise it is ahead when anything in it is dated ahead.
 eAge AgeOf(const std::string& path, bool folder, long long diskNow) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return eAge::Young;
-  long long newest = static_cast<long long>(st.st_mtim.tv_sec);
-  if (folder) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-      if (::lstat(it->path().c_str(), &st) != 0) return eAge::Young;
-      newest = std::max(newest, static_cast<long long>(st.st_mtim.tv_sec));
-    }
-    if (ec) return eAge::Young;
+  eAge age = AgeAt(static_cast<long long>(st.st_mtim.tv_sec), diskNow);
+  if (!folder || age == eAge::Young) return age;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  AgeWalkHook hook = g_ageWalk.load();
+  for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    if (hook) hook(it->path().string());
+    if (::lstat(it->path().c_str(), &st) != 0) return eAge::Young;
+    const eAge entry = AgeAt(static_cast<long long>(st.st_mtim.tv_sec), diskNow);
+    if (entry == eAge::Young) return eAge::Young;
+    if (entry == eAge::Ahead) age = eAge::Ahead;
   }
-  // Compared so that no time a file system gives can overflow.
-  long long since = 0;
-  if (__builtin_sub_overflow(diskNow, newest, &since))
-    return newest > diskNow ? eAge::Ahead : eAge::Young;
-  if (since < -kAheadSeconds) return eAge::Ahead;
-  return since >= kDeadLeftoverSeconds ? eAge::Old : eAge::Young;
+  return ec ? eAge::Young : age;
 }
 
 // Takes a copy's folder (proven the copy's own) from its name before its tree is removed: renamed
@@ -595,7 +699,7 @@ eAge AgeOf(const std::string& path, bool folder, long long diskNow) {
 std::string TakenAside(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   const std::string base = path.substr(0, path.size() - TemporaryLetters(name));
-  for (int attempt = 0; attempt < 16; ++attempt) {
+  for (int attempt = 0; attempt < kFolderNamesTried; ++attempt) {
     const std::string aside = base + OwnLetters(kCheckLength + kOwnLength);
     struct stat st;
     if (::lstat(aside.c_str(), &st) == 0) continue;
@@ -618,81 +722,91 @@ eEntryKind KindOf(const std::filesystem::file_status& status) {
 
 // Removes what killed writes left in folder: the temporary files (folders == false) or the
 // copies' temporary folders (true) made for a name that isOwn accepts (a host name, without
-// folder). Nothing of another naming, and nothing a writer still holds, is touched; of that
-// naming, a file without its check, a folder neither empty nor holding a copy's mark, and
-// anything of another kind are let be and added to kept (host paths, in the order of their
-// names).
+// folder), and the probes of the disk's clock killed sweeps left. Nothing of another naming, and
+// nothing a writer still holds, is touched; of that naming, a file without its check, a folder
+// neither empty nor holding a copy's mark, and anything of another kind are let be and added to
+// kept (host paths, in the order of their names). Where a lock proves nothing, only what has not
+// changed for kDeadLeftoverSeconds on the disk's clock is taken; an empty file (a write killed
+// before its bytes, or a probe) is taken only then anywhere.
 void SweepTemps(const std::filesystem::path& folder, bool folders,
                 const std::function<bool(const std::string&)>& isOwn,
                 std::vector<sKeptLeftover>* kept = nullptr) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  std::vector<std::string> names;
+  struct sFound {
+    std::string name;
+    bool folder, probe;
+  };
+  std::vector<sFound> found;
   const auto pathOf = [&folder](const std::string& name) {
     return (folder.empty() ? fs::path(name) : folder / name).string();
   };
+  const eEntryKind ownKind = folders ? eEntryKind::Folder : eEntryKind::File;
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!IsTemporaryName(name) || !isOwn(TemporaryBase(name))) continue;
+    if (!IsTemporaryName(name)) continue;
+    const std::string base = TemporaryBase(name);
+    const bool probe = base == kClockProbeName;
+    if (!probe && !isOwn(base)) continue;
     std::error_code statusError;
     const fs::file_status status = it->symlink_status(statusError);
     if (statusError) continue;
     const eEntryKind kind = KindOf(status);
-    if (kind == (folders ? eEntryKind::Folder : eEntryKind::File))
-      names.push_back(name);
-    else if (kept)
+    if (probe) {
+      if (kind == eEntryKind::File) found.push_back({name, false, true});
+    } else if (kind == ownKind) {
+      found.push_back({name, folders, false});
+    } else if (kept) {
       kept->push_back({pathOf(name), kind});
+    }
   }
   bool clockRead = false, haveClock = false;
   long long diskNow = 0;
-  for (const std::string& name : names) {
-    const std::string path = pathOf(name);
-    bool busy = false, unlocked = false;
-    cHeld held(OpenUnheld(path, folders, busy, unlocked));
+  for (const sFound& entry : found) {
+    const std::string path = pathOf(entry.name);
+    const eEntryKind kind = entry.folder ? eEntryKind::Folder : eEntryKind::File;
+    // What is named is a player's: never a probe of the disk's clock.
+    std::vector<sKeptLeftover>* const named = entry.probe ? nullptr : kept;
+    bool busy = false, unproven = false;
+    cHeld held(OpenUnheld(path, entry.folder, busy, unproven));
     if (busy) continue;  // still being written
-    // Without locks it may be too, until it is old enough on the disk's clock to be proven dead.
-    if (held.Fd() >= 0 && unlocked) {
+    // An empty file holds nothing to lose, nor anything that proves it a write's own.
+    struct stat st;
+    const bool empty =
+        held.Fd() >= 0 && !entry.folder && ::fstat(held.Fd(), &st) == 0 && st.st_size == 0;
+    // Where no lock tells, what is there may be a write under way too, until it is old enough on
+    // the disk's clock to be proven dead.
+    if (held.Fd() >= 0 && (unproven || empty)) {
       if (!clockRead) haveClock = DiskNow(folder, diskNow);
       clockRead = true;
-      const eAge age = haveClock ? AgeOf(path, folders, diskNow) : eAge::Young;
-      if (age == eAge::Ahead && kept)
-        kept->push_back({path, folders ? eEntryKind::Folder : eEntryKind::File, true});
+      const eAge age = haveClock ? AgeOf(path, entry.folder, diskNow) : eAge::Young;
+      if (age == eAge::Ahead && named) named->push_back({path, kind, true});
       if (age != eAge::Old) continue;
     }
     // Proven the game's own, it goes; a removal stopped part-way is taken up by the next sweep.
     bool own = false;
-    if (held.Fd() >= 0 && folders) {
+    if (held.Fd() >= 0 && entry.folder) {
       own = HoldsCopyMark(path);
-      // Where no lock keeps a copy under way from it, the folder is first taken from its name.
-      const std::string removed = own && unlocked ? TakenAside(path) : path;
+      // The folder is first taken from its name, so that no copy still at work in it (where a
+      // lock did not tell) can put its tree in place.
+      const std::string removed = own ? TakenAside(path) : path;
       if (own && !removed.empty())
         RemoveCopyFolder(removed);
       else if (!own)
         own = ::rmdir(path.c_str()) == 0;  // an empty folder: nothing in it to lose
-    } else if (held.Fd() >= 0 && HoldsCheckedBytes(held.Fd(), CheckLettersOf(name)) &&
-               StillNamed(held.Fd(), path)) {
+    } else if (held.Fd() >= 0 &&
+               (empty || HoldsCheckedBytes(held.Fd(), CheckLettersOf(entry.name)))) {
       own = true;
-      if (RemovalStep(path)) ::unlink(path.c_str());
+      // The last check before the file goes: its name still holds the file proven.
+      if (RemovalStep(path) && StillNamed(held.Fd(), path)) ::unlink(path.c_str());
     }
-    struct stat st;
-    if (!own && kept && ::lstat(path.c_str(), &st) == 0)
-      kept->push_back({path, folders ? eEntryKind::Folder : eEntryKind::File});
+    if (!own && named && ::lstat(path.c_str(), &st) == 0) named->push_back({path, kind});
   }
   if (kept)
     std::sort(kept->begin(), kept->end(),
               [](const sKeptLeftover& a, const sKeptLeftover& b) { return a.path < b.path; });
 }
-
-// A temporary name of a write of host: the check of its bytes, and a part of its own, drawn
-// anew for each name tried.
-std::string TempName(const std::string& host, std::uint64_t hash, std::uint64_t size) {
-  return host + std::string(kTempMark) + CheckLetters(hash, size, 0) + OwnLetters(kOwnLength);
-}
-
-// Names tried for one temporary file before a write gives up: each is another's only by a draw
-// of about one in 15 million.
-constexpr int kNamesTried = 64;
 
 // A file without a name is named through its entry in /proc, which a system may lack.
 bool CanNameNamelessFiles() {
@@ -716,7 +830,7 @@ int OpenTempFile(const std::string& host, std::uint64_t hash, std::uint64_t size
     if (fd >= 0 && error == 0) return fd;
     if (fd >= 0) ::close(fd);
     // Systems and file systems without nameless files answer one of these.
-    if (fd >= 0 || (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)) {
+    if (fd >= 0 || !MakesNoNamelessFiles(error)) {
       why = Failed("creating a temporary file for", host, Reason(error));
       return -1;
     }
@@ -898,6 +1012,10 @@ NamelessFileFaultHook SetNamelessFileFaultHook(NamelessFileFaultHook hook) {
 }
 LockFaultHook SetLockFaultHook(LockFaultHook hook) { return g_lockFault.exchange(hook); }
 DiskClockHook SetDiskClockHook(DiskClockHook hook) { return g_diskClock.exchange(hook); }
+FileSystemTypeHook SetFileSystemTypeHook(FileSystemTypeHook hook) {
+  return g_fileSystemType.exchange(hook);
+}
+AgeWalkHook SetAgeWalkHook(AgeWalkHook hook) { return g_ageWalk.exchange(hook); }
 NoLocksNotice SetNoLocksNotice(NoLocksNotice notice) {
   std::lock_guard<std::mutex> guard(g_noLocksLock);
   g_noLocksMet.clear();
@@ -955,8 +1073,9 @@ bool ListHostFolder(std::string_view programPath, std::vector<std::string>& name
 }
 
 bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgramPath,
-                    std::string* failure) {
+                    std::string* failure, bool* takenAway) {
   namespace fs = std::filesystem;
+  if (takenAway) *takenAway = false;
   if (fromProgramPath.empty() || toProgramPath.empty()) {
     SetFailure(failure, "no folder name was given");
     return false;
@@ -978,7 +1097,7 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   std::string temp;
   cHeld held;
   int error = 0;
-  for (int attempt = 0; attempt < 16 && held.Fd() < 0; ++attempt) {
+  for (int attempt = 0; attempt < kFolderNamesTried && held.Fd() < 0; ++attempt) {
     temp = to + ".tmp.XXXXXX";
     if (!::mkdtemp(temp.data())) {
       error = errno;
@@ -1008,10 +1127,15 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   if (WriteCopyMark(temp, why) && ::mkdir(tree.c_str(), 0755) != 0)
     why = Failed("creating", tree, Reason(errno));
   // What takes the destination's place is this copy's own folder, holding all it copied.
-  if (why.empty() && CopyTree(from, tree, why) && CopiedWhole(from, tree, why)) {
+  const CopyBuffer chunk(new char[kCopyChunk]);
+  if (why.empty() && CopyTree(from, tree, chunk.get(), why) && CopiedWhole(from, tree, why)) {
     const std::string step = "renaming " + Shown(tree) + " to";
     ReplaceFaultHook hook = g_replaceFault.load();
-    if (hook && !hook(tree))
+    // The whole tree on the disk before it takes the destination's place, so that a power cut
+    // never leaves a data folder of empty files: one flush of the file system it is on.
+    if (const int error = FlushFileSystem(held.Fd()))
+      why = Failed("flushing to disk", tree, Reason(error));
+    else if (hook && !hook(tree))
       why = Failed(step.c_str(), to, "interrupted");
     // By the folder's name, never through the descriptor: a sweep that takes the folder from
     // its name before removing its tree leaves this rename nothing to take.
@@ -1021,7 +1145,10 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
       why = Failed(step.c_str(), to, Reason(errno));
   }
   // Whatever this leaves (a removal stopped part-way) goes with the next sweep.
-  if (StillNamed(held.Fd(), temp)) RemoveCopyFolder(temp);
+  if (StillNamed(held.Fd(), temp))
+    RemoveCopyFolder(temp);
+  else if (takenAway && !why.empty())
+    *takenAway = true;
   held.Close();
   const bool ok = why.empty();
   // A copy killed half-way left its temporary folder: it goes once this one is done.

@@ -88,6 +88,9 @@ const char* const g_WorkFolders[kWorkFolderCount + 1] = {
     nullptr,
 };
 
+// Copies of default made by one start whose folders another's sweep took before it gives up.
+constexpr int kCopyAttempts = 3;
+
 int CreateDefaultData() {
   // An existing data folder is never touched, however incomplete it is.
   if (platform::HostFolderExists(g_PathTable[PATH_DATA])) return 1;
@@ -95,15 +98,21 @@ int CreateDefaultData() {
   if (MesBox("データが存在しません！デフォルトデータを作成しますか？\n",
              "デフォルトデータ作成の確認", MB_YESNO) == IDNO)
     return -1;
-  // What an earlier copy left when it was killed goes first: beside it, a disk with room for
-  // one copy would fail this one for good. A folder of that naming that is not the copy's own
-  // stays; the start's sweep names it in the report log.
-  platform::RemoveCopyLeftovers(g_PathTable[PATH_DATA]);
   std::string why;
-  if (platform::CopyHostFolder(g_PathTable[PATH_DEFAULT], g_PathTable[PATH_DATA], &why)) return 1;
-  // Another start of the game (another player in this folder) made it meanwhile, whole: this one
-  // goes on with it.
-  if (platform::HostFolderExists(g_PathTable[PATH_DATA])) return 1;
+  for (int attempt = 1;; ++attempt) {
+    // What an earlier copy left when it was killed goes first: beside it, a disk with room for
+    // one copy would fail this one for good. A folder of that naming that is not the copy's own
+    // stays; the start's sweep names it in the report log.
+    platform::RemoveCopyLeftovers(g_PathTable[PATH_DATA]);
+    bool taken = false;
+    if (platform::CopyHostFolder(g_PathTable[PATH_DEFAULT], g_PathTable[PATH_DATA], &why, &taken))
+      return 1;
+    // Another start of the game (another player in this folder) made it meanwhile, whole: this
+    // one goes on with it.
+    if (platform::HostFolderExists(g_PathTable[PATH_DATA])) return 1;
+    // Another's sweep took this copy's folder for a dead one's: the copy is made again.
+    if (!taken || attempt == kCopyAttempts) break;
+  }
   Report("%s : the copy of %s could not be made: %s", g_PathTable[PATH_DATA],
          g_PathTable[PATH_DEFAULT], why.c_str());
   return 0;
@@ -172,11 +181,18 @@ const char* KindWords(platform::eEntryKind kind) {
   return "a device";
 }
 
-void ReportWithoutLocks(const std::string& folder) {
-  Report("%s : this folder's file system has no locks: saves go on without them, and what a "
-         "save or copy killed in it leaves is removed only once unchanged for 36 hours on the "
-         "disk's own clock",
-         folder.c_str());
+void ReportWithoutLocks(const std::string& folder, platform::eLocksProveNothing why) {
+  if (why == platform::eLocksProveNothing::NoLocks)
+    Report("%s : this folder's file system has no locks: saves go on without them, and what a "
+           "save or copy killed in it leaves is removed only once unchanged for 36 hours on the "
+           "disk's own clock",
+           folder.c_str());
+  else
+    Report("%s : this folder's file system is not a local one (a network disk, or one the game "
+           "does not know): a lock taken there may not be seen from another machine, so what a "
+           "save or copy killed in it leaves is removed only once unchanged for 36 hours on the "
+           "disk's own clock",
+           folder.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/host_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,9 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "tests/support/child_wait.h"
 #include "tests/support/killed_copy.h"
@@ -296,6 +299,32 @@ TEST(CopyHostFolder, CopiesTheTreeAndLeavesNothingOnFailure) {
   }
   EXPECT_EQ(entries, 3);  // from, to, outside.dat
   EXPECT_FALSE(platform::CopyHostFolder("missing\\", "x\\"));
+}
+
+// Each file is copied whole, every byte of it however large, with its mode (other players on a
+// shared folder read what the game's own mode lets them).
+TEST(CopyHostFolder, CopiesEveryByteAndTheModeOfEachFile) {
+  cTempFolder folder;
+  namespace fs = std::filesystem;
+  const std::pair<std::size_t, mode_t> files[] = {
+      {0, 0644}, {1, 0600}, {65535, 0640}, {65536, 0755}, {65537, 0444}, {300001, 0664}};
+  fs::create_directories("from/sub");
+  for (const auto& [size, mode] : files) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 251);
+    const std::string name = "from/sub/" + std::to_string(size) + ".dat";
+    WriteBytes(name, bytes);
+    ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+  }
+  std::string failure;
+  ASSERT_TRUE(platform::CopyHostFolder("from", "to", &failure)) << failure;
+  for (const auto& [size, mode] : files) {
+    const std::string name = std::to_string(size) + ".dat";
+    EXPECT_EQ(ReadBytes("to/sub/" + name), ReadBytes("from/sub/" + name)) << name;
+    struct stat st;
+    ASSERT_EQ(::stat(("to/sub/" + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << name;
+  }
 }
 
 // Files of a write's temporary naming beside Save.dat in the current folder.
@@ -635,23 +664,56 @@ TEST(ReplaceHostFile, ARefusedNamelessFileFallsBackOnlyWhereTheSystemMakesNone) 
   }
 }
 
-// On a file system without locks (ENOLCK: NFS without its lock service; EOPNOTSUPP) every save
-// and the first start's copy go on without them, the leftovers of killed ones still go, nothing
-// of a temporary name is left, and the notice names that file system once. A lock that fails
-// for another reason fails the save or copy with that reason, and what was made for it goes.
-TEST_P(ReplaceHostFiles, WithoutLocksSavesAndCopiesGoOnAndLeaveNothing) {
+// File system types as statfs gives them.
+constexpr std::int64_t kExt4 = 0xEF53, kNfs = 0x6969, kFuse = 0x65735546;
+
+// An exclusive lock on NFS (with its lock service): refused (EBADF) for what is open only for
+// reading.
+int NfsLock(const std::string&, int fd) {
+  return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? EBADF : 0;
+}
+
+// Where locks prove nothing (a file system without locks: ENOLCK, EOPNOTSUPP; one that is not
+// local, whose locks another machine may not see, or that asks for a file open for writing) every
+// save and the first start's copy go on, the leftovers of killed ones still go once old, nothing
+// of a temporary name is left, and the notice names that file system once, with why. A lock that
+// fails for another reason fails the save or copy with that reason, and what was made for it goes.
+TEST_P(ReplaceHostFiles, WhereLocksProveNothingSavesAndCopiesGoOnAndLeaveNothing) {
   cTempFolder folder;
   namespace fs = std::filesystem;
   MakeSmallTree("default");
-  static std::vector<std::string> notices;
-  static int lockError = 0;
-  cScopedGlobal locks(&platform::SetLockFaultHook, [](const std::string&) { return lockError; });
-  for (const int error : {ENOLCK, EOPNOTSUPP}) {
+  static std::vector<std::pair<std::string, platform::eLocksProveNothing>> notices;
+  static platform::LockFaultHook s_lock = nullptr;
+  static std::int64_t s_type = 0;
+  cScopedGlobal locks(&platform::SetLockFaultHook,
+                      [](const std::string& path, int fd) { return s_lock ? s_lock(path, fd) : 0; });
+  cScopedGlobal type(&platform::SetFileSystemTypeHook,
+                     [](const std::string&) { return s_type; });
+  using enum platform::eLocksProveNothing;
+  struct sCase {
+    const char* what;
+    platform::LockFaultHook lock;
+    std::int64_t type;
+    platform::eLocksProveNothing why;
+  };
+  const sCase cases[] = {
+      {"no locks (ENOLCK)", [](const std::string&, int) { return ENOLCK; }, kExt4, NoLocks},
+      {"no locks (EOPNOTSUPP)", [](const std::string&, int) { return EOPNOTSUPP; }, kExt4,
+       NoLocks},
+      {"FUSE: every lock given, nothing held",
+       [](const std::string&, int) { return platform::kLockGivenHere; }, kFuse, NotLocal},
+      {"NFS", &NfsLock, kNfs, NotLocal},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.what);
     notices.clear();
     // Set anew for each file system's turn: setting it forgets which were met.
     cScopedGlobal notice(&platform::SetNoLocksNotice,
-                         [](const std::string& folder) { notices.push_back(folder); });
-    lockError = error;
+                         [](const std::string& folder, platform::eLocksProveNothing why) {
+                           notices.emplace_back(folder, why);
+                         });
+    s_lock = c.lock;
+    s_type = c.type;
     LeaveAKilledWrite("Save.dat", {7});
     LeaveAKilledCopy("default", "data");
     for (std::uint8_t round = 0; round < 3; ++round) {
@@ -664,17 +726,20 @@ TEST_P(ReplaceHostFiles, WithoutLocksSavesAndCopiesGoOnAndLeaveNothing) {
     EXPECT_TRUE(platform::CopyHostFolder("default", "data", &failure)) << failure;
     EXPECT_EQ(ReadBytes("data/sub/b.dat"), std::vector<std::uint8_t>{2});
     // What the killed ones left goes once it is old enough to be proven dead.
-    EXPECT_EQ(TempFilesLeft(), 2) << error;
+    EXPECT_EQ(TempFilesLeft(), 2);
     AgeLeftovers(".");
     EXPECT_TRUE(platform::RemoveWriteLeftovers("", [](const std::string& name) {
                   return name == "Save.dat";
                 }).empty());
     EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
-    EXPECT_TRUE(NoWriteLeftovers(".")) << error;
-    EXPECT_EQ(notices, std::vector<std::string>{platform::CurrentFolder() + "\\"}) << error;
+    EXPECT_TRUE(NoWriteLeftovers("."));
+    EXPECT_EQ(notices, (std::vector<std::pair<std::string, platform::eLocksProveNothing>>{
+                           {platform::CurrentFolder() + "\\", c.why}}));
     fs::remove_all("data");
   }
-  lockError = EIO;
+  s_type = kExt4;
+  static int lockError = EIO;
+  s_lock = [](const std::string&, int) { return lockError; };
   const std::uint8_t fresh = 9;
   std::string failure;
   EXPECT_FALSE(platform::ReplaceHostFile("Save.dat", &fresh, 1, &failure));

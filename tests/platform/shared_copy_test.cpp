@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/host_file.h"
@@ -193,4 +196,90 @@ TEST(SharedCopy, AnUnfinishedMarkBesideOtherFilesIsNotACopys) {
   EXPECT_EQ(kept[0].kind, platform::eEntryKind::Folder);
   EXPECT_EQ(ReadBytes("data.tmp.AbC123/photo.jpg"), (std::vector<std::uint8_t>{1, 2}));
   EXPECT_TRUE(fs::exists("data.tmp.AbC123/copy.mark"));
+}
+
+namespace {
+
+// File system types as statfs gives them.
+constexpr std::int64_t kExt4 = 0xEF53, kTmpfs = 0x01021994, kNfs = 0x6969, kSmb = 0xFE534D42,
+                       kFuse = 0x65735546, kUnknown = 0x12345678;
+std::int64_t g_type = 0;
+std::int64_t TypeOfTest(const std::string&) { return g_type; }
+
+}  // namespace
+
+// A killed save's or copy's leftover, free of any lock, is proven dead by that at once only on a
+// local file system; on any other (a network one, FUSE, one not known) a lock taken on another
+// machine may not be seen here, and it goes only once unchanged for 36 hours on the disk's clock.
+TEST(SharedCopy, ALockProvesALeftoverDeadOnlyOnALocalFileSystem) {
+  cTempFolder folder;
+  MakeDefault();
+  cScopedGlobal<platform::FileSystemTypeHook> type(&platform::SetFileSystemTypeHook, &TypeOfTest);
+  const std::pair<std::int64_t, bool> cases[] = {{kExt4, true},  {kTmpfs, true}, {kNfs, false},
+                                                 {kSmb, false},  {kFuse, false}, {kUnknown, false}};
+  for (const auto& [fileSystem, local] : cases) {
+    SCOPED_TRACE(fileSystem);
+    g_type = fileSystem;
+    LeaveAKilledWrite("Save.dat", {1, 2});
+    LeaveAKilledCopy("default", "data");
+    const auto save = [](const std::string& name) { return name == "Save.dat"; };
+    EXPECT_TRUE(platform::RemoveWriteLeftovers("", save).empty());
+    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
+    EXPECT_EQ(TemporaryEntries().size(), local ? 0u : 2u);
+    AgeLeftovers(".");
+    EXPECT_TRUE(platform::RemoveWriteLeftovers("", save).empty());
+    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
+    EXPECT_TRUE(TemporaryEntries().empty());
+  }
+}
+
+// Where locks prove nothing, a copy's folder in which an entry goes while its age is read
+// (another player's copy or sweep at work there) is young: it stays.
+TEST(SharedCopy, ACopysFolderWhoseEntryGoesWhileItsAgeIsReadStays) {
+  cTempFolder folder;
+  cNoLocks noLocks;
+  MakeDefault();
+  LeaveAKilledCopy("default", "data");
+  AgeLeftovers(".");
+  static int s_walked = 0;
+  s_walked = 0;
+  cScopedGlobal<platform::AgeWalkHook> meanwhile(&platform::SetAgeWalkHook,
+                                                 [](const std::string& path) {
+                                                   if (++s_walked == 1) fs::remove_all(path);
+                                                 });
+  EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
+  EXPECT_EQ(s_walked, 1);
+  EXPECT_EQ(TemporaryEntries().size(), 1u);
+}
+
+// A fresh temporary file or folder a sweep took in the moment between its making and its lock (it
+// was empty then) is made again under another name, as many times as a sweep takes it: the save
+// and the copy go on, whole.
+TEST(SharedCopy, AFreshNameASweepTookIsMadeAgain) {
+  cTempFolder folder;
+  MakeDefault();
+  cScopedGlobal<platform::NamelessFileFaultHook> named(
+      &platform::SetNamelessFileFaultHook, [](const std::string&) { return EOPNOTSUPP; });
+  static int s_taken = 0;
+  constexpr int kTimesTaken = 10;
+  cScopedGlobal<platform::LockFaultHook> sweep(
+      &platform::SetLockFaultHook, [](const std::string& path, int) {
+        std::error_code ec;
+        if (path.find(".tmp.") != std::string::npos && s_taken < kTimesTaken &&
+            fs::is_empty(path, ec) && fs::remove(path, ec))
+          ++s_taken;
+        return 0;
+      });
+  s_taken = 0;
+  const std::vector<std::uint8_t> bytes = {4, 5, 6};
+  std::string failure;
+  EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", bytes.data(), bytes.size(), &failure))
+      << failure;
+  EXPECT_EQ(ReadBytes("Save.dat"), bytes);
+  EXPECT_EQ(s_taken, kTimesTaken);
+  s_taken = 0;
+  EXPECT_TRUE(platform::CopyHostFolder("default", "data", &failure)) << failure;
+  EXPECT_TRUE(WholeData());
+  EXPECT_EQ(s_taken, kTimesTaken);
+  EXPECT_TRUE(TemporaryEntries().empty());
 }

@@ -2,10 +2,12 @@
 // that says done put its own whole file in place, and nothing a writer may still hold is taken.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -135,7 +137,7 @@ TEST_P(SharedFolder, ASaveWhoseFileWasTakenAwayFailsAndTouchesNothingOfAnothers)
 // Without locks, a save killed at any one of its steps (its lock, its write, its rename, the
 // removal of an old leftover after it) leaves the file whole, as it was or as saved. What it
 // left stays while it is young, whatever sweeps and saves come, and goes once it is old enough
-// to be proven dead; only a file cut off before it was written, never proven a save, stays.
+// to be proven dead, a file cut off before it was written (empty) too: nothing is named.
 TEST_P(SharedFolder, ASaveKilledAtAnyStepLeavesTheFileWholeAndItsLeftoversGoOnceOld) {
   cTempFolder folder;
   cNoLocks noLocks;
@@ -161,14 +163,10 @@ TEST_P(SharedFolder, ASaveKilledAtAnyStepLeavesTheFileWholeAndItsLeftoversGoOnce
     EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", kB.data(), kB.size())) << stopAt;
     EXPECT_EQ(ReadBytes("Save.dat"), kB);
     for (const std::string& name : young) EXPECT_TRUE(fs::exists(name)) << stopAt << " " << name;
-    // Old enough, every leftover proven a save goes.
+    // Old enough, every leftover goes.
     AgeLeftovers(".");
-    const std::vector<platform::sKeptLeftover> kept = platform::RemoveWriteLeftovers("", &IsSave);
-    for (const std::string& name : TemporaryEntries()) {
-      EXPECT_TRUE(ReadBytes(name).empty()) << stopAt << " " << name;  // cut off
-      EXPECT_EQ(kept.size(), 1u);
-      fs::remove(name);
-    }
+    EXPECT_TRUE(platform::RemoveWriteLeftovers("", &IsSave).empty()) << stopAt;
+    EXPECT_TRUE(TemporaryEntries().empty()) << stopAt;
   }
   if (!HasFailure()) {
     EXPECT_GE(stopAt, 6);  // lock, write, rename, the sweep's lock and removal
@@ -176,9 +174,10 @@ TEST_P(SharedFolder, ASaveKilledAtAnyStepLeavesTheFileWholeAndItsLeftoversGoOnce
   EXPECT_LE(stopAt, kMostSteps) << "the save was killed at every step";
 }
 
-// Saves killed before their bytes were whole leave files whose check never holds, kept at any
-// age; however many of one content, that content is saved again: no write's name is another's.
-TEST_P(SharedFolder, SavesKilledBeforeTheirBytesNeverUseUpTheNamesOfTheirContent) {
+// Saves killed before their bytes leave empty files, which nothing proves dead but their age:
+// however many of one content, that content is saved again (no write's name is another's); they
+// stay while young, unnamed, and go once unchanged for 36 hours on the disk's clock, locks or not.
+TEST_P(SharedFolder, SavesKilledBeforeTheirBytesNeverUseUpTheNamesOfTheirContentAndGoOnceOld) {
   cTempFolder folder;
   WriteBytes("Save.dat", kOld);
   const std::string_view bytes = "a save";
@@ -188,7 +187,31 @@ TEST_P(SharedFolder, SavesKilledBeforeTheirBytesNeverUseUpTheNamesOfTheirContent
   EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", bytes.data(), bytes.size(), &failure))
       << failure;
   EXPECT_EQ(ReadText("Save.dat"), bytes);
-  EXPECT_EQ(TemporaryEntries().size(), 17u);  // none proven a save: all kept
+  EXPECT_EQ(TemporaryEntries().size(), 17u);  // young: all kept
+  EXPECT_TRUE(platform::RemoveWriteLeftovers("", &IsSave).empty());
+  AgeLeftovers(".", 35);
+  EXPECT_TRUE(platform::RemoveWriteLeftovers("", &IsSave).empty());
+  EXPECT_EQ(TemporaryEntries().size(), 17u);
+  AgeLeftovers(".");
+  EXPECT_TRUE(platform::RemoveWriteLeftovers("", &IsSave).empty());
+  EXPECT_TRUE(TemporaryEntries().empty());
+}
+
+// The sweep's last check before a leftover proven a save goes: its name still holds the file it
+// proved. One whose name was given to another file meanwhile leaves that file as it is.
+TEST_P(SharedFolder, ALeftoverWhoseNameHoldsAnotherFileMeanwhileLeavesThatFile) {
+  cTempFolder folder;
+  LeaveAKilledWrite("Save.dat", kA);
+  const std::set<std::string> left = TemporaryEntries();
+  ASSERT_EQ(left.size(), 1u);
+  cScopedGlobal<platform::RemovalFaultHook> meanwhile(
+      &platform::SetRemovalFaultHook, [](const std::string& path) {
+        WriteBytes("another", kB);
+        fs::rename("another", path);
+        return true;
+      });
+  platform::RemoveWriteLeftovers("", &IsSave);
+  EXPECT_EQ(ReadBytes(*left.begin()), kB);
 }
 
 // A call interrupted by a signal (EINTR) is made again: a save and a copy go on, whole.
@@ -268,18 +291,27 @@ TEST_P(SharedFolder, ALeftoverIsOldOnlyOnTheDisksOwnClock) {
     long long dated;  // the leftover's time, from the disk's now
     bool removed, ahead;
     bool probe = true;
+    int nameless = 0;  // why no probe can be made without a name there
   };
   const long long y2001 = 978307200;
   const sCase cases[] = {
       {"35 hours old", y2001, -35 * kHour, false, false},
       {"37 hours old", y2001, -37 * kHour, true, false},
+      {"30 seconds ahead (the clocks' usual difference)", y2001, 30, false, false},
+      {"2 hours ahead", y2001, 2 * kHour, false, true},
       {"5 years ahead", y2001, 5 * 365 * 24 * kHour, false, true},
       {"made now on a disk whose clock was reset to 1970", 1000, y2001 - 1000, false, true},
-      {"37 hours old where no probe can be made", y2001, -37 * kHour, false, false, false},
+      {"37 hours old where the probe cannot be read", y2001, -37 * kHour, false, false, false},
+      {"37 hours old where no file can be made", y2001, -37 * kHour, false, false, true, EACCES},
+      {"37 hours old where the probe is named", y2001, -37 * kHour, true, false, true, EOPNOTSUPP},
   };
+  static int s_nameless = 0;
+  cScopedGlobal<platform::NamelessFileFaultHook> nameless(
+      &platform::SetNamelessFileFaultHook, [](const std::string&) { return s_nameless; });
   for (const sCase& c : cases) {
     SCOPED_TRACE(c.what);
     g_diskNow = c.diskNow;
+    s_nameless = 0;
     cScopedGlobal<platform::DiskClockHook> clock(&platform::SetDiskClockHook,
                                                c.probe ? &ProbeAtDiskNow : &NoProbe);
     LeaveAKilledWrite("Save.dat", kB);
@@ -293,6 +325,7 @@ TEST_P(SharedFolder, ALeftoverIsOldOnlyOnTheDisksOwnClock) {
           DateOnDisk(inside.path(), c.dated);
       DateOnDisk(name, c.dated);
     }
+    s_nameless = c.nameless;
     const std::vector<platform::sKeptLeftover> files = platform::RemoveWriteLeftovers("", &IsSave);
     const std::vector<platform::sKeptLeftover> copies = platform::RemoveCopyLeftovers("data");
     EXPECT_EQ(TemporaryEntries().empty(), c.removed);
@@ -301,7 +334,10 @@ TEST_P(SharedFolder, ALeftoverIsOldOnlyOnTheDisksOwnClock) {
       EXPECT_TRUE(kept.ahead && kept.kind == platform::eEntryKind::File);
     for (const auto& kept : copies)
       EXPECT_TRUE(kept.ahead && kept.kind == platform::eEntryKind::Folder);
-    for (const std::string& name : TemporaryEntries()) fs::remove_all(name);
+    for (const std::string& name : TemporaryEntries()) {
+      EXPECT_NE(name.rfind("clock-probe", 0), 0u) << "a probe was left";
+      fs::remove_all(name);
+    }
   }
   // A copy at work deep in one folder of its tree, its top unchanged for 37 hours, is kept.
   g_diskNow = y2001;
@@ -324,3 +360,70 @@ TEST_P(SharedFolder, ALeftoverIsOldOnlyOnTheDisksOwnClock) {
   EXPECT_TRUE(TemporaryEntries().empty());
 }
 
+
+// A sweep killed while its probe of the disk's clock has a name (where the file system makes no
+// file without one) leaves that probe: a later sweep of any naming in that folder takes it once
+// it is old on the disk's clock, naming nothing, with locks or without.
+TEST(SharedFolderProbe, AProbeAKilledSweepLeftGoesOnceOld) {
+  cTempFolder folder;
+  for (const bool locks : {true, false}) {
+    SCOPED_TRACE(locks ? "with locks" : "without locks");
+    std::optional<cNoLocks> noLocks;
+    if (!locks) noLocks.emplace();
+    LeaveAKilledWrite("Save.dat", kB);
+    LeaveACutOffWrite("Save.dat");  // an empty leftover: its age is read
+    const int code = KilledInAChild([] {
+      platform::SetNamelessFileFaultHook([](const std::string&) { return EOPNOTSUPP; });
+      platform::SetDiskClockHook([](int) -> bool { EndHere(); });
+      platform::RemoveWriteLeftovers("", &IsSave);
+      return 1;
+    });
+    ASSERT_EQ(code, 0) << "the sweep was not killed";
+    std::size_t probes = 0;
+    for (const std::string& name : TemporaryEntries()) probes += name.rfind("clock-probe.tmp.", 0) == 0;
+    EXPECT_EQ(probes, 1u);
+    const std::set<std::string> left = TemporaryEntries();
+    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
+    EXPECT_TRUE(platform::RemoveWriteLeftovers("", &IsSave).empty());
+    for (const std::string& name : left) {
+      if (name.rfind("clock-probe", 0) == 0) {
+        EXPECT_TRUE(fs::exists(name)) << name;
+      }
+    }
+    AgeLeftovers(".");
+    EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
+    for (const std::string& name : TemporaryEntries())
+      EXPECT_NE(name.rfind("clock-probe", 0), 0u) << name;
+    EXPECT_TRUE(platform::RemoveWriteLeftovers("", &IsSave).empty());
+    EXPECT_TRUE(TemporaryEntries().empty());
+  }
+}
+
+// On NFS an exclusive lock needs a file open for writing: the sweep opens a leftover so, and a
+// writer's lock (a save held up for longer than 36 hours) keeps its file whatever its age. One
+// no writer holds goes once old.
+TEST(SharedFolderNfs, ALeftoverAWriterHoldsStaysWhateverItsAge) {
+  cTempFolder folder;
+  cScopedGlobal<platform::FileSystemTypeHook> nfs(&platform::SetFileSystemTypeHook,
+                                                  [](const std::string&) -> std::int64_t {
+                                                    return 0x6969;
+                                                  });
+  cScopedGlobal<platform::LockFaultHook> locks(
+      &platform::SetLockFaultHook, [](const std::string&, int fd) {
+        return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? EBADF : 0;
+      });
+  LeaveAKilledWrite("Save.dat", kA);
+  const std::set<std::string> left = TemporaryEntries();
+  ASSERT_EQ(left.size(), 1u);
+  AgeLeftovers(".");
+  {
+    const int writer = ::open(left.begin()->c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    EXPECT_TRUE(platform::RemoveWriteLeftovers("", &IsSave).empty());
+    EXPECT_EQ(TemporaryEntries(), left);
+    ::close(writer);
+  }
+  EXPECT_TRUE(platform::RemoveWriteLeftovers("", &IsSave).empty());
+  EXPECT_TRUE(TemporaryEntries().empty());
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -123,4 +124,59 @@ TEST_P(FirstStarts, AFolderOfACopyKilledAtItsMarkIsRemovedByALaterStart) {
   }
   EXPECT_EQ(CopyFolders(), 0u);
   EXPECT_TRUE(ReadLines("Report_Game.txt").empty()) << ReadText("Report_Game.txt");
+}
+
+namespace {
+
+// File system types as statfs gives them.
+constexpr std::int64_t kExt4 = 0xEF53, kFuse = 0x65735546;
+std::int64_t g_type = 0;
+
+}  // namespace
+
+// Two machines' first starts in one game folder, where every folder lock is taken and holds
+// nothing (each machine sees its own locks only): the second start's sweep meets the first's copy
+// while it copies, or with its tree whole and about to be put in place, and its removal is still
+// at work (stopped after some steps, or through) when the first goes on. Never is a half data
+// folder put in place, and both starts go on with a whole one. On a file system that is not
+// local the young copy is let be; on a local one the lock decides, and the copy taken for dead is
+// taken from its name before its tree goes, and made again by the first start.
+TEST(FirstStarts, TwoMachinesFirstStartsNeverPutAHalfDataFolderInPlace) {
+  cTempFolder folder;
+  MakeDefault();
+  cScopedGlobal<platform::MessageBoxHandler> yes(&platform::SetMessageBoxHandler, &Yes);
+  cScopedGlobal<platform::LockFaultHook> locks(
+      &platform::SetLockFaultHook, [](const std::string&, int) { return platform::kLockGivenHere; });
+  cScopedGlobal<platform::FileSystemTypeHook> type(&platform::SetFileSystemTypeHook,
+                                                   [](const std::string&) { return g_type; });
+  static int s_steps = 0, s_stopAfter = 0;
+  for (const std::int64_t fileSystem : {kFuse, kExt4}) {
+    g_type = fileSystem;
+    for (const eCopyPause pause : {eCopyPause::AtSecondFile, eCopyPause::AtRename}) {
+      for (const int stopAfter : {1, 3, 1000}) {
+        SCOPED_TRACE(std::string(fileSystem == kExt4 ? "local" : "network") +
+                     (pause == eCopyPause::AtRename ? ", at the rename" : ", copying") +
+                     ", the sweep stopped after " + std::to_string(stopAfter));
+        cPausedCopy first([] { return CreateDefaultData() == 1 && WholeData(); }, pause);
+        ASSERT_TRUE(first.Halfway());
+        s_steps = 0;
+        s_stopAfter = stopAfter;
+        {
+          cScopedGlobal<platform::RemovalFaultHook> atWork(
+              &platform::SetRemovalFaultHook,
+              [](const std::string&) { return ++s_steps <= s_stopAfter; });
+          platform::RemoveCopyLeftovers("data");
+        }
+        EXPECT_TRUE(first.Finish());
+        EXPECT_TRUE(WholeData());
+        // The second start goes on.
+        EXPECT_EQ(CreateDefaultData(), 1);
+        EXPECT_TRUE(WholeData());
+        fs::remove_all("data");
+        for (const auto& entry : fs::directory_iterator("."))
+          if (entry.path().filename().string().rfind("data.tmp.", 0) == 0)
+            fs::remove_all(entry.path());
+      }
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -211,9 +212,9 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   fs::create_directories("default.tmp.Q1w2E3");
   fs::create_directories("data.tmp.abc123/sub");
   WriteBytes("data.tmp.abc123/sub/thesis.odt", {3});
-  // A save cut off before it was whole where no file is made without a name: not proven the
-  // player's own, it stays. Whatever of the naming is not a file (for the copy's: not a folder)
-  // stays too, named with what it is.
+  // A save cut off before its bytes where no file is made without a name: empty, it stays unnamed
+  // until it is old. Whatever of the naming is not a file (for the copy's: not a folder) stays,
+  // named with what it is.
   LeaveACutOffWrite("user_data\\story\\Story02.dat");
   std::string cutOff;
   for (auto& entry : fs::directory_iterator("user_data/story"))
@@ -246,7 +247,6 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
             (std::vector<std::string>{
                 "user_data\\Option.dat.tmp.before" + unproven,
                 "user_data\\story\\Story01.dat.tmp.backup" + unproven,
-                "user_data\\story\\" + cutOff + unproven,
                 "user_data\\rpl4\\x.rpl4_821.tmp.Folder" + save + "a folder: left as it is",
                 "user_data\\rpl4\\x.rpl4_821.tmp.Link01" + save + "a symbolic link: left as it is",
                 "user_data\\rpl4\\x.rpl4_821.tmp.Pipe01" + save + "a named pipe: left as it is",
@@ -257,42 +257,65 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   EXPECT_TRUE(fs::exists(fs::symlink_status("user_data/rpl4/x.rpl4_821.tmp.Pipe01")));
   EXPECT_TRUE(fs::exists(fs::symlink_status("user_data/rpl4/x.rpl4_821.tmp.Link01")));
   EXPECT_EQ(ReadBytes("data.tmp.File01"), std::vector<std::uint8_t>{4});
+  EXPECT_TRUE(fs::exists("user_data/story/" + cutOff));
+  Backdate("user_data/story/" + cutOff, 37 * 3600);
+  RemovePlayerFileLeftovers();
+  EXPECT_FALSE(fs::exists("user_data/story/" + cutOff));
 
   // Without a user folder there is nothing to do, and nothing fails.
   cTempFolder empty;
   RemovePlayerFileLeftovers();
 }
 
-// On a file system without locks the first start's copy, every save and the start's sweep go
-// on without them, and the report log says so once, however many of them meet it.
-TEST(Paths, AFolderWithoutLocksIsNamedOnceInTheReport) {
-  cTempFolder folder;
-  MakeDefault();
-  ASSERT_TRUE(ReportOpen("Report_Game.txt"));
-  {
-    cScopedGlobal answer(&platform::SetMessageBoxHandler, &Answer);
-    g_answer = 6;
-    cScopedGlobal noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
-    // The start sets the notice; the guard puts back the one before when the scope ends.
-    cScopedGlobal<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
-    ReportFileSystemsWithoutLocks();
-    EXPECT_EQ(CreateDefaultData(), 1);
-    CreateWorkFolders();
-    RemovePlayerFileLeftovers();
-    for (const std::uint8_t option : {1, 2}) {
-      EXPECT_TRUE(platform::ReplaceHostFile(g_PathTable[PATH_OPTION], &option, 1));
-      EXPECT_EQ(ReadBytes("user_data/Option.dat"), std::vector<std::uint8_t>{option});
+// Where locks prove nothing (a file system without locks, or one that is not local, where a lock
+// taken on one machine may not be seen on another) the first start's copy, every save and the
+// start's sweep go on, and the report log says once, in one line naming the folder, why and what
+// follows, however many of them meet it.
+TEST(Paths, AFolderWhoseLocksProveNothingIsNamedOnceInTheReport) {
+  struct sCase {
+    platform::LockFaultHook lock;
+    std::int64_t type;
+    const char* why;
+  };
+  const sCase cases[] = {
+      {[](const std::string&, int) { return ENOLCK; }, 0xEF53,
+       " : this folder's file system has no locks: saves go on without them, and what a save or "
+       "copy killed in it leaves is removed only once unchanged for 36 hours on the disk's own "
+       "clock"},
+      {[](const std::string&, int) { return platform::kLockGivenHere; }, 0x65735546,
+       " : this folder's file system is not a local one (a network disk, or one the game does not "
+       "know): a lock taken there may not be seen from another machine, so what a save or copy "
+       "killed in it leaves is removed only once unchanged for 36 hours on the disk's own clock"},
+  };
+  static std::int64_t s_type = 0;
+  for (const sCase& c : cases) {
+    cTempFolder folder;
+    MakeDefault();
+    ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+    s_type = c.type;
+    {
+      cScopedGlobal answer(&platform::SetMessageBoxHandler, &Answer);
+      g_answer = 6;
+      cScopedGlobal locks(&platform::SetLockFaultHook, c.lock);
+      cScopedGlobal<platform::FileSystemTypeHook> type(&platform::SetFileSystemTypeHook,
+                                                       [](const std::string&) { return s_type; });
+      // The start sets the notice; the guard puts back the one before when the scope ends.
+      cScopedGlobal<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
+      ReportFileSystemsWithoutLocks();
+      EXPECT_EQ(CreateDefaultData(), 1);
+      CreateWorkFolders();
+      RemovePlayerFileLeftovers();
+      for (const std::uint8_t option : {1, 2}) {
+        EXPECT_TRUE(platform::ReplaceHostFile(g_PathTable[PATH_OPTION], &option, 1));
+        EXPECT_EQ(ReadBytes("user_data/Option.dat"), std::vector<std::uint8_t>{option});
+      }
+      RemovePlayerFileLeftovers();
     }
-    RemovePlayerFileLeftovers();
+    EXPECT_EQ(ReadLines("Report_Game.txt"),
+              std::vector<std::string>{ShownHostPath(fs::current_path().string()) + "\\" + c.why});
+    EXPECT_TRUE(NoWriteLeftovers("."));
+    EXPECT_TRUE(NoWriteLeftovers("user_data"));
   }
-  EXPECT_EQ(ReadLines("Report_Game.txt"),
-            std::vector<std::string>{
-                ShownHostPath(fs::current_path().string()) +
-                "\\ : this folder's file system has no locks: saves go on without them, and what "
-                "a save or copy killed in it leaves is removed only once unchanged for 36 hours on "
-                "the disk's own clock"});
-  EXPECT_TRUE(NoWriteLeftovers("."));
-  EXPECT_TRUE(NoWriteLeftovers("user_data"));
 }
 
 // Without locks, what a killed save or copy left dated ahead of the disk's own clock (stamped by
@@ -314,7 +337,7 @@ TEST(Paths, ALeftoverDatedAheadOfTheDisksClockIsNamedAsSuch) {
       }
   ASSERT_TRUE(ReportOpen("Report_Game.txt"));
   {
-    cScopedGlobal noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
+    cScopedGlobal noLocks(&platform::SetLockFaultHook, [](const std::string&, int) { return ENOLCK; });
     RemovePlayerFileLeftovers();
   }
   const std::vector<std::string> lines = ReadLines("Report_Game.txt");

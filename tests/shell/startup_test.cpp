@@ -209,7 +209,7 @@ TEST_F(StartupTest, AFirstStartWithoutLocksCopiesTheDataAndSaysSoOnce) {
   std::filesystem::remove_all("data");
   bool started = false;
   {
-    cScopedGlobal noLocks(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; });
+    cScopedGlobal noLocks(&platform::SetLockFaultHook, [](const std::string&, int) { return ENOLCK; });
     // The start sets the notice; the guard puts back the one before when the scope ends.
     cScopedGlobal<platform::NoLocksNotice> notice(&platform::SetNoLocksNotice, nullptr);
     started = Start();

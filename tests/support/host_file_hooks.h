@@ -14,7 +14,7 @@
 // For one scope every lock fails as on a file system without locks.
 class cNoLocks {
  public:
-  cNoLocks() : m_hook(&platform::SetLockFaultHook, [](const std::string&) { return ENOLCK; }) {}
+  cNoLocks() : m_hook(&platform::SetLockFaultHook, [](const std::string&, int) { return ENOLCK; }) {}
 
  private:
   cScopedGlobal<platform::LockFaultHook> m_hook;
@@ -36,7 +36,7 @@ inline bool KilledAtStep(int stopAt, bool withoutLocks, const std::function<bool
     static const auto step = [] {
       if (++s_steps == s_stopAt) EndHere();
     };
-    platform::SetLockFaultHook([](const std::string&) {
+    platform::SetLockFaultHook([](const std::string&, int) {
       step();
       return s_withoutLocks ? ENOLCK : 0;
     });

@@ -96,24 +96,37 @@ inline void AgeLeftovers(const std::string& folder, long long hours = 37) {
   }
 }
 
-// Runs operation in a child process whose copy stops as it is about to copy its second file and
-// waits there until Finish lets it go on; meanwhile this process does what the test wants done
-// beside a copy under way. The child ends with code 0 when operation returned true.
+// Where a paused copy waits: as it is about to copy its second file, or with its tree whole and
+// checked, as it is about to put it in place.
+enum class eCopyPause { AtSecondFile, AtRename };
+
+// Runs operation in a child process whose first copy stops where pause says and waits there
+// until Finish lets it go on; meanwhile this process does what the test wants done beside a copy
+// under way. The child ends with code 0 when operation returned true.
 class cPausedCopy {
  public:
   template <class Operation>
-  explicit cPausedCopy(Operation operation) {
+  explicit cPausedCopy(Operation operation, eCopyPause pause = eCopyPause::AtSecondFile) {
     static int s_toParent[2], s_toChild[2];
     if (::pipe(s_toParent) != 0 || ::pipe(s_toChild) != 0) return;
     m_child = ::fork();
     if (m_child == 0) {
-      platform::SetCopyFaultHook([](const std::string&) {
-        static int files = 0;
+      static const auto wait = [] {
         char c = 0;
-        if (++files == 2 && (::write(s_toParent[1], "x", 1) != 1 || ::read(s_toChild[0], &c, 1) != 1))
-          ::_exit(3);
-        return true;
-      });
+        if (::write(s_toParent[1], "x", 1) != 1 || ::read(s_toChild[0], &c, 1) != 1) ::_exit(3);
+      };
+      if (pause == eCopyPause::AtSecondFile)
+        platform::SetCopyFaultHook([](const std::string&) {
+          static int files = 0;
+          if (++files == 2) wait();
+          return true;
+        });
+      else
+        platform::SetReplaceFaultHook([](const std::string&) {
+          static int renames = 0;
+          if (++renames == 1) wait();
+          return true;
+        });
       ::_exit(operation() ? 0 : 1);
     }
     // The child's ends closed here: a child that ends early is seen at once, not waited for.
