@@ -1,0 +1,213 @@
+// System calls of saves, copies and sweeps that a signal interrupts, that fail for a reason
+// other than the answer, or that write nothing: none fails what succeeds, none is read as an
+// answer, and none makes a save say done when it is not.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/host_file.h"
+#include "platform/retried_call.h"
+#include "tests/support/host_file_hooks.h"
+#include "tests/support/killed_copy.h"
+#include "tests/support/scoped_value.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::uint8_t> kOld = {1, 1, 1}, kNew = {2, 2, 2, 2};
+
+bool IsSave(const std::string& name) { return name == "Save.dat"; }
+
+// The disk's clock 40 hours ahead of this machine's: every leftover is old on it.
+bool DiskAhead(int probe) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec += 40LL * 60 * 60;
+  times[1] = times[0];
+  return ::futimens(probe, times) == 0;
+}
+
+// One operation of the file layer, run in a fresh folder made ready by prepare; run says whether
+// it succeeded, whole says whether what it left is whole.
+struct sOperation {
+  const char* what;
+  void (*prepare)();
+  bool (*run)(std::string& failure);
+  bool (*whole)();
+  std::set<std::string_view> calls;  // calls it must make through the wrapper
+};
+
+void MakeOldSaveAndLeftovers() {
+  WriteBytes("Save.dat", kOld);
+  LeaveAKilledWrite("Save.dat", {4});
+}
+bool Save(std::string& failure) {
+  return platform::ReplaceHostFile("Save.dat", kNew.data(), kNew.size(), &failure);
+}
+bool SaveNamed(std::string& failure) {
+  cScopedGlobal<platform::NamelessFileFaultHook> named(
+      &platform::SetNamelessFileFaultHook, [](const std::string&) { return EOPNOTSUPP; });
+  return Save(failure);
+}
+bool SavedWhole() { return ReadBytes("Save.dat") == kNew && TemporaryEntries().empty(); }
+
+// The copy's own sweep is the sweeps' below.
+void MakeDefault() {
+  fs::create_directories("default/sub");
+  WriteBytes("default/a.dat", {1});
+  WriteBytes("default/sub/b.dat", {});
+  fs::create_symlink("a.dat", "default/link");
+}
+bool Copy(std::string& failure) { return platform::CopyHostFolder("default", "data", &failure); }
+bool CopiedWhole() {
+  return ReadBytes("data/a.dat") == std::vector<std::uint8_t>{1} &&
+         ReadBytes("data/sub/b.dat").empty() && fs::read_symlink("data/link") == "a.dat" &&
+         TemporaryEntries().empty();
+}
+
+void MakeLeftovers() {
+  LeaveAKilledWrite("Save.dat", {4});
+  LeaveAKilledWrite("Save.dat", {5, 5});
+  fs::create_directories("default/sub");
+  WriteBytes("default/a.dat", {1});
+  WriteBytes("default/sub/b.dat", {2});
+  LeaveAKilledCopy("default", "data");
+}
+bool Sweep(std::string& failure) {
+  const auto files = platform::RemoveWriteLeftovers("", IsSave);
+  const auto folders = platform::RemoveCopyLeftovers("data");
+  failure = std::to_string(files.size()) + " files and " + std::to_string(folders.size()) +
+            " folders kept";
+  return files.empty() && folders.empty();
+}
+// Where no lock tells, the leftovers are old on the disk's clock.
+bool SweepWithoutLocks(std::string& failure) {
+  cNoLocks noLocks;
+  cScopedGlobal<platform::DiskClockHook> ahead(&platform::SetDiskClockHook, &DiskAhead);
+  return Sweep(failure);
+}
+bool SweptWhole() { return TemporaryEntries().empty(); }
+
+void MakeGameFolder() {
+  fs::create_directories("default");
+  WriteBytes("default/a.dat", {1});
+  WriteBytes("Gone.dat", {1});
+}
+// What a start asks of the game folder before it plays.
+bool LookAround(std::string& failure) {
+  std::vector<std::string> names;
+  const bool ok =
+      platform::HostFolderExists("default") && platform::HostFileExists("default\\a.dat") &&
+      platform::ListHostFolder("default", names) && names == std::vector<std::string>{"a.dat"} &&
+      platform::MakeHostFolder("save") && platform::RemoveHostFile("Gone.dat");
+  if (!ok) failure = "a look failed";
+  return ok;
+}
+bool LookedWhole() { return fs::is_directory("save") && !fs::exists("Gone.dat"); }
+
+const std::vector<sOperation>& Operations() {
+  static const std::vector<sOperation> operations = {
+      {"a save",
+       &MakeOldSaveAndLeftovers,
+       &Save,
+       &SavedWhole,
+       {"stat", "open", "flock", "fstat", "write", "fsync", "fchmod", "linkat", "lstat", "rename",
+        "close", "readdir", "read", "unlink"}},
+      {"a save through a named temporary file",
+       &MakeOldSaveAndLeftovers,
+       &SaveNamed,
+       &SavedWhole,
+       {"stat", "open", "flock", "fstat", "write", "fsync", "fchmod", "lstat", "rename", "close",
+        "readdir", "read", "unlink"}},
+      {"a copy",
+       &MakeDefault,
+       &Copy,
+       &CopiedWhole,
+       {"stat", "lstat", "mkdtemp", "open", "flock", "fstat", "mkdir", "write", "fsync", "close",
+        "readdir", "read", "fchmod", "symlink", "readlink", "rename", "unlink", "rmdir"}},
+      {"sweeps",
+       &MakeLeftovers,
+       &Sweep,
+       &SweptWhole,
+       {"open", "flock", "fstat", "read", "lstat", "unlink", "rmdir", "readdir", "close"}},
+      {"sweeps without locks",
+       &MakeLeftovers,
+       &SweepWithoutLocks,
+       &SweptWhole,
+       {"open", "fstat", "read", "lstat", "unlink", "rmdir", "readdir", "rename", "close"}},
+      {"a start's looks",
+       &MakeGameFolder,
+       &LookAround,
+       &LookedWhole,
+       {"stat", "opendir", "readdir", "mkdir", "unlink"}},
+  };
+  return operations;
+}
+
+// The calls the hook has seen, and the one (counted from 1) it interrupts.
+std::vector<std::string> g_calls;
+std::size_t g_interruptAt = 0;
+int CountAndInterrupt(std::string_view call, std::string_view) {
+  g_calls.emplace_back(call);
+  return g_calls.size() == g_interruptAt ? EINTR : 0;
+}
+
+}  // namespace
+
+// The current folder for one scope.
+class cInFolder {
+ public:
+  explicit cInFolder(const std::string& folder) { EXPECT_EQ(::chdir(folder.c_str()), 0); }
+  ~cInFolder() { EXPECT_EQ(::chdir(".."), 0); }
+  cInFolder(const cInFolder&) = delete;
+  cInFolder& operator=(const cInFolder&) = delete;
+};
+
+// Each call of a save, a copy, a sweep and a start's looks at the game folder, interrupted once
+// by a signal in turn: the call is made again and the operation succeeds, whole. Each run starts
+// from a copy of one prepared folder.
+TEST(FailedCall, AnInterruptedCallIsMadeAgainAndNeverFailsWhatItServes) {
+  for (const sOperation& operation : Operations()) {
+    cTempFolder folder;
+    fs::create_directory("prepared");
+    {
+      cInFolder prepared("prepared");
+      operation.prepare();
+    }
+    const auto run = [&](std::size_t interruptAt) {
+      fs::remove_all("run");
+      fs::copy("prepared", "run", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      cInFolder in("run");
+      g_calls.clear();
+      g_interruptAt = interruptAt;
+      cScopedGlobal<platform::CallFaultHook> hook(&platform::SetCallFaultHook, &CountAndInterrupt);
+      std::string failure;
+      const bool ok = operation.run(failure);
+      return std::make_pair(ok && operation.whole(), failure);
+    };
+    // Counted first, uninterrupted.
+    const auto [ok, failure] = run(0);
+    ASSERT_TRUE(ok) << operation.what << ": " << failure;
+    const std::vector<std::string> names = g_calls;
+    const std::set<std::string_view> made(names.begin(), names.end());
+    for (const std::string_view call : operation.calls)
+      EXPECT_TRUE(made.count(call)) << operation.what << " makes no " << call;
+    for (std::size_t at = 1; at <= names.size(); ++at) {
+      const auto [whole, why] = run(at);
+      EXPECT_TRUE(whole) << operation.what << ", " << names[at - 1] << " (call " << at
+                         << ") interrupted: " << why;
+    }
+  }
+}
