@@ -302,15 +302,18 @@ int InjectedWriteFault(const std::string& hostFile) {
   return hook ? hook(hostFile) : 0;
 }
 
-// The most bytes a test has one call write of hostFile take: size when none is set.
+// The most bytes a test has one call write of hostFile take: size when none is set, 0 for a
+// call that writes nothing.
 std::size_t InjectedWriteSize(const std::string& hostFile, std::size_t size) {
   WriteSizeHook hook = g_writeSize.load();
   const std::size_t most = hook ? hook(hostFile) : 0;
+  if (most == kWritesNothing) return 0;
   return most > 0 && most < size ? most : size;
 }
 
 // Writes all of data to fd (the file hostFile): a call interrupted (EINTR) or cut short is taken
-// up again where it stopped. 0, or the errno value of the failure.
+// up again where it stopped; one that writes nothing fails (EIO). 0, or the errno value of the
+// failure.
 int WriteAll(int fd, const void* data, std::size_t size, const std::string& hostFile) {
   const char* p = static_cast<const char*>(data);
   bool called = false;  // an empty file is written by one call too, of nothing
@@ -321,6 +324,9 @@ int WriteAll(int fd, const void* data, std::size_t size, const std::string& host
     const int error = injected != 0 ? injected : n < 0 ? errno : 0;
     if (error == EINTR) continue;
     if (error != 0) return error;
+    // A write that takes nothing and gives no reason would be made again for ever: the file
+    // system takes no more, which the save can only tell as a fault of the device.
+    if (n == 0 && size > 0) return EIO;
     called = true;
     p += n;
     size -= static_cast<std::size_t>(n);

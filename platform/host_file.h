@@ -52,8 +52,10 @@ WriteFaultHook SetWriteFaultHook(WriteFaultHook hook);
 
 // Test hook: the most bytes one call that writes bytes of hostFile takes (0: all it is given), as
 // a network file system that transfers less than asked would; the write goes on from there.
+// kWritesNothing: the call writes nothing and answers 0, as a file system that takes no more may.
 using WriteSizeHook = std::size_t (*)(const std::string& hostFile);
 WriteSizeHook SetWriteSizeHook(WriteSizeHook hook);
+constexpr std::size_t kWritesNothing = SIZE_MAX;
 
 // Test hook: called before a replace makes its temporary file without a name in hostFolder (and
 // before a sweep without locks makes its probe of the disk's clock there); a

@@ -211,3 +211,31 @@ TEST(FailedCall, AnInterruptedCallIsMadeAgainAndNeverFailsWhatItServes) {
     }
   }
 }
+
+// A write that answers 0 (nothing written, no reason given, as some file systems answer when
+// they take no more) fails the save and the copy with an input/output error, at once: it never
+// goes round for ever. The old file stays as it was.
+TEST(FailedCall, AWriteThatWritesNothingFailsTheSaveAndTheCopy) {
+  cTempFolder folder;
+  static int s_writes = 0;
+  s_writes = 0;
+  cScopedGlobal<platform::WriteSizeHook> nothing(&platform::SetWriteSizeHook,
+                                                 [](const std::string&) -> std::size_t {
+                                                   // Far past where a loop that takes 0 as progress
+                                                   // would have been caught.
+                                                   if (++s_writes > 1000) return 0;
+                                                   return platform::kWritesNothing;
+                                                 });
+  WriteBytes("Save.dat", kOld);
+  std::string failure;
+  EXPECT_FALSE(platform::ReplaceHostFile("Save.dat", kNew.data(), kNew.size(), &failure));
+  EXPECT_EQ(failure, "writing a temporary file for Save.dat: Input/output error");
+  EXPECT_EQ(ReadBytes("Save.dat"), kOld);
+  fs::create_directories("default");
+  WriteBytes("default/a.dat", {1});
+  EXPECT_FALSE(platform::CopyHostFolder("default", "data", &failure));
+  EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
+  EXPECT_FALSE(fs::exists("data"));
+  EXPECT_LE(s_writes, 2) << "a write of nothing was made again";
+  EXPECT_TRUE(TemporaryEntries().empty());
+}
