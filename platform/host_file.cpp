@@ -876,8 +876,15 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
   const std::string host = HostPath(programPath);
   // A file its owner may not write is the user's to keep, whoever runs the game; a file that is
   // replaced keeps its mode, a new one gets the mode the umask gives.
+  // A stat that fails for another reason than the file's absence tells nothing: neither that
+  // there is no old file (whose mode, read-only too, would be lost) nor what it is.
   struct stat old;
-  const bool replacing = retried::Stat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const int statError = retried::Stat(host.c_str(), &old) == 0 ? 0 : errno;
+  if (statError != 0 && statError != ENOENT && statError != ENOTDIR) {
+    SetFailure(failure, Failed("replacing", host, Reason(statError)));
+    return false;
+  }
+  const bool replacing = statError == 0 && S_ISREG(old.st_mode);
   if (replacing && (old.st_mode & S_IWUSR) == 0) {
     SetFailure(failure, Failed("replacing", host, "the file is read-only"));
     return false;

@@ -27,7 +27,8 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the old
 // one ("<name>.tmp.XXXXXXYYYY", its first six letters a check of its bytes, the four after them
 // drawn at random for this write alone; held by this write until it is gone). A file whose owner
-// may not write it is not replaced; a replaced file keeps its mode. Only the write's own file
+// may not write it is not replaced, nor one whose mode cannot be learnt (its stat fails for a
+// reason other than its absence); a replaced file keeps its mode. Only the write's own file
 // takes the old one's place: one whose name no longer holds it fails the write. On any failure
 // the old file is left as it was and false is returned, and failure (when given) says why: the
 // step, the file it was made on and the system's reason, as program text. Once written, what

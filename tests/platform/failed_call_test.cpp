@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -238,4 +239,62 @@ TEST(FailedCall, AWriteThatWritesNothingFailsTheSaveAndTheCopy) {
   EXPECT_FALSE(fs::exists("data"));
   EXPECT_LE(s_writes, 2) << "a write of nothing was made again";
   EXPECT_TRUE(TemporaryEntries().empty());
+}
+
+namespace {
+// The stat of Option.dat answers g_statError once.
+int g_statError = 0;
+int StatOfOptionFails(std::string_view call, std::string_view path) {
+  const std::string_view option = "Option.dat";
+  const bool ofOption = call == "stat" && path.size() >= option.size() &&
+                        path.substr(path.size() - option.size()) == option;
+  return ofOption ? std::exchange(g_statError, 0) : 0;
+}
+}  // namespace
+
+// A save learns whether there is an old file, and its mode, from its stat: one that fails for a
+// reason other than "no such file" fails the save with that reason (the old file as it was),
+// and one interrupted is made again. A read-only file is never replaced, and no mode is lost.
+TEST(FailedCall, AStatThatFailsFailsTheSaveAndNeverLosesAFilesMode) {
+  struct sCase {
+    int mode;   // of Option.dat before, -1 for none
+    int error;  // the stat's one answer
+    bool saved;
+    const char* failure;
+  } cases[] = {
+      {0444, EIO, false, "replacing Option.dat: Input/output error"},
+      {0600, EIO, false, "replacing Option.dat: Input/output error"},
+      {0640, ESTALE, false, "replacing Option.dat: Stale file handle"},
+      {0444, EINTR, false, "replacing Option.dat: the file is read-only"},
+      {0600, EINTR, true, ""},
+      {-1, EINTR, true, ""},
+  };
+  for (const sCase& c : cases) {
+    cTempFolder folder;
+    if (c.mode >= 0) {
+      WriteBytes("Option.dat", kOld);
+      ASSERT_EQ(::chmod("Option.dat", static_cast<mode_t>(c.mode)), 0);
+    }
+    g_statError = c.error;
+    cScopedGlobal<platform::CallFaultHook> fail(&platform::SetCallFaultHook, &StatOfOptionFails);
+    const mode_t umask = ::umask(022);
+    std::string failure;
+    const bool saved = platform::ReplaceHostFile("Option.dat", kNew.data(), kNew.size(), &failure);
+    ::umask(umask);
+    const std::string what =
+        "mode " +
+        (c.mode >= 0 ? std::to_string(c.mode / 64) + std::to_string(c.mode / 8 % 8) +
+                           std::to_string(c.mode % 8)
+                     : "none") +
+        ", " + std::strerror(c.error);
+    EXPECT_EQ(g_statError, 0) << what << ": the stat was not made";
+    EXPECT_EQ(saved, c.saved) << what;
+    EXPECT_EQ(failure, c.failure) << what;
+    struct stat st;
+    ASSERT_EQ(::stat("Option.dat", &st), 0);
+    EXPECT_EQ(static_cast<int>(st.st_mode & 07777), c.mode >= 0 ? c.mode : 0644) << what;
+    ::chmod("Option.dat", 0644);
+    EXPECT_EQ(ReadBytes("Option.dat"), c.saved ? kNew : kOld) << what;
+    EXPECT_TRUE(TemporaryEntries().empty()) << what;
+  }
 }
