@@ -789,6 +789,31 @@ void NameTempFile(int fd, const std::string& host, std::uint64_t hash, std::uint
 
 }  // namespace
 
+namespace {
+// Opens host with flags (of open) when it is a regular file: the descriptor, or -1 with errno.
+int OpenRegularFile(const std::string& host, int flags) {
+  // Only a regular file is one of the program's files. A folder opens as a file on Linux, and
+  // a pipe or a device would keep the open waiting (for a writer, a reader, a medium): the
+  // open does not wait, and what it opened is refused unless it is a regular file. The file
+  // then reads and writes as any other, waiting where it must.
+  const int fd = retried::Open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  const int status = ::fcntl(fd, F_GETFL);
+  const bool stated = retried::Fstat(fd, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode) || status == -1 ||
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    // The reason told is the refusal's, not the close's.
+    const int reason =
+        stated && !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : errno;
+    CloseDescriptor(fd);
+    errno = reason;
+    return -1;
+  }
+  return fd;
+}
+}  // namespace
+
 FILE* OpenHostFile(std::string_view programPath, const char* mode) {
   if (programPath.empty() || !mode) return nullptr;
   const std::string host = HostPath(programPath);
@@ -807,24 +832,8 @@ FILE* OpenHostFile(std::string_view programPath, const char* mode) {
     default:
       return nullptr;
   }
-  // Only a regular file is one of the program's files. A folder opens as a file on Linux, and
-  // a pipe or a device would keep the open waiting (for a writer, a reader, a medium): the
-  // open does not wait, and what it opened is refused unless it is a regular file. The file
-  // then reads and writes as any other, waiting where it must.
-  const int fd = retried::Open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = OpenRegularFile(host, flags);
   if (fd < 0) return nullptr;
-  struct stat st;
-  const int status = ::fcntl(fd, F_GETFL);
-  const bool stated = retried::Fstat(fd, &st) == 0;
-  if (!stated || !S_ISREG(st.st_mode) || status == -1 ||
-      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-    // The reason told is the refusal's, not the close's.
-    const int reason =
-        stated && !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : errno;
-    CloseDescriptor(fd);
-    errno = reason;
-    return nullptr;
-  }
   FILE* file = ::fdopen(fd, mode);
   if (!file) {
     const int reason = errno;
@@ -832,6 +841,20 @@ FILE* OpenHostFile(std::string_view programPath, const char* mode) {
     errno = reason;
   }
   return file;
+}
+
+int AppendToHostFile(std::string_view programPath, std::string_view bytes) {
+  if (programPath.empty()) return ENOENT;
+  const int fd = OpenRegularFile(HostPath(programPath), O_WRONLY | O_APPEND);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = retried::Write(fd, bytes.data() + done, bytes.size() - done);
+    error = n < 0 ? errno : n == 0 ? EIO : 0;  // nothing written: as WriteAll
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (CloseDescriptor(fd) != 0 && error == 0) error = errno;
+  return error;
 }
 
 eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,

@@ -17,6 +17,11 @@ namespace platform {
 // device) is refused at once: nullptr, as for a file that cannot be opened.
 FILE* OpenHostFile(std::string_view programPath, const char* mode);
 
+// Appends bytes to the regular file at programPath, never making it: the file is opened to
+// append, so that what another process appends meanwhile is kept and bytes of one call written
+// at once stay together. 0, or the errno value of the failure (ENOENT when there is no file).
+int AppendToHostFile(std::string_view programPath, std::string_view bytes);
+
 enum class eReadResult { Ok, CannotOpen, TooLarge, ReadError };
 
 // Reads a whole file. Files larger than maxBytes are refused without being read.
