@@ -29,23 +29,22 @@ std::string ReportPathCopy() {
   return g_szReportPath;
 }
 
-// Opens the existing report log for appending; never creates it.
-FILE* OpenReport() {
-  std::string path = ReportPathCopy();
-  if (path.empty()) return nullptr;
-  FILE* f = platform::OpenHostFile(path, "r+");
-  if (f) std::fseek(f, 0, SEEK_END);
-  return f;
+// Appends lines (as the user reads them, each ending in a newline) to the report log, all in one
+// write, after whatever another player of the game folder wrote meanwhile; the log is never made
+// here. 1, or 0 when it cannot be written.
+int AppendReport(const std::string& shownLines) {
+  const std::string path = ReportPathCopy();
+  return !path.empty() && platform::AppendToHostFile(path, shownLines) == 0 ? 1 : 0;
 }
 
-// A line as the user reads it (UTF-8).
-void WriteShownLine(FILE* f, std::string line) {
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), f);
+// A line as the user reads it (UTF-8), ending in a newline.
+std::string ShownLine(const std::string& cp932Text) {
+  return platform::ShownText(cp932Text) + '\n';
 }
 
 void WriteLine(FILE* f, const std::string& cp932Text) {
-  WriteShownLine(f, platform::ShownText(cp932Text));
+  const std::string line = ShownLine(cp932Text);
+  std::fwrite(line.data(), 1, line.size(), f);
 }
 
 void ErrLogLine(const std::string& text) {
@@ -64,11 +63,9 @@ void ErrLogLine(const std::string& text) {
 }
 
 int ReportLines(const std::vector<std::string>& lines) {
-  FILE* f = OpenReport();
-  if (!f) return 0;
-  for (const std::string& line : lines) WriteLine(f, line);
-  std::fclose(f);
-  return 1;
+  std::string shown;
+  for (const std::string& line : lines) shown += ShownLine(line);
+  return AppendReport(shown);
 }
 
 }  // namespace
@@ -90,14 +87,12 @@ cQuietReports::~cQuietReports() { --t_quietDepth; }
 
 namespace {
 // Formats one line into text and appends it to the report log; 0 when the log cannot be
-// opened (nothing is formatted then, so nothing goes anywhere else either).
+// written (text is then left empty, so nothing goes anywhere else either).
 int ReportLineV(std::string& text, const char* format, va_list args) {
-  FILE* f = OpenReport();
-  if (!f) return 0;
   FormatStringV(text, format, args);
-  WriteLine(f, text);
-  std::fclose(f);
-  return 1;
+  if (AppendReport(ShownLine(text))) return 1;
+  text.clear();
+  return 0;
 }
 }  // namespace
 
@@ -173,11 +168,7 @@ int ReportStderr(const char* format, ...) {
   FormatStringV(text, format, args);
   va_end(args);
   WriteStandardError(platform::ShownText(text));
-  FILE* f = OpenReport();
-  if (!f) return 0;
-  WriteLine(f, text);
-  std::fclose(f);
-  return 1;
+  return AppendReport(ShownLine(text));
 }
 
 int ReportHostPathStderr(const char* format, std::string_view hostPath) {
@@ -190,11 +181,7 @@ int ReportHostPathStderr(const char* format, std::string_view hostPath) {
     line += platform::ShownText(text.substr(at + 2));
   }
   WriteStandardError(line);
-  FILE* f = OpenReport();
-  if (!f) return 0;
-  WriteShownLine(f, line);
-  std::fclose(f);
-  return 1;
+  return AppendReport(line + '\n');
 }
 
 int ReportSystem() {

@@ -17,6 +17,8 @@ void OnCloseSignal(int) { g_signalled = 1; }
 void CatchCloseSignals() {
   struct sigaction action = {};
   action.sa_handler = OnCloseSignal;
+  // The calls the signal arrives in (a save's, a read's) are made again, not failed with EINTR.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/host_path.h"
+#include "platform/retried_call.h"
 
 namespace platform {
 namespace {
@@ -153,7 +154,7 @@ class cHeld {
     m_fd = fd;
   }
   void Close() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0) CloseDescriptor(m_fd);
     m_fd = -1;
   }
 
@@ -198,7 +199,7 @@ bool OnLocalFileSystem(int fd, const std::string& path) {
     type = hook(path);
   } else {
     struct statfs fs;
-    if (::fstatfs(fd, &fs) != 0) return false;
+    if (retried::Fstatfs(fd, &fs) != 0) return false;
     type = static_cast<std::int64_t>(fs.f_type);
   }
   switch (static_cast<std::uint32_t>(type)) {
@@ -238,8 +239,7 @@ int Lock(int fd, int operation, const std::string& path, bool* unproven = nullpt
     given = error == kLockGivenHere;
     if (given) error = 0;
   }
-  while (!given && error == 0 && ::flock(fd, operation) != 0)
-    if (errno != EINTR) error = errno;
+  if (!given && error == 0 && retried::Flock(fd, operation) != 0) error = errno;
   const bool noLocks = error == ENOLCK || error == EOPNOTSUPP ||
                        (error == EBADF && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY);
   if (error != 0 && !noLocks) return error;
@@ -247,7 +247,7 @@ int Lock(int fd, int operation, const std::string& path, bool* unproven = nullpt
   if (!noLocks && local) return 0;
   if (unproven) *unproven = true;
   struct stat st;
-  const dev_t device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
+  const dev_t device = retried::Fstat(fd, &st) == 0 ? st.st_dev : 0;
   NoLocksNotice notice = nullptr;
   {
     std::lock_guard<std::mutex> guard(g_noLocksLock);
@@ -268,13 +268,13 @@ int OpenUnheld(const std::string& path, bool folder, bool& busy, bool& unproven)
   busy = false;
   unproven = false;
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = folder ? -1 : ::open(path.c_str(), O_RDWR | kFlags);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | kFlags | (folder ? O_DIRECTORY : 0));
+  int fd = folder ? -1 : retried::Open(path.c_str(), O_RDWR | kFlags);
+  if (fd < 0) fd = retried::Open(path.c_str(), O_RDONLY | kFlags | (folder ? O_DIRECTORY : 0));
   if (fd < 0) return -1;
   const int error = Lock(fd, LOCK_EX | LOCK_NB, path, &unproven);
   if (error != 0) {
     busy = error == EWOULDBLOCK;
-    ::close(fd);
+    CloseDescriptor(fd);
     return -1;
   }
   return fd;
@@ -286,7 +286,7 @@ int OpenUnheld(const std::string& path, bool folder, bool& busy, bool& unproven)
 int HoldFresh(int fd, const std::string& path) {
   if (const int error = Lock(fd, LOCK_EX, path)) return error;
   struct stat st;
-  return ::fstat(fd, &st) == 0 && st.st_nlink > 0 ? 0 : ENOENT;
+  return retried::Fstat(fd, &st) == 0 && st.st_nlink > 0 ? 0 : ENOENT;
 }
 
 // A step of removing what the game made; false when a test stops the removal there.
@@ -297,18 +297,39 @@ bool RemovalStep(const std::string& path) {
 
 bool RemoveTree(const std::string& path);
 
+// The names of the entries of folder (a host path; the current folder when empty), without "."
+// and "..", each call made again when a signal interrupts it: 0, or the errno value of the
+// failure.
+int FolderNames(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  DIR* listing = retried::Opendir(folder.empty() ? "." : folder.c_str());
+  if (!listing) return errno;
+  int error = 0;
+  for (;;) {
+    const dirent* entry = retried::Readdir(listing);
+    if (!entry) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);  // an error of its close loses nothing read
+  return error;
+}
+
+// A host path of name in folder (the current folder when empty).
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
 // Removes every entry of folder but the one named except (each with everything in it). False
 // when a step fails or is stopped: what is left stays.
 bool RemoveEntries(const std::string& folder, const std::string& except) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  std::vector<std::string> entries;
-  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec))
-    if (it->path().filename() != except) entries.push_back(it->path().string());
-  if (ec) return false;
-  for (const std::string& entry : entries)
-    if (!RemoveTree(entry)) return false;
+  std::vector<std::string> names;
+  if (FolderNames(folder, names) != 0) return false;
+  for (const std::string& name : names)
+    if (name != except && !RemoveTree(InFolder(folder, name))) return false;
   return true;
 }
 
@@ -316,10 +337,10 @@ bool RemoveEntries(const std::string& folder, const std::string& except) {
 // removed, never followed. False when a step fails or is stopped: what is left stays.
 bool RemoveTree(const std::string& path) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (retried::Lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   if (S_ISDIR(st.st_mode))
-    return RemoveEntries(path, "") && RemovalStep(path) && ::rmdir(path.c_str()) == 0;
-  return RemovalStep(path) && ::unlink(path.c_str()) == 0;
+    return RemoveEntries(path, "") && RemovalStep(path) && retried::Rmdir(path.c_str()) == 0;
+  return RemovalStep(path) && retried::Unlink(path.c_str()) == 0;
 }
 
 // The name a temporary file or folder was made for: name without its ".tmp." and letters.
@@ -350,26 +371,31 @@ int InjectedWriteFault(const std::string& hostFile) {
   return hook ? hook(hostFile) : 0;
 }
 
-// The most bytes a test has one call write of hostFile take: size when none is set.
+// The most bytes a test has one call write of hostFile take: size when none is set, 0 for a
+// call that writes nothing.
 std::size_t InjectedWriteSize(const std::string& hostFile, std::size_t size) {
   WriteSizeHook hook = g_writeSize.load();
   const std::size_t most = hook ? hook(hostFile) : 0;
+  if (most == kWritesNothing) return 0;
   return most > 0 && most < size ? most : size;
 }
 
 // Writes all of data to fd (the file hostFile): a call interrupted (EINTR) or cut short is taken
-// up again where it stopped. 0, or the errno value of the failure.
+// up again where it stopped; one that writes nothing fails (EIO). 0, or the errno value of the
+// failure.
 int WriteAll(int fd, const void* data, std::size_t size, const std::string& hostFile) {
   const char* p = static_cast<const char*>(data);
   bool called = false;  // an empty file is written by one call too, of nothing
   while (!called || size > 0) {
     const int injected = InjectedWriteFault(hostFile);
-    const ssize_t n = injected != 0 ? -1
-                      : size > 0    ? ::write(fd, p, InjectedWriteSize(hostFile, size))
-                                    : 0;
+    const std::size_t most = injected == 0 && size > 0 ? InjectedWriteSize(hostFile, size) : 0;
+    const ssize_t n = injected != 0 ? -1 : most > 0 ? retried::Write(fd, p, most) : 0;
     const int error = injected != 0 ? injected : n < 0 ? errno : 0;
     if (error == EINTR) continue;
     if (error != 0) return error;
+    // A write that takes nothing and gives no reason would be made again for ever: the file
+    // system takes no more, which the save can only tell as a fault of the device.
+    if (n == 0 && size > 0) return EIO;
     called = true;
     p += n;
     size -= static_cast<std::size_t>(n);
@@ -378,11 +404,7 @@ int WriteAll(int fd, const void* data, std::size_t size, const std::string& host
 }
 
 // Flushes fd to disk, again when interrupted: 0, or the errno value of the failure.
-int FlushAll(int fd) {
-  while (::fsync(fd) != 0)
-    if (errno != EINTR) return errno;
-  return 0;
-}
+int FlushAll(int fd) { return retried::Fsync(fd) == 0 ? 0 : errno; }
 
 // The buffer a copy moves each file's bytes through, allocated once for the whole copy and never
 // cleared: every byte written from it was read into it first.
@@ -392,38 +414,50 @@ using CopyBuffer = std::unique_ptr<char[]>;
 // Flushes to disk all the file system holding what fd opened has not written yet, again when
 // interrupted: 0, or the errno value of the failure (a write of it that failed since it was
 // opened, too).
-int FlushFileSystem(int fd) {
-  while (::syncfs(fd) != 0)
-    if (errno != EINTR) return errno;
-  return 0;
-}
+int FlushFileSystem(int fd) { return retried::Syncfs(fd) == 0 ? 0 : errno; }
 
 // Copies the bytes of the regular file from into the new file to, with from's permissions, through
 // chunk (kCopyChunk bytes): each call interrupted or cut short is taken up again. 0, or the errno
 // value of the failure (a close that fails too: where a network file system defers a write's
 // error, it shows there).
 int CopyFileBytes(const std::string& from, const std::string& to, char* chunk) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int in = retried::Open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return errno;
   cHeld source(in);
   struct stat st;
-  if (::fstat(in, &st) != 0) return errno;
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (retried::Fstat(in, &st) != 0) return errno;
+  const int out = retried::Open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) return errno;
   int error = 0;
   for (bool first = true; error == 0; first = false) {
-    ssize_t n;
-    do n = ::read(in, chunk, kCopyChunk);
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = retried::Read(in, chunk, kCopyChunk);
     if (n < 0)
       error = errno;
     else if (n > 0 || first)  // an empty file's write is one of nothing
       error = WriteAll(out, chunk, static_cast<std::size_t>(n), to);
     if (n <= 0) break;
   }
-  if (error == 0 && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
-  if (::close(out) != 0 && error == 0) error = errno;
+  if (error == 0 && retried::Fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  if (CloseDescriptor(out) != 0 && error == 0) error = errno;
   return error;
+}
+
+// Makes the link to hold what the link from holds: 0, or the errno value of the failure.
+int CopyLink(const std::string& from, const std::string& to) {
+  std::vector<char> target(PATH_MAX);
+  const ssize_t n = retried::Readlink(from.c_str(), target.data(), target.size());
+  if (n < 0) return errno;
+  if (static_cast<std::size_t>(n) >= target.size()) return ENAMETOOLONG;
+  target[static_cast<std::size_t>(n)] = '\0';
+  return retried::Symlink(target.data(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// The names of the entries of folder, or false with why saying that it cannot be read.
+bool NamesIn(const std::filesystem::path& folder, std::vector<std::string>& names,
+             std::string& why) {
+  const int error = FolderNames(folder.string(), names);
+  if (error != 0) why = Failed("reading", folder.string(), Reason(error));
+  return error == 0;
 }
 
 // Copies the entries of folder from into folder to, through chunk; on failure why says what
@@ -431,40 +465,40 @@ int CopyFileBytes(const std::string& from, const std::string& to, char* chunk) {
 bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to, char* chunk,
               std::string& why) {
   namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::directory_iterator it(from, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::path target = to / it->path().filename();
-    const fs::file_status status = it->symlink_status(ec);
-    if (ec) {
-      why = Failed("reading", it->path().string(), ec.message());
+  std::vector<std::string> names;
+  if (!NamesIn(from, names, why)) return false;
+  for (const std::string& name : names) {
+    const fs::path source = from / name, target = to / name;
+    struct stat status;
+    if (retried::Lstat(source.c_str(), &status) != 0) {
+      why = Failed("reading", source.string(), Reason(errno));
       return false;
     }
-    if (fs::is_symlink(status)) {
-      fs::copy_symlink(it->path(), target, ec);
-      if (ec) why = Failed("copying the link", it->path().string(), ec.message());
-    } else if (fs::is_directory(status)) {
-      if (!fs::create_directory(target, ec)) {
-        why = Failed("creating", target.string(), ec ? ec.message() : Reason(EEXIST));
+    if (S_ISLNK(status.st_mode)) {
+      if (const int error = CopyLink(source.string(), target.string())) {
+        why = Failed("copying the link", source.string(), Reason(error));
         return false;
       }
-      if (!CopyTree(it->path(), target, chunk, why)) return false;
-    } else if (fs::is_regular_file(status)) {
+    } else if (S_ISDIR(status.st_mode)) {
+      if (retried::Mkdir(target.c_str(), 0777) != 0) {
+        why = Failed("creating", target.string(), Reason(errno));
+        return false;
+      }
+      if (!CopyTree(source, target, chunk, why)) return false;
+    } else if (S_ISREG(status.st_mode)) {
       CopyFaultHook hook = g_copyFault.load();
-      if (hook && !hook(it->path().string())) {
-        why = Failed("copying", it->path().string(), "interrupted");
+      if (hook && !hook(source.string())) {
+        why = Failed("copying", source.string(), "interrupted");
         return false;
       }
-      if (const int error = CopyFileBytes(it->path().string(), target.string(), chunk)) {
-        why = Failed("copying", it->path().string(), Reason(error));
+      if (const int error = CopyFileBytes(source.string(), target.string(), chunk)) {
+        why = Failed("copying", source.string(), Reason(error));
         return false;
       }
     }
     // Devices, sockets and pipes have no place in a game's data: left out.
-    if (ec) return false;
   }
-  if (ec) why = Failed("reading", from.string(), ec.message());
-  return !ec;
+  return true;
 }
 
 // Why a write or copy whose temporary file or folder was taken away meanwhile fails.
@@ -476,31 +510,30 @@ constexpr const char* kNoLongerOwn = "what it made was taken away meanwhile";
 bool CopiedWhole(const std::filesystem::path& from, const std::filesystem::path& to,
                  std::string& why) {
   namespace fs = std::filesystem;
-  std::error_code ec;
-  for (fs::directory_iterator it(from, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    const fs::path target = to / it->path().filename();
+  std::vector<std::string> names;
+  if (!NamesIn(from, names, why)) return false;
+  for (const std::string& name : names) {
+    const fs::path original = from / name, target = to / name;
     struct stat source, copied;
-    if (::lstat(it->path().c_str(), &source) != 0) {
-      why = Failed("reading", it->path().string(), Reason(errno));
+    if (retried::Lstat(original.c_str(), &source) != 0) {
+      why = Failed("reading", original.string(), Reason(errno));
       return false;
     }
     const bool kept = S_ISDIR(source.st_mode) || S_ISLNK(source.st_mode) || S_ISREG(source.st_mode);
     if (!kept) continue;  // not copied
-    if (::lstat(target.c_str(), &copied) != 0) {
+    if (retried::Lstat(target.c_str(), &copied) != 0) {
       why = Failed("checking the copy", target.string(), Reason(errno));
       return false;
     }
     if ((source.st_mode & S_IFMT) != (copied.st_mode & S_IFMT) ||
         (S_ISREG(source.st_mode) && source.st_size != copied.st_size)) {
       why = Failed("checking the copy", target.string(),
-                   "it is not what was copied from " + Shown(it->path().string()));
+                   "it is not what was copied from " + Shown(original.string()));
       return false;
     }
-    if (S_ISDIR(source.st_mode) && !CopiedWhole(it->path(), target, why)) return false;
+    if (S_ISDIR(source.st_mode) && !CopiedWhole(original, target, why)) return false;
   }
-  if (ec) why = Failed("reading", from.string(), ec.message());
-  return !ec;
+  return true;
 }
 
 // A copy's temporary folder holds this mark, written before anything else, beside the tree
@@ -513,7 +546,7 @@ constexpr std::string_view kCopyMarkText =
 
 bool WriteCopyMark(const std::string& folder, std::string& why) {
   const std::string mark = folder + "/" + kCopyMarkName;
-  const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = retried::Open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     why = Failed("creating", mark, Reason(errno));
     return false;
@@ -526,7 +559,7 @@ bool WriteCopyMark(const std::string& folder, std::string& why) {
     why = Failed("flushing to disk", mark, Reason(flushError));
     ok = false;
   }
-  if (::close(fd) != 0 && ok) {
+  if (CloseDescriptor(fd) != 0 && ok) {
     why = Failed("closing", mark, Reason(errno));
     ok = false;
   }
@@ -538,35 +571,30 @@ bool WriteCopyMark(const std::string& folder, std::string& why) {
 enum class eMark { Whole, Unfinished, Other };
 eMark MarkOf(const std::string& folder) {
   const std::string mark = folder + "/" + kCopyMarkName;
-  const int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = retried::Open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return eMark::Other;
   struct stat st;
   char text[128];
-  const bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  const bool fits = retried::Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                     static_cast<std::uint64_t>(st.st_size) <= kCopyMarkText.size() &&
                     kCopyMarkText.size() <= sizeof(text);
   const std::size_t size = fits ? static_cast<std::size_t>(st.st_size) : 0;
   std::size_t got = 0;
   bool read = fits;
   while (read && got < size) {
-    const ssize_t n = ::read(fd, text + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = retried::Read(fd, text + got, size - got);
     if (n <= 0) read = false;
     if (n > 0) got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
+  CloseDescriptor(fd);
   if (!read || std::string_view(text, got) != kCopyMarkText.substr(0, got)) return eMark::Other;
   return got == kCopyMarkText.size() ? eMark::Whole : eMark::Unfinished;
 }
 
 // Whether a copy's folder holds its mark file and nothing else.
 bool HoldsOnlyTheMark(const std::string& folder) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec);
-  if (ec || it == std::filesystem::directory_iterator() || it->path().filename() != kCopyMarkName)
-    return false;
-  it.increment(ec);
-  return !ec && it == std::filesystem::directory_iterator();
+  std::vector<std::string> names;
+  return FolderNames(folder, names) == 0 && names == std::vector<std::string>{kCopyMarkName};
 }
 
 // Whether a folder of a copy's naming is proven a copy's own: it holds the whole mark, or,
@@ -581,20 +609,19 @@ bool HoldsCopyMark(const std::string& folder) {
 // copy's or an empty one; both go with the next sweep. False when something is left.
 bool RemoveCopyFolder(const std::string& folder) {
   return RemoveEntries(folder, kCopyMarkName) && RemoveTree(folder + "/" + kCopyMarkName) &&
-         RemovalStep(folder) && ::rmdir(folder.c_str()) == 0;
+         RemovalStep(folder) && retried::Rmdir(folder.c_str()) == 0;
 }
 
 // Whether the file fd opened holds the bytes the check letters of its name (letters) stand for.
 bool HoldsCheckedBytes(int fd, const std::string& letters) {
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (retried::Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<std::uint64_t>(st.st_size) > kLargestCheckedFile)
     return false;
   std::uint64_t hash = kFnvStart, size = 0;
   char chunk[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof(chunk));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = retried::Read(fd, chunk, sizeof(chunk));
     if (n < 0) return false;
     if (n == 0) break;
     hash = Fnv(hash, chunk, static_cast<std::size_t>(n));
@@ -608,7 +635,7 @@ bool HoldsCheckedBytes(int fd, const std::string& letters) {
 // Whether path still names the file fd opened.
 bool StillNamed(int fd, const std::string& path) {
   struct stat opened, named;
-  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+  return retried::Fstat(fd, &opened) == 0 && retried::Lstat(path.c_str(), &named) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -641,20 +668,22 @@ bool DiskNow(const std::filesystem::path& folder, long long& now) {
   const std::string where = folder.empty() ? std::string(".") : folder.string();
   NamelessFileFaultHook nameless = g_namelessFault.load();
   const int injected = nameless ? nameless(where) : 0;
-  int fd = injected != 0 ? -1 : ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int fd = injected != 0 ? -1
+                         : retried::Open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   const int error = injected != 0 ? injected : fd < 0 ? errno : 0;
   std::string probe;
   if (fd < 0 && MakesNoNamelessFiles(error)) {
     probe = TempName(where + "/" + kClockProbeName, kFnvStart, 0);
-    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fd = retried::Open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   }
   if (fd < 0) return false;
   DiskClockHook hook = g_diskClock.load();
   struct stat st;
-  const bool read = (!hook || hook(fd)) && ::fstat(fd, &st) == 0;
+  const bool read = (!hook || hook(fd)) && retried::Fstat(fd, &st) == 0;
   // Never another's file: only the probe's own name goes.
-  if (!probe.empty() && RemovalStep(probe) && StillNamed(fd, probe)) ::unlink(probe.c_str());
-  ::close(fd);
+  if (!probe.empty() && RemovalStep(probe) && StillNamed(fd, probe))
+    retried::Unlink(probe.c_str());
+  CloseDescriptor(fd);
   if (read) now = static_cast<long long>(st.st_mtim.tv_sec);
   return read;
 }
@@ -670,26 +699,35 @@ eAge AgeAt(long long time, long long diskNow) {
   return since >= kDeadLeftoverSeconds ? eAge::Old : eAge::Young;
 }
 
-// How old a leftover is on the disk's clock (diskNow). A copy's folder is young when anything
-// anywhere in it changed lately (a copy under way may be deep in one folder of its tree: the walk
-// ends at the first young entry); what cannot be read through (an entry gone meanwhile: something
-// is at work there) is young. Otherwise it is ahead when anything in it is dated ahead.
-eAge AgeOf(const std::string& path, bool folder, long long diskNow) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return eAge::Young;
-  eAge age = AgeAt(static_cast<long long>(st.st_mtim.tv_sec), diskNow);
-  if (!folder || age == eAge::Young) return age;
-  namespace fs = std::filesystem;
-  std::error_code ec;
+// The age of what is in folder, its folders' entries too, given age (of the folder itself): young
+// at the first young entry, the walk ending there, and where something cannot be read through;
+// otherwise ahead when anything is dated ahead.
+eAge AgeIn(const std::string& folder, eAge age, long long diskNow) {
+  std::vector<std::string> names;
+  if (FolderNames(folder, names) != 0) return eAge::Young;
   AgeWalkHook hook = g_ageWalk.load();
-  for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-    if (hook) hook(it->path().string());
-    if (::lstat(it->path().c_str(), &st) != 0) return eAge::Young;
+  for (const std::string& name : names) {
+    const std::string path = InFolder(folder, name);
+    if (hook) hook(path);
+    struct stat st;
+    if (retried::Lstat(path.c_str(), &st) != 0) return eAge::Young;
     const eAge entry = AgeAt(static_cast<long long>(st.st_mtim.tv_sec), diskNow);
     if (entry == eAge::Young) return eAge::Young;
     if (entry == eAge::Ahead) age = eAge::Ahead;
+    if (S_ISDIR(st.st_mode) && (age = AgeIn(path, age, diskNow)) == eAge::Young) return age;
   }
-  return ec ? eAge::Young : age;
+  return age;
+}
+
+// How old a leftover is on the disk's clock (diskNow). A copy's folder is young when anything
+// anywhere in it changed lately (a copy under way may be deep in one folder of its tree); what
+// cannot be read through (an entry gone meanwhile: something is at work there) is young.
+// Otherwise it is ahead when anything in it is dated ahead.
+eAge AgeOf(const std::string& path, bool folder, long long diskNow) {
+  struct stat st;
+  if (retried::Lstat(path.c_str(), &st) != 0) return eAge::Young;
+  const eAge age = AgeAt(static_cast<long long>(st.st_mtim.tv_sec), diskNow);
+  return !folder || age == eAge::Young ? age : AgeIn(path, age, diskNow);
 }
 
 // Takes a copy's folder (proven the copy's own) from its name before its tree is removed: renamed
@@ -702,21 +740,20 @@ std::string TakenAside(const std::string& path) {
   for (int attempt = 0; attempt < kFolderNamesTried; ++attempt) {
     const std::string aside = base + OwnLetters(kCheckLength + kOwnLength);
     struct stat st;
-    if (::lstat(aside.c_str(), &st) == 0) continue;
-    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    if (retried::Lstat(aside.c_str(), &st) == 0) continue;
+    if (retried::Rename(path.c_str(), aside.c_str()) == 0) return aside;
     if (errno != EEXIST && errno != ENOTEMPTY) break;
   }
   return {};
 }
 
-// What an entry of a folder is, by its status (links not followed).
-eEntryKind KindOf(const std::filesystem::file_status& status) {
-  namespace fs = std::filesystem;
-  if (fs::is_regular_file(status)) return eEntryKind::File;
-  if (fs::is_directory(status)) return eEntryKind::Folder;
-  if (fs::is_symlink(status)) return eEntryKind::Link;
-  if (fs::is_fifo(status)) return eEntryKind::Pipe;
-  if (fs::is_socket(status)) return eEntryKind::Socket;
+// What an entry of a folder is, by its mode (links not followed).
+eEntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return eEntryKind::File;
+  if (S_ISDIR(mode)) return eEntryKind::Folder;
+  if (S_ISLNK(mode)) return eEntryKind::Link;
+  if (S_ISFIFO(mode)) return eEntryKind::Pipe;
+  if (S_ISSOCK(mode)) return eEntryKind::Socket;
   return eEntryKind::Device;
 }
 
@@ -732,27 +769,25 @@ void SweepTemps(const std::filesystem::path& folder, bool folders,
                 const std::function<bool(const std::string&)>& isOwn,
                 std::vector<sKeptLeftover>* kept = nullptr) {
   namespace fs = std::filesystem;
-  std::error_code ec;
   struct sFound {
     std::string name;
     bool folder, probe;
   };
   std::vector<sFound> found;
+  std::vector<std::string> listed;
   const auto pathOf = [&folder](const std::string& name) {
     return (folder.empty() ? fs::path(name) : folder / name).string();
   };
   const eEntryKind ownKind = folders ? eEntryKind::Folder : eEntryKind::File;
-  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-       !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  FolderNames(folder.string(), listed);  // a listing cut short: what it read is swept
+  for (const std::string& name : listed) {
     if (!IsTemporaryName(name)) continue;
     const std::string base = TemporaryBase(name);
     const bool probe = base == kClockProbeName;
     if (!probe && !isOwn(base)) continue;
-    std::error_code statusError;
-    const fs::file_status status = it->symlink_status(statusError);
-    if (statusError) continue;
-    const eEntryKind kind = KindOf(status);
+    struct stat status;
+    if (retried::Lstat(pathOf(name).c_str(), &status) != 0) continue;
+    const eEntryKind kind = KindOf(status.st_mode);
     if (probe) {
       if (kind == eEntryKind::File) found.push_back({name, false, true});
     } else if (kind == ownKind) {
@@ -774,7 +809,7 @@ void SweepTemps(const std::filesystem::path& folder, bool folders,
     // An empty file holds nothing to lose, nor anything that proves it a write's own.
     struct stat st;
     const bool empty =
-        held.Fd() >= 0 && !entry.folder && ::fstat(held.Fd(), &st) == 0 && st.st_size == 0;
+        held.Fd() >= 0 && !entry.folder && retried::Fstat(held.Fd(), &st) == 0 && st.st_size == 0;
     // Where no lock tells, what is there may be a write under way too, until it is old enough on
     // the disk's clock to be proven dead.
     if (held.Fd() >= 0 && (unproven || empty)) {
@@ -794,14 +829,14 @@ void SweepTemps(const std::filesystem::path& folder, bool folders,
       if (own && !removed.empty())
         RemoveCopyFolder(removed);
       else if (!own)
-        own = ::rmdir(path.c_str()) == 0;  // an empty folder: nothing in it to lose
+        own = retried::Rmdir(path.c_str()) == 0;  // an empty folder: nothing in it to lose
     } else if (held.Fd() >= 0 &&
                (empty || HoldsCheckedBytes(held.Fd(), CheckLettersOf(entry.name)))) {
       own = true;
       // The last check before the file goes: its name still holds the file proven.
-      if (RemovalStep(path) && StillNamed(held.Fd(), path)) ::unlink(path.c_str());
+      if (RemovalStep(path) && StillNamed(held.Fd(), path)) retried::Unlink(path.c_str());
     }
-    if (!own && named && ::lstat(path.c_str(), &st) == 0) named->push_back({path, kind});
+    if (!own && named && retried::Lstat(path.c_str(), &st) == 0) named->push_back({path, kind});
   }
   if (kept)
     std::sort(kept->begin(), kept->end(),
@@ -825,10 +860,10 @@ int OpenTempFile(const std::string& host, std::uint64_t hash, std::uint64_t size
     NamelessFileFaultHook hook = g_namelessFault.load();
     const int injected = hook ? hook(folder) : 0;
     const int fd =
-        injected != 0 ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        injected != 0 ? -1 : retried::Open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     const int error = injected != 0 ? injected : fd < 0 ? errno : Lock(fd, LOCK_EX, host);
     if (fd >= 0 && error == 0) return fd;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) CloseDescriptor(fd);
     // Systems and file systems without nameless files answer one of these.
     if (fd >= 0 || !MakesNoNamelessFiles(error)) {
       why = Failed("creating a temporary file for", host, Reason(error));
@@ -840,12 +875,12 @@ int OpenTempFile(const std::string& host, std::uint64_t hash, std::uint64_t size
   int error = EEXIST;
   for (int attempt = 0; attempt < kNamesTried; ++attempt) {
     temp = TempName(host, hash, size);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = retried::Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : HoldFresh(fd, temp);
     if (error == 0) return fd;
     // Made but not to be used: it goes before another name is tried, unless a sweep took it.
-    if (fd >= 0 && error != ENOENT && StillNamed(fd, temp)) ::unlink(temp.c_str());
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0 && error != ENOENT && StillNamed(fd, temp)) retried::Unlink(temp.c_str());
+    if (fd >= 0) CloseDescriptor(fd);
     if (error != EEXIST && error != ENOENT) break;
   }
   why = Failed("creating a temporary file for", host, Reason(error));
@@ -860,7 +895,7 @@ void NameTempFile(int fd, const std::string& host, std::uint64_t hash, std::uint
   int error = EEXIST;
   for (int attempt = 0; attempt < kNamesTried && error == EEXIST; ++attempt) {
     const std::string name = TempName(host, hash, size);
-    error = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+    error = retried::Linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
                 ? 0
                 : errno;
     if (error == 0) temp = name;
@@ -868,6 +903,31 @@ void NameTempFile(int fd, const std::string& host, std::uint64_t hash, std::uint
   if (error != 0) why = Failed("naming a temporary file for", host, Reason(error));
 }
 
+}  // namespace
+
+namespace {
+// Opens host with flags (of open) when it is a regular file: the descriptor, or -1 with errno.
+int OpenRegularFile(const std::string& host, int flags) {
+  // Only a regular file is one of the program's files. A folder opens as a file on Linux, and
+  // a pipe or a device would keep the open waiting (for a writer, a reader, a medium): the
+  // open does not wait, and what it opened is refused unless it is a regular file. The file
+  // then reads and writes as any other, waiting where it must.
+  const int fd = retried::Open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  const int status = ::fcntl(fd, F_GETFL);
+  const bool stated = retried::Fstat(fd, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode) || status == -1 ||
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    // The reason told is the refusal's, not the close's.
+    const int reason =
+        stated && !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : errno;
+    CloseDescriptor(fd);
+    errno = reason;
+    return -1;
+  }
+  return fd;
+}
 }  // namespace
 
 FILE* OpenHostFile(std::string_view programPath, const char* mode) {
@@ -888,31 +948,29 @@ FILE* OpenHostFile(std::string_view programPath, const char* mode) {
     default:
       return nullptr;
   }
-  // Only a regular file is one of the program's files. A folder opens as a file on Linux, and
-  // a pipe or a device would keep the open waiting (for a writer, a reader, a medium): the
-  // open does not wait, and what it opened is refused unless it is a regular file. The file
-  // then reads and writes as any other, waiting where it must.
-  const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = OpenRegularFile(host, flags);
   if (fd < 0) return nullptr;
-  struct stat st;
-  const int status = ::fcntl(fd, F_GETFL);
-  const bool stated = ::fstat(fd, &st) == 0;
-  if (!stated || !S_ISREG(st.st_mode) || status == -1 ||
-      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-    // The reason told is the refusal's, not the close's.
-    const int reason =
-        stated && !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : errno;
-    ::close(fd);
-    errno = reason;
-    return nullptr;
-  }
   FILE* file = ::fdopen(fd, mode);
   if (!file) {
     const int reason = errno;
-    ::close(fd);
+    CloseDescriptor(fd);
     errno = reason;
   }
   return file;
+}
+
+int AppendToHostFile(std::string_view programPath, std::string_view bytes) {
+  if (programPath.empty()) return ENOENT;
+  const int fd = OpenRegularFile(HostPath(programPath), O_WRONLY | O_APPEND);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = retried::Write(fd, bytes.data() + done, bytes.size() - done);
+    error = n < 0 ? errno : n == 0 ? EIO : 0;  // nothing written: as WriteAll
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (CloseDescriptor(fd) != 0 && error == 0) error = errno;
+  return error;
 }
 
 eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,
@@ -921,7 +979,7 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
   if (!f) return eReadResult::CannotOpen;
   // A file already larger than allowed is refused before a byte of it is read.
   struct stat st;
-  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+  if (retried::Fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<std::uint64_t>(st.st_size) > maxBytes) {
     std::fclose(f);
     return eReadResult::TooLarge;
@@ -957,8 +1015,15 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
   const std::string host = HostPath(programPath);
   // A file its owner may not write is the user's to keep, whoever runs the game; a file that is
   // replaced keeps its mode, a new one gets the mode the umask gives.
+  // A stat that fails for another reason than the file's absence tells nothing: neither that
+  // there is no old file (whose mode, read-only too, would be lost) nor what it is.
   struct stat old;
-  const bool replacing = ::stat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const int statError = retried::Stat(host.c_str(), &old) == 0 ? 0 : errno;
+  if (statError != 0 && statError != ENOENT && statError != ENOTDIR) {
+    SetFailure(failure, Failed("replacing", host, Reason(statError)));
+    return false;
+  }
+  const bool replacing = statError == 0 && S_ISREG(old.st_mode);
   if (replacing && (old.st_mode & S_IWUSR) == 0) {
     SetFailure(failure, Failed("replacing", host, "the file is read-only"));
     return false;
@@ -973,7 +1038,7 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
       why = Failed("writing a temporary file for", host, Reason(error));
     else if ((flushError = FlushAll(held.Fd())) != 0)
       why = Failed("flushing to disk a temporary file for", host, Reason(flushError));
-    else if (replacing && ::fchmod(held.Fd(), old.st_mode & 0777) != 0)
+    else if (replacing && retried::Fchmod(held.Fd(), old.st_mode & 0777) != 0)
       why = Failed("setting the mode of a temporary file for", host, Reason(errno));
   }
   if (why.empty() && temp.empty()) NameTempFile(held.Fd(), host, hash, size, temp, why);
@@ -986,12 +1051,12 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
     // name once it was taken away (where no lock kept it).
     else if (!StillNamed(held.Fd(), temp))
       why = Failed(step.c_str(), host, kNoLongerOwn);
-    else if (::rename(temp.c_str(), host.c_str()) != 0)
+    else if (retried::Rename(temp.c_str(), host.c_str()) != 0)
       why = Failed(step.c_str(), host, Reason(errno));
   }
   const bool ok = why.empty();
   // Removed while still held, so that no sweep takes it for another's; never another's.
-  if (!ok && !temp.empty() && StillNamed(held.Fd(), temp)) ::unlink(temp.c_str());
+  if (!ok && !temp.empty() && StillNamed(held.Fd(), temp)) retried::Unlink(temp.c_str());
   held.Close();
   // What an earlier, killed write left beside its file goes once this one is done.
   if (ok) {
@@ -1039,35 +1104,30 @@ bool HostCanHoldReplacedName(const std::string& hostFile) {
 
 bool HostFileExists(std::string_view programPath) {
   struct stat st;
-  return !programPath.empty() && ::stat(HostPath(programPath).c_str(), &st) == 0 &&
+  return !programPath.empty() && retried::Stat(HostPath(programPath).c_str(), &st) == 0 &&
          S_ISREG(st.st_mode);
 }
 
 bool HostFolderExists(std::string_view programPath) {
   struct stat st;
-  return !programPath.empty() && ::stat(HostPath(programPath).c_str(), &st) == 0 &&
+  return !programPath.empty() && retried::Stat(HostPath(programPath).c_str(), &st) == 0 &&
          S_ISDIR(st.st_mode);
 }
 
 bool MakeHostFolder(std::string_view programPath) {
   if (programPath.empty()) return false;
-  return ::mkdir(HostPath(programPath).c_str(), 0755) == 0;
+  return retried::Mkdir(HostPath(programPath).c_str(), 0755) == 0;
 }
 
 bool RemoveHostFile(std::string_view programPath) {
-  return !programPath.empty() && ::unlink(HostPath(programPath).c_str()) == 0;
+  return !programPath.empty() && retried::Unlink(HostPath(programPath).c_str()) == 0;
 }
 
 bool ListHostFolder(std::string_view programPath, std::vector<std::string>& names) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::directory_iterator it(programPath.empty() ? std::string(".") : HostPath(programPath), ec);
-  if (ec) return false;
   std::vector<std::string> found;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return false;
-    found.push_back(ProgramPath(it->path().filename().string()));
-  }
+  if (FolderNames(programPath.empty() ? std::string() : HostPath(programPath), found) != 0)
+    return false;
+  for (std::string& name : found) name = ProgramPath(name);
   names.swap(found);
   return true;
 }
@@ -1083,12 +1143,14 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   const std::string from = WithoutTrailingSeparators(HostPath(fromProgramPath));
   const std::string to = WithoutTrailingSeparators(HostPath(toProgramPath));
   struct stat st;
-  const int fromError = ::stat(from.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  const int fromError = retried::Stat(from.c_str(), &st) != 0 ? errno
+                        : S_ISDIR(st.st_mode)                 ? 0
+                                                              : ENOTDIR;
   if (fromError != 0) {
     SetFailure(failure, Failed("reading", from, Reason(fromError)));
     return false;
   }
-  if (::lstat(to.c_str(), &st) == 0) {
+  if (retried::Lstat(to.c_str(), &st) == 0) {
     SetFailure(failure, Failed("creating", to, Reason(EEXIST)));
     return false;
   }
@@ -1099,11 +1161,11 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   int error = 0;
   for (int attempt = 0; attempt < kFolderNamesTried && held.Fd() < 0; ++attempt) {
     temp = to + ".tmp.XXXXXX";
-    if (!::mkdtemp(temp.data())) {
+    if (!retried::Mkdtemp(temp.data(), temp.size())) {
       error = errno;
       break;
     }
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = retried::Open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     error = fd < 0 ? errno : HoldFresh(fd, temp);
     if (error == 0) {
       held.Take(fd);
@@ -1111,20 +1173,20 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
     }
     // Made but not to be used: the empty folder goes before another name is tried, unless a
     // sweep took it.
-    if (error != ENOENT && (fd < 0 || StillNamed(fd, temp))) ::rmdir(temp.c_str());
-    if (fd >= 0) ::close(fd);
+    if (error != ENOENT && (fd < 0 || StillNamed(fd, temp))) retried::Rmdir(temp.c_str());
+    if (fd >= 0) CloseDescriptor(fd);
     if (error != ENOENT) break;
   }
   if (held.Fd() < 0) {
     SetFailure(failure, Failed("creating a temporary folder for", to, Reason(error)));
     return false;
   }
-  ::chmod(temp.c_str(), 0755);
+  retried::Chmod(temp.c_str(), 0755);
   // The mark first, then the tree beside it: whatever kills the copy, its folder is known as
   // the copy's own.
   std::string why;
   const std::string tree = temp + "/" + kCopyTreeName;
-  if (WriteCopyMark(temp, why) && ::mkdir(tree.c_str(), 0755) != 0)
+  if (WriteCopyMark(temp, why) && retried::Mkdir(tree.c_str(), 0755) != 0)
     why = Failed("creating", tree, Reason(errno));
   // What takes the destination's place is this copy's own folder, holding all it copied.
   const CopyBuffer chunk(new char[kCopyChunk]);
@@ -1141,7 +1203,7 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
     // its name before removing its tree leaves this rename nothing to take.
     else if (!StillNamed(held.Fd(), temp))
       why = Failed(step.c_str(), to, kNoLongerOwn);
-    else if (::rename(tree.c_str(), to.c_str()) != 0)
+    else if (retried::Rename(tree.c_str(), to.c_str()) != 0)
       why = Failed(step.c_str(), to, Reason(errno));
   }
   // Whatever this leaves (a removal stopped part-way) goes with the next sweep.
@@ -1187,7 +1249,7 @@ std::vector<sKeptLeftover> RemoveCopyLeftovers(std::string_view toProgramPath) {
 }
 
 bool ChangeCurrentFolder(std::string_view programPath) {
-  return !programPath.empty() && ::chdir(HostPath(programPath).c_str()) == 0;
+  return !programPath.empty() && retried::Chdir(HostPath(programPath).c_str()) == 0;
 }
 
 }  // namespace platform

@@ -17,6 +17,11 @@ namespace platform {
 // device) is refused at once: nullptr, as for a file that cannot be opened.
 FILE* OpenHostFile(std::string_view programPath, const char* mode);
 
+// Appends bytes to the regular file at programPath, never making it: the file is opened to
+// append, so that what another process appends meanwhile is kept and bytes of one call written
+// at once stay together. 0, or the errno value of the failure (ENOENT when there is no file).
+int AppendToHostFile(std::string_view programPath, std::string_view bytes);
+
 enum class eReadResult { Ok, CannotOpen, TooLarge, ReadError };
 
 // Reads a whole file. Files larger than maxBytes are refused without being read.
@@ -27,7 +32,8 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the old
 // one ("<name>.tmp.XXXXXXYYYY", its first six letters a check of its bytes, the four after them
 // drawn at random for this write alone; held by this write until it is gone). A file whose owner
-// may not write it is not replaced; a replaced file keeps its mode. Only the write's own file
+// may not write it is not replaced, nor one whose mode cannot be learnt (its stat fails for a
+// reason other than its absence); a replaced file keeps its mode. Only the write's own file
 // takes the old one's place: one whose name no longer holds it fails the write. On any failure
 // the old file is left as it was and false is returned, and failure (when given) says why: the
 // step, the file it was made on and the system's reason, as program text. Once written, what
@@ -52,8 +58,10 @@ WriteFaultHook SetWriteFaultHook(WriteFaultHook hook);
 
 // Test hook: the most bytes one call that writes bytes of hostFile takes (0: all it is given), as
 // a network file system that transfers less than asked would; the write goes on from there.
+// kWritesNothing: the call writes nothing and answers 0, as a file system that takes no more may.
 using WriteSizeHook = std::size_t (*)(const std::string& hostFile);
 WriteSizeHook SetWriteSizeHook(WriteSizeHook hook);
+constexpr std::size_t kWritesNothing = SIZE_MAX;
 
 // Test hook: called before a replace makes its temporary file without a name in hostFolder (and
 // before a sweep without locks makes its probe of the disk's clock there); a

@@ -1,10 +1,11 @@
 #include "foundation/report.h"
 
 #include <gtest/gtest.h>
-
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/close_request.h"
 #include "platform/host_file.h"
 #include "platform/message_box.h"
+#include "tests/support/child_wait.h"
 #include "tests/support/temp_folder.h"
 
 TEST(Report, StartTruncatesAndLinesAreAppendedInUtf8) {
@@ -131,6 +133,49 @@ TEST(Report, ALineForStandardErrorAlsoGoesThere) {
   EXPECT_EQ(ReportStderr("「%s」 : %s", "a.stg4", "damaged"), 0);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, named + "\n" + plain + "\n" + named + "\n" + plain + "\n");
+}
+
+// Two players of one game folder write into its one report log at once: every line of both is
+// kept, whole.
+TEST(Report, LinesOfTwoPlayersWritingAtOnceAreAllKept) {
+  cTempFolder folder;
+  ASSERT_EQ(ReportOpen("Report_Game.txt"), 1);
+  constexpr int kLines = 2000;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  pid_t players[2];
+  for (int player = 0; player < 2; ++player) {
+    players[player] = ::fork();
+    ASSERT_GE(players[player], 0);
+    if (players[player] == 0) {
+      ::close(start[1]);
+      char c;
+      const bool started = ::read(start[0], &c, 1) == 0;  // both begin as the pipe closes
+      int written = 0;
+      for (int line = 0; line < kLines; ++line)
+        written += Report("player %d line %d of the report log", player, line);
+      ::_exit(started && written == kLines ? 0 : 1);
+    }
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (const pid_t player : players) {
+    const int status = WaitForChild(player, 120000);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::set<std::string> expected;
+  for (int player = 0; player < 2; ++player)
+    for (int line = 0; line < kLines; ++line)
+      expected.insert("player " + std::to_string(player) + " line " + std::to_string(line) +
+                      " of the report log");
+  const std::vector<std::string> lines = ReadLines("Report_Game.txt");
+  const std::set<std::string> kept(lines.begin(), lines.end());
+  std::size_t lost = 0, garbled = 0;
+  for (const std::string& line : expected) lost += kept.count(line) == 0;
+  for (const std::string& line : kept) garbled += expected.count(line) == 0;
+  EXPECT_EQ(lost, 0u);
+  EXPECT_EQ(garbled, 0u);
+  EXPECT_EQ(lines.size(), expected.size());
 }
 
 TEST(ErrLog, FirstLineReplacesOldContentAndFatalAlwaysCloses) {
