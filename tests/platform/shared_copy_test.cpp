@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/host_file.h"
+#include "platform/retried_call.h"
 #include "tests/support/host_file_hooks.h"
 #include "tests/support/killed_copy.h"
 #include "tests/support/scoped_value.h"
@@ -282,4 +284,30 @@ TEST(SharedCopy, AFreshNameASweepTookIsMadeAgain) {
   EXPECT_TRUE(WholeData());
   EXPECT_EQ(s_taken, kTimesTaken);
   EXPECT_TRUE(TemporaryEntries().empty());
+}
+
+// A copy is on the disk before it takes the destination's place: a flush of its file system that
+// fails, or the close of a copied file that fails (where a network file system defers a write's
+// error, it shows there), fails the copy with its reason, and nothing is left.
+TEST(SharedCopy, ACopyWhoseFlushOrCloseFailsNeverTakesThePlace) {
+  cTempFolder folder;
+  MakeDefault();
+  static std::string s_failing, s_previous;
+  cScopedGlobal<platform::CallFaultHook> fault(
+      &platform::SetCallFaultHook, [](std::string_view call, std::string_view) {
+        // A copied file's close follows its mode's setting.
+        const bool hit = call == s_failing && (call != "close" || s_previous == "fchmod");
+        s_previous = call;
+        return hit ? EIO : 0;
+      });
+  for (const char* call : {"syncfs", "close"}) {
+    SCOPED_TRACE(call);
+    s_failing = call;
+    s_previous.clear();
+    std::string failure;
+    EXPECT_FALSE(platform::CopyHostFolder("default", "data", &failure));
+    EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
+    EXPECT_FALSE(fs::exists("data"));
+    EXPECT_TRUE(TemporaryEntries().empty());
+  }
 }
