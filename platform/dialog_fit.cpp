@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "platform/dialog_host.h"
+#include "platform/toolkit_window.h"
+#include "platform/window_manager.h"
 
 namespace platform {
 
@@ -272,7 +274,51 @@ gboolean FitTick(gpointer widget) {
   return G_SOURCE_CONTINUE;
 }
 
+#ifdef GDK_WINDOWING_X11
+// The rectangle of the X window's own area on the screen; false where it is gone.
+bool WindowAreaOnScreen(GtkWidget* widget, ::Window window, sScreenRect& out) {
+  Display* x11 = XDisplayOf(widget);
+  const cIgnoredErrors ignored(widget);
+  ::Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(x11, window, &root, &x, &y, &width, &height, &border, &depth) ||
+      !XTranslateCoordinates(x11, window, root, 0, 0, &x, &y, &child))
+    return false;
+  out = sScreenRect{x, y, static_cast<int>(width), static_cast<int>(height)};
+  return true;
+}
+#endif
+
+// Where no window manager runs, a window shown at no place asked for would stand at the screen's
+// corner: it stands where a window manager places a dialog, centred over the window it belongs
+// to (the toolkit window it is transient for, else the game window; the work area without one)
+// and inside the work area.
+void CentreWhereNothingPlaces(GtkWidget* widget) {
+#ifdef GDK_WINDOWING_X11
+  Display* x11 = XDisplayOf(widget);
+  sScreenRect frame, area;
+  if (!x11 || FittedOf(widget).placeAsked || WindowManagerRuns(x11) ||
+      !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area))
+    return;
+  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
+  const std::uint64_t game = GameWindowBeside(widget);
+  sScreenRect over;
+  if (!(parent && FrameOnScreen(GTK_WIDGET(parent), over)) &&
+      !(game != 0 && WindowAreaOnScreen(widget, static_cast<::Window>(game), over)))
+    over = area;
+  const int x = std::clamp(over.x + (over.width - frame.width) / 2, area.x,
+                           std::max(area.x, area.x + area.width - frame.width));
+  const int y = std::clamp(over.y + (over.height - frame.height) / 2, area.y,
+                           std::max(area.y, area.y + area.height - frame.height));
+  SendFrameTo(widget, x, y);
+#else
+  (void)widget;
+#endif
+}
+
 void FitOnMap(GtkWidget* widget, gpointer) {
+  CentreWhereNothingPlaces(widget);
   FitToWorkArea(widget);
   sFitted& fitted = FittedOf(widget);
   if (fitted.watch == 0) fitted.watch = g_timeout_add(50, FitTick, widget);

@@ -21,6 +21,7 @@
 #include "platform/toolkit_keys.h"
 #include "platform/toolkit_window.h"
 #include "platform/video.h"
+#include "platform/window_manager.h"
 
 namespace platform {
 namespace {
@@ -80,8 +81,8 @@ namespace {
 gboolean DialogCloseTick(gpointer p) {
   auto& d = *static_cast<cHostDialog::sImpl*>(p);
   ServeGameWindowWhileModal();
-  // The game window took the focus (a window manager that lets it): the dialog comes back.
-  if (d.loop && GameWindowTookFocus()) gtk_window_present(GTK_WINDOW(d.window));
+  // The game window took the focus: the dialog takes it back.
+  if (d.loop && GameWindowTookFocus()) TakeKeyboardBack(d.window);
   if (!d.loop || !CloseWaiting()) return G_SOURCE_CONTINUE;
   if (!d.closeAsked) {
     d.closeAsked = true;
@@ -93,19 +94,73 @@ gboolean DialogCloseTick(gpointer p) {
   return G_SOURCE_CONTINUE;
 }
 
+#ifdef GDK_WINDOWING_X11
+// The toolkit's X connection where the window is on an X display; null elsewhere.
+Display* X11Of(GtkWidget* widget) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+
+// True while the window is on the screen (a window that is gone meanwhile is not: the toolkit
+// traps the server's error).
+bool Viewable(GtkWidget* widget, ::Window window) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  gdk_x11_display_error_trap_push(display);
+  XWindowAttributes attributes;
+  const bool viewable = XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(display), window, &attributes) &&
+                        attributes.map_state == IsViewable;
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return viewable;
+}
+
+void GiveKeyboardTo(GtkWidget* widget, ::Window window) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  gdk_x11_display_error_trap_push(display);
+  XSetInputFocus(GDK_DISPLAY_XDISPLAY(display), window, RevertToParent, CurrentTime);
+  XFlush(GDK_DISPLAY_XDISPLAY(display));
+  gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+// The shown window takes the keyboard where nothing else gives it (no window manager runs),
+// noting the window that had it.
+gboolean TakeKeyboardOnMap(GtkWidget* widget, GdkEvent*, gpointer) {
+  Display* x11 = X11Of(widget);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!x11 || !window || WindowManagerRuns(x11)) return FALSE;
+  const ::Window own = GDK_WINDOW_XID(window);
+  ::Window had = None;
+  int revert = 0;
+  XGetInputFocus(x11, &had, &revert);
+  if (had != own)
+    g_object_set_data(
+        G_OBJECT(widget), "tw-keyboard-had",
+        had > PointerRoot && had != DefaultRootWindow(x11) ? GSIZE_TO_POINTER(had) : nullptr);
+  GiveKeyboardTo(widget, own);
+  return FALSE;
+}
+
+// As it hides, the window gives the keyboard back to the window that had it where that is still
+// on the screen (the dialog a box opened over), else to the game window.
+void GiveKeyboardBackOnUnmap(GtkWidget* widget, gpointer) {
+  Display* x11 = X11Of(widget);
+  if (!x11 || WindowManagerRuns(x11)) return;
+  ::Window back = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), "tw-keyboard-had"));
+  if (back == None || !Viewable(widget, back)) back = GameWindowBeside(widget);
+  if (back != None && Viewable(widget, back)) GiveKeyboardTo(widget, back);
+}
+#endif
+
 // The realized window is made transient for the game window (WM_TRANSIENT_FOR): the window
 // manager then keeps it above the game window, and with the window's modal state sends the
 // focus to it where the game window would take it.
 void SetOwnerOnRealize(GtkWidget* widget, gpointer) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
-  GdkDisplay* display = window ? gdk_window_get_display(window) : nullptr;
-  if (!display || !GDK_IS_X11_DISPLAY(display)) return;
-  std::string server;
-  const std::uint64_t owner = VideoWindowX11Id(&server);
-  if (owner == 0 || server != gdk_display_get_name(display)) return;
+  const std::uint64_t owner = window ? GameWindowBeside(widget) : 0;
+  if (owner == 0) return;
   // Null where the window is gone meanwhile; the toolkit traps the server's error.
-  GdkWindow* game = gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(owner));
+  GdkWindow* game = gdk_x11_window_foreign_new_for_display(gdk_window_get_display(window),
+                                                           static_cast<Window>(owner));
   if (!game) return;
   gdk_window_set_transient_for(window, game);
   // The foreign window is kept as long as the dialog, which refers to it.
@@ -117,12 +172,46 @@ void SetOwnerOnRealize(GtkWidget* widget, gpointer) {
 
 }  // namespace
 
+std::uint64_t GameWindowBeside(GtkWidget* widget) {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = widget ? gtk_widget_get_display(widget) : nullptr;
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return 0;
+  std::string server;
+  const std::uint64_t game = VideoWindowX11Id(&server);
+  return game != 0 && server == gdk_display_get_name(display) ? game : 0;
+#else
+  (void)widget;
+  return 0;
+#endif
+}
+
+void TakeKeyboardBack(GtkWidget* widget) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (Display* x11 = X11Of(widget); x11 && window && !WindowManagerRuns(x11)) {
+    if (Viewable(widget, GDK_WINDOW_XID(window))) GiveKeyboardTo(widget, GDK_WINDOW_XID(window));
+    return;
+  }
+#endif
+  gtk_window_present(GTK_WINDOW(widget));
+}
+
 void BelongToGameWindow(GtkWidget* window) {
   if (!window) return;
   g_signal_connect_after(window, "realize", G_CALLBACK(SetOwnerOnRealize), nullptr);
   if (gtk_widget_get_realized(window)) SetOwnerOnRealize(window, nullptr);
+  TakeKeyboardWhileShown(window);
 }
 
+void TakeKeyboardWhileShown(GtkWidget* window) {
+#ifdef GDK_WINDOWING_X11
+  if (!window) return;
+  g_signal_connect(window, "map-event", G_CALLBACK(TakeKeyboardOnMap), nullptr);
+  g_signal_connect_after(window, "unmap", G_CALLBACK(GiveKeyboardBackOnUnmap), nullptr);
+#else
+  (void)window;
+#endif
+}
 
 void WrapAnywhere(GtkWidget* label) {
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
