@@ -17,8 +17,9 @@ namespace platform {
 
 namespace {
 
-// The pointer's last place as this program put it (screen pixels); -1 before the first move.
-int g_nWarpedX = -1, g_nWarpedY = -1;
+// The pointer's last place as this program asked for it (screen pixels), and where it landed
+// (the server holds it on the screen); -1 before the first move.
+int g_nWarpedX = -1, g_nWarpedY = -1, g_nLandedX = -1, g_nLandedY = -1;
 
 // How a window is held to its work area: the largest size it was allowed, and the size and frame
 // its place was last checked with (screen pixels). And the point of its layout the pointer is
@@ -195,7 +196,7 @@ void KeepPointerOver(GtkWidget* widget) {
   if (!fitted.holdsPointer || !FrameOnScreen(widget, frame)) return;
   if (frame.x == fitted.heldAtX && frame.y == fitted.heldAtY) return;
   int x = 0, y = 0;
-  if (!PointerOnScreen(x, y) || x != g_nWarpedX || y != g_nWarpedY) {
+  if (!PointerOnScreen(x, y) || x != g_nLandedX || y != g_nLandedY) {
     fitted.holdsPointer = false;  // the user has moved it
     return;
   }
@@ -463,6 +464,12 @@ bool MovePointer(int x, int y) {
     XFlush(x11);
     g_nWarpedX = x;
     g_nWarpedY = y;
+    // A place off the screen is held on it by the server: the pointer is the program's where it
+    // landed, not where it was asked to go.
+    if (!PointerOnScreen(g_nLandedX, g_nLandedY)) {
+      g_nLandedX = x;
+      g_nLandedY = y;
+    }
     return true;
   }
 #endif

@@ -7,6 +7,7 @@
 // dialog's note stays inside its frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -33,13 +34,12 @@
 
 namespace {
 
-constexpr int kGameX = 100, kGameY = 120;
-
-// The desktop: its scale, and its screen's size.
+// The desktop: its scale, its screen's size, and the game window's place on it.
 struct sDesktop {
   const char* scale;
   int width, height;
   const char* name;
+  int gameX = 100, gameY = 120;
   int Scale() const { return std::atoi(scale); }
 };
 const sDesktop* g_pDesktop = nullptr;
@@ -111,15 +111,15 @@ void OnGameScreen(const sDesktop& desktop, const std::function<void()>& checks) 
     mode.strTitle = "game window";
     std::string error;
     ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
-    platform::SetWindowPosition(kGameX, kGameY);
+    platform::SetWindowPosition(desktop.gameX, desktop.gameY);
     for (int i = 0; i < 50; ++i) {
       platform::PumpVideoEvents();
       platform::SleepMs(10);
     }
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(platform::WindowClientRect(x, y, w, h));
-    ASSERT_EQ(x, kGameX);
-    ASSERT_EQ(y, kGameY);
+    ASSERT_EQ(x, desktop.gameX);
+    ASSERT_EQ(y, desktop.gameY);
     std::filesystem::create_directory("user_data");
     cScopedGlobal<HWND> window(g_MainWnd.m_hWnd, static_cast<HWND>(&g_MainWnd));
     g_seen = sSeen{};
@@ -138,11 +138,13 @@ int RunMeasured(cDlg& dialog) {
 
 // Where the dialog's constructor put the pointer, before the dialog shows (nothing follows the
 // dialog's frame yet): over the point (dx, dy) of its layout, at the desktop's scale, from the
-// frame's corner at (x, y).
+// frame's corner at (x, y), or at the screen's edge where that point lies past it.
 void ExpectPointerPutBeforeShowing(int x, int y, int dx, int dy) {
   const std::string pointer = Output("xdotool getmouselocation");
-  EXPECT_EQ(Reported(pointer, "x:"), x + dx * g_pDesktop->Scale()) << pointer;
-  EXPECT_EQ(Reported(pointer, "y:"), y + dy * g_pDesktop->Scale()) << pointer;
+  EXPECT_EQ(Reported(pointer, "x:"), std::min(x + dx * g_pDesktop->Scale(), g_pDesktop->width - 1))
+      << pointer;
+  EXPECT_EQ(Reported(pointer, "y:"), std::min(y + dy * g_pDesktop->Scale(), g_pDesktop->height - 1))
+      << pointer;
 }
 
 // The dialog stands where it was asked to, to the pixel the toolkit's scale can reach, where its
@@ -152,7 +154,11 @@ void ExpectPlace(int x, int y, const sFrameRect& frame) {
   EXPECT_GE(frame.top, 0) << g_seen.place;
   EXPECT_LE(frame.right, g_pDesktop->width) << g_seen.place;
   EXPECT_LE(frame.bottom, g_pDesktop->height) << g_seen.place;
-  EXPECT_EQ(g_seen.place.x, x) << g_seen.place;
+  if (x + frame.right - frame.left <= g_pDesktop->width) {
+    EXPECT_EQ(g_seen.place.x, x) << g_seen.place;
+  } else {
+    EXPECT_EQ(frame.right, g_pDesktop->width) << g_seen.place << ": moved inside, flush";
+  }
   if (y + frame.bottom - frame.top <= g_pDesktop->height) {
     EXPECT_EQ(g_seen.place.y, y) << g_seen.place;
   } else {
@@ -176,10 +182,11 @@ TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
       group = Control(host, cStartDlg::IDC_GROUP);
     };
     cStartDlg dialog;
-    ExpectPointerPutBeforeShowing(kGameX + 320 - 187, kGameY + 240 - 136, 181, 198);
+    const int x = GetParam().gameX + 320 - 187, y = GetParam().gameY + 240 - 136;
+    ExpectPointerPutBeforeShowing(x, y, 181, 198);
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
-    ExpectPlace(kGameX + 320 - 187, kGameY + 240 - 136, frame);
+    ExpectPlace(x, y, frame);
     EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 181 * GetParam().Scale());
     EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 198 * GetParam().Scale());
 
@@ -211,10 +218,11 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
       host.Type(cNameEntryDlg::IDC_NAME, U"xyz");
     };
     cNameEntryDlg dialog;
-    ExpectPointerPutBeforeShowing(kGameX + 240, kGameY + 220, 80, 65);
+    const int x = GetParam().gameX + 240, y = GetParam().gameY + 220;
+    ExpectPointerPutBeforeShowing(x, y, 80, 65);
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
-    ExpectPlace(kGameX + 240, kGameY + 220, frame);
+    ExpectPlace(x, y, frame);
     EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * GetParam().Scale());
     EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * GetParam().Scale());
     EXPECT_TRUE(ok.Holds(g_seen.pointerX, g_seen.pointerY))
@@ -224,11 +232,15 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
   });
 }
 
-// At scale 2 the start dialog does not fit below its place on a 1280x720 screen.
-INSTANTIATE_TEST_SUITE_P(Scales, DialogPlaces,
-                         ::testing::Values(sDesktop{"1", 1280, 1024, "Scale1"},
-                                           sDesktop{"2", 1280, 1024, "Scale2"},
-                                           sDesktop{"2", 1280, 720, "Scale2On1280x720"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// At scale 2 the start dialog does not fit below its place on a 1280x720 screen. With the game
+// window's client at 401,370 on an 800x600 screen each dialog lies past the screen's corner,
+// and so does the point the pointer is asked to go to.
+INSTANTIATE_TEST_SUITE_P(
+    Scales, DialogPlaces,
+    ::testing::Values(sDesktop{"1", 1280, 1024, "Scale1"}, sDesktop{"2", 1280, 1024, "Scale2"},
+                      sDesktop{"2", 1280, 720, "Scale2On1280x720"},
+                      sDesktop{"1", 800, 600, "Scale1PastTheCorner", 401, 370},
+                      sDesktop{"2", 800, 600, "Scale2PastTheCorner", 401, 370}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
