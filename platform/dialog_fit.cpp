@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #endif
 
@@ -31,6 +32,7 @@ struct sFitted {
   int pointerDx = 0, pointerDy = 0;  // in the layout's pixels, from the frame's corner
   int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
   guint watch = 0;                   // the check while the window is shown
+  bool away = false;                 // minimised (or on the way) by the window manager
   bool placeAsked = false;           // the program or the fit asked for a place ...
   int askedX = 0, askedY = 0;        // ... for the frame's corner there
 };
@@ -137,8 +139,8 @@ bool OriginOnScreen(GtkWidget* widget, int& x, int& y) {
   if (Display* x11 = XDisplayOf(widget)) {
     const cIgnoredErrors ignored(widget);
     ::Window child = 0;
-    return XTranslateCoordinates(x11, GDK_WINDOW_XID(window), DefaultRootWindow(x11), 0, 0, &x,
-                                 &y, &child);
+    return XTranslateCoordinates(x11, GDK_WINDOW_XID(window), DefaultRootWindow(x11), 0, 0, &x, &y,
+                                 &child);
   }
 #endif
   gdk_window_get_origin(window, &x, &y);
@@ -205,6 +207,56 @@ void KeepPointerOver(GtkWidget* widget) {
   MovePointer(frame.x + ToScreen(fitted.pointerDx), frame.y + ToScreen(fitted.pointerDy));
 }
 
+// True while the window is on the screen as itself: not minimised, and its own window shown
+// (where a window manager draws it shrinking to a task bar, it draws its frame alone).
+bool ShownAsItself(GtkWidget* widget) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window ||
+      (gdk_window_get_state(window) & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)))
+    return false;
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(widget)) {
+    const cIgnoredErrors ignored(widget);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x11, GDK_WINDOW_XID(window), &attributes) &&
+           attributes.map_state == IsViewable;
+  }
+#endif
+  return true;
+}
+
+// True where the frame is the window's size with the widths the window manager says its frame
+// has (_NET_FRAME_EXTENTS): where it draws the frame alone, shrinking or growing, it is not.
+bool FrameAsTheWindowManagerSays(GtkWidget* widget, const sScreenRect& frame, int width,
+                                 int height) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  Display* x11 = XDisplayOf(widget);
+  if (!window || !x11) return true;
+  const cIgnoredErrors ignored(widget);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const Atom extents = XInternAtom(x11, "_NET_FRAME_EXTENTS", False);
+  bool as = true;
+  if (XGetWindowProperty(x11, GDK_WINDOW_XID(window), extents, 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &left, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count == 4 && data) {
+    const long* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+    as = frame.width == width + e[0] + e[1] && frame.height == height + e[2] + e[3];
+  }
+  if (data) XFree(data);
+  return as;
+#else
+  (void)widget;
+  (void)frame;
+  (void)width;
+  (void)height;
+  return true;
+#endif
+}
+
 // The window may grow no larger than the area, less the frame the window manager draws round
 // it: the toolkit holds every size it asks for to that (the remembered sizes it applies, and
 // those of a layout made anew for another font or resolution), as the window manager holds the
@@ -232,11 +284,27 @@ void FitToWorkArea(GtkWidget* widget) {
   GdkWindow* window = gtk_widget_get_window(widget);
   sScreenRect area, frame;
   if (!window || !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area)) return;
+  sFitted& fitted = FittedOf(widget);
   const int width = ToScreen(gdk_window_get_width(window)),
             height = ToScreen(gdk_window_get_height(window));
-  const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
+  // Minimised by the window manager, or on the way there or back (its frame drawn shrinking to
+  // the task bar, or growing from it), the window is not where it stands: nothing is fitted
+  // then, and back on the screen it stands where it stood, its size and frame taken as they are.
+  if (!ShownAsItself(widget)) {
+    fitted.away = true;
+    return;
+  }
+  if (fitted.away && !FrameAsTheWindowManagerSays(widget, frame, width, height)) return;
+  if (fitted.away) {
+    fitted.away = false;
+    fitted.width = width;
+    fitted.height = height;
+    fitted.frameWidth = frame.width;
+    fitted.frameHeight = frame.height;
+  }
+  const int borderW = std::max(0, frame.width - width),
+            borderH = std::max(0, frame.height - height);
   LimitSize(widget, area, borderW, borderH);
-  sFitted& fitted = FittedOf(widget);
   // Where the program or the fit asked for a place, the frame stands there or where the
   // toolkit's grid put it (the toolkit may also send the program's place again after the
   // fit's): it goes to the place asked, to the pixel. A place someone else gave it is theirs.
@@ -360,9 +428,8 @@ void NarrowParts(GtkWidget* widget, int excess, bool dropPlaces) {
     PangoContext* context = gtk_widget_get_pango_context(widget);
     PangoFontMetrics* metrics = pango_context_get_metrics(
         context, pango_context_get_font_description(context), pango_context_get_language(context));
-    const int charWidth =
-        std::max({1, pango_font_metrics_get_approximate_char_width(metrics),
-                  pango_font_metrics_get_approximate_digit_width(metrics)});
+    const int charWidth = std::max({1, pango_font_metrics_get_approximate_char_width(metrics),
+                                    pango_font_metrics_get_approximate_digit_width(metrics)});
     pango_font_metrics_unref(metrics);
     int minimum = 0, natural = 0;
     gtk_widget_get_preferred_width(widget, &minimum, &natural);

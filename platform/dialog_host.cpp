@@ -32,19 +32,33 @@ int g_toolkit = -1;  // -1 not tried, 0 no display, 1 running
 // Windows key codes of the keys a dialog sees.
 int WindowsKey(guint keyval) {
   switch (keyval) {
-    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return 0x0D;
-    case GDK_KEY_Escape: return 0x1B;
-    case GDK_KEY_Tab: return 0x09;
-    case GDK_KEY_space: return 0x20;
-    case GDK_KEY_Left: return 0x25;
-    case GDK_KEY_Up: return 0x26;
-    case GDK_KEY_Right: return 0x27;
-    case GDK_KEY_Down: return 0x28;
-    case GDK_KEY_Delete: return 0x2E;
-    case GDK_KEY_BackSpace: return 0x08;
-    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return 0x11;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+      return 0x0D;
+    case GDK_KEY_Escape:
+      return 0x1B;
+    case GDK_KEY_Tab:
+      return 0x09;
+    case GDK_KEY_space:
+      return 0x20;
+    case GDK_KEY_Left:
+      return 0x25;
+    case GDK_KEY_Up:
+      return 0x26;
+    case GDK_KEY_Right:
+      return 0x27;
+    case GDK_KEY_Down:
+      return 0x28;
+    case GDK_KEY_Delete:
+      return 0x2E;
+    case GDK_KEY_BackSpace:
+      return 0x08;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+      return 0x11;
   }
-  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return 0x70 + static_cast<int>(keyval - GDK_KEY_F1);
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12)
+    return 0x70 + static_cast<int>(keyval - GDK_KEY_F1);
   if (keyval < 128 && std::isalnum(static_cast<int>(keyval)))
     return std::toupper(static_cast<int>(keyval));
   return 0;
@@ -70,7 +84,7 @@ struct cHostDialog::sImpl {
   int code = 0;
   const sDialogEvents* events = nullptr;
   bool composing = false;
-  bool filling = false;  // set while the program writes a control: no change notification
+  bool filling = false;     // set while the program writes a control: no change notification
   bool closeAsked = false;  // a close request was passed on to the dialog as its close box
 };
 
@@ -196,6 +210,31 @@ void TakeKeyboardBack(GtkWidget* widget) {
   gtk_window_present(GTK_WINDOW(widget));
 }
 
+namespace {
+// Asked of the window manager through the window's hints (_MOTIF_WM_HINTS): some honour the
+// functions, others only the buttons drawn; the toolkit asks again where its frame changes.
+void OfferMoveAndCloseOnRealize(GtkWidget* widget, gpointer) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return;
+  if (gtk_window_get_decorated(GTK_WINDOW(widget)))
+    gdk_window_set_decorations(
+        window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+  const bool closes = gtk_window_get_deletable(GTK_WINDOW(widget));
+  gdk_window_set_functions(
+      window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | (closes ? GDK_FUNC_CLOSE : 0)));
+}
+}  // namespace
+
+void OfferOnlyMoveAndClose(GtkWidget* window) {
+  if (!window) return;
+  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+  if (!g_object_get_data(G_OBJECT(window), "tw-move-and-close")) {
+    g_object_set_data(G_OBJECT(window), "tw-move-and-close", window);
+    g_signal_connect_after(window, "realize", G_CALLBACK(OfferMoveAndCloseOnRealize), nullptr);
+  }
+  OfferMoveAndCloseOnRealize(window, nullptr);
+}
+
 void BelongToGameWindow(GtkWidget* window) {
   if (!window) return;
   g_signal_connect_after(window, "realize", G_CALLBACK(SetOwnerOnRealize), nullptr);
@@ -231,7 +270,6 @@ void WrapMessageText(GtkWidget* box) {
     if (GTK_IS_LABEL(c->data)) WrapAnywhere(GTK_WIDGET(c->data));
   g_list_free(children);
 }
-
 
 bool StartDialogToolkit() {
   if (g_toolkit >= 0) return g_toolkit == 1;
@@ -287,6 +325,7 @@ cHostDialog::cHostDialog(const std::string& title, int width, int height)
   gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(d.window), width, height);
   BelongToGameWindow(d.window);
+  OfferOnlyMoveAndClose(d.window);
   HoldInWorkArea(d.window);
   d.fixed = gtk_fixed_new();
   gtk_widget_set_size_request(d.fixed, width, height);
@@ -355,8 +394,8 @@ void FitTextsToTheirPlaces(cHostDialog::sImpl& d) {
     const GdkRectangle frame = d.placed[frameId];
     int laidBottom = frame.y, neededBottom = frame.y;
     for (const auto& [id, r] : d.placed) {
-      if (id == frameId || r.x < frame.x || r.y < frame.y || r.x + r.width > frame.x + frame.width ||
-          r.y + r.height > frame.y + frame.height)
+      if (id == frameId || r.x < frame.x || r.y < frame.y ||
+          r.x + r.width > frame.x + frame.width || r.y + r.height > frame.y + frame.height)
         continue;
       int minimum = 0, natural = 0;
       gtk_widget_get_preferred_height_for_width(d.controls[id], r.width, &minimum, &natural);
@@ -380,8 +419,8 @@ void Notify(cHostDialog::sImpl* d, int id, std::uint32_t notification) {
 
 sSignal* NewSignal(cHostDialog::sImpl* d, int id, GtkWidget* widget) {
   auto* s = new sSignal{d, id};
-  g_object_set_data_full(G_OBJECT(widget), "tw-signal", s,
-                         +[](gpointer p) { delete static_cast<sSignal*>(p); });
+  g_object_set_data_full(
+      G_OBJECT(widget), "tw-signal", s, +[](gpointer p) { delete static_cast<sSignal*>(p); });
   return s;
 }
 }  // namespace
@@ -497,11 +536,15 @@ void cHostDialog::SetTitle(const std::string& title) {
 }
 
 void cHostDialog::RemoveCaption() {
-  if (m_pImpl->window) gtk_window_set_decorated(GTK_WINDOW(m_pImpl->window), FALSE);
+  if (!m_pImpl->window) return;
+  gtk_window_set_decorated(GTK_WINDOW(m_pImpl->window), FALSE);
+  OfferOnlyMoveAndClose(m_pImpl->window);  // the toolkit offers everything else again
 }
 
 void cHostDialog::RemoveCloseBox() {
-  if (m_pImpl->window) gtk_window_set_deletable(GTK_WINDOW(m_pImpl->window), FALSE);
+  if (!m_pImpl->window) return;
+  gtk_window_set_deletable(GTK_WINDOW(m_pImpl->window), FALSE);
+  OfferOnlyMoveAndClose(m_pImpl->window);  // the toolkit offers everything else again
 }
 
 std::string cHostDialog::WindowTitle() const {
@@ -537,10 +580,18 @@ bool SendKeyToWindow(GtkWidget* widget, char32_t key) {
   if (!widget) return false;
   guint keyval = 0;
   switch (key) {
-    case 0x0D: keyval = GDK_KEY_Return; break;
-    case 0x1B: keyval = GDK_KEY_Escape; break;
-    case 0x09: keyval = GDK_KEY_Tab; break;
-    default: keyval = gdk_unicode_to_keyval(static_cast<guint32>(key)); break;
+    case 0x0D:
+      keyval = GDK_KEY_Return;
+      break;
+    case 0x1B:
+      keyval = GDK_KEY_Escape;
+      break;
+    case 0x09:
+      keyval = GDK_KEY_Tab;
+      break;
+    default:
+      keyval = gdk_unicode_to_keyval(static_cast<guint32>(key));
+      break;
   }
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window) return false;

@@ -79,6 +79,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
   gtk_window_set_title(GTK_WINDOW(box), WindowName(caption).c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   BelongToGameWindow(box);
+  OfferOnlyMoveAndClose(box);
   WrapMessageText(box);
   NarrowToWorkArea(box);
   HoldInWorkArea(box);

@@ -22,6 +22,9 @@ std::uint64_t GameWindowBeside(GtkWidget* window);
 void TakeKeyboardWhileShown(GtkWidget* window);
 // The shown window takes the keyboard again (the game window took it while it was open).
 void TakeKeyboardBack(GtkWidget* window);
+// A window of a fixed size is a dialog the window manager offers to move and, where it has a close
+// box, to close: not to minimise, maximise or resize (where it honours the hints).
+void OfferOnlyMoveAndClose(GtkWidget* window);
 // The label goes on to further lines where its text is wider than the label: at spaces, and
 // between any two characters where a word alone is wider.
 void WrapAnywhere(GtkWidget* label);
