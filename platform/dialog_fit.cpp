@@ -32,6 +32,7 @@ struct sFitted {
   int pointerDx = 0, pointerDy = 0;  // in the layout's pixels, from the frame's corner
   int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
   guint watch = 0;                   // the check while the window is shown
+  bool seen = false;                 // on the screen as itself since it was shown
   bool away = false;                 // minimised (or on the way) by the window manager
   bool placeAsked = false;           // the program or the fit asked for a place ...
   int askedX = 0, askedY = 0;        // ... for the frame's corner there
@@ -154,7 +155,8 @@ namespace {
 // The window is moved so that its frame's corner stands at (x, y) on the screen (north-west
 // gravity), to the pixel: at once where it is shown, so that a place someone else asks after
 // this is the one that stays; else through the toolkit, on its grid, and to the pixel as it
-// shows (FitToWorkArea).
+// shows (FitToWorkArea). A window hidden after it was shown shows again where its own window
+// stands (the toolkit keeps no place asked of it then): that is moved too.
 void SendFrameTo(GtkWidget* widget, int x, int y) {
   sFitted& fitted = FittedOf(widget);
   fitted.placeAsked = true;
@@ -163,11 +165,11 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
   Display* x11 = XDisplayOf(widget);
-  if (window && x11 && gtk_widget_get_mapped(widget)) {
+  if (window && x11) {
     const cIgnoredErrors ignored(widget);
     XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
     XFlush(x11);
-    return;
+    if (gtk_widget_get_mapped(widget)) return;
   }
 #endif
   gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
@@ -225,35 +227,35 @@ bool ShownAsItself(GtkWidget* widget) {
   return true;
 }
 
-// True where the frame is the window's size with the widths the window manager says its frame
-// has (_NET_FRAME_EXTENTS): where it draws the frame alone, shrinking or growing, it is not.
-bool FrameAsTheWindowManagerSays(GtkWidget* widget, const sScreenRect& frame, int width,
-                                 int height) {
+// True where the frame is smaller than the window with the sides the window manager says its
+// frame has (_NET_FRAME_EXTENTS): it draws the frame alone then, shrinking to a task bar or
+// growing from it as it minimises or restores the window.
+bool FrameDrawnShrunk(GtkWidget* widget, const sScreenRect& frame, int width, int height) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
   Display* x11 = XDisplayOf(widget);
-  if (!window || !x11) return true;
+  if (!window || !x11) return false;
   const cIgnoredErrors ignored(widget);
   Atom type = None;
   int format = 0;
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
   const Atom extents = XInternAtom(x11, "_NET_FRAME_EXTENTS", False);
-  bool as = true;
+  bool shrunk = false;
   if (XGetWindowProperty(x11, GDK_WINDOW_XID(window), extents, 0, 4, False, XA_CARDINAL, &type,
                          &format, &count, &left, &data) == Success &&
       type == XA_CARDINAL && format == 32 && count == 4 && data) {
     const long* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
-    as = frame.width == width + e[0] + e[1] && frame.height == height + e[2] + e[3];
+    shrunk = frame.width < width + e[0] + e[1] || frame.height < height + e[2] + e[3];
   }
   if (data) XFree(data);
-  return as;
+  return shrunk;
 #else
   (void)widget;
   (void)frame;
   (void)width;
   (void)height;
-  return true;
+  return false;
 #endif
 }
 
@@ -289,12 +291,15 @@ void FitToWorkArea(GtkWidget* widget) {
             height = ToScreen(gdk_window_get_height(window));
   // Minimised by the window manager, or on the way there or back (its frame drawn shrinking to
   // the task bar, or growing from it), the window is not where it stands: nothing is fitted
-  // then, and back on the screen it stands where it stood, its size and frame taken as they are.
-  if (!ShownAsItself(widget)) {
+  // then (a window manager's change of state is no change of size), and back on the screen it
+  // stands where it stood, its size and frame taken as they are.
+  const bool shown = ShownAsItself(widget);
+  if (!shown && fitted.seen) {
     fitted.away = true;
     return;
   }
-  if (fitted.away && !FrameAsTheWindowManagerSays(widget, frame, width, height)) return;
+  fitted.seen = fitted.seen || shown;
+  if (FrameDrawnShrunk(widget, frame, width, height)) return;
   if (fitted.away) {
     fitted.away = false;
     fitted.width = width;
@@ -395,6 +400,7 @@ void FitOnMap(GtkWidget* widget, gpointer) {
 
 void StopFitOnUnmap(GtkWidget* widget, gpointer) {
   sFitted& fitted = FittedOf(widget);
+  fitted.seen = fitted.away = false;
   if (fitted.watch != 0) g_source_remove(fitted.watch);
   fitted.watch = 0;
 }
