@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/dialog_host.h"
 #include "platform/toolkit_window.h"
@@ -33,9 +34,11 @@ struct sFitted {
   int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
   guint watch = 0;                   // the check while the window is shown
   bool seen = false;                 // on the screen as itself since it was shown
-  bool away = false;                 // minimised (or on the way) by the window manager
-  bool placeAsked = false;           // the program or the fit asked for a place ...
-  int askedX = 0, askedY = 0;        // ... for the frame's corner there
+  bool moveAwaited = false;  // the program moved it from here; the window manager has not ...
+  int movedFromX = 0, movedFromY = 0;  // ... answered yet
+  bool away = false;                   // minimised (or on the way) by the window manager
+  bool placeAsked = false;             // the program or the fit asked for a place ...
+  int askedX = 0, askedY = 0;          // ... for the frame's corner there
 };
 
 sFitted& FittedOf(GtkWidget* widget) {
@@ -325,9 +328,15 @@ void FitToWorkArea(GtkWidget* widget) {
   const int x = std::clamp(wantX, area.x, std::max(area.x, area.x + area.width - frame.width));
   const int y = std::clamp(wantY, area.y, std::max(area.y, area.y + area.height - frame.height));
   // Moved inside when its size or frame changed, whoever changed it, and while it stands at a
-  // place the program or the fit asked.
-  const bool changed = fitted.width != width || fitted.height != height ||
+  // place the program or the fit asked; and once the window manager has answered the program's
+  // move (the frame left the place it stood at, or stands where asked), wherever it put it: it
+  // may hold part of it on the screen, where nobody asked. A check before that answer counts
+  // no change.
+  const bool answered = fitted.moveAwaited && (atAskedPlace || frame.x != fitted.movedFromX ||
+                                               frame.y != fitted.movedFromY);
+  const bool changed = answered || fitted.width != width || fitted.height != height ||
                        fitted.frameWidth != frame.width || fitted.frameHeight != frame.height;
+  if (answered) fitted.moveAwaited = false;
   fitted.width = width;
   fitted.height = height;
   fitted.frameWidth = frame.width;
@@ -490,9 +499,14 @@ int ToToolkit(int screenPixels) {
 
 void MoveFrameTo(GtkWidget* widget, int x, int y) {
   if (!widget) return;
-  // Checked again at its next change, whoever makes it.
+  // Checked again once the window manager has answered the move (at its next change where it is
+  // not shown), wherever it put it.
   sFitted& fitted = FittedOf(widget);
-  fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
+  sScreenRect frame{INT_MIN, INT_MIN, 0, 0};
+  FrameOnScreen(widget, frame);
+  fitted.moveAwaited = true;
+  fitted.movedFromX = frame.x;
+  fitted.movedFromY = frame.y;
   SendFrameTo(widget, x, y);
 }
 
