@@ -1,10 +1,11 @@
-// The start dialog and the name box over the game window on a desktop with a window manager, at
-// the desktop's scales 1 and 2, each the first dialog of the process (nothing started the
-// toolkit before it): the pointer is put over the button the dialog is meant for at the
+// The start dialog and the name box over the game window on a desktop with a window manager and
+// on one without, at the desktop's scales 1 and 2, each the first dialog of the process (nothing
+// started the toolkit before it): the pointer is put over the button the dialog is meant for at the
 // desktop's scale before the dialog shows, each stands where its layout puts it beside the game
 // window where it fits there, else is moved inside the screen, the pointer lands on that button
-// wherever the dialog went, and a click there without moving the mouse presses it. The start
-// dialog's note stays inside its frame.
+// wherever the dialog went, and a click there without moving the mouse presses it. The name
+// box has the keyboard: a name typed takes the place of the one selected. The start dialog's
+// note stays inside its frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,8 +41,10 @@ struct sDesktop {
   int width, height;
   const char* name;
   int gameX = 100, gameY = 120;
+  bool managed = true;  // openbox manages the screen, else no window manager runs
   int Scale() const { return std::atoi(scale); }
 };
+void PrintTo(const sDesktop& desktop, std::ostream* out) { *out << desktop.name; }
 const sDesktop* g_pDesktop = nullptr;
 
 struct sRect {
@@ -101,10 +104,26 @@ sRect Control(platform::cHostDialog& host, int id) {
   return r;
 }
 
-// The game window at its place on a screen managed by openbox, the desktop as given; the toolkit
-// not started.
+// Runs checks in a fresh copy of the test program on a screen of its own, managed by openbox or
+// by no window manager.
+void OnScreen(const sDesktop& desktop, const std::function<void()>& checks) {
+  if (desktop.managed)
+    return OnManagedScreen(desktop.width, desktop.height, [&](const cTempFolder&) { checks(); });
+  TW_NEEDS(ProgramInstalled("Xvfb") && ProgramInstalled("xdotool"), "Xvfb and xdotool");
+  InFreshProcess([&] {
+    cVirtualScreen screen;
+    std::string error;
+    const std::string display = screen.Start(desktop.width, desktop.height, error);
+    ASSERT_FALSE(display.empty()) << error;
+    OpenWindowsOn(display);
+    checks();
+  });
+}
+
+// The game window at its place on a screen managed by openbox, or by none, the desktop as given;
+// the toolkit not started.
 void OnGameScreen(const sDesktop& desktop, const std::function<void()>& checks) {
-  OnManagedScreen(desktop.width, desktop.height, [&](const cTempFolder&) {
+  OnScreen(desktop, [&] {
     setenv("GDK_SCALE", desktop.scale, 1);
     g_pDesktop = &desktop;
     platform::sVideoMode mode;
@@ -191,18 +210,16 @@ TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
     EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 198 * GetParam().Scale());
 
     EXPECT_TRUE(start.Holds(g_seen.pointerX, g_seen.pointerY))
-        << "Start at " << start << ", the pointer at " << g_seen.pointerX << ","
-        << g_seen.pointerY;
+        << "Start at " << start << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_TRUE(group.Holds(hint)) << "the note at " << hint << ", its frame at " << group;
     EXPECT_EQ(code, 1);
     EXPECT_EQ(g_BootData.m_bNoAsk, 0);
-    EXPECT_EQ(ReadBytes("user_data/Boot.dat"),
-              cBytes().I32(821).I32(2).I32(1).I32(0).I32(0).data);
+    EXPECT_EQ(ReadBytes("user_data/Boot.dat"), cBytes().I32(821).I32(2).I32(1).I32(0).I32(0).data);
   });
 }
 
-TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
-  OnGameScreen(GetParam(), [] {
+void ExpectTheNameBoxsPointerOnOkAndItsNameTyped(const sDesktop& desktop) {
+  OnGameScreen(desktop, [&] {
     cScopedGlobal<int> windowed(g_bWindowMode, 1);
     cScopedGlobal<eGameKind> kind(g_SceneManager.m_nGameKind, GAME_OPTION);
     cScopedGlobal<std::string> name(g_OptionData.m_strRankName, "abc");
@@ -215,22 +232,37 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
       host.WindowRect(x, y, w, h);
       frame = sFrameRect{x, y, x + w, y + h};
       ok = Control(host, IDC_OK);
-      host.Type(cNameEntryDlg::IDC_NAME, U"xyz");
+      // Typed at the keyboard: the box has it, its name selected.
+      Output("xdotool type --delay 30 xyz");
     };
     cNameEntryDlg dialog;
-    const int x = GetParam().gameX + 240, y = GetParam().gameY + 220;
+    const int x = desktop.gameX + 240, y = desktop.gameY + 220;
     ExpectPointerPutBeforeShowing(x, y, 80, 65);
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
     ExpectPlace(x, y, frame);
-    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * GetParam().Scale());
-    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * GetParam().Scale());
+    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * desktop.Scale());
+    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * desktop.Scale());
     EXPECT_TRUE(ok.Holds(g_seen.pointerX, g_seen.pointerY))
         << "OK at " << ok << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_EQ(code, 1);
     EXPECT_EQ(g_OptionData.m_strRankName, "xyz");
   });
 }
+
+TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
+  ExpectTheNameBoxsPointerOnOkAndItsNameTyped(GetParam());
+}
+
+// Where no window manager runs, the name box takes the keyboard itself.
+class NameBoxWithoutAWindowManager : public DialogPlaces {};
+TEST_P(NameBoxWithoutAWindowManager, ItsPointerLandsOnOkAndATypedNameIsTaken) {
+  ExpectTheNameBoxsPointerOnOkAndItsNameTyped(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Scales, NameBoxWithoutAWindowManager,
+                         ::testing::Values(sDesktop{"1", 800, 600, "Scale1", 100, 60, false},
+                                           sDesktop{"2", 1280, 720, "Scale2", 300, 120, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // At scale 2 the start dialog does not fit below its place on a 1280x720 screen. With the game
 // window's client at 401,370 on an 800x600 screen each dialog lies past the screen's corner,
