@@ -4,19 +4,24 @@
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #endif
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/dialog_host.h"
+#include "platform/toolkit_window.h"
+#include "platform/window_manager.h"
 
 namespace platform {
 
 namespace {
 
-// The pointer's last place as this program put it (screen pixels); -1 before the first move.
-int g_nWarpedX = -1, g_nWarpedY = -1;
+// The pointer's last place as this program asked for it (screen pixels), and where it landed
+// (the server holds it on the screen); -1 before the first move.
+int g_nWarpedX = -1, g_nWarpedY = -1, g_nLandedX = -1, g_nLandedY = -1;
 
 // How a window is held to its work area: the largest size it was allowed, and the size and frame
 // its place was last checked with (screen pixels). And the point of its layout the pointer is
@@ -28,8 +33,12 @@ struct sFitted {
   int pointerDx = 0, pointerDy = 0;  // in the layout's pixels, from the frame's corner
   int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
   guint watch = 0;                   // the check while the window is shown
-  bool placeAsked = false;           // the program or the fit asked for a place ...
-  int askedX = 0, askedY = 0;        // ... for the frame's corner there
+  bool seen = false;                 // on the screen as itself since it was shown
+  bool moveAwaited = false;  // the program moved it from here; the window manager has not ...
+  int movedFromX = 0, movedFromY = 0;  // ... answered yet
+  bool away = false;                   // minimised (or on the way) by the window manager
+  bool placeAsked = false;             // the program or the fit asked for a place ...
+  int askedX = 0, askedY = 0;          // ... for the frame's corner there
 };
 
 sFitted& FittedOf(GtkWidget* widget) {
@@ -134,8 +143,8 @@ bool OriginOnScreen(GtkWidget* widget, int& x, int& y) {
   if (Display* x11 = XDisplayOf(widget)) {
     const cIgnoredErrors ignored(widget);
     ::Window child = 0;
-    return XTranslateCoordinates(x11, GDK_WINDOW_XID(window), DefaultRootWindow(x11), 0, 0, &x,
-                                 &y, &child);
+    return XTranslateCoordinates(x11, GDK_WINDOW_XID(window), DefaultRootWindow(x11), 0, 0, &x, &y,
+                                 &child);
   }
 #endif
   gdk_window_get_origin(window, &x, &y);
@@ -149,7 +158,8 @@ namespace {
 // The window is moved so that its frame's corner stands at (x, y) on the screen (north-west
 // gravity), to the pixel: at once where it is shown, so that a place someone else asks after
 // this is the one that stays; else through the toolkit, on its grid, and to the pixel as it
-// shows (FitToWorkArea).
+// shows (FitToWorkArea). A window hidden after it was shown shows again where its own window
+// stands (the toolkit keeps no place asked of it then): that is moved too.
 void SendFrameTo(GtkWidget* widget, int x, int y) {
   sFitted& fitted = FittedOf(widget);
   fitted.placeAsked = true;
@@ -158,11 +168,11 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
   Display* x11 = XDisplayOf(widget);
-  if (window && x11 && gtk_widget_get_mapped(widget)) {
+  if (window && x11) {
     const cIgnoredErrors ignored(widget);
     XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
     XFlush(x11);
-    return;
+    if (gtk_widget_get_mapped(widget)) return;
   }
 #endif
   gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
@@ -193,13 +203,63 @@ void KeepPointerOver(GtkWidget* widget) {
   if (!fitted.holdsPointer || !FrameOnScreen(widget, frame)) return;
   if (frame.x == fitted.heldAtX && frame.y == fitted.heldAtY) return;
   int x = 0, y = 0;
-  if (!PointerOnScreen(x, y) || x != g_nWarpedX || y != g_nWarpedY) {
+  if (!PointerOnScreen(x, y) || x != g_nLandedX || y != g_nLandedY) {
     fitted.holdsPointer = false;  // the user has moved it
     return;
   }
   fitted.heldAtX = frame.x;
   fitted.heldAtY = frame.y;
   MovePointer(frame.x + ToScreen(fitted.pointerDx), frame.y + ToScreen(fitted.pointerDy));
+}
+
+// True while the window is on the screen as itself: not minimised, and its own window shown
+// (where a window manager draws it shrinking to a task bar, it draws its frame alone).
+bool ShownAsItself(GtkWidget* widget) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window ||
+      (gdk_window_get_state(window) & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)))
+    return false;
+#ifdef GDK_WINDOWING_X11
+  if (Display* x11 = XDisplayOf(widget)) {
+    const cIgnoredErrors ignored(widget);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x11, GDK_WINDOW_XID(window), &attributes) &&
+           attributes.map_state == IsViewable;
+  }
+#endif
+  return true;
+}
+
+// True where the frame is smaller than the window with the sides the window manager says its
+// frame has (_NET_FRAME_EXTENTS): it draws the frame alone then, shrinking to a task bar or
+// growing from it as it minimises or restores the window.
+bool FrameDrawnShrunk(GtkWidget* widget, const sScreenRect& frame, int width, int height) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  Display* x11 = XDisplayOf(widget);
+  if (!window || !x11) return false;
+  const cIgnoredErrors ignored(widget);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const Atom extents = XInternAtom(x11, "_NET_FRAME_EXTENTS", False);
+  bool shrunk = false;
+  if (XGetWindowProperty(x11, GDK_WINDOW_XID(window), extents, 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &left, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count == 4 && data) {
+    const long* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+    shrunk = frame.width < width + e[0] + e[1] || frame.height < height + e[2] + e[3];
+  }
+  if (data) XFree(data);
+  return shrunk;
+#else
+  (void)widget;
+  (void)frame;
+  (void)width;
+  (void)height;
+  return false;
+#endif
 }
 
 // The window may grow no larger than the area, less the frame the window manager draws round
@@ -229,11 +289,30 @@ void FitToWorkArea(GtkWidget* widget) {
   GdkWindow* window = gtk_widget_get_window(widget);
   sScreenRect area, frame;
   if (!window || !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area)) return;
+  sFitted& fitted = FittedOf(widget);
   const int width = ToScreen(gdk_window_get_width(window)),
             height = ToScreen(gdk_window_get_height(window));
-  const int borderW = std::max(0, frame.width - width), borderH = std::max(0, frame.height - height);
+  // Minimised by the window manager, or on the way there or back (its frame drawn shrinking to
+  // the task bar, or growing from it), the window is not where it stands: nothing is fitted
+  // then (a window manager's change of state is no change of size), and back on the screen it
+  // stands where it stood, its size and frame taken as they are.
+  const bool shown = ShownAsItself(widget);
+  if (!shown && fitted.seen) {
+    fitted.away = true;
+    return;
+  }
+  fitted.seen = fitted.seen || shown;
+  if (FrameDrawnShrunk(widget, frame, width, height)) return;
+  if (fitted.away) {
+    fitted.away = false;
+    fitted.width = width;
+    fitted.height = height;
+    fitted.frameWidth = frame.width;
+    fitted.frameHeight = frame.height;
+  }
+  const int borderW = std::max(0, frame.width - width),
+            borderH = std::max(0, frame.height - height);
   LimitSize(widget, area, borderW, borderH);
-  sFitted& fitted = FittedOf(widget);
   // Where the program or the fit asked for a place, the frame stands there or where the
   // toolkit's grid put it (the toolkit may also send the program's place again after the
   // fit's): it goes to the place asked, to the pixel. A place someone else gave it is theirs.
@@ -249,9 +328,15 @@ void FitToWorkArea(GtkWidget* widget) {
   const int x = std::clamp(wantX, area.x, std::max(area.x, area.x + area.width - frame.width));
   const int y = std::clamp(wantY, area.y, std::max(area.y, area.y + area.height - frame.height));
   // Moved inside when its size or frame changed, whoever changed it, and while it stands at a
-  // place the program or the fit asked.
-  const bool changed = fitted.width != width || fitted.height != height ||
+  // place the program or the fit asked; and once the window manager has answered the program's
+  // move (the frame left the place it stood at, or stands where asked), wherever it put it: it
+  // may hold part of it on the screen, where nobody asked. A check before that answer counts
+  // no change.
+  const bool answered = fitted.moveAwaited && (atAskedPlace || frame.x != fitted.movedFromX ||
+                                               frame.y != fitted.movedFromY);
+  const bool changed = answered || fitted.width != width || fitted.height != height ||
                        fitted.frameWidth != frame.width || fitted.frameHeight != frame.height;
+  if (answered) fitted.moveAwaited = false;
   fitted.width = width;
   fitted.height = height;
   fitted.frameWidth = frame.width;
@@ -272,7 +357,51 @@ gboolean FitTick(gpointer widget) {
   return G_SOURCE_CONTINUE;
 }
 
+#ifdef GDK_WINDOWING_X11
+// The rectangle of the X window's own area on the screen; false where it is gone.
+bool WindowAreaOnScreen(GtkWidget* widget, ::Window window, sScreenRect& out) {
+  Display* x11 = XDisplayOf(widget);
+  const cIgnoredErrors ignored(widget);
+  ::Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(x11, window, &root, &x, &y, &width, &height, &border, &depth) ||
+      !XTranslateCoordinates(x11, window, root, 0, 0, &x, &y, &child))
+    return false;
+  out = sScreenRect{x, y, static_cast<int>(width), static_cast<int>(height)};
+  return true;
+}
+#endif
+
+// Where no window manager runs, a window shown at no place asked for would stand at the screen's
+// corner: it stands where a window manager places a dialog, centred over the window it belongs
+// to (the toolkit window it is transient for, else the game window; the work area without one)
+// and inside the work area.
+void CentreWhereNothingPlaces(GtkWidget* widget) {
+#ifdef GDK_WINDOWING_X11
+  Display* x11 = XDisplayOf(widget);
+  sScreenRect frame, area;
+  if (!x11 || FittedOf(widget).placeAsked || WindowManagerRuns(x11) ||
+      !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area))
+    return;
+  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
+  const std::uint64_t game = GameWindowBeside(widget);
+  sScreenRect over;
+  if (!(parent && FrameOnScreen(GTK_WIDGET(parent), over)) &&
+      !(game != 0 && WindowAreaOnScreen(widget, static_cast<::Window>(game), over)))
+    over = area;
+  const int x = std::clamp(over.x + (over.width - frame.width) / 2, area.x,
+                           std::max(area.x, area.x + area.width - frame.width));
+  const int y = std::clamp(over.y + (over.height - frame.height) / 2, area.y,
+                           std::max(area.y, area.y + area.height - frame.height));
+  SendFrameTo(widget, x, y);
+#else
+  (void)widget;
+#endif
+}
+
 void FitOnMap(GtkWidget* widget, gpointer) {
+  CentreWhereNothingPlaces(widget);
   FitToWorkArea(widget);
   sFitted& fitted = FittedOf(widget);
   if (fitted.watch == 0) fitted.watch = g_timeout_add(50, FitTick, widget);
@@ -280,6 +409,7 @@ void FitOnMap(GtkWidget* widget, gpointer) {
 
 void StopFitOnUnmap(GtkWidget* widget, gpointer) {
   sFitted& fitted = FittedOf(widget);
+  fitted.seen = fitted.away = false;
   if (fitted.watch != 0) g_source_remove(fitted.watch);
   fitted.watch = 0;
 }
@@ -313,9 +443,8 @@ void NarrowParts(GtkWidget* widget, int excess, bool dropPlaces) {
     PangoContext* context = gtk_widget_get_pango_context(widget);
     PangoFontMetrics* metrics = pango_context_get_metrics(
         context, pango_context_get_font_description(context), pango_context_get_language(context));
-    const int charWidth =
-        std::max({1, pango_font_metrics_get_approximate_char_width(metrics),
-                  pango_font_metrics_get_approximate_digit_width(metrics)});
+    const int charWidth = std::max({1, pango_font_metrics_get_approximate_char_width(metrics),
+                                    pango_font_metrics_get_approximate_digit_width(metrics)});
     pango_font_metrics_unref(metrics);
     int minimum = 0, natural = 0;
     gtk_widget_get_preferred_width(widget, &minimum, &natural);
@@ -370,9 +499,14 @@ int ToToolkit(int screenPixels) {
 
 void MoveFrameTo(GtkWidget* widget, int x, int y) {
   if (!widget) return;
-  // Checked again at its next change, whoever makes it.
+  // Checked again once the window manager has answered the move (at its next change where it is
+  // not shown), wherever it put it.
   sFitted& fitted = FittedOf(widget);
-  fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
+  sScreenRect frame{INT_MIN, INT_MIN, 0, 0};
+  FrameOnScreen(widget, frame);
+  fitted.moveAwaited = true;
+  fitted.movedFromX = frame.x;
+  fitted.movedFromY = frame.y;
   SendFrameTo(widget, x, y);
 }
 
@@ -417,6 +551,12 @@ bool MovePointer(int x, int y) {
     XFlush(x11);
     g_nWarpedX = x;
     g_nWarpedY = y;
+    // A place off the screen is held on it by the server: the pointer is the program's where it
+    // landed, not where it was asked to go.
+    if (!PointerOnScreen(g_nLandedX, g_nLandedY)) {
+      g_nLandedX = x;
+      g_nLandedY = y;
+    }
     return true;
   }
 #endif

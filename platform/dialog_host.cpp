@@ -21,6 +21,7 @@
 #include "platform/toolkit_keys.h"
 #include "platform/toolkit_window.h"
 #include "platform/video.h"
+#include "platform/window_manager.h"
 
 namespace platform {
 namespace {
@@ -31,19 +32,33 @@ int g_toolkit = -1;  // -1 not tried, 0 no display, 1 running
 // Windows key codes of the keys a dialog sees.
 int WindowsKey(guint keyval) {
   switch (keyval) {
-    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return 0x0D;
-    case GDK_KEY_Escape: return 0x1B;
-    case GDK_KEY_Tab: return 0x09;
-    case GDK_KEY_space: return 0x20;
-    case GDK_KEY_Left: return 0x25;
-    case GDK_KEY_Up: return 0x26;
-    case GDK_KEY_Right: return 0x27;
-    case GDK_KEY_Down: return 0x28;
-    case GDK_KEY_Delete: return 0x2E;
-    case GDK_KEY_BackSpace: return 0x08;
-    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return 0x11;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+      return 0x0D;
+    case GDK_KEY_Escape:
+      return 0x1B;
+    case GDK_KEY_Tab:
+      return 0x09;
+    case GDK_KEY_space:
+      return 0x20;
+    case GDK_KEY_Left:
+      return 0x25;
+    case GDK_KEY_Up:
+      return 0x26;
+    case GDK_KEY_Right:
+      return 0x27;
+    case GDK_KEY_Down:
+      return 0x28;
+    case GDK_KEY_Delete:
+      return 0x2E;
+    case GDK_KEY_BackSpace:
+      return 0x08;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+      return 0x11;
   }
-  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return 0x70 + static_cast<int>(keyval - GDK_KEY_F1);
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12)
+    return 0x70 + static_cast<int>(keyval - GDK_KEY_F1);
   if (keyval < 128 && std::isalnum(static_cast<int>(keyval)))
     return std::toupper(static_cast<int>(keyval));
   return 0;
@@ -69,7 +84,7 @@ struct cHostDialog::sImpl {
   int code = 0;
   const sDialogEvents* events = nullptr;
   bool composing = false;
-  bool filling = false;  // set while the program writes a control: no change notification
+  bool filling = false;     // set while the program writes a control: no change notification
   bool closeAsked = false;  // a close request was passed on to the dialog as its close box
 };
 
@@ -80,8 +95,8 @@ namespace {
 gboolean DialogCloseTick(gpointer p) {
   auto& d = *static_cast<cHostDialog::sImpl*>(p);
   ServeGameWindowWhileModal();
-  // The game window took the focus (a window manager that lets it): the dialog comes back.
-  if (d.loop && GameWindowTookFocus()) gtk_window_present(GTK_WINDOW(d.window));
+  // The game window took the focus: the dialog takes it back.
+  if (d.loop && GameWindowTookFocus()) TakeKeyboardBack(d.window);
   if (!d.loop || !CloseWaiting()) return G_SOURCE_CONTINUE;
   if (!d.closeAsked) {
     d.closeAsked = true;
@@ -93,19 +108,73 @@ gboolean DialogCloseTick(gpointer p) {
   return G_SOURCE_CONTINUE;
 }
 
+#ifdef GDK_WINDOWING_X11
+// The toolkit's X connection where the window is on an X display; null elsewhere.
+Display* X11Of(GtkWidget* widget) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+
+// True while the window is on the screen (a window that is gone meanwhile is not: the toolkit
+// traps the server's error).
+bool Viewable(GtkWidget* widget, ::Window window) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  gdk_x11_display_error_trap_push(display);
+  XWindowAttributes attributes;
+  const bool viewable = XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(display), window, &attributes) &&
+                        attributes.map_state == IsViewable;
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return viewable;
+}
+
+void GiveKeyboardTo(GtkWidget* widget, ::Window window) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  gdk_x11_display_error_trap_push(display);
+  XSetInputFocus(GDK_DISPLAY_XDISPLAY(display), window, RevertToParent, CurrentTime);
+  XFlush(GDK_DISPLAY_XDISPLAY(display));
+  gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+// The shown window takes the keyboard where nothing else gives it (no window manager runs),
+// noting the window that had it.
+gboolean TakeKeyboardOnMap(GtkWidget* widget, GdkEvent*, gpointer) {
+  Display* x11 = X11Of(widget);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!x11 || !window || WindowManagerRuns(x11)) return FALSE;
+  const ::Window own = GDK_WINDOW_XID(window);
+  ::Window had = None;
+  int revert = 0;
+  XGetInputFocus(x11, &had, &revert);
+  if (had != own)
+    g_object_set_data(
+        G_OBJECT(widget), "tw-keyboard-had",
+        had > PointerRoot && had != DefaultRootWindow(x11) ? GSIZE_TO_POINTER(had) : nullptr);
+  GiveKeyboardTo(widget, own);
+  return FALSE;
+}
+
+// As it hides, the window gives the keyboard back to the window that had it where that is still
+// on the screen (the dialog a box opened over), else to the game window.
+void GiveKeyboardBackOnUnmap(GtkWidget* widget, gpointer) {
+  Display* x11 = X11Of(widget);
+  if (!x11 || WindowManagerRuns(x11)) return;
+  ::Window back = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), "tw-keyboard-had"));
+  if (back == None || !Viewable(widget, back)) back = GameWindowBeside(widget);
+  if (back != None && Viewable(widget, back)) GiveKeyboardTo(widget, back);
+}
+#endif
+
 // The realized window is made transient for the game window (WM_TRANSIENT_FOR): the window
 // manager then keeps it above the game window, and with the window's modal state sends the
 // focus to it where the game window would take it.
 void SetOwnerOnRealize(GtkWidget* widget, gpointer) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
-  GdkDisplay* display = window ? gdk_window_get_display(window) : nullptr;
-  if (!display || !GDK_IS_X11_DISPLAY(display)) return;
-  std::string server;
-  const std::uint64_t owner = VideoWindowX11Id(&server);
-  if (owner == 0 || server != gdk_display_get_name(display)) return;
+  const std::uint64_t owner = window ? GameWindowBeside(widget) : 0;
+  if (owner == 0) return;
   // Null where the window is gone meanwhile; the toolkit traps the server's error.
-  GdkWindow* game = gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(owner));
+  GdkWindow* game = gdk_x11_window_foreign_new_for_display(gdk_window_get_display(window),
+                                                           static_cast<Window>(owner));
   if (!game) return;
   gdk_window_set_transient_for(window, game);
   // The foreign window is kept as long as the dialog, which refers to it.
@@ -117,12 +186,71 @@ void SetOwnerOnRealize(GtkWidget* widget, gpointer) {
 
 }  // namespace
 
+std::uint64_t GameWindowBeside(GtkWidget* widget) {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = widget ? gtk_widget_get_display(widget) : nullptr;
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return 0;
+  std::string server;
+  const std::uint64_t game = VideoWindowX11Id(&server);
+  return game != 0 && server == gdk_display_get_name(display) ? game : 0;
+#else
+  (void)widget;
+  return 0;
+#endif
+}
+
+void TakeKeyboardBack(GtkWidget* widget) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (Display* x11 = X11Of(widget); x11 && window && !WindowManagerRuns(x11)) {
+    if (Viewable(widget, GDK_WINDOW_XID(window))) GiveKeyboardTo(widget, GDK_WINDOW_XID(window));
+    return;
+  }
+#endif
+  gtk_window_present(GTK_WINDOW(widget));
+}
+
+namespace {
+// Asked of the window manager through the window's hints (_MOTIF_WM_HINTS): some honour the
+// functions, others only the buttons drawn; the toolkit asks again where its frame changes.
+void OfferMoveAndCloseOnRealize(GtkWidget* widget, gpointer) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return;
+  if (gtk_window_get_decorated(GTK_WINDOW(widget)))
+    gdk_window_set_decorations(
+        window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+  const bool closes = gtk_window_get_deletable(GTK_WINDOW(widget));
+  gdk_window_set_functions(
+      window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | (closes ? GDK_FUNC_CLOSE : 0)));
+}
+}  // namespace
+
+void OfferOnlyMoveAndClose(GtkWidget* window) {
+  if (!window) return;
+  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+  if (!g_object_get_data(G_OBJECT(window), "tw-move-and-close")) {
+    g_object_set_data(G_OBJECT(window), "tw-move-and-close", window);
+    g_signal_connect_after(window, "realize", G_CALLBACK(OfferMoveAndCloseOnRealize), nullptr);
+  }
+  OfferMoveAndCloseOnRealize(window, nullptr);
+}
+
 void BelongToGameWindow(GtkWidget* window) {
   if (!window) return;
   g_signal_connect_after(window, "realize", G_CALLBACK(SetOwnerOnRealize), nullptr);
   if (gtk_widget_get_realized(window)) SetOwnerOnRealize(window, nullptr);
+  TakeKeyboardWhileShown(window);
 }
 
+void TakeKeyboardWhileShown(GtkWidget* window) {
+#ifdef GDK_WINDOWING_X11
+  if (!window) return;
+  g_signal_connect(window, "map-event", G_CALLBACK(TakeKeyboardOnMap), nullptr);
+  g_signal_connect_after(window, "unmap", G_CALLBACK(GiveKeyboardBackOnUnmap), nullptr);
+#else
+  (void)window;
+#endif
+}
 
 void WrapAnywhere(GtkWidget* label) {
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -142,7 +270,6 @@ void WrapMessageText(GtkWidget* box) {
     if (GTK_IS_LABEL(c->data)) WrapAnywhere(GTK_WIDGET(c->data));
   g_list_free(children);
 }
-
 
 bool StartDialogToolkit() {
   if (g_toolkit >= 0) return g_toolkit == 1;
@@ -198,6 +325,7 @@ cHostDialog::cHostDialog(const std::string& title, int width, int height)
   gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(d.window), width, height);
   BelongToGameWindow(d.window);
+  OfferOnlyMoveAndClose(d.window);
   HoldInWorkArea(d.window);
   d.fixed = gtk_fixed_new();
   gtk_widget_set_size_request(d.fixed, width, height);
@@ -266,8 +394,8 @@ void FitTextsToTheirPlaces(cHostDialog::sImpl& d) {
     const GdkRectangle frame = d.placed[frameId];
     int laidBottom = frame.y, neededBottom = frame.y;
     for (const auto& [id, r] : d.placed) {
-      if (id == frameId || r.x < frame.x || r.y < frame.y || r.x + r.width > frame.x + frame.width ||
-          r.y + r.height > frame.y + frame.height)
+      if (id == frameId || r.x < frame.x || r.y < frame.y ||
+          r.x + r.width > frame.x + frame.width || r.y + r.height > frame.y + frame.height)
         continue;
       int minimum = 0, natural = 0;
       gtk_widget_get_preferred_height_for_width(d.controls[id], r.width, &minimum, &natural);
@@ -291,8 +419,8 @@ void Notify(cHostDialog::sImpl* d, int id, std::uint32_t notification) {
 
 sSignal* NewSignal(cHostDialog::sImpl* d, int id, GtkWidget* widget) {
   auto* s = new sSignal{d, id};
-  g_object_set_data_full(G_OBJECT(widget), "tw-signal", s,
-                         +[](gpointer p) { delete static_cast<sSignal*>(p); });
+  g_object_set_data_full(
+      G_OBJECT(widget), "tw-signal", s, +[](gpointer p) { delete static_cast<sSignal*>(p); });
   return s;
 }
 }  // namespace
@@ -408,11 +536,15 @@ void cHostDialog::SetTitle(const std::string& title) {
 }
 
 void cHostDialog::RemoveCaption() {
-  if (m_pImpl->window) gtk_window_set_decorated(GTK_WINDOW(m_pImpl->window), FALSE);
+  if (!m_pImpl->window) return;
+  gtk_window_set_decorated(GTK_WINDOW(m_pImpl->window), FALSE);
+  OfferOnlyMoveAndClose(m_pImpl->window);  // the toolkit offers everything else again
 }
 
 void cHostDialog::RemoveCloseBox() {
-  if (m_pImpl->window) gtk_window_set_deletable(GTK_WINDOW(m_pImpl->window), FALSE);
+  if (!m_pImpl->window) return;
+  gtk_window_set_deletable(GTK_WINDOW(m_pImpl->window), FALSE);
+  OfferOnlyMoveAndClose(m_pImpl->window);  // the toolkit offers everything else again
 }
 
 std::string cHostDialog::WindowTitle() const {
@@ -448,10 +580,18 @@ bool SendKeyToWindow(GtkWidget* widget, char32_t key) {
   if (!widget) return false;
   guint keyval = 0;
   switch (key) {
-    case 0x0D: keyval = GDK_KEY_Return; break;
-    case 0x1B: keyval = GDK_KEY_Escape; break;
-    case 0x09: keyval = GDK_KEY_Tab; break;
-    default: keyval = gdk_unicode_to_keyval(static_cast<guint32>(key)); break;
+    case 0x0D:
+      keyval = GDK_KEY_Return;
+      break;
+    case 0x1B:
+      keyval = GDK_KEY_Escape;
+      break;
+    case 0x09:
+      keyval = GDK_KEY_Tab;
+      break;
+    default:
+      keyval = gdk_unicode_to_keyval(static_cast<guint32>(key));
+      break;
   }
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window) return false;

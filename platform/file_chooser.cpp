@@ -46,7 +46,7 @@ void TypeAndSave(const std::string& name) {
 gboolean ChooserTick(gpointer) {
   ServeGameWindowWhileModal();
   if (g_openChooser && GameWindowTookFocus())
-    gtk_window_present(GTK_WINDOW(g_openQuestion ? g_openQuestion : g_openChooser));
+    TakeKeyboardBack(g_openQuestion ? g_openQuestion : g_openChooser);
   if (g_chooserWatcher && g_openChooser) g_chooserWatcher(g_openChoice.title);
   if (g_openChooser && CloseWaiting()) {
     // A question over the chooser is answered No first (the file stays), then the chooser
@@ -200,6 +200,7 @@ gint AskOverChooser(GtkWidget* chooser, GtkMessageType type, GtkButtonsType butt
   WrapMessageText(question);
   NarrowToWorkArea(question);
   HoldInWorkArea(question);
+  TakeKeyboardWhileShown(question);
   g_openQuestion = question;
   const gint answer = gtk_dialog_run(GTK_DIALOG(question));
   g_openQuestion = nullptr;

@@ -38,7 +38,7 @@ bool OnBoxThread() {
 gboolean ServeWhileOpen(gpointer box) {
   ServeRequests();
   ServeGameWindowWhileModal();
-  if (GameWindowTookFocus()) gtk_window_present(GTK_WINDOW(box));
+  if (GameWindowTookFocus()) TakeKeyboardBack(GTK_WIDGET(box));
   if (auto watcher = g_watcher.load()) watcher();
   if (CloseSignalPending() || WindowCloseWaiting())
     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
@@ -79,6 +79,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
   gtk_window_set_title(GTK_WINDOW(box), WindowName(caption).c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   BelongToGameWindow(box);
+  OfferOnlyMoveAndClose(box);
   WrapMessageText(box);
   NarrowToWorkArea(box);
   HoldInWorkArea(box);

@@ -3,13 +3,28 @@
 // their tie to the game window, their texts' wrapping and the services run while one is open.
 #include <gtk/gtk.h>
 
+#include <cstdint>
+
 namespace platform {
 
 // Marks the window as belonging to the game window, so that window managers keep it above the
 // game window and give it the focus where the user activates the game window. Done as the
 // window is made real on the screen; nothing where the game window is no X window on the
-// toolkit's own X server (no window yet, the dummy driver, Wayland).
+// toolkit's own X server (no window yet, the dummy driver, Wayland). It takes the keyboard
+// while shown (TakeKeyboardWhileShown).
 void BelongToGameWindow(GtkWidget* window);
+// The game window's id where it is an X window on the toolkit window's X server; 0 elsewhere.
+std::uint64_t GameWindowBeside(GtkWidget* window);
+// Where no window manager runs nothing gives a window the keyboard: the window takes it as it
+// shows, and as it hides gives it back to the window that had it where that is still shown (the
+// dialog a box opened over), else to the game window. Under a window manager the manager gives
+// it.
+void TakeKeyboardWhileShown(GtkWidget* window);
+// The shown window takes the keyboard again (the game window took it while it was open).
+void TakeKeyboardBack(GtkWidget* window);
+// A window of a fixed size is a dialog the window manager offers to move and, where it has a close
+// box, to close: not to minimise, maximise or resize (where it honours the hints).
+void OfferOnlyMoveAndClose(GtkWidget* window);
 // The label goes on to further lines where its text is wider than the label: at spaces, and
 // between any two characters where a word alone is wider.
 void WrapAnywhere(GtkWidget* label);

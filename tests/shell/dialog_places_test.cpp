@@ -1,12 +1,14 @@
-// The start dialog and the name box over the game window on a desktop with a window manager, at
-// the desktop's scales 1 and 2, each the first dialog of the process (nothing started the
-// toolkit before it): the pointer is put over the button the dialog is meant for at the
+// The start dialog and the name box over the game window on a desktop with a window manager and
+// on one without, at the desktop's scales 1 and 2, each the first dialog of the process (nothing
+// started the toolkit before it): the pointer is put over the button the dialog is meant for at the
 // desktop's scale before the dialog shows, each stands where its layout puts it beside the game
 // window where it fits there, else is moved inside the screen, the pointer lands on that button
-// wherever the dialog went, and a click there without moving the mouse presses it. The start
-// dialog's note stays inside its frame.
+// wherever the dialog went, and a click there without moving the mouse presses it. The name
+// box has the keyboard: a name typed takes the place of the one selected. The start dialog's
+// note stays inside its frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -33,15 +35,16 @@
 
 namespace {
 
-constexpr int kGameX = 100, kGameY = 120;
-
-// The desktop: its scale, and its screen's size.
+// The desktop: its scale, its screen's size, and the game window's place on it.
 struct sDesktop {
   const char* scale;
   int width, height;
   const char* name;
+  int gameX = 100, gameY = 120;
+  bool managed = true;  // openbox manages the screen, else no window manager runs
   int Scale() const { return std::atoi(scale); }
 };
+void PrintTo(const sDesktop& desktop, std::ostream* out) { *out << desktop.name; }
 const sDesktop* g_pDesktop = nullptr;
 
 struct sRect {
@@ -101,25 +104,41 @@ sRect Control(platform::cHostDialog& host, int id) {
   return r;
 }
 
-// The game window at its place on a screen managed by openbox, the desktop as given; the toolkit
-// not started.
+// Runs checks in a fresh copy of the test program on a screen of its own, managed by openbox or
+// by no window manager.
+void OnScreen(const sDesktop& desktop, const std::function<void()>& checks) {
+  if (desktop.managed)
+    return OnManagedScreen(desktop.width, desktop.height, [&](const cTempFolder&) { checks(); });
+  TW_NEEDS(ProgramInstalled("Xvfb") && ProgramInstalled("xdotool"), "Xvfb and xdotool");
+  InFreshProcess([&] {
+    cVirtualScreen screen;
+    std::string error;
+    const std::string display = screen.Start(desktop.width, desktop.height, error);
+    ASSERT_FALSE(display.empty()) << error;
+    OpenWindowsOn(display);
+    checks();
+  });
+}
+
+// The game window at its place on a screen managed by openbox, or by none, the desktop as given;
+// the toolkit not started.
 void OnGameScreen(const sDesktop& desktop, const std::function<void()>& checks) {
-  OnManagedScreen(desktop.width, desktop.height, [&](const cTempFolder&) {
+  OnScreen(desktop, [&] {
     setenv("GDK_SCALE", desktop.scale, 1);
     g_pDesktop = &desktop;
     platform::sVideoMode mode;
     mode.strTitle = "game window";
     std::string error;
     ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
-    platform::SetWindowPosition(kGameX, kGameY);
+    platform::SetWindowPosition(desktop.gameX, desktop.gameY);
     for (int i = 0; i < 50; ++i) {
       platform::PumpVideoEvents();
       platform::SleepMs(10);
     }
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(platform::WindowClientRect(x, y, w, h));
-    ASSERT_EQ(x, kGameX);
-    ASSERT_EQ(y, kGameY);
+    ASSERT_EQ(x, desktop.gameX);
+    ASSERT_EQ(y, desktop.gameY);
     std::filesystem::create_directory("user_data");
     cScopedGlobal<HWND> window(g_MainWnd.m_hWnd, static_cast<HWND>(&g_MainWnd));
     g_seen = sSeen{};
@@ -138,11 +157,13 @@ int RunMeasured(cDlg& dialog) {
 
 // Where the dialog's constructor put the pointer, before the dialog shows (nothing follows the
 // dialog's frame yet): over the point (dx, dy) of its layout, at the desktop's scale, from the
-// frame's corner at (x, y).
+// frame's corner at (x, y), or at the screen's edge where that point lies past it.
 void ExpectPointerPutBeforeShowing(int x, int y, int dx, int dy) {
   const std::string pointer = Output("xdotool getmouselocation");
-  EXPECT_EQ(Reported(pointer, "x:"), x + dx * g_pDesktop->Scale()) << pointer;
-  EXPECT_EQ(Reported(pointer, "y:"), y + dy * g_pDesktop->Scale()) << pointer;
+  EXPECT_EQ(Reported(pointer, "x:"), std::min(x + dx * g_pDesktop->Scale(), g_pDesktop->width - 1))
+      << pointer;
+  EXPECT_EQ(Reported(pointer, "y:"), std::min(y + dy * g_pDesktop->Scale(), g_pDesktop->height - 1))
+      << pointer;
 }
 
 // The dialog stands where it was asked to, to the pixel the toolkit's scale can reach, where its
@@ -152,7 +173,11 @@ void ExpectPlace(int x, int y, const sFrameRect& frame) {
   EXPECT_GE(frame.top, 0) << g_seen.place;
   EXPECT_LE(frame.right, g_pDesktop->width) << g_seen.place;
   EXPECT_LE(frame.bottom, g_pDesktop->height) << g_seen.place;
-  EXPECT_EQ(g_seen.place.x, x) << g_seen.place;
+  if (x + frame.right - frame.left <= g_pDesktop->width) {
+    EXPECT_EQ(g_seen.place.x, x) << g_seen.place;
+  } else {
+    EXPECT_EQ(frame.right, g_pDesktop->width) << g_seen.place << ": moved inside, flush";
+  }
   if (y + frame.bottom - frame.top <= g_pDesktop->height) {
     EXPECT_EQ(g_seen.place.y, y) << g_seen.place;
   } else {
@@ -176,26 +201,25 @@ TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
       group = Control(host, cStartDlg::IDC_GROUP);
     };
     cStartDlg dialog;
-    ExpectPointerPutBeforeShowing(kGameX + 320 - 187, kGameY + 240 - 136, 181, 198);
+    const int x = GetParam().gameX + 320 - 187, y = GetParam().gameY + 240 - 136;
+    ExpectPointerPutBeforeShowing(x, y, 181, 198);
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
-    ExpectPlace(kGameX + 320 - 187, kGameY + 240 - 136, frame);
+    ExpectPlace(x, y, frame);
     EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 181 * GetParam().Scale());
     EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 198 * GetParam().Scale());
 
     EXPECT_TRUE(start.Holds(g_seen.pointerX, g_seen.pointerY))
-        << "Start at " << start << ", the pointer at " << g_seen.pointerX << ","
-        << g_seen.pointerY;
+        << "Start at " << start << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_TRUE(group.Holds(hint)) << "the note at " << hint << ", its frame at " << group;
     EXPECT_EQ(code, 1);
     EXPECT_EQ(g_BootData.m_bNoAsk, 0);
-    EXPECT_EQ(ReadBytes("user_data/Boot.dat"),
-              cBytes().I32(821).I32(2).I32(1).I32(0).I32(0).data);
+    EXPECT_EQ(ReadBytes("user_data/Boot.dat"), cBytes().I32(821).I32(2).I32(1).I32(0).I32(0).data);
   });
 }
 
-TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
-  OnGameScreen(GetParam(), [] {
+void ExpectTheNameBoxsPointerOnOkAndItsNameTyped(const sDesktop& desktop) {
+  OnGameScreen(desktop, [&] {
     cScopedGlobal<int> windowed(g_bWindowMode, 1);
     cScopedGlobal<eGameKind> kind(g_SceneManager.m_nGameKind, GAME_OPTION);
     cScopedGlobal<std::string> name(g_OptionData.m_strRankName, "abc");
@@ -208,15 +232,17 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
       host.WindowRect(x, y, w, h);
       frame = sFrameRect{x, y, x + w, y + h};
       ok = Control(host, IDC_OK);
-      host.Type(cNameEntryDlg::IDC_NAME, U"xyz");
+      // Typed at the keyboard: the box has it, its name selected.
+      Output("xdotool type --delay 30 xyz");
     };
     cNameEntryDlg dialog;
-    ExpectPointerPutBeforeShowing(kGameX + 240, kGameY + 220, 80, 65);
+    const int x = desktop.gameX + 240, y = desktop.gameY + 220;
+    ExpectPointerPutBeforeShowing(x, y, 80, 65);
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
-    ExpectPlace(kGameX + 240, kGameY + 220, frame);
-    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * GetParam().Scale());
-    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * GetParam().Scale());
+    ExpectPlace(x, y, frame);
+    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * desktop.Scale());
+    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * desktop.Scale());
     EXPECT_TRUE(ok.Holds(g_seen.pointerX, g_seen.pointerY))
         << "OK at " << ok << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_EQ(code, 1);
@@ -224,11 +250,29 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
   });
 }
 
-// At scale 2 the start dialog does not fit below its place on a 1280x720 screen.
-INSTANTIATE_TEST_SUITE_P(Scales, DialogPlaces,
-                         ::testing::Values(sDesktop{"1", 1280, 1024, "Scale1"},
-                                           sDesktop{"2", 1280, 1024, "Scale2"},
-                                           sDesktop{"2", 1280, 720, "Scale2On1280x720"}),
+TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
+  ExpectTheNameBoxsPointerOnOkAndItsNameTyped(GetParam());
+}
+
+// Where no window manager runs, the name box takes the keyboard itself.
+class NameBoxWithoutAWindowManager : public DialogPlaces {};
+TEST_P(NameBoxWithoutAWindowManager, ItsPointerLandsOnOkAndATypedNameIsTaken) {
+  ExpectTheNameBoxsPointerOnOkAndItsNameTyped(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Scales, NameBoxWithoutAWindowManager,
+                         ::testing::Values(sDesktop{"1", 800, 600, "Scale1", 100, 60, false},
+                                           sDesktop{"2", 1280, 720, "Scale2", 300, 120, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// At scale 2 the start dialog does not fit below its place on a 1280x720 screen. With the game
+// window's client at 401,370 on an 800x600 screen each dialog lies past the screen's corner,
+// and so does the point the pointer is asked to go to.
+INSTANTIATE_TEST_SUITE_P(
+    Scales, DialogPlaces,
+    ::testing::Values(sDesktop{"1", 1280, 1024, "Scale1"}, sDesktop{"2", 1280, 1024, "Scale2"},
+                      sDesktop{"2", 1280, 720, "Scale2On1280x720"},
+                      sDesktop{"1", 800, 600, "Scale1PastTheCorner", 401, 370},
+                      sDesktop{"2", 800, 600, "Scale2PastTheCorner", 401, 370}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -58,6 +58,15 @@ class cManagedDisplay {
     return display;
   }
 
+  // The window manager killed, as a crash ends it: what it wrote on the root window stays,
+  // naming its check window (_NET_SUPPORTING_WM_CHECK), which is gone.
+  void KillWindowManager() {
+    if (m_WindowManager <= 0) return;
+    kill(m_WindowManager, SIGKILL);
+    waitpid(m_WindowManager, nullptr, 0);
+    m_WindowManager = -1;
+  }
+
  private:
   cVirtualScreen m_Screen;
   pid_t m_WindowManager = -1;
