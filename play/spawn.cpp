@@ -29,8 +29,8 @@ int NoScore(const cEdShot& p) { return p.m_byReserved62; }
 int OwnerNotify(const cEdShot& p) { return p.m_byReserved63; }
 std::uint8_t OwnerNotifySlot(const cEdShot& p) { return static_cast<std::uint8_t>(p.m_byReserved64); }
 
-// The sub-steps of a summon's life time given in tenths of a second, wrapped at 32 bits as the
-// player's product was. The product is even: it never meets INT_MAX, the timer that never runs.
+// The sub-steps of a summon's life time given in tenths of a second, a 32-bit product that
+// wraps as the game's int arithmetic does. The product is even: it never meets INT_MAX, the timer that never runs.
 std::int32_t LifeSubSteps(const cEdShot& p) {
   return MulWrap32(SummonLifeTenths(p), g_nHitLevel6);
 }

@@ -376,7 +376,7 @@ TEST_F(ShotTest, SwordFrameSizesWrapAt32Bits) {
 }
 
 // An owner whose box on the screen ends past the int range: the sword's place beside its
-// middle wraps at 32 bits, as the player's arithmetic did, to far before the map, where the
+// middle wraps at 32 bits, as the game's int arithmetic does, to far before the map, where the
 // map's edge holds it (unwrapped it would lie past the map's far edge).
 TEST_F(ShotTest, ASwordBesideAnOwnerPastTheIntRangeWraps) {
   cScopedHeroes heroes;

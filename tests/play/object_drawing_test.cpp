@@ -105,8 +105,8 @@ TEST_F(ObjectDrawing, DistanceAreasAreTwoLinesOrACircle) {
   EXPECT_NE(At(m_Target, 288, 188), empty);
   EXPECT_NE(At(m_Target, 188, 88), empty);
   EXPECT_EQ(At(m_Target, 188, 188), empty);
-  // A box whose middle lies past the int range wraps its centre at 32 bits, as the player's
-  // arithmetic did, to far off the screen: nothing is drawn.
+  // A box whose middle lies past the int range wraps its centre at 32 bits, as the game's int
+  // arithmetic does, to far off the screen: nothing is drawn.
   DDClear(&m_Target, 0);
   ch.m_Rect.m_nLeft = ch.m_Rect.m_nTop = INT32_MAX - 10;  // the centre: INT32_MIN + 5
   ch.DrawDistanceArea(&m_Target, cond, 0);

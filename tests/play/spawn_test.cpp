@@ -83,8 +83,8 @@ TEST_F(SpawnTest, OutsideTheMapOrBlockedUsesNoNumber) {
   EXPECT_EQ(items, 1);
 }
 
-// A life time past what 32 bits hold in sub-steps wraps, as the player's product of the tenths
-// and 6N did (N = 2^20 sub-steps a frame here), for a summoned character and item alike.
+// A life time past what 32 bits hold in sub-steps wraps, as the 32-bit product of the tenths
+// and 6N does (N = 2^20 sub-steps a frame here), for a summoned character and item alike.
 TEST_F(SpawnTest, ALifePastThirtyTwoBitsOfSubStepsWraps) {
   SetUpStage(1);
   g_Stage.SetSpeedLevel(1 << 20);

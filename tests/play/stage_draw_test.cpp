@@ -292,8 +292,8 @@ TEST_F(FlashDraw, AReturnFromAStrengthBeyondTheLevelsRangeWrapsAt32Bits) {
   }
 }
 
-// A duration past what 32 bits hold in frames wraps, as the player's product of the tenths and
-// 6 did: 715,827,883 tenths are 2 frames, and a return to normal over them ends in its third.
+// A duration past what 32 bits hold in frames wraps, as the 32-bit product of the tenths and 6
+// does: 715,827,883 tenths are 2 frames, and a return to normal over them ends in its third.
 TEST_F(FlashDraw, ADurationPastThirtyTwoBitsOfFramesWraps) {
   Init(1, 32);
   const std::pair<int, int> durations[] = {
