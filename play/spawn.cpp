@@ -221,8 +221,9 @@ void EraseBlock(cMapCell& cell) {
 
 void ChangeBlock(double x, double y, const cEdShot& params, const cEdBlock& block) {
   if (!g_pPlayScene || g_MapCells.empty()) return;
-  const int column = static_cast<int>(x + 16.5) >> 5;
-  const int row = static_cast<int>(y + 16.5) >> 5;
+  // A place past the int range truncates to INT32_MIN, which no cell has.
+  const int column = TruncToInt32(x + 16.5) >> 5;
+  const int row = TruncToInt32(y + 16.5) >> 5;
   // A column outside the row would wrap into the next or the previous row.
   if (column < 0 || column >= g_pPlayScene->m_ScrollX.m_nStride) return;
   const std::int64_t index = std::int64_t{column} + (std::int64_t{row} << g_pPlayScene->m_ScrollX.m_nShift);
