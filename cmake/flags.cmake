@@ -22,9 +22,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(TW_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=CP932
                        -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 else()
-  # Only the fuzzing build uses another compiler; it keeps UTF-8 literals, which changes
-  # no file format, only the bytes of the program's own texts.
+  # Another compiler has no execution character set: tools/cp932_compile.sh, its launcher,
+  # writes the literals of the sources that need it as escapes of their cp932 bytes.
   set(TW_CHARSET_FLAGS)
+  set(TW_CP932_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/cp932_compile.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
 option(TW_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
@@ -54,6 +55,9 @@ endif()
 # tw_target_defaults(target): applies the project's flags to one of its own targets.
 function(tw_target_defaults target)
   target_compile_options(${target} PRIVATE ${TW_WARNINGS} ${TW_CODE_FLAGS} ${TW_CHARSET_FLAGS})
+  if(TW_CP932_LAUNCHER)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${TW_CP932_LAUNCHER})
+  endif()
 endfunction()
 
 # The host layer speaks UTF-8 to the host's libraries: its literals stay UTF-8.

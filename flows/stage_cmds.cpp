@@ -365,9 +365,7 @@ void ExecSetTarget(cCharaBase* chara, cEdCmd& cmd) {
         if (!list || list->empty()) continue;
         cCharaBase* found = nearest(*list);
         if (!found) continue;
-        const std::int64_t distance =
-            std::abs(static_cast<std::int64_t>(CellCentreY(*found)) - y) +
-            std::abs(static_cast<std::int64_t>(CellCentreX(*found)) - x);
+        const std::int64_t distance = WalkDistance(*found, x, y);
         if (distance < best) {
           best = distance;
           object = found;

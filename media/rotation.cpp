@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "foundation/play_math.h"
 #include "media/effect_pixels.h"
 #include "media/raster.h"
 #include "media/surface_create.h"
@@ -62,11 +63,11 @@ void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int p
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   const float xs[4] = {cornerX(0, 0), cornerX(0, fh), cornerX(fw, 0), cornerX(fw, fh)};
   const float ys[4] = {cornerY(0, 0), cornerY(0, fh), cornerY(fw, 0), cornerY(fw, fh)};
-  const int x0 = std::max(0, static_cast<int>(std::floor(*std::min_element(xs, xs + 4))));
-  const int x1 = std::min(dst.Width() - 1, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))));
-  const int y0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4))));
+  const int x0 = std::max(0, TruncToInt32(std::floor(*std::min_element(xs, xs + 4))));
+  const int x1 = std::min(dst.Width() - 1, TruncToInt32(std::ceil(*std::max_element(xs, xs + 4))));
+  const int y0 = std::max(0, TruncToInt32(std::floor(*std::min_element(ys, ys + 4))));
   const int y1 =
-      std::min(dst.Height() - 1, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))));
+      std::min(dst.Height() - 1, TruncToInt32(std::ceil(*std::max_element(ys, ys + 4))));
   const D3DFORMAT df = dst.Format(), tf = tex.Format();
   const int texW = tex.Width(), texH = tex.Height(), texBytes = tex.Bytes();
   const int dstBytes = dst.Bytes();
@@ -224,8 +225,8 @@ template <class T>
 void RotatePixels(cEffectLocks& locks, int cx, int cy, int w, int h, int px, int py, double theta,
                   int sx, int sy, int flags) {
   const sLockArea da = LockArea(locks.Dst()), sa = LockArea(locks.Src());
-  const long long S = static_cast<long long>(std::sin(theta) * 1024);
-  const long long C = static_cast<long long>(std::cos(theta) * 1024);
+  const long long S = TruncToInt32(std::sin(theta) * 1024);
+  const long long C = TruncToInt32(std::cos(theta) * 1024);
   long long minX = 0, maxX = 0, minY = 0, maxY = 0;
   bool firstCorner = true;
   for (const long long a0 : {0LL, static_cast<long long>(w) - 1}) {
@@ -239,8 +240,8 @@ void RotatePixels(cEffectLocks& locks, int cx, int cy, int w, int h, int px, int
       firstCorner = false;
     }
   }
-  const long long Si = static_cast<long long>(std::sin(-theta) * 1024);
-  const long long Ci = static_cast<long long>(std::cos(-theta) * 1024);
+  const long long Si = TruncToInt32(std::sin(-theta) * 1024);
+  const long long Ci = TruncToInt32(std::cos(-theta) * 1024);
   // The box widened by 2, cut to the rows and columns that land on the destination.
   const long long yFrom = std::max(minY - 2, static_cast<long long>(py) - cy);
   const long long yTo = std::min(maxY + 2, static_cast<long long>(py) - cy + da.h);

@@ -23,6 +23,12 @@ std::int32_t CellCentreY(const cObject& object) {
   return AddWrap32(object.m_Rect.m_nTop, object.m_Rect.m_nHeight >> 1);
 }
 
+std::int32_t WalkDistance(const cObject& object, std::int32_t x, std::int32_t y) {
+  const auto magnitude = [](std::int32_t d) { return d < 0 ? NegWrap32(d) : d; };
+  return AddWrap32(magnitude(SubWrap32(CellCentreY(object), y)),
+                   magnitude(SubWrap32(CellCentreX(object), x)));
+}
+
 namespace {
 
 // An axis scrolls by itself with a live speed while it has a speed and is not held at a
@@ -275,13 +281,12 @@ bool PassesState(const cCharaBase& c, eState state) {
 cCharaBase* NearestWalk(std::int32_t x, std::int32_t y, const cList<cCharaBase*>& list,
                         eState state, const sCharaFilter& f) {
   cCharaBase* best = nullptr;
-  std::int64_t bestDistance = 2147483647;
+  std::int32_t bestDistance = 2147483647;
   for (cCharaBase* c : list) {
     if (!c || !PassesId(*c, f) || !PassesState(*c, state) || !PassesSkips(*c, f) ||
         !PassesVar(*c, f))
       continue;
-    const std::int64_t distance = std::llabs(static_cast<std::int64_t>(CellCentreY(*c)) - y) +
-                                  std::llabs(static_cast<std::int64_t>(CellCentreX(*c)) - x);
+    const std::int32_t distance = WalkDistance(*c, x, y);
     if (distance < bestDistance) {
       bestDistance = distance;
       best = c;

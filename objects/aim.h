@@ -18,6 +18,9 @@ extern const double g_dDiagonal;
 // The centre of an object's graphic cell on the screen, from its last screen rectangle.
 std::int32_t CellCentreX(const cObject& object);
 std::int32_t CellCentreY(const cObject& object);
+// The walking distance |dy| + |dx| from (x, y) to the object's cell centre, a 32-bit sum whose
+// parts wrap (the distance to a cell far across the int range can come out negative).
+std::int32_t WalkDistance(const cObject& object, std::int32_t x, std::int32_t y);
 
 // A velocity of speed s from (fromX, fromY) toward (toX, toY): a negative speed flees the
 // point unless noFlee is set (then it aims away along the line). The facing request is

@@ -284,7 +284,7 @@ void cCharaBase::ProbeGroundTurn(const cCmdRun& run, double& vx, double& vy,
   // The cells under the feet, in the row below the bottom edge.
   const cScrollAxis& ax = ScrollAxisX();
   const cScrollAxis& ay = ScrollAxisY();
-  std::int64_t row = static_cast<std::int64_t>(std::floor((m_dBottom + 1.1) / 32));
+  std::int64_t row = TruncToInt32(std::floor((m_dBottom + 1.1) / 32));
   if (row > ay.m_nCells - 1) row = ay.m_nCells - 1;
   const std::int64_t rowStart = row * (std::int64_t{1} << ax.m_nShift);
   const bool left = MapCellHitMode(m_nLeftCell + rowStart, m_nGroup) != 0;

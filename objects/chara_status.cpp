@@ -25,20 +25,16 @@
 namespace {
 
 constexpr int kGaugeFrames = 120;
-constexpr std::int64_t kMaxScore = 999999;
+constexpr std::int32_t kMaxScore = 999999;
 
-// value + change held in [0, maximum] (a maximum below 0 gives 0).
-std::int32_t AddClamped(std::int32_t value, std::int64_t change, std::int32_t maximum) {
-  std::int64_t v = static_cast<std::int64_t>(value) + change;
-  if (v > maximum) v = maximum;
-  if (v < 0) v = 0;
-  return static_cast<std::int32_t>(v);
+// value + change held in [0, maximum] (a maximum below 0 gives 0); the sum wraps at 32 bits.
+std::int32_t AddClamped(std::int32_t value, std::int32_t change, std::int32_t maximum) {
+  return std::max(std::min(AddWrap32(value, change), maximum), 0);
 }
 
-// A positive change limited to what the maximum leaves room for.
-std::int64_t LimitGain(std::int64_t change, std::int32_t value, std::int32_t maximum) {
-  if (change > 0)
-    change = std::min<std::int64_t>(change, static_cast<std::int64_t>(maximum) - value);
+// A positive change limited to what the maximum leaves room for (a 32-bit difference).
+std::int32_t LimitGain(std::int32_t change, std::int32_t value, std::int32_t maximum) {
+  if (change > 0) change = std::min(change, SubWrap32(maximum, value));
   return change;
 }
 
@@ -55,23 +51,23 @@ void StartGauge(sStatus& status, int change, std::int32_t maximum) {
 
 int cCharaBase::AddHP(int change, int force, int withGauge) {
   if (!force && change <= 0 && m_Def.m_nInvincible != 0) return 0;
-  const std::int64_t c = LimitGain(change, m_HP.m_nValue, m_Def.m_nMaxHP);
+  const std::int32_t c = LimitGain(change, m_HP.m_nValue, m_Def.m_nMaxHP);
   m_HP.m_nValue = AddClamped(m_HP.m_nValue, c, m_Def.m_nMaxHP);
   if (m_HP.m_nValue <= 0) {
     m_HP.m_nValue = 0;
     return 1;
   }
-  if (withGauge) StartHPGauge(static_cast<int>(c));
+  if (withGauge) StartHPGauge(c);
   return 0;
 }
 
 void cCharaBase::StartHPGauge(int change) { StartGauge(m_HP, change, m_Def.m_nMaxHP); }
 
 int cCharaBase::AddSP(int change, int withGauge) {
-  const std::int64_t c = LimitGain(change, m_SP.m_nValue, m_Def.m_nMaxSP);
+  const std::int32_t c = LimitGain(change, m_SP.m_nValue, m_Def.m_nMaxSP);
   m_SP.m_nValue = AddClamped(m_SP.m_nValue, c, m_Def.m_nMaxSP);
   if (m_Def.m_nMaxSP <= 0) return 1;
-  if (withGauge) StartSPGauge(static_cast<int>(c));
+  if (withGauge) StartSPGauge(c);
   return 0;
 }
 
@@ -109,12 +105,12 @@ int cCharaBase::IsImmuneTo(int key) const {
 
 namespace {
 
-// The damage of an attack of power against defence: a positive power less the defence, held
-// in 0..999999; a power of 0 or less passes unchanged (a negative power heals).
+// The damage of an attack of power against defence: a positive power less the defence (a
+// 32-bit difference that wraps), held in 0..999999; a power of 0 or less passes unchanged (a
+// negative power heals).
 std::int32_t DamageOf(std::int32_t power, std::int32_t defence) {
   if (power <= 0) return power;
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(static_cast<std::int64_t>(power) - defence, 0, 999999));
+  return std::clamp(SubWrap32(power, defence), 0, kMaxScore);
 }
 
 }  // namespace
@@ -165,8 +161,7 @@ void cCharaBase::FireShotTriggers(cShot& shot) {
 int cCharaBase::OnDead() {
   FireTrigger(3);
   RunFlows(1);
-  g_PlayData.m_nScore = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      static_cast<std::int64_t>(g_PlayData.m_nScore) + m_Def.m_nScore, 0, kMaxScore));
+  g_PlayData.m_nScore = std::clamp(AddWrap32(g_PlayData.m_nScore, m_Def.m_nScore), 0, kMaxScore);
   int itemAnswer = 0;
   if (cItem* item = GetDropItem()) {
     if (cCharaBase* hero = FirstHero()) itemAnswer = ApplyItemEffect(*item, *hero);
@@ -269,13 +264,14 @@ struct sSpan {
 
 // The area on one axis around a graphic cell starting at s, w wide: extended by `low` toward
 // the lower coordinate and by `high` toward the higher one, each from the cell's centre when 0.
+// The edges are 32-bit sums that wrap.
 sSpan AreaSpan(int s, int w, int low, int high, bool centred) {
-  const std::int64_t half = w >> 1;
-  const std::int64_t c = s + half;
-  if (centred && low == 0 && high == 0)
-    return {static_cast<double>(s), static_cast<double>(s + 2 * half)};
-  const std::int64_t lo = low != 0 ? static_cast<std::int64_t>(s) - low : c;
-  const std::int64_t hi = high != 0 ? s + 2 * half + high : c;
+  const int half = w >> 1;
+  const int end = AddWrap32(s, MulWrap32(2, half));
+  const int c = AddWrap32(s, half);
+  if (centred && low == 0 && high == 0) return {static_cast<double>(s), static_cast<double>(end)};
+  const int lo = low != 0 ? SubWrap32(s, low) : c;
+  const int hi = high != 0 ? AddWrap32(end, high) : c;
   return {static_cast<double>(lo), static_cast<double>(hi)};
 }
 

@@ -458,13 +458,14 @@ void cHero::DrawLight(DDSURFACEDATA* target) {
   const int W = light->nWidth, H = light->nHeight;
   if (W < 640 || H < 480) return;
   const int r = m_nSightRange;
-  std::int64_t sx = (W >> 1) - (m_Rect.m_nWidth >> 1) - static_cast<std::int64_t>(m_Rect.m_nLeft);
-  std::int64_t sy = (H >> 1) - (m_Rect.m_nHeight >> 1) - static_cast<std::int64_t>(m_Rect.m_nTop);
+  // 32-bit differences that wrap for a cell far off the screen.
+  int sx = SubWrap32((W >> 1) - (m_Rect.m_nWidth >> 1), m_Rect.m_nLeft);
+  int sy = SubWrap32((H >> 1) - (m_Rect.m_nHeight >> 1), m_Rect.m_nTop);
   if (m_Def.m_nLight == 2 || m_Def.m_nLight == 4) {
     const int s = GetFacingSign();
-    sx = sx + s * (m_Rect.m_nWidth >> 1) - static_cast<std::int64_t>(s) * r;
+    sx = SubWrap32(AddWrap32(sx, MulWrap32(s, m_Rect.m_nWidth >> 1)), MulWrap32(s, r));
   }
-  sx = std::clamp<std::int64_t>(sx, 0, W - 640);
-  sy = std::clamp<std::int64_t>(sy, 0, H - 480);
-  DDBlt(target, 0, 0, 640, 480, light, static_cast<int>(sx), static_cast<int>(sy), DDBLT_KEY);
+  sx = std::clamp(sx, 0, W - 640);
+  sy = std::clamp(sy, 0, H - 480);
+  DDBlt(target, 0, 0, 640, 480, light, sx, sy, DDBLT_KEY);
 }

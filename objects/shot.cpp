@@ -498,7 +498,7 @@ int cShot::UpdateSword() {
   ClampX();
   ClampY(CLAMP_MAP);
   ++m_nStep;
-  if (m_nStep > static_cast<std::int64_t>(F.m_nTime) * g_nHitLevel6) {
+  if (m_nStep > MulWrap32(F.m_nTime, g_nHitLevel6)) {  // a 32-bit product that wraps
     m_nStep = 0;
     ++m_nSwordFrame;
     if (!SwordFrame()) return 1;

@@ -47,9 +47,8 @@ struct sGeom {
   int cx, cy;
   double camX, camY;
   int L, T, R, B, W, H, Mx, My;
-  // The sums of the layouts, in 32 bits as the original's registers held them: a screen
-  // coordinate plus the camera, the spacing plus the object size, and half the spacing plus
-  // half the object.
+  // The sums of the layouts, 32-bit ints that wrap: a screen coordinate plus the camera, the
+  // spacing plus the object size, and half the spacing plus half the object.
   int CamX(int x) const { return AddWrap32(cx, x); }
   int CamY(int y) const { return AddWrap32(cy, y); }
   int StepX() const { return AddWrap32(S, w); }

@@ -29,8 +29,8 @@ int NoScore(const cEdShot& p) { return p.m_byReserved62; }
 int OwnerNotify(const cEdShot& p) { return p.m_byReserved63; }
 std::uint8_t OwnerNotifySlot(const cEdShot& p) { return static_cast<std::uint8_t>(p.m_byReserved64); }
 
-// The sub-steps of a summon's life time given in tenths of a second, wrapped at 32 bits as the
-// player's product was. The product is even: it never meets INT_MAX, the timer that never runs.
+// The sub-steps of a summon's life time given in tenths of a second, a 32-bit product that
+// wraps as the game's int arithmetic does. The product is even: it never meets INT_MAX, the timer that never runs.
 std::int32_t LifeSubSteps(const cEdShot& p) {
   return MulWrap32(SummonLifeTenths(p), g_nHitLevel6);
 }
@@ -221,8 +221,9 @@ void EraseBlock(cMapCell& cell) {
 
 void ChangeBlock(double x, double y, const cEdShot& params, const cEdBlock& block) {
   if (!g_pPlayScene || g_MapCells.empty()) return;
-  const int column = static_cast<int>(x + 16.5) >> 5;
-  const int row = static_cast<int>(y + 16.5) >> 5;
+  // A place past the int range truncates to INT32_MIN, which no cell has.
+  const int column = TruncToInt32(x + 16.5) >> 5;
+  const int row = TruncToInt32(y + 16.5) >> 5;
   // A column outside the row would wrap into the next or the previous row.
   if (column < 0 || column >= g_pPlayScene->m_ScrollX.m_nStride) return;
   const std::int64_t index = std::int64_t{column} + (std::int64_t{row} << g_pPlayScene->m_ScrollX.m_nShift);

@@ -185,9 +185,8 @@ void DrawGaugeItem(DDSURFACEDATA* dst, const cSysDisplayItem& item, int n, int x
   // The fill is value x 50 / maximum, held to the gauge's 50 pixels (a deliberate mend: a
   // value above its maximum would draw past the gauge, and the source past the gauge's own
   // picture on the sheet). A maximum of 0 (or a broken one) draws no fill.
-  const int w = maximum > 0 ? static_cast<int>(std::clamp<std::int64_t>(
-                                  std::int64_t{value} * 50 / maximum, 0, 50))
-                            : 0;
+  // value x 50 is a 32-bit product that wraps.
+  const int w = maximum > 0 ? std::clamp(MulWrap32(value, 50) / maximum, 0, 50) : 0;
   if (w > 0)
     DDBlt(dst, e, 3, w, 16, sheet, sx, IsBelowDisplayThreshold(n, value, maximum) ? 160 : 144,
           DDBLT_KEY);

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "foundation/path_utils.h"
+#include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
+#include "foundation/status_arith.h"
 #include "foundation/thread.h"
 #include "media/sound.h"
 #include "objects/hero.h"
@@ -31,12 +33,6 @@ namespace {
 
 constexpr int kMaxLives = 99;
 constexpr int kSignFrames = 30;
-
-// Every total wraps as the 32-bit sums of the original always have; none is clamped.
-void AddWrapped(std::int32_t& total, std::int64_t amount) {
-  total = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) +
-                                    static_cast<std::uint32_t>(amount));
-}
 
 bool FlagSet(const cVector<std::int32_t>& flags, int i) {
   return i >= 0 && i < static_cast<int>(flags.size()) && flags[i] != 0;
@@ -115,8 +111,8 @@ eSceneId DecideChallenge(const cPlayScene& scene, int savedPart) {
     cStageClear& record = play.m_ChallengeClear[index];
     record.m_bCleared = 1;
     if (play.m_nTotalScore > record.m_nBest) {
-      AddWrapped(play.m_nResultTotal,
-                 static_cast<std::int64_t>(play.m_nTotalScore) - record.m_nBest);
+      play.m_nResultTotal =
+          AddWrap32(play.m_nResultTotal, SubWrap32(play.m_nTotalScore, record.m_nBest));
       record.m_nBest = play.m_nTotalScore;
     }
     if (play.m_nChallengeOpen <= play.m_nStageNo) {
@@ -179,17 +175,21 @@ void TallyScore(cPlayScene& scene) {
   cPlayData& play = g_PlayData;
   const std::int32_t old = play.m_nTotalScore;
   const cHero* hero = g_Heroes.empty() ? nullptr : &g_Heroes.front();
-  AddWrapped(play.m_nTotalScore, play.m_nScore);
-  if (!scene.m_bNoTimeLimit) AddWrapped(play.m_nTimeTotal, scene.m_nTime);
-  AddWrapped(play.m_nPlayTime, scene.m_nPlayTime);
-  AddWrapped(play.m_nHpTotal, hero ? hero->m_HP.m_nValue : 0);
-  AddWrapped(play.m_nSpTotal, hero ? hero->m_SP.m_nValue : 0);
+  // Every total wraps as a 32-bit sum; none is clamped.
+  play.m_nTotalScore = AddWrap32(play.m_nTotalScore, play.m_nScore);
+  if (!scene.m_bNoTimeLimit) play.m_nTimeTotal = AddWrap32(play.m_nTimeTotal, scene.m_nTime);
+  play.m_nPlayTime = AddWrap32(play.m_nPlayTime, scene.m_nPlayTime);
+  play.m_nHpTotal = AddWrap32(play.m_nHpTotal, hero ? hero->m_HP.m_nValue : 0);
+  play.m_nSpTotal = AddWrap32(play.m_nSpTotal, hero ? hero->m_SP.m_nValue : 0);
 
-  const std::int64_t step = g_SystemData.m_nExtendScore;
+  const std::int32_t step = g_SystemData.m_nExtendScore;
   if (play.m_nLives == kUnlimitedLives || !g_SystemData.m_bExtendLives || step == 0) return;
-  // 64-bit quotients: a negative step must not overflow on the lowest total.
-  const std::int64_t lives = play.m_nTotalScore / step - old / step;
-  for (std::int64_t i = 0; i < lives; ++i) {
+  // A 32-bit difference of the two quotients, wrapping as it does (the lowest total over -1
+  // gives the lowest total). A negative step over a wrapped total can bring some two thousand
+  // million lives due: no tally shows more notices than the lives' count can hold.
+  const std::int32_t due = SubWrap32(DivInt(play.m_nTotalScore, step), DivInt(old, step));
+  const int notices = std::min(due, kMaxLives);
+  for (int i = 0; i < notices; ++i) {
     if (play.m_nLives < kMaxLives) ++play.m_nLives;
     PlaySystemSound(15);
     AppendExtraLifeSign(scene);

@@ -22,7 +22,7 @@ constexpr const char* kTablePaths[DB_TABLE_COUNT] = {
 // Sequencer durations are in frames, record times in tenths of a second.
 constexpr int kFramesPerTenth = 6;
 
-// A time beyond what the frames hold wraps at 32 bits, as the player's product did.
+// A time beyond what the frames hold wraps at 32 bits, as the game's int product does.
 int TenthsToFrames(std::int32_t tenths) { return MulWrap32(tenths, kFramesPerTenth); }
 
 template <class T>

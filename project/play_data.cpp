@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/play_math.h"
 #include "foundation/shell_services.h"
 #include "project/format_append.h"
 #include "project/system_data.h"
@@ -14,13 +15,6 @@ namespace {
 
 int StoryPlayMode() { return PLAY_MODE_STORY; }
 PlayModeSource g_PlayModeSource = &StoryPlayMode;
-
-// Totals grow by values a save file may hold at any size; they wrap as 32-bit sums always
-// have instead of overflowing.
-void AddWrapped(std::int32_t& total, std::int64_t amount) {
-  total = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) +
-                                    static_cast<std::uint32_t>(amount));
-}
 
 // No real project has this many challenge stages; a damaged system record that claims more
 // must not make every progress record allocate for them.
@@ -249,7 +243,7 @@ void cPlayData::RecordStageResult(const std::string& name, const std::string& ke
   for (cStageResult& stored : m_Results) {
     if (stored.m_strKey != key) continue;
     if (stored.m_nValue < result) {
-      AddWrapped(m_nResultTotal, static_cast<std::int64_t>(result) - stored.m_nValue);
+      m_nResultTotal = AddWrap32(m_nResultTotal, SubWrap32(result, stored.m_nValue));
       stored.m_nValue = result;
     }
     return;
@@ -261,7 +255,7 @@ void cPlayData::RecordStageResult(const std::string& name, const std::string& ke
   added.m_nVariantVar = var;
   added.m_nVariantValue = value;
   added.m_nValue = result;
-  AddWrapped(m_nResultTotal, result);
+  m_nResultTotal = AddWrap32(m_nResultTotal, result);
 }
 
 std::int32_t cPlayData::GetStageResult(const std::string& key) const {
@@ -275,7 +269,7 @@ void cPlayData::RecountStageResults() {
   for (const cStageResult& stored : m_Results) {
     if (g_WorldMap.FindStageOnMap(stored.m_strFile, stored.m_bVariant, stored.m_nVariantVar,
                                   stored.m_nVariantValue))
-      AddWrapped(total, stored.m_nValue);
+      total = AddWrap32(total, stored.m_nValue);
   }
   m_nResultTotal = total;
 }
@@ -312,7 +306,7 @@ void cPlayData::RestoreStageStart(int retry) {
 }
 
 void cPlayData::StartNextLap() {
-  AddWrapped(m_nLap, 1);
+  m_nLap = AddWrap32(m_nLap, 1);
   std::fill(m_StageClear.begin(), m_StageClear.end(), 0);
   if (!m_StageClear.empty()) m_StageClear[0] = 1;
   m_nMapX = g_WorldMap.m_nStartX;

@@ -68,7 +68,7 @@ struct cMouse {
 // The button latches and previous states every window shares (tests reset them).
 void ResetMouseLatches();
 
-// GDI objects of the original; nothing to release on this host.
+// Windows GDI objects; nothing to release on this host.
 struct cMemDC {
   void Release() {}
 };

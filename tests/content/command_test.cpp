@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "content/command_tables.h"
 #include "content/flow.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
@@ -12,6 +14,13 @@
 #include "tests/support/scoped_value.h"
 
 namespace {
+
+// The program's own texts are cp932 bytes whichever compiler built it, a second byte that is a
+// backslash included.
+TEST(CommandKinds, TheLabelsAreCp932Bytes) {
+  EXPECT_EQ(std::string(g_CmdTable[1].pLabel), "\x83\x45\x83\x47\x83\x43\x83\x67");
+  EXPECT_EQ(std::string(g_CmdTable[12].pLabel), "\x83\x5C\x81\x5B\x83\x68");
+}
 
 using Params = std::vector<std::int32_t>;
 

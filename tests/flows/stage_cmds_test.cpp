@@ -136,7 +136,7 @@ TEST_F(StageCmds, StageClearChoosesTheNextStageAndTheMapPosition) {
   EXPECT_EQ(g_PlayData.m_bStartPos, 0);
   EXPECT_EQ(g_PlayData.m_nMapX, 11);
   // A map size at the bottom of the int range: its last column and row wrap at 32 bits to the
-  // top, as the player's arithmetic did, and hold no place back.
+  // top, as the game's int arithmetic does, and hold no place back.
   g_WorldMap.m_nWidth = g_WorldMap.m_nHeight = INT32_MIN;
   ExecStageClear(nullptr, map);
   EXPECT_EQ(g_PlayData.m_nMapX, 40);

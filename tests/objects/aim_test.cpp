@@ -220,6 +220,16 @@ TEST_F(SearchTest, NearestByModePrefersTheScreenAndTheEarlierOfEqualDistances) {
   EXPECT_EQ(Nearest(NEAREST_SCREEN), nullptr);
 }
 
+// The walking distance is a 32-bit sum: to a cell across the int range it wraps below 0 and
+// beats every near one.
+TEST_F(SearchTest, TheDistanceToACellAcrossTheIntRangeWraps) {
+  cCharaBase& near = Add(1, 1000, 0);
+  cCharaBase& far = Add(2, 1200000000, 1200000000);  // 2400000000 wraps to -1894967296
+  EXPECT_EQ(WalkDistance(far, 0, 0), -1894967296);
+  EXPECT_EQ(Nearest(NEAREST_ALL, 0, 0), &far);
+  EXPECT_EQ(WalkDistance(near, 0, INT32_MIN), INT32_MIN + 1000);  // |0 - INT32_MIN| wraps too
+}
+
 TEST_F(SearchTest, FiltersTable) {
   cCharaBase& a = Add(1, 10, 0);
   cCharaBase& b = Add(2, 20, 0);

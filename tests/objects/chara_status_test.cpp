@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <list>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ TEST_F(CharaStatusTest, DamageByPowerAndDefence) {
   } cases[] = {
       {15, 20, 10, 10, 0}, {0, 0, 10, 10, 0},  {-5, 0, 3, 8, 0},  {-5, 0, 8, 10, 0},
       {30, 10, 25, 5, 0},  {30, 10, 20, 0, 1}, {2000000, 0, 10, 0, 1},
+      // power - defence wraps at 32 bits; a wrapped negative difference does no damage.
+      {2000000000, -200000000, 10, 10, 0}, {INT_MAX, -1, 10, 10, 0}, {1, INT_MIN, 10, 10, 0},
+      {1, -2147483646, 10, 0, 1},
   };
   for (const Case& c : cases) {
     cChara victim, attacker;
@@ -179,6 +183,31 @@ TEST_F(CharaStatusTest, StatusAndStateConditions) {
   EXPECT_EQ(self.CheckStateCond(Cond(COND_STATUS3, 0, STATE_ON_SCREEN, 0)), 1);
 }
 
+// The room left below the maximum and the new HP are 32-bit sums that wrap; an HP set outside
+// 0..maximum by a status command meets them.
+TEST_F(CharaStatusTest, HPChangesWrapAt32Bits) {
+  struct Case {
+    int maxHP, hp, change, wantHP, dead;
+  } cases[] = {
+      {1000, 500, INT_MAX, 1000, 0},
+      // 2e9 - (-2e9) wraps to -294967296, which the gain takes; -2e9 - 294967296 wraps to 2e9.
+      {2000000000, -2000000000, 5, 2000000000, 0},
+      // -2e9 - 2e9 wraps to 294967296, held at the maximum.
+      {1000, -2000000000, -2000000000, 1000, 0},
+      {1000, -2000000000, 5, 0, 1},
+  };
+  for (const Case& c : cases) {
+    cChara ch;
+    Fighter(ch, c.maxHP, c.hp);
+    EXPECT_EQ(ch.AddHP(c.change, 1, 0), c.dead) << c.maxHP << " " << c.hp << " " << c.change;
+    EXPECT_EQ(ch.m_HP.m_nValue, c.wantHP) << c.maxHP << " " << c.hp << " " << c.change;
+    ch.m_Def.m_nMaxSP = c.maxHP;
+    ch.m_SP.m_nValue = c.hp;
+    ch.AddSP(c.change, 0);
+    EXPECT_EQ(ch.m_SP.m_nValue, c.wantHP) << c.maxHP << " " << c.hp << " " << c.change;
+  }
+}
+
 class DistanceTest : public CharaStatusTest {
  protected:
   // A character at map (x, y), 16 x 24 in a 32 x 32 cell; the camera is at (320, 320).
@@ -220,6 +249,10 @@ TEST_F(DistanceTest, AreasAroundTheCharacter) {
       {AXIS_CIRCLE, 3, 530, 540, 0, 1},    // 50 pixels between the centres, d = 48 + 2
       {9, 3, 500, 500, 0, 0},              // no such area
       {9, 3, 500, 500, 1, 1},
+      // The area's far edge 172 + 32 + 2147483520 wraps below its near edge: empty.
+      {AXIS_FRONT, 134217720, 520, 500, 0, 0},
+      // 172 - (-2147483520) wraps to -2147483604: the area reaches back past the hero.
+      {AXIS_BACK, -134217720, 450, 500, 0, 1},
   };
   for (const Case& c : cases) {
     Place(hero, c.heroX, c.heroY, 0);
@@ -287,6 +320,10 @@ TEST_F(CharaStatusTest, DefeatScoresUnlinksAndStartsTheDefeatEffect) {
       {50, 999990, 0, 999999, 0},
       {-100, 50, 0, 0, 0},
       {30, 100, 1, 130, 1},
+      // The sum wraps at 32 bits before it is held in 0..999999.
+      {2147483000, 999999, 0, 0, 0},
+      {2147483000, 647, 0, 999999, 0},
+      {INT_MIN, -1, 0, 999999, 0},
   };
   for (const Case& c : cases) {
     g_PlayData.m_nScore = c.startScore;

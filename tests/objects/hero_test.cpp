@@ -65,7 +65,7 @@ TEST_F(HeroTest, CameraFollowsUnlessTheAxisScrollsByItself) {
 }
 
 // Scroll limits wrapped to the bottom of the int range: the camera's place below the upper
-// limit wraps at 32 bits, as the player's arithmetic did.
+// limit wraps at 32 bits, as the game's int arithmetic does.
 TEST_F(HeroTest, TheCameraBelowALimitAtTheBottomOfTheRangeWraps) {
   cHero& hero = MakeHero();
   for (cScrollAxis* axis : {&ScrollAxisX(), &ScrollAxisY()}) {

@@ -339,7 +339,7 @@ TEST_F(ItemChara, MarkShowsThirtyTwoFramesOfEveryNinetySix) {
 }
 
 // The mark over a character whose box starts near the bottom of the int range, for an item of
-// any height: its place wraps at 32 bits, as the player's arithmetic did.
+// any height: its place wraps at 32 bits, as the game's int arithmetic does.
 TEST_F(ItemChara, TheMarkOverABoxAtTheEndOfTheRangeWraps) {
   cEdItem itemDef;
   cItem carried;

@@ -339,6 +339,18 @@ TEST_F(ShotTest, SwordFramesLastTheirDurationAndEndWithTheirType) {
     int steps = 0;
     while (sword.Update() == 0 && steps < 1000) ++steps;
     EXPECT_EQ(steps + 1, 2 * (6 * n + 1));
+    // A frame's time times 6N is a 32-bit product: 2147483652 sub-steps wrap below 0, and the
+    // frame lasts one sub-step.
+    cDbSwordType wrapped = type;
+    for (cDbSwordFrame& frame : wrapped.m_Frames) frame.m_nTime = n == 1 ? 357913942 : 178956971;
+    g_DataBase.m_SwordType.assign(1, wrapped);
+    cShot quick;
+    Fire(quick, def, 0, 0, 0, 0, kSwordCmdKind);
+    quick.m_nOwnerNumber = owner.m_nNumber;
+    steps = 0;
+    while (quick.Update() == 0 && steps < 1000) ++steps;
+    EXPECT_EQ(steps + 1, 2);
+    g_DataBase.m_SwordType.assign(1, type);
 
     // A type without frames ends the sword at once; so does a lost owner.
     cDbSwordType bare;
@@ -376,7 +388,7 @@ TEST_F(ShotTest, SwordFrameSizesWrapAt32Bits) {
 }
 
 // An owner whose box on the screen ends past the int range: the sword's place beside its
-// middle wraps at 32 bits, as the player's arithmetic did, to far before the map, where the
+// middle wraps at 32 bits, as the game's int arithmetic does, to far before the map, where the
 // map's edge holds it (unwrapped it would lie past the map's far edge).
 TEST_F(ShotTest, ASwordBesideAnOwnerPastTheIntRangeWraps) {
   cScopedHeroes heroes;

@@ -207,7 +207,7 @@ TEST_F(BlockTest, TheHeroIsHeldInsideTheScreenAtEachEdgeOfBothAxes) {
 }
 
 // A collision box offset at the bottom of the int range: the hero's place on the screen plus
-// the offset wraps at 32 bits, as the player's arithmetic did, and the edge is not met.
+// the offset wraps at 32 bits, as the game's int arithmetic does, and the edge is not met.
 TEST_F(BlockTest, TheScreenEdgesWrapAHeroPlacePlusAnOffsetAtTheEndOfTheRange) {
   Build(1);
   cHero& hero = g_Heroes.front();

@@ -5,7 +5,9 @@
 #include "media/blit.h"
 #include "media/palette.h"
 #include "objects/chara.h"
+#include "objects/hero.h"
 #include "objects/object_services.h"
+#include "play/play_graphics.h"
 #include "play_fixture.h"
 #include "tests/objects/play_world.h"
 
@@ -103,14 +105,54 @@ TEST_F(ObjectDrawing, DistanceAreasAreTwoLinesOrACircle) {
   EXPECT_NE(At(m_Target, 288, 188), empty);
   EXPECT_NE(At(m_Target, 188, 88), empty);
   EXPECT_EQ(At(m_Target, 188, 188), empty);
-  // A box whose middle lies past the int range wraps its centre at 32 bits, as the player's
-  // arithmetic did, to far off the screen: nothing is drawn.
+  // A box whose middle lies past the int range wraps its centre at 32 bits, as the game's int
+  // arithmetic does, to far off the screen: nothing is drawn.
   DDClear(&m_Target, 0);
   ch.m_Rect.m_nLeft = ch.m_Rect.m_nTop = INT32_MAX - 10;  // the centre: INT32_MIN + 5
   ch.DrawDistanceArea(&m_Target, cond, 0);
   for (int y = 0; y < m_Target.nHeight; y += 8)
     for (int x = 0; x < m_Target.nWidth; x += 8)
       ASSERT_EQ(At(m_Target, x, y), empty) << x << "," << y;
+}
+
+// The darkness is blitted from the point that puts its hole on the hero's cell, held inside
+// the darkness picture; the point is a 32-bit difference that wraps for a cell far off the
+// screen.
+TEST_F(ObjectDrawing, TheLightsHoleFollowsTheHerosCellAndWrapsAt32Bits) {
+  DDSURFACEDATA& dark = g_SystemSurface[kDarknessSurface];
+  ASSERT_TRUE(DDCreateSurface(&dark, 1280, 960, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
+  DDBoxFillColor(&dark, 0, 0, 640, 960, 0x00FF00);
+  DDBoxFillColor(&dark, 640, 0, 640, 960, 0xFF0000);
+  struct sCase {
+    int light, facing, range, left;
+    int redFrom;  // the first column of the target taken from the picture's right half
+  } cases[] = {
+      {1, 0, 0, 304, 320},           // from 640 - 16 - 304 = 320
+      {1, 0, 0, -1000, 0},           // held at 640
+      {1, 0, 0, 1000, 640},          // held at 0: all green
+      {2, 1, 100, 304, 404},         // 320 + 16 - 100
+      {1, 0, 0, -2147483500, 640},   // 624 + 2147483500 wraps below 0: held at 0
+      {2, 0, INT32_MIN, 304, 640},   // 320 - 16 - (-1 x INT32_MIN) wraps below 0
+  };
+  cHero hero;
+  hero.m_Rect.m_nWidth = 32;
+  hero.m_Rect.m_nHeight = 32;
+  hero.m_Rect.m_nTop = 224;
+  for (const sCase& c : cases) {
+    hero.m_Def.m_nLight = c.light;
+    hero.m_nFacing = c.facing;
+    hero.m_nSightRange = c.range;
+    hero.m_Rect.m_nLeft = c.left;
+    DDClear(&m_Target, 0);
+    hero.DrawLight(&m_Target);
+    if (c.redFrom > 0) {
+      EXPECT_EQ(At(m_Target, c.redFrom - 1, 0) & 0xFFFFFF, 0x00FF00u) << c.left;
+    }
+    if (c.redFrom < 640) {
+      EXPECT_EQ(At(m_Target, c.redFrom, 0) & 0xFFFFFF, 0xFF0000u) << c.left;
+    }
+  }
+  DDReleaseSurface(&dark);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(ScreenEffect, NumbersFromTheTableWrapAt32Bits) {
 
 // A hero whose box lies where its centre on the screen passes the end of the int range (a
 // camera at a wrapped scroll limit): the centre and what the zoom and the circle compute from
-// it wrap at 32 bits, as the player's arithmetic did.
+// it wrap at 32 bits, as the game's int arithmetic does.
 TEST_F(ScreenEffect, AHeroCentreBeyondTheIntRangeWrapsAt32Bits) {
   cEffectRecorder recorder;
   cHero& hero = g_Heroes.front();

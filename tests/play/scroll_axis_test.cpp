@@ -47,7 +47,7 @@ TEST(ScrollAxisTest, ClampAndLimits) {
       {320, 1600, 959.5, 959.5, 0},
       {320, 700, 500, 320, 1},     // a range narrower than the screen
       // Limits wrapped to the bottom of the int range: the place below the upper limit wraps
-      // at 32 bits too, as the player's arithmetic did.
+      // at 32 bits too, as the game's int arithmetic does.
       {INT32_MIN, INT32_MIN + 320, 0, 2147483328.0, 1},
   };
   for (const Case& c : cases) {

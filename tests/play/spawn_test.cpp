@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -83,8 +84,8 @@ TEST_F(SpawnTest, OutsideTheMapOrBlockedUsesNoNumber) {
   EXPECT_EQ(items, 1);
 }
 
-// A life time past what 32 bits hold in sub-steps wraps, as the player's product of the tenths
-// and 6N did (N = 2^20 sub-steps a frame here), for a summoned character and item alike.
+// A life time past what 32 bits hold in sub-steps wraps, as the 32-bit product of the tenths
+// and 6N does (N = 2^20 sub-steps a frame here), for a summoned character and item alike.
 TEST_F(SpawnTest, ALifePastThirtyTwoBitsOfSubStepsWraps) {
   SetUpStage(1);
   g_Stage.SetSpeedLevel(1 << 20);
@@ -168,6 +169,12 @@ TEST_F(SpawnTest, ToggleOncePerVolleyAndNeverIntoAnotherRow) {
   ChangeBlock(stride * 32.0, y, params, block);
   ChangeBlock(-64, y, params, block);
   ChangeBlock(x, 1e9, params, block);
+  // A place past the int range (a character's height at the bottom of the range puts it there)
+  // or not a number truncates to INT32_MIN, as the processor's conversion does: no cell.
+  for (double far : {2147483632.0, -2147483700.0, std::nan("")}) {
+    ChangeBlock(x, far, params, block);
+    ChangeBlock(far, y, params, block);
+  }
   for (std::size_t i = 0; i < before.size(); ++i)
     ASSERT_EQ(g_MapCells[i].m_sGraphic, before[i].m_sGraphic) << i;
 }

@@ -170,6 +170,14 @@ TEST_F(StageDraw, TheHpBarFillsInProportionUpToItsLengthAndAZeroMaximumOnlyItsFr
   DrawStatusBar(&BackBuffer);
   EXPECT_EQ(At(BackBuffer, e + 49, 8), Colour(21));
   EXPECT_EQ(At(BackBuffer, e + 50, 8), Colour(16));
+  // value x 50 is a 32-bit product: 50,000,000 x 50 wraps below 0, and the gauge stays empty.
+  hero.m_Def.m_nMaxHP = 100000000;
+  hero.m_HP.m_nValue = 50000000;
+  DDBoxFill(&BackBuffer, 0, 0, 640, 480, 16);
+  DrawStatusBar(&BackBuffer);
+  EXPECT_EQ(At(BackBuffer, e, 8), Colour(20));
+  hero.m_Def.m_nMaxHP = 20;
+  hero.m_HP.m_nValue = 30;
   // A maximum of 0 draws the frame only.
   hero.m_Def.m_nMaxHP = 0;
   DrawStatusBar(&BackBuffer);
@@ -292,8 +300,8 @@ TEST_F(FlashDraw, AReturnFromAStrengthBeyondTheLevelsRangeWrapsAt32Bits) {
   }
 }
 
-// A duration past what 32 bits hold in frames wraps, as the player's product of the tenths and
-// 6 did: 715,827,883 tenths are 2 frames, and a return to normal over them ends in its third.
+// A duration past what 32 bits hold in frames wraps, as the 32-bit product of the tenths and 6
+// does: 715,827,883 tenths are 2 frames, and a return to normal over them ends in its third.
 TEST_F(FlashDraw, ADurationPastThirtyTwoBitsOfFramesWraps) {
   Init(1, 32);
   const std::pair<int, int> durations[] = {

@@ -78,28 +78,39 @@ TEST_F(StageEnd, TheTallyAddsTheFiveResultsWithoutAClamp) {
   EXPECT_EQ(g_PlayData.m_nLives, 5);  // extra lives are off
 }
 
+// The lives due are the difference of two 32-bit quotients, and it wraps as they do; a stage
+// end never shows more notices than the 99 lives the count can hold.
 TEST_F(StageEnd, EveryStepOfTheScoreTotalGivesALifeWithItsNotice) {
   constexpr int P = 100;
   struct sCase {
     const char* name;
     int extend, step;
-    std::int32_t lives;
+    std::int32_t lives, total, score;
     std::int32_t livesAfter;
     int notices;
   };
   const sCase cases[] = {
-      {"three steps", 1, P, 5, 8, 3},
-      {"at most 99", 1, P, 98, 99, 3},
-      {"unlimited lives", 1, P, kUnlimitedLives, kUnlimitedLives, 0},
-      {"extra lives off", 0, P, 5, 5, 0},
-      {"no step", 1, 0, 5, 5, 0},
+      {"three steps", 1, P, 5, P - 10, 2 * P + 20, 8, 3},  // to 3P + 10
+      {"at most 99", 1, P, 98, P - 10, 2 * P + 20, 99, 3},
+      {"unlimited lives", 1, P, kUnlimitedLives, P - 10, 2 * P + 20, kUnlimitedLives, 0},
+      {"extra lives off", 0, P, 5, P - 10, 2 * P + 20, 5, 0},
+      {"no step", 1, 0, 5, P - 10, 2 * P + 20, 5, 0},
+      // The total wraps to -2147483554: 100 lives due.
+      {"the total wraps", 1, 1, 5, 2147483642, 100, 99, 99},
+      // 2147483554 - (-2147483642) wraps to -100: none due.
+      {"a negative step over the wrap", 1, -1, 5, 2147483642, 100, 5, 0},
+      // 1073741777 - (-1073741821) = 2147483598 due: as many notices as lives can be held.
+      {"a step of -2 over the wrap", 1, -2, 5, 2147483642, 100, 99, 99},
+      // INT_MIN / -1 gives INT_MIN, no trap: nothing due, or INT_MIN - 2147483646 = 2.
+      {"the lowest total over -1", 1, -1, 5, INT_MIN, 0, 5, 0},
+      {"to the lowest total over -1", 1, -1, 5, -2147483646, -2, 7, 2},
   };
   for (const sCase& c : cases) {
     g_SystemData.m_bExtendLives = c.extend;
     g_SystemData.m_nExtendScore = c.step;
     g_PlayData.m_nLives = c.lives;
-    g_PlayData.m_nTotalScore = P - 10;
-    g_PlayData.m_nScore = 2 * P + 20;  // to 3P + 10
+    g_PlayData.m_nTotalScore = c.total;
+    g_PlayData.m_nScore = c.score;
     ResetDrawnFrames();
     cSoundLog::Clear();
     TallyScore(scene);

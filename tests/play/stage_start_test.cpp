@@ -65,7 +65,7 @@ TEST_F(StageStartTest, TakesTheNewestVariantAndSetsUpFreePlay) {
     int start;
     int entryLives, lives;
   };
-  // The lives below the start count wrap at 32 bits, as the player's arithmetic did.
+  // The lives below the start count wrap at 32 bits, as the game's int arithmetic does.
   for (const sCase& c : {sCase{0, 0, 3, 3, 2}, sCase{1, 0, 3, 999999, 999999},
                          sCase{0, 1, 3, 999999, 999999},
                          sCase{0, 0, INT32_MIN, INT32_MIN, INT32_MAX}}) {

@@ -242,7 +242,7 @@ TEST(AnimeFrameTableTest, StepsLocksAndTerminators) {
   }
   anime[1].m_Frames[2].m_bLock = 1;
   anime[2].m_Frames.clear();
-  // Times past what 32 bits hold in frames wrap, as the player's product with 6 did.
+  // Times past what 32 bits hold in frames wrap, as their 32-bit product with 6 does.
   anime[3].m_Frames.resize(3);
   anime[3].m_Frames[0].m_nTime = 0x7FFFFFFF;
   anime[3].m_Frames[1].m_nTime = 357913942;

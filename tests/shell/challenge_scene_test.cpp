@@ -67,7 +67,7 @@ TEST_F(ChallengeScene, PositionAndScrollComeBackAndAMissingStageStays) {
 }
 
 // A challenge starts with the project's lives for the mode; the lives below the start count
-// wrap at 32 bits, as the player's arithmetic did.
+// wrap at 32 bits, as the game's int arithmetic does.
 TEST_F(ChallengeScene, AStartTakesTheLivesOfTheMode) {
   std::filesystem::create_directories("data/stg4");
   cStage stage;

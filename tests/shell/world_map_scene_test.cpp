@@ -216,7 +216,7 @@ TEST_F(WorldMapScene, BackgroundPictureOnlyWhereItExists) {
 
 // A start so far off the map that the background picture's place in pixels wraps at 32 bits:
 // its place and size wrap again where they meet the screen's and the picture's sizes, as the
-// player's 32-bit arithmetic did.
+// game's 32-bit int arithmetic does.
 TEST_F(WorldMapScene, AStartFarOffTheMapWrapsThePicturesPlaceAndSizeAt32Bits) {
   constexpr std::uint32_t kGreen = 0x00FF00;
   WriteBytes("bmp/Back.bmp", MakeBmp(400, 200, 24, std::vector<std::uint32_t>(400 * 200, kGreen)));

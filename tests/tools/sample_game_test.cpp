@@ -57,6 +57,21 @@ TEST(SampleGame, EveryRunWritesTheSameBytes) {
   EXPECT_TRUE(first == Tree("first"));
 }
 
+// The sample's texts are written in cp932 whichever compiler built its maker: the caption of
+// its first stage holds the arrows as two bytes each.
+TEST(SampleGame, ItsTextsAreCp932Bytes) {
+  cTempFolder folder;
+  ASSERT_TRUE(MakeSampleGame("game"));
+  const std::string caption = "\x81\xA9\x81\xA8 walk   Z jump   X shoot";
+  int found = 0;
+  for (const auto& [name, bytes] : Tree("game")) {
+    const std::string text(bytes.begin(), bytes.end());
+    found += text.find(caption) != std::string::npos;
+    EXPECT_EQ(text.find("\xE2\x86\x90\xE2\x86\x92"), std::string::npos) << name;
+  }
+  EXPECT_GT(found, 0);
+}
+
 TEST(SampleGame, UnwritableFolderFails) {
   cTempFolder folder;
   WriteBytes("taken", {1});
