@@ -400,8 +400,9 @@ bool BlockColour(cEffectLocks& locks, const sEffectCodec codec, int sx, int sy, 
   // Rows and pixels counted in a pointer's width: int places, defined to wrap, would be
   // widened again at every step.
   const std::ptrdiff_t top = std::ptrdiff_t{sy} + by, left = std::ptrdiff_t{sx} + bx;
+  const sLockRows<const T> source = LockRows<const T>(locks.Src());
   for (std::ptrdiff_t k = 0; k < bh; ++k) {
-    const T* in = LockRow<T>(locks.Src(), top + k) + left;
+    const T* in = source.Row(top + k) + left;
     for (std::ptrdiff_t i = 0; i < bw; ++i) {
       const std::uint32_t p = in[i];
       if (keyed && p == dd.key) continue;
@@ -446,6 +447,7 @@ void Mosaic(cEffectLocks& locks, const sEffectCodec codec, int x, int y, int w, 
   Overlap(x, w, da.w, di0, di1);
   Overlap(y, h, da.h, dj0, dj1);
   const bool keepAlpha = !codec.d3d && codec.bpp == 32;
+  const sLockRows<T> destination = LockRows<T>(locks.Dst());
   // Only blocks whose first point has a source pixel and that reach the destination are
   // visited, so a huge rectangle costs no more than the surfaces it touches.
   auto first = [n](int sourceFrom, int destinationFrom) {
@@ -466,7 +468,7 @@ void Mosaic(cEffectLocks& locks, const sEffectCodec codec, int x, int y, int w, 
       const int fx0 = std::max(left, di0), fx1 = std::min(right, di1);
       const std::ptrdiff_t span = fx1 - fx0, from = std::ptrdiff_t{x} + fx0;
       for (std::ptrdiff_t k = std::max(top, dj0); k < std::min(bottom, dj1); ++k) {
-        T* out = LockRow<T>(locks.Dst(), y + k) + from;
+        T* out = destination.Row(y + k) + from;
         if (keepAlpha) {
           for (std::ptrdiff_t i = 0; i < span; ++i)
             out[i] = static_cast<T>((out[i] & 0xFF000000u) | (colour & 0xFFFFFFu));

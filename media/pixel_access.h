@@ -81,3 +81,16 @@ template <class T>
 T* LockRow(const cDDLock& lock, std::ptrdiff_t y) {
   return reinterpret_cast<T*>(lock.m_lpBits) + y * lock.m_nPitch;
 }
+
+// A lock's pixels and pitch held apart from the lock, so that a loop writing pixels (which may
+// alias anything at 8 bits) need not read the lock again at every row.
+template <class T>
+struct sLockRows {
+  T* bits;
+  std::ptrdiff_t pitch;
+  T* Row(std::ptrdiff_t y) const { return bits + y * pitch; }
+};
+template <class T>
+sLockRows<T> LockRows(const cDDLock& lock) {
+  return {reinterpret_cast<T*>(lock.m_lpBits), lock.m_nPitch};
+}
