@@ -258,38 +258,39 @@ void BlurRow(const sEffectCodec given, const vSums* col, int i0, int i1, int rx,
   const sEffectCodec codec = FixedCodec<T, kD3D>(given);
   const cLaneComposer<T, kD3D> compose(codec);
   vSums run{0, 0, 0, 0};
-  // The window's columns [cl, ch), in column offsets from i0.
-  long long cl = 0, ch = 0;
-  auto emit = [&](int i) __attribute__((always_inline)) {
+  // Columns in a pointer's width: int ones, defined to wrap, would be widened again at every
+  // step. The window's columns [cl, ch), in column offsets from i0.
+  std::ptrdiff_t cl = 0, ch = 0;
+  auto emit = [&](std::ptrdiff_t i) __attribute__((always_inline)) {
     if (kKeyed && codec.Transparent(centre[i])) return;
     const std::uint32_t n = run[3];
     if (n == 0) return;
     out[i] = compose(divider.Quotients(run, n), out[i]);
   };
   // Moves the window to that of column i.
-  auto slide = [&](int i) {
-    const long long newCl = std::max<long long>(static_cast<long long>(i) - rx, i0) - i0;
-    const long long newCh = std::min<long long>(static_cast<long long>(i) + rx, i1) - i0;
+  auto slide = [&](std::ptrdiff_t i) {
+    const std::ptrdiff_t newCl = std::max<std::ptrdiff_t>(i - rx, i0) - i0;
+    const std::ptrdiff_t newCh = std::min<std::ptrdiff_t>(i + rx, i1) - i0;
     if (cl == ch) {
-      for (long long k = newCl; k < newCh; ++k) run += col[k];
+      for (std::ptrdiff_t k = newCl; k < newCh; ++k) run += col[k];
     } else {
-      for (long long k = ch; k < newCh; ++k) run += col[k];
-      for (long long k = cl; k < newCl; ++k) run -= col[k];
+      for (std::ptrdiff_t k = ch; k < newCh; ++k) run += col[k];
+      for (std::ptrdiff_t k = cl; k < newCl; ++k) run -= col[k];
     }
     cl = newCl;
     ch = newCh;
   };
   // Between the edges the window takes one column on the right and drops one on the left.
-  const int fastFrom =
-      static_cast<int>(std::clamp<long long>(static_cast<long long>(i0) + rx + 1, di0 + 1, di1));
-  const int fastTo =
-      static_cast<int>(std::clamp<long long>(static_cast<long long>(i1) - rx + 1, fastFrom, di1));
-  int i = di0;
+  const std::ptrdiff_t fastFrom =
+      std::clamp<std::ptrdiff_t>(std::ptrdiff_t{i0} + rx + 1, std::ptrdiff_t{di0} + 1, di1);
+  const std::ptrdiff_t fastTo =
+      std::clamp<std::ptrdiff_t>(std::ptrdiff_t{i1} - rx + 1, fastFrom, di1);
+  std::ptrdiff_t i = di0;
   for (; i < fastFrom; ++i) {
     slide(i);
     emit(i);
   }
-  const long long toAdded = ch - i, toDropped = cl - i;
+  const std::ptrdiff_t toAdded = ch - i, toDropped = cl - i;
   for (; i < fastTo; ++i) {
     run += col[i + toAdded] - col[i + toDropped];
     emit(i);
@@ -326,8 +327,9 @@ void Blur(cEffectLocks& locks, const sEffectCodec given, int x, int y, int w, in
   if (di0 >= di1 || dj0 >= dj1) return;
   cWindowDivider divider(std::min<long long>(2LL * rx, i1 - i0) *
                          std::min<long long>(2LL * ry, j1 - j0));
+  const std::ptrdiff_t columnCount = i1 - i0;
   thread_local std::vector<vSums> columns;
-  columns.assign(static_cast<std::size_t>(i1 - i0), vSums{0, 0, 0, 0});
+  columns.assign(static_cast<std::size_t>(columnCount), vSums{0, 0, 0, 0});
   vSums* col = columns.data();
   auto sourceRow = [&](long long j) {
     return LockRow<T>(locks.Src(), sy + static_cast<int>(j)) + (sx + i0);
@@ -342,11 +344,13 @@ void Blur(cEffectLocks& locks, const sEffectCodec given, int x, int y, int w, in
     } else {
       for (long long k = lo == hi ? newLo : hi; k < newHi; ++k) {
         const T* in = sourceRow(k);
-        for (int i = 0; i < i1 - i0; ++i) col[i] += Channels<T, kKeyed>(codec, in[i]);
+        for (std::ptrdiff_t i = 0; i < columnCount; ++i)
+          col[i] += Channels<T, kKeyed>(codec, in[i]);
       }
       for (long long k = lo; lo != hi && k < newLo; ++k) {
         const T* in = sourceRow(k);
-        for (int i = 0; i < i1 - i0; ++i) col[i] -= Channels<T, kKeyed>(codec, in[i]);
+        for (std::ptrdiff_t i = 0; i < columnCount; ++i)
+          col[i] -= Channels<T, kKeyed>(codec, in[i]);
       }
     }
     lo = newLo;
@@ -387,16 +391,22 @@ bool BlockColour(cEffectLocks& locks, const sEffectCodec codec, int sx, int sy, 
     colour = codec.d3d ? static_cast<T>(codec.CopyD3D(first)) : first;
     return true;
   }
+  // DirectDraw at the depth of T from here: the codec fixed to it.
+  const sEffectCodec dd = FixedCodec<T, false>(codec);
   const DDPIXELLAYOUT& l = g_PixelLayout;
-  const bool sixteen = codec.bpp == 16;
+  constexpr bool sixteen = sizeof(T) == 2;
   const sEightBitUnits& units = EightBitUnits();
   std::uint32_t r = 0, g = 0, b = 0, n = 0;
-  for (int k = 0; k < bh; ++k) {
-    const T* in = LockRow<T>(locks.Src(), sy + by + k) + (sx + bx);
-    for (int i = 0; i < bw; ++i) {
+  // Rows and pixels counted in a pointer's width: int places, defined to wrap, would be
+  // widened again at every step.
+  const std::ptrdiff_t top = std::ptrdiff_t{sy} + by, left = std::ptrdiff_t{sx} + bx;
+  const sLockRows<const T> source = LockRows<const T>(locks.Src());
+  for (std::ptrdiff_t k = 0; k < bh; ++k) {
+    const T* in = source.Row(top + k) + left;
+    for (std::ptrdiff_t i = 0; i < bw; ++i) {
       const std::uint32_t p = in[i];
-      if (keyed && p == codec.key) continue;
-      const sChannels c = codec.Split(p);
+      if (keyed && p == dd.key) continue;
+      const sChannels c = dd.Split(p);
       if (sixteen) {
         r += units.r[c.r];
         g += units.g[c.g];
@@ -418,8 +428,8 @@ bool BlockColour(cEffectLocks& locks, const sEffectCodec codec, int sx, int sy, 
   }
   // At 32 bits byte 3 of the result is written per destination pixel below; the key test
   // sees it as 0.
-  const std::uint32_t value = codec.Compose(ar, ag, ab, 0);
-  if (keyed && value == codec.key) return false;
+  const std::uint32_t value = dd.Compose(ar, ag, ab, 0);
+  if (keyed && value == dd.key) return false;
   colour = static_cast<T>(value);
   return true;
 }
@@ -437,6 +447,7 @@ void Mosaic(cEffectLocks& locks, const sEffectCodec codec, int x, int y, int w, 
   Overlap(x, w, da.w, di0, di1);
   Overlap(y, h, da.h, dj0, dj1);
   const bool keepAlpha = !codec.d3d && codec.bpp == 32;
+  const sLockRows<T> destination = LockRows<T>(locks.Dst());
   // Only blocks whose first point has a source pixel and that reach the destination are
   // visited, so a huge rectangle costs no more than the surfaces it touches.
   auto first = [n](int sourceFrom, int destinationFrom) {
@@ -455,13 +466,14 @@ void Mosaic(cEffectLocks& locks, const sEffectCodec codec, int x, int y, int w, 
                           std::min(bottom, j1) - top, flags, colour))
         continue;
       const int fx0 = std::max(left, di0), fx1 = std::min(right, di1);
-      for (int k = std::max(top, dj0); k < std::min(bottom, dj1); ++k) {
-        T* out = LockRow<T>(locks.Dst(), y + k) + (x + fx0);
+      const std::ptrdiff_t span = fx1 - fx0, from = std::ptrdiff_t{x} + fx0;
+      for (std::ptrdiff_t k = std::max(top, dj0); k < std::min(bottom, dj1); ++k) {
+        T* out = destination.Row(y + k) + from;
         if (keepAlpha) {
-          for (int i = 0; i < fx1 - fx0; ++i)
+          for (std::ptrdiff_t i = 0; i < span; ++i)
             out[i] = static_cast<T>((out[i] & 0xFF000000u) | (colour & 0xFFFFFFu));
         } else {
-          std::fill(out, out + (fx1 - fx0), colour);
+          std::fill(out, out + span, colour);
         }
       }
     }

@@ -2,6 +2,7 @@
 // What the software effects share beyond the pixel rules: the area of a locked surface that
 // holds pixels, and the split and composition of channels in the current drawing mode.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "media/palette.h"
@@ -36,10 +37,14 @@ void ForEachPixelPair(cEffectLocks& locks, int x, int y, int w, int h, int sx, i
   Overlap(sy, h, sa.h, sj0, sj1);
   i0 = std::max(i0, si0);
   i1 = std::min(i1, si1);
-  for (int j = std::max(j0, sj0); j < std::min(j1, sj1); ++j) {
-    T* out = LockRow<T>(locks.Dst(), y + j);
-    const T* in = LockRow<T>(locks.Src(), sy + j);
-    for (int i = i0; i < i1; ++i) f(out[x + i], static_cast<std::uint32_t>(in[sx + i]));
+  if (i0 >= i1) return;
+  // Rows and pixels counted in a pointer's width: int places, defined to wrap, would be
+  // widened again at every step.
+  const std::ptrdiff_t n = i1 - i0, left = std::ptrdiff_t{x} + i0, sleft = std::ptrdiff_t{sx} + i0;
+  for (std::ptrdiff_t j = std::max(j0, sj0); j < std::min(j1, sj1); ++j) {
+    T* out = LockRow<T>(locks.Dst(), y + j) + left;
+    const T* in = LockRow<T>(locks.Src(), sy + j) + sleft;
+    for (std::ptrdiff_t i = 0; i < n; ++i) f(out[i], static_cast<std::uint32_t>(in[i]));
   }
 }
 

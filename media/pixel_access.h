@@ -75,8 +75,22 @@ class cEffectLocks {
   std::optional<cDDLock> m_Src;
 };
 
-// Row y of a lock's pixels as elements of type T.
+// Row y of a lock's pixels as elements of type T. The row in a pointer's width, so that a loop
+// counting rows in it steps the address without widening an int at every row.
 template <class T>
-T* LockRow(const cDDLock& lock, int y) {
-  return reinterpret_cast<T*>(lock.m_lpBits) + static_cast<std::ptrdiff_t>(y) * lock.m_nPitch;
+T* LockRow(const cDDLock& lock, std::ptrdiff_t y) {
+  return reinterpret_cast<T*>(lock.m_lpBits) + y * lock.m_nPitch;
+}
+
+// A lock's pixels and pitch held apart from the lock, so that a loop writing pixels (which may
+// alias anything at 8 bits) need not read the lock again at every row.
+template <class T>
+struct sLockRows {
+  T* bits;
+  std::ptrdiff_t pitch;
+  T* Row(std::ptrdiff_t y) const { return bits + y * pitch; }
+};
+template <class T>
+sLockRows<T> LockRows(const cDDLock& lock) {
+  return {reinterpret_cast<T*>(lock.m_lpBits), lock.m_nPitch};
 }

@@ -24,8 +24,9 @@ inline int WrapTexel(long long v, int size) {
   return static_cast<int>(m < 0 ? m + size : m);
 }
 
-// Pixel x of a row of pixels of the given size in bytes.
-inline std::uint32_t ReadPixel(const std::uint8_t* row, int x, int bytes) {
+// Pixel x of a row of pixels of the given size in bytes. Places in a row are counted in a
+// pointer's width here: int ones, defined to wrap, would be widened again at every step.
+inline std::uint32_t ReadPixel(const std::uint8_t* row, std::ptrdiff_t x, int bytes) {
   if (bytes == 2) return reinterpret_cast<const std::uint16_t*>(row)[x];
   if (bytes == 4) return reinterpret_cast<const std::uint32_t*>(row)[x];
   return row[x];
@@ -36,7 +37,7 @@ inline int FloorToInt(float f) {
   return static_cast<float>(t) > f ? t - 1 : t;
 }
 
-inline void WritePixel(std::uint8_t* row, int x, int bytes, std::uint32_t value) {
+inline void WritePixel(std::uint8_t* row, std::ptrdiff_t x, int bytes, std::uint32_t value) {
   if (bytes == 2)
     reinterpret_cast<std::uint16_t*>(row)[x] = static_cast<std::uint16_t>(value);
   else if (bytes == 4)
@@ -130,7 +131,7 @@ void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int p
     colours.resize(static_cast<std::size_t>(n));
     int* tu = tus.data();
     int* tv = tvs.data();
-    int k = 0;
+    std::ptrdiff_t k = 0;
 #ifdef __SSE2__
     // Four pixels at a time, with the same float operations in the same order.
     {
@@ -144,7 +145,7 @@ void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int p
       };
       for (; k + 4 <= n; k += 4) {
         const __m128 x = _mm_cvtepi32_ps(
-            _mm_add_epi32(_mm_set1_epi32(from + k), _mm_setr_epi32(0, 1, 2, 3)));
+            _mm_add_epi32(_mm_set1_epi32(static_cast<int>(from + k)), _mm_setr_epi32(0, 1, 2, 3)));
         const __m128 dx = _mm_sub_ps(x, vx0);
         const __m128 u = _mm_add_ps(_mm_mul_ps(dx, vc), vdys);
         const __m128 v = _mm_sub_ps(vdyc, _mm_mul_ps(dx, vs));
@@ -156,7 +157,7 @@ void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int p
     }
 #endif
     for (; k < n; ++k) {
-      const sPoint p = point(from + k, dys, dyc);
+      const sPoint p = point(static_cast<int>(from + k), dys, dyc);
       tu[k] = FloorToInt(p.u * fsw / fw);
       tv[k] = FloorToInt(p.v * fsh / fh);
     }
@@ -247,18 +248,23 @@ void RotatePixels(cEffectLocks& locks, int cx, int cy, int w, int h, int px, int
   const long long yTo = std::min(maxY + 2, static_cast<long long>(py) - cy + da.h);
   const long long xFrom = std::max(minX - 2, static_cast<long long>(px) - cx);
   const long long xTo = std::min(maxX + 2, static_cast<long long>(px) - cx + da.w);
+  // The points (u, v) that lie both in the rectangle and, moved by (sx, sy), on the source.
+  const long long uFrom = std::max(0LL, -static_cast<long long>(sx));
+  const long long uTo = std::min(static_cast<long long>(w), static_cast<long long>(sa.w) - sx);
+  const long long vFrom = std::max(0LL, -static_cast<long long>(sy));
+  const long long vTo = std::min(static_cast<long long>(h), static_cast<long long>(sa.h) - sy);
+  const bool keyed = flags == 1;
+  const T key = static_cast<T>(g_dwTransmit);
   for (long long y = yFrom; y < yTo; ++y) {
-    T* out = LockRow<T>(locks.Dst(), static_cast<int>(cy + (y - py)));
+    T* out = LockRow<T>(locks.Dst(), cy + (y - py));
     const long long ry = y - py;
     for (long long x = xFrom; x < xTo; ++x) {
       const long long rx = x - px;
       const long long u = ((rx * Ci - ry * Si) >> 10) + px;
       const long long v = ((rx * Si + ry * Ci) >> 10) + py;
-      if (u < 0 || u >= w || v < 0 || v >= h) continue;
-      const long long tu = sx + u, tv = sy + v;
-      if (tu < 0 || tv < 0 || tu >= sa.w || tv >= sa.h) continue;
-      const T p = LockRow<T>(locks.Src(), static_cast<int>(tv))[tu];
-      if (flags == 1 && p == static_cast<T>(g_dwTransmit)) continue;
+      if (u < uFrom || u >= uTo || v < vFrom || v >= vTo) continue;
+      const T p = LockRow<T>(locks.Src(), sy + v)[sx + u];
+      if (keyed && p == key) continue;
       out[cx + rx] = p;
     }
   }

@@ -40,14 +40,17 @@ int HitMode(std::int64_t cell, const cCharaBase& o) {
 
 std::int64_t FindCellOnEdge(const cCharaBase& o, int x1, int y1, int x2, int y2, int& mode) {
   mode = 0;
-  const int samples = Size(o) + 1;
-  if (samples < 1 || (x1 != x2 && y1 != y2)) return 0;
+  // The samples counted in a pointer's width from a size tested before the 1 is added: int
+  // sums, defined to wrap, would cost their tests and widenings again.
+  const int size = Size(o);
+  if (size < 0 || (x1 != x2 && y1 != y2)) return 0;
+  const std::int64_t samples = std::int64_t{size} + 1;
   std::int64_t best = 0;
   int bestMode = -129;
   const int shift = ScrollAxisX().m_nShift;
   if (x1 == x2) {
-    for (int k = 0; k < samples; ++k) {
-      const int y = static_cast<int>(y1 + std::int64_t{k} * SubWrap32(o.m_nBaseHeight, 1));
+    for (std::int64_t k = 0; k < samples; ++k) {
+      const int y = static_cast<int>(y1 + k * SubWrap32(o.m_nBaseHeight, 1));
       const std::int64_t cell = MapCellIndex(x1, y, shift);
       const int m = HitMode(cell, o);
       if (m > bestMode) {
@@ -58,8 +61,8 @@ std::int64_t FindCellOnEdge(const cCharaBase& o, int x1, int y1, int x2, int y2,
   } else {
     const int middle = static_cast<int>((std::int64_t{x1} + x2) >> 1);
     std::int64_t bestDist = 0;
-    for (int k = 0; k < samples; ++k) {
-      const int x = static_cast<int>(x1 + std::int64_t{k} * SubWrap32(o.m_nBaseWidth, 1));
+    for (std::int64_t k = 0; k < samples; ++k) {
+      const int x = static_cast<int>(x1 + k * SubWrap32(o.m_nBaseWidth, 1));
       const std::int64_t cell = MapCellIndex(x, y1, shift);
       const int m = HitMode(cell, o);
       const std::int64_t dist = std::llabs(std::int64_t{x} - middle);

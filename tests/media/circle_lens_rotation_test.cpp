@@ -205,6 +205,35 @@ TEST_F(EffectTest, RotationOfAnAsymmetricSprite) {
   }
 }
 
+// The sprite of RotationOfAnAsymmetricSprite unturned, read from offsets that run the
+// rectangle off the source: the points whose source pixel does not exist stay as they were,
+// the others show theirs.
+TEST_F(EffectTest, RotationFromAnOffsetSourceDrawsOnlyTheSourcesPixels) {
+  struct Case {
+    int sx, sy;
+    Pixels expected;  // columns 8 to 11 of rows 9 and 10
+  };
+  const Case cases[] = {
+      {-1, 0, {0, 1, 2, 3, 0, 5, 6, 7}}, {1, 1, {6, 7, 8, 0, 0, 0, 0, 0}},
+      {0, -1, {0, 0, 0, 0, 1, 2, 3, 4}}, {-3, 1, {0, 0, 0, 5, 0, 0, 0, 0}},
+      {4, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const sMode& mode : {kDD8, sMode{0, 16}, kDD32}) {
+    Init(mode);
+    g_dwTransmit = 0xFF;
+    Make(m_Src, 4, 2, 0);
+    Put(m_Src, 0, 0, 4, {1, 2, 3, 4, 5, 6, 7, 8});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(mode.Name() + " from " + std::to_string(c.sx) + ", " + std::to_string(c.sy));
+      Make(m_Dst, 20, 20, 0);
+      EXPECT_TRUE(DDBltRotate(&m_Dst, 10, 10, 4, 2, 2, 1, 0, &m_Src, c.sx, c.sy, 1));
+      EXPECT_EQ(Get(m_Dst, 8, 9, 4, 2), c.expected);
+      DDDestroySurface(&m_Dst);
+    }
+    TearDown();
+  }
+}
+
 // The rotated quad combines and blends each texel as every quad does: texels of every alpha
 // under a tinting stage and under one with the alpha stage off, at both depths, turned by 0
 // and 180 degrees.
