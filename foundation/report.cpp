@@ -45,7 +45,7 @@ void WriteShownLine(FILE* f, std::string line) {
 }
 
 void WriteLine(FILE* f, const std::string& cp932Text) {
-  WriteShownLine(f, platform::ShownText(cp932Text));
+  WriteShownLine(f, platform::ShownLogText(cp932Text));
 }
 
 void ErrLogLine(const std::string& text) {
@@ -172,7 +172,7 @@ int ReportStderr(const char* format, ...) {
   va_start(args, format);
   FormatStringV(text, format, args);
   va_end(args);
-  WriteStandardError(platform::ShownText(text));
+  WriteStandardError(platform::ShownLogText(text));
   FILE* f = OpenReport();
   if (!f) return 0;
   WriteLine(f, text);
@@ -184,10 +184,10 @@ int ReportHostPathStderr(const char* format, std::string_view hostPath) {
   if (t_quietDepth > 0) return 0;
   const std::string_view text = format ? format : "";
   const std::size_t at = text.find("%s");
-  std::string line = platform::ShownText(text.substr(0, at));
+  std::string line = platform::ShownLogText(text.substr(0, at));
   if (at != std::string_view::npos) {
-    line += platform::ShownHostText(hostPath);
-    line += platform::ShownText(text.substr(at + 2));
+    line += platform::ShownLogHostText(hostPath);
+    line += platform::ShownLogText(text.substr(at + 2));
   }
   WriteStandardError(line);
   FILE* f = OpenReport();
