@@ -47,7 +47,8 @@ process_tree() {
 any_running() {
   local pid state
   for pid; do
-    state=$(ps -o stat= -p "$pid" 2>/dev/null) || continue
+    { read -r state <"/proc/$pid/stat"; } 2>/dev/null || continue
+    state=${state##*) }
     [[ $state == Z* ]] || return 0
   done
   return 1

@@ -67,12 +67,28 @@ run_suite() {
 # next one shows only when a test program runs whole, as a developer runs it by hand. Each test
 # program runs whole once more, on a virtual display of its own, its tests shuffled in one fixed
 # order, the same in every run (other orders by hand: --gtest_shuffle --gtest_random_seed=N).
+# The longest runs start first (tools_tests took some 9 minutes whole, shell_tests and
+# platform_tests some 3 each, every other program less), so that the step lasts about as long as
+# its longest run, not that run after the others.
 run_limit=1200  # seconds a whole run may take
+slowest_first=(tools shell platform)
+whole_programs() {
+  local dir=$1 folder program
+  for folder in "${slowest_first[@]}"; do
+    [[ ! -x $dir/tests/$folder/${folder}_tests ]] || echo "$dir/tests/$folder/${folder}_tests"
+  done
+  for program in "$dir"/tests/*/*_tests; do
+    folder=${program%/*}
+    [[ -x $program && " ${slowest_first[*]} " != *" ${folder##*/} "* ]] || continue
+    echo "$program"
+  done
+}
 run_whole_programs() {
   local dir=$1 logs program name rc=0 running=0
+  local -a programs
+  mapfile -t programs < <(whole_programs "$dir")
   scratch_folder logs
-  for program in "$dir"/tests/*/*_tests; do
-    [[ -x $program ]] || continue
+  for program in "${programs[@]}"; do
     if ((running >= jobs)); then
       wait -n || true
       running=$((running - 1))
@@ -93,8 +109,7 @@ run_whole_programs() {
     running=$((running + 1))
   done
   wait
-  for program in "$dir"/tests/*/*_tests; do
-    [[ -x $program ]] || continue
+  for program in "${programs[@]}"; do
     name=${program##*/}
     if [[ $(cat "$logs/$name.status" 2>/dev/null) != 0 ]]; then
       cat -- "$logs/$name.log"
@@ -109,18 +124,19 @@ run_whole_programs() {
 
 # A game folder may be anywhere: the tests that form paths (paths, start-up, the sample game and
 # its replays, saves, choosers) run once more with their temporary folders under a folder whose
-# name cp932 cannot hold.
+# name cp932 cannot hold, reached through a link (the program finds its folder without it).
 run_under_a_named_folder() {
   local dir=$1 parent rc=0
   scratch_folder parent
-  mkdir "$parent/Josée"
+  mkdir -p "$parent/real/Josée"
+  ln -s real "$parent/link"
   local suites='HostPath|ProgramPath|PathUtils|Paths|ReplayFileName|StorySaveTest|PlayScene|StageStartTest'
   suites+='|Startup/[A-Za-z]+'
   suites+='|StartupTest|ReportLogFailure|Entry|PlayerExit|WindowPlacement|HostDialogs|FileSelect'
   suites+='|SampleGame|SampleGameLoadTest|SamplePlayTest|SampleRunQueue|SampleRunTest|Stages/SampleReplay'
   suites+='|Records/StageExtremes|GameFolderPlace|ShownText|OpenHostFile|MakeSampleTool|SharedCopy'
   suites+='|Locks/FirstStarts|Both/SharedFolder'
-  TMPDIR="$parent/Josée" tools/on_virtual_display.sh ctest --test-dir "$dir" \
+  TMPDIR="$parent/link/Josée" tools/on_virtual_display.sh ctest --test-dir "$dir" \
     --output-on-failure -j "$jobs" --timeout 600 -R "^($suites)\." || rc=$?
   return "$rc"
 }
