@@ -370,8 +370,12 @@ TEST(HostPath, ANameSpelledThroughALinkToTheGameFolderLiesInIt) {
   EXPECT_EQ(named, game + "\\rpl4\\x.dat");
   EXPECT_TRUE(platform::ProgramPathExact(throughLink, named));
   EXPECT_EQ(named, game);
-  EXPECT_TRUE(platform::ProgramPathExact(parent + "/elsewhere/x.dat", named));
-  EXPECT_EQ(named, Spelling(parent + "/elsewhere/x.dat"));
+  // Outside, it is named as it is spelled, where the folders above can be.
+  named.clear();
+  EXPECT_EQ(platform::ProgramPathExact(parent + "/elsewhere/x.dat", named), Nameable(parent));
+  if (Nameable(parent)) {
+    EXPECT_EQ(named, Spelling(parent + "/elsewhere/x.dat"));
+  }
   for (const auto check : {&platform::CheckSavedName, &platform::CheckOpenedName}) {
     const platform::sSavedName chosen = check(throughLink + "/rpl4/" + replay);
     EXPECT_EQ(chosen.verdict, platform::eSavedName::Held);
