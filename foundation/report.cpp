@@ -39,7 +39,7 @@ int AppendReport(const std::string& shownLines) {
 
 // A line as the user reads it (UTF-8), ending in a newline.
 std::string ShownLine(const std::string& cp932Text) {
-  return platform::ShownText(cp932Text) + '\n';
+  return platform::ShownLogText(cp932Text) + '\n';
 }
 
 void WriteLine(FILE* f, const std::string& cp932Text) {
@@ -167,7 +167,7 @@ int ReportStderr(const char* format, ...) {
   va_start(args, format);
   FormatStringV(text, format, args);
   va_end(args);
-  WriteStandardError(platform::ShownText(text));
+  WriteStandardError(platform::ShownLogText(text));
   return AppendReport(ShownLine(text));
 }
 
@@ -175,10 +175,10 @@ int ReportHostPathStderr(const char* format, std::string_view hostPath) {
   if (t_quietDepth > 0) return 0;
   const std::string_view text = format ? format : "";
   const std::size_t at = text.find("%s");
-  std::string line = platform::ShownText(text.substr(0, at));
+  std::string line = platform::ShownLogText(text.substr(0, at));
   if (at != std::string_view::npos) {
-    line += platform::ShownHostText(hostPath);
-    line += platform::ShownText(text.substr(at + 2));
+    line += platform::ShownLogHostText(hostPath);
+    line += platform::ShownLogText(text.substr(at + 2));
   }
   WriteStandardError(line);
   return AppendReport(line + '\n');

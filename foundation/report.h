@@ -5,7 +5,9 @@
 //  - The error log "EC_Game.txt" holds detailed diagnostics and has a switch that start-up
 //    leaves off.
 // Every line is written by opening the file, appending and closing it again, so the log is
-// complete on disk whatever happens afterwards and any thread can write.
+// complete on disk whatever happens afterwards and any thread can write. A control character
+// in a host's name a line shows (a line end in the game folder's) is written as its picture,
+// so that one entry stays one line.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -154,15 +154,23 @@ size_t GameFolderPrefix(std::string_view programPath, const sGameFolder& folder)
 }
 
 // The host's bytes of a name as a user reads them: UTF-8 as it is, each byte that is no part
-// of a UTF-8 character as U+FFFD.
-std::string Readable(std::string_view host) {
+// of a UTF-8 character as U+FFFD. On one line, each control character as its picture (U+2400
+// to U+241F, U+2421 for DEL).
+std::string Readable(std::string_view host, bool oneLine = false) {
   std::string out;
   for (size_t i = 0; i < host.size();) {
     const size_t start = i;
-    if (NextCodePoint(host, i) >= 0x110000)
+    const char32_t c = NextCodePoint(host, i);
+    if (c >= 0x110000) {
       out += "\xEF\xBF\xBD";
-    else
+    } else if (oneLine && (c < 0x20 || c == 0x7F)) {
+      const char32_t picture = c == 0x7F ? 0x2421 : 0x2400 + c;
+      out += static_cast<char>(0xE0 | (picture >> 12));
+      out += static_cast<char>(0x80 | ((picture >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (picture & 0x3F));
+    } else {
       out.append(host.substr(start, i - start));
+    }
   }
   return out;
 }
@@ -237,15 +245,29 @@ std::string HostPath(std::string_view programPath) {
 namespace {
 
 // The part of an absolute host path below the game folder, from its separator on ("" for the
-// folder itself); false when the path does not lie in the game folder.
+// folder itself); false when the path does not lie in the game folder. The folder may be
+// spelled as the host names it, or through a link: a path whose folder at some depth is the
+// game folder itself (the current folder) lies in it.
 bool BelowGameFolder(std::string_view hostPath, const sGameFolder& game, std::string_view& rest) {
   const std::string& folder = game.host;
-  if (folder.size() < 2 || hostPath.size() < folder.size() ||
-      hostPath.compare(0, folder.size(), folder) != 0)
-    return false;
-  if (hostPath.size() > folder.size() && hostPath[folder.size()] != '/') return false;
-  rest = hostPath.substr(folder.size());
-  return true;
+  if (folder.size() < 2) return false;
+  if (hostPath.size() >= folder.size() && hostPath.compare(0, folder.size(), folder) == 0 &&
+      (hostPath.size() == folder.size() || hostPath[folder.size()] == '/')) {
+    rest = hostPath.substr(folder.size());
+    return true;
+  }
+  struct stat gameFolder;
+  if (hostPath.empty() || hostPath[0] != '/' || ::stat(".", &gameFolder) != 0) return false;
+  for (size_t end = hostPath.find('/', 1);; end = hostPath.find('/', end + 1)) {
+    const size_t length = end == std::string_view::npos ? hostPath.size() : end;
+    struct stat st;
+    if (::stat(std::string(hostPath.substr(0, length)).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_dev == gameFolder.st_dev && st.st_ino == gameFolder.st_ino) {
+      rest = hostPath.substr(length);
+      return true;
+    }
+    if (end == std::string_view::npos) return false;
+  }
 }
 
 // Whether the program can hold names (one or more, parted by slashes) exactly: each character
@@ -296,11 +318,13 @@ size_t GameFolderPrefix(std::string_view programPath) {
   return GameFolderPrefix(programPath, GameFolder());
 }
 
-std::string ShownText(std::string_view cp932Text) {
+namespace {
+
+std::string Shown(std::string_view cp932Text, bool oneLine) {
   const sGameFolder& game = GameFolder();
   const std::string& spelling = game.program;
   if (spelling.size() < 2) return Cp932ToUtf8(cp932Text);
-  const std::string shownFolder = Readable(game.host);
+  const std::string shownFolder = Readable(game.host, oneLine);
   std::string out;
   size_t done = 0;
   for (size_t i = 0; i < cp932Text.size();) {
@@ -318,7 +342,15 @@ std::string ShownText(std::string_view cp932Text) {
   return out;
 }
 
+}  // namespace
+
+std::string ShownText(std::string_view cp932Text) { return Shown(cp932Text, false); }
+
 std::string ShownHostText(std::string_view hostText) { return Readable(hostText); }
+
+std::string ShownLogText(std::string_view cp932Text) { return Shown(cp932Text, true); }
+
+std::string ShownLogHostText(std::string_view hostText) { return Readable(hostText, true); }
 
 namespace {
 
@@ -328,7 +360,7 @@ size_t GameFolderHostPrefix(std::string_view hostPath) {
   const sGameFolder& game = GameFolder();
   std::string_view rest;
   return !hostPath.empty() && hostPath[0] == '/' && BelowGameFolder(hostPath, game, rest)
-             ? game.host.size()
+             ? hostPath.size() - rest.size()
              : 0;
 }
 

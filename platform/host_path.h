@@ -48,6 +48,11 @@ std::string ShownText(std::string_view cp932Text);
 // A host path (or any host text) as the user reads it: UTF-8 as it is, each byte that is no
 // part of a UTF-8 character as U+FFFD. For a path the program's text cannot hold.
 std::string ShownHostText(std::string_view hostText);
+// The same two for a line of a log: a control character of a host's name (a line end in a
+// folder's name) is shown as its picture (U+2400 to U+241F, U+2421 for DEL), so that one entry
+// stays one line. The program's own text is kept as it is.
+std::string ShownLogText(std::string_view cp932Text);
+std::string ShownLogHostText(std::string_view hostText);
 
 // Whether the game can save under the host path the user chose. It cannot when the program
 // cannot name the path exactly (ProgramPathExact: a name below the game folder, or outside it

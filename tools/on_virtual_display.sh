@@ -7,12 +7,16 @@
 # holds a shared lock (run.lock) for as long as any process of the run lives: should the run be
 # killed, the next test program to start removes the folder, as it does a killed test run's.
 # Every program is started with its arguments as they are, never through a shell line.
+# The command and the display go with this script however it ends: stopped by a signal, the
+# script stops the command and every process it started (asked first, forced two seconds after)
+# and the display; killed outright, the command and the display are killed with it (they die
+# with their parent), and a kill of its process group reaches whatever else is in the group.
 set -euo pipefail
 if [[ $# -eq 0 ]]; then
   echo "usage: $0 COMMAND [ARGUMENTS...]" >&2
   exit 2
 fi
-for program in Xvfb xauth mcookie setpriv flock; do
+for program in Xvfb xauth mcookie setpriv flock ps; do
   if ! command -v "$program" >/dev/null; then
     echo "$0: $program is missing (tools/setup.sh installs it)" >&2
     exit 1
@@ -22,7 +26,46 @@ done
 temp=${TMPDIR:-/tmp}
 folder=$(mktemp -d "$temp/tw_display_XXXXXX")
 server=
+command=
+# A process and every process it started, from the top down.
+process_tree() {
+  ps -e -o pid=,ppid= | awk -v top="$1" '
+    { children[$2] = children[$2] " " $1 }
+    END {
+      queue = top
+      while (queue != "") {
+        n = split(queue, current, " ")
+        queue = ""
+        for (i = 1; i <= n; i++) {
+          print current[i]
+          queue = queue children[current[i]]
+        }
+      }
+    }'
+}
+# Whether any of the processes is still running (a zombie has ended).
+any_running() {
+  local pid state
+  for pid; do
+    { read -r state <"/proc/$pid/stat"; } 2>/dev/null || continue
+    state=${state##*) }
+    [[ $state == Z* ]] || return 0
+  done
+  return 1
+}
 cleanup() {
+  local tree waited
+  if [[ -n $command ]] && tree=$(process_tree "$command") && [[ -n $tree ]]; then
+    # shellcheck disable=SC2086
+    kill -TERM $tree 2>/dev/null || true
+    for ((waited = 0; waited < 20; waited++)); do
+      # shellcheck disable=SC2086
+      any_running $tree || break
+      sleep 0.1
+    done
+    # shellcheck disable=SC2086
+    ! any_running $tree || kill -KILL $tree 2>/dev/null || true
+  fi
   if [[ -n $server ]]; then
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
@@ -61,6 +104,11 @@ fi
 exec {numbers}<&-
 xauth -q -f "$auth" add ":$number" . "$cookie"
 
+# The command runs beside this script, which waits for it: a signal reaches the script at once,
+# not when the command ends. It keeps the script's standard input.
 status=0
-DISPLAY=":$number" XAUTHORITY="$auth" "$@" || status=$?
+DISPLAY=":$number" XAUTHORITY="$auth" setpriv --pdeathsig KILL -- "$@" <&0 &
+command=$!
+wait "$command" || status=$?
+command=
 exit "$status"

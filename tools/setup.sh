@@ -10,7 +10,7 @@ packages=(
   libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   libsleef-dev
-  xvfb xauth abcmidi openbox
+  xvfb xauth abcmidi openbox procps
   dbus-x11
   xdotool x11-utils xsettingsd
 )

@@ -2,35 +2,33 @@
 # Builds everything and runs every test: once in an optimised build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer. JOBS=N limits the builds and the test runs
 # to N jobs at once (all processors by default).
+# Sourced (by its own tests), it defines its steps and runs none.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash tools/setup.sh
 
-jobs=${JOBS:-$(nproc)}
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Here the display and every program a test needs are there: a test that misses one fails.
-export TW_TEST_COMMAND=1
-
-# The folders this script makes, and the runs it starts in process groups of their own (a
-# timeout's), go with it however it ends: its end, a failure, an interrupt or a kill by signal.
+# Every run this script starts stays in its process group, and each one's display and programs
+# die with their parent: they all go with the script however it ends, its end, a failure, an
+# interrupt, a signal or a kill of its process group (as a job limit does). The folders it makes
+# go with it on every way out but that kill.
 scratch=()
 cleanup() {
-  local folder group running
+  local folder run running
   running=$(jobs -p)
   [[ -z $running ]] || kill $running 2>/dev/null || true
   for folder in "${scratch[@]}"; do
-    for group in "$folder"/*.group; do
-      [[ -f $group ]] && kill -KILL -- "-$(<"$group")" 2>/dev/null || true
+    # A stopped timeout stops its run, which stops its display and programs.
+    for run in "$folder"/*.run; do
+      [[ -f $run ]] && kill -TERM "$(<"$run")" 2>/dev/null || true
     done
     rm -rf -- "$folder"
   done
 }
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# Ends what cleanup ends on every way out.
+clean_up_on_exit() {
+  trap cleanup EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
 
 # Makes a fresh folder in the temporary folder, removed at the end, and names it in the variable
 # named $1.
@@ -69,11 +67,28 @@ run_suite() {
 # next one shows only when a test program runs whole, as a developer runs it by hand. Each test
 # program runs whole once more, on a virtual display of its own, its tests shuffled in one fixed
 # order, the same in every run (other orders by hand: --gtest_shuffle --gtest_random_seed=N).
+# The longest runs start first (tools_tests took some 9 minutes whole, shell_tests and
+# platform_tests some 3 each, every other program less), so that the step lasts about as long as
+# its longest run, not that run after the others.
+run_limit=1200  # seconds a whole run may take
+slowest_first=(tools shell platform)
+whole_programs() {
+  local dir=$1 folder program
+  for folder in "${slowest_first[@]}"; do
+    [[ ! -x $dir/tests/$folder/${folder}_tests ]] || echo "$dir/tests/$folder/${folder}_tests"
+  done
+  for program in "$dir"/tests/*/*_tests; do
+    folder=${program%/*}
+    [[ -x $program && " ${slowest_first[*]} " != *" ${folder##*/} "* ]] || continue
+    echo "$program"
+  done
+}
 run_whole_programs() {
   local dir=$1 logs program name rc=0 running=0
+  local -a programs
+  mapfile -t programs < <(whole_programs "$dir")
   scratch_folder logs
-  for program in "$dir"/tests/*/*_tests; do
-    [[ -x $program ]] || continue
+  for program in "${programs[@]}"; do
     if ((running >= jobs)); then
       wait -n || true
       running=$((running - 1))
@@ -82,19 +97,19 @@ run_whole_programs() {
     (
       cd "${program%/*}"
       status=0
-      # timeout runs the program in a process group of its own, which the cleanup ends.
-      timeout --kill-after=30 1200 "$OLDPWD/tools/on_virtual_display.sh" "./$name" --gtest_shuffle \
-        --gtest_random_seed=1 >"$logs/$name.log" 2>&1 &
-      echo "$!" >"$logs/$name.group"
+      # The run stays in this script's process group (--foreground); past its time, timeout
+      # stops the display script, which stops the program and all it started.
+      timeout --foreground --kill-after=30 "$run_limit" "$OLDPWD/tools/on_virtual_display.sh" \
+        "./$name" --gtest_shuffle --gtest_random_seed=1 >"$logs/$name.log" 2>&1 &
+      echo "$!" >"$logs/$name.run"
       wait "$!" || status=$?
-      rm -f -- "$logs/$name.group"
+      rm -f -- "$logs/$name.run"
       echo "$status" >"$logs/$name.status"
     ) &
     running=$((running + 1))
   done
   wait
-  for program in "$dir"/tests/*/*_tests; do
-    [[ -x $program ]] || continue
+  for program in "${programs[@]}"; do
     name=${program##*/}
     if [[ $(cat "$logs/$name.status" 2>/dev/null) != 0 ]]; then
       cat -- "$logs/$name.log"
@@ -109,23 +124,37 @@ run_whole_programs() {
 
 # A game folder may be anywhere: the tests that form paths (paths, start-up, the sample game and
 # its replays, saves, choosers) run once more with their temporary folders under a folder whose
-# name cp932 cannot hold.
+# name cp932 cannot hold, reached through a link (the program finds its folder without it).
 run_under_a_named_folder() {
   local dir=$1 parent rc=0
   scratch_folder parent
-  mkdir "$parent/Josée"
+  mkdir -p "$parent/real/Josée"
+  ln -s real "$parent/link"
   local suites='HostPath|ProgramPath|PathUtils|Paths|ReplayFileName|StorySaveTest|PlayScene|StageStartTest'
   suites+='|Startup/[A-Za-z]+'
   suites+='|StartupTest|ReportLogFailure|Entry|PlayerExit|WindowPlacement|HostDialogs|FileSelect'
   suites+='|SampleGame|SampleGameLoadTest|SamplePlayTest|SampleRunQueue|SampleRunTest|Stages/SampleReplay'
   suites+='|Records/StageExtremes|GameFolderPlace|ShownText|OpenHostFile|MakeSampleTool|SharedCopy'
   suites+='|Locks/FirstStarts|Both/SharedFolder'
-  TMPDIR="$parent/Josée" tools/on_virtual_display.sh ctest --test-dir "$dir" \
+  TMPDIR="$parent/link/Josée" tools/on_virtual_display.sh ctest --test-dir "$dir" \
     --output-on-failure -j "$jobs" --timeout 600 -R "^($suites)\." || rc=$?
   return "$rc"
 }
 
-run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_whole_programs build/release
-run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
-run_under_a_named_folder build/release
+main() {
+  cd "$(dirname "$0")/.."
+  bash tools/setup.sh
+  jobs=${JOBS:-$(nproc)}
+  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # Here the display and every program a test needs are there: a test that misses one fails.
+  export TW_TEST_COMMAND=1
+  clean_up_on_exit
+  run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  run_whole_programs build/release
+  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
+  run_under_a_named_folder build/release
+}
+
+[[ ${BASH_SOURCE[0]} != "$0" ]] || main "$@"

@@ -82,7 +82,8 @@ TEST(Report, AnErrorBoxIsShownAlsoWhenTheLogCannotBeWritten) {
 
 // The program spells the game folder in cp932, with '?' for what cp932 cannot hold; a line
 // that names a file in the folder shows the folder as the host spells it, whatever its script
-// or bytes (a byte that is no part of a UTF-8 character as U+FFFD).
+// or bytes (a byte that is no part of a UTF-8 character as U+FFFD), on one line (a control
+// character as its picture: a line end as U+240A, DEL as U+2421).
 TEST(Report, ALineShowsTheGameFolderAsTheHostSpellsIt) {
   struct sCase {
     const char* under;
@@ -91,6 +92,7 @@ TEST(Report, ALineShowsTheGameFolderAsTheHostSpellsIt) {
       {"Jos\xC3\xA9" "e/game", "Jos\xC3\xA9" "e/game"},
       {"games \xF0\x9F\x8E\xAE/game", "games \xF0\x9F\x8E\xAE/game"},
       {"old\xFF\xFEname/game", "old\xEF\xBF\xBD\xEF\xBF\xBDname/game"},
+      {"two\nlines\x7F/game", "two\xE2\x90\x8Alines\xE2\x90\xA1/game"},
   };
   for (const sCase& c : cases) {
     SCOPED_TRACE(c.under);
@@ -110,13 +112,13 @@ TEST(Report, ALineShowsTheGameFolderAsTheHostSpellsIt) {
 
 // A fault that nothing on the screen tells of goes to standard error too, as the log shows it,
 // also where the log cannot be written; a line naming a host path the program's text cannot hold
-// carries the path as the host spells it.
+// carries the path as the host spells it, on one line.
 TEST(Report, ALineForStandardErrorAlsoGoesThere) {
   cTempFolder folder;
   ASSERT_EQ(ReportOpen("Report_Game.txt"), 1);
-  const std::string path = "/home/u/T\xC3\xA9l\xC3\xA9" "chargements/a\xFF.stg4";
-  // 「/home/u/Téléchargements/a\uFFFD.stg4」 : damaged
-  const std::string named = "\xE3\x80\x8C/home/u/T\xC3\xA9l\xC3\xA9" "chargements/a\xEF\xBF\xBD.stg4"
+  const std::string path = "/home/u/T\xC3\xA9l\xC3\xA9" "chargements\n2/a\xFF.stg4";
+  // 「/home/u/Téléchargements\u240A2/a\uFFFD.stg4」 : damaged
+  const std::string named = "\xE3\x80\x8C/home/u/T\xC3\xA9l\xC3\xA9" "chargements\xE2\x90\x8A" "2/a\xEF\xBF\xBD.stg4"
                             "\xE3\x80\x8D : damaged";
   const std::string plain = "\xE3\x80\x8C" "a.stg4\xE3\x80\x8D : damaged";
   ::testing::internal::CaptureStderr();

@@ -295,12 +295,16 @@ TEST(HostPath, ThreadsResolvingWhileTheFolderChangesEachUseTheFolderTheyFound) {
   std::string first, second;
   std::thread one([&] { first = HostPath(Spelling(a) + "\\X"); });
   held.get_future().wait();
-  // The folder changes, and another thread resolves in the new one.
-  ASSERT_EQ(::chdir(b.c_str()), 0);
-  std::thread two([&] { second = HostPath(Spelling(b) + "\\X"); });
-  two.join();
+  // The folder changes, and another thread resolves in the new one. The held thread is let go
+  // and joined before anything is judged, so that a failure is told, not cut short.
+  const bool changed = ::chdir(b.c_str()) == 0;
+  if (changed) {
+    std::thread two([&] { second = HostPath(Spelling(b) + "\\X"); });
+    two.join();
+  }
   goOn.set_value();
   one.join();
+  ASSERT_TRUE(changed) << b;
   EXPECT_EQ(first, a + "/x");
   EXPECT_EQ(second, b + "/x");
   ASSERT_EQ(::chdir(root.c_str()), 0);
@@ -333,6 +337,55 @@ TEST(HostPath, AGameFolderNearlyAsDeepAsTheLongestPathSavesALongName) {
   EXPECT_EQ(ReadBytes("rpl4/" + replay), std::vector<std::uint8_t>(bytes, bytes + 3));
   const platform::sSavedName saved = platform::CheckSavedName(host + "/rpl4/" + replay);
   EXPECT_EQ(saved.verdict, platform::eSavedName::Held);
+  ASSERT_EQ(::chdir(root.HostPath().c_str()), 0);
+}
+
+// A chooser may reach the game folder through a link to it: a name spelled so lies in the game
+// folder, and is judged as the same name spelled as the host finds the folder, even where the
+// link's spelling is too long for a save. A link to another folder stays outside.
+TEST(HostPath, ANameSpelledThroughALinkToTheGameFolderLiesInIt) {
+  cTempFolder root;
+  std::string parent = root.HostPath();
+  // The game folder deep enough that, through a link with a 250-letter name beside it, a save's
+  // file and its temporary name pass the longest path; spelled as the host finds it, they fit.
+  const std::string level(200, 'd');
+  while (parent.size() + 1 + level.size() < PATH_MAX - 400) {
+    ASSERT_EQ(::mkdir(level.c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(level.c_str()), 0);
+    parent += "/" + level;
+  }
+  const std::string link(250, 'l');
+  ASSERT_EQ(::mkdir("game", 0755), 0);
+  ASSERT_EQ(::mkdir("other", 0755), 0);
+  ASSERT_EQ(::symlink("game", link.c_str()), 0);
+  ASSERT_EQ(::symlink("other", "elsewhere"), 0);
+  ASSERT_EQ(::chdir("game"), 0);
+  ASSERT_EQ(::mkdir("rpl4", 0755), 0);
+  const std::string game = platform::CurrentFolder();
+  const std::string replay = std::string(240 - 9, 'r') + ".rpl4_821";
+  const std::string throughLink = parent + "/" + link;
+
+  std::string named;
+  EXPECT_TRUE(platform::ProgramPathExact(throughLink + "/rpl4/x.dat", named));
+  EXPECT_EQ(named, game + "\\rpl4\\x.dat");
+  EXPECT_TRUE(platform::ProgramPathExact(throughLink, named));
+  EXPECT_EQ(named, game);
+  // Outside, it is named as it is spelled, where the folders above can be.
+  named.clear();
+  EXPECT_EQ(platform::ProgramPathExact(parent + "/elsewhere/x.dat", named), Nameable(parent));
+  if (Nameable(parent)) {
+    EXPECT_EQ(named, Spelling(parent + "/elsewhere/x.dat"));
+  }
+  for (const auto check : {&platform::CheckSavedName, &platform::CheckOpenedName}) {
+    const platform::sSavedName chosen = check(throughLink + "/rpl4/" + replay);
+    EXPECT_EQ(chosen.verdict, platform::eSavedName::Held);
+    EXPECT_EQ(chosen.hostFile, HostPath(game + "\\rpl4\\" + replay));
+  }
+  // A name the game cannot hold is refused from the name on, below the link.
+  const platform::sSavedName refused =
+      platform::CheckSavedName(throughLink + "/rpl4/\xE2\x82\xAC\xF0\x9F\x8E\xAE");
+  EXPECT_EQ(refused.verdict, platform::eSavedName::UnheldCharacter);
+  EXPECT_EQ(refused.unheld, throughLink + "/rpl4/\xE2\x82\xAC\xF0\x9F\x8E\xAE");
   ASSERT_EQ(::chdir(root.HostPath().c_str()), 0);
 }
 

@@ -85,7 +85,7 @@ eCall NextCall() {
   return eCall::RUN_CHECKS;
 }
 
-void RunCopy(const std::source_location& where) {
+void RunCopy(const sCallSite& where) {
   const std::string test = CurrentTestName();
   // Everything the copy needs is made before it is forked.
   std::vector<std::string> variables = {std::string(kCopyMarker) + "=" +
@@ -113,7 +113,7 @@ void RunCopy(const std::source_location& where) {
     ::_exit(127);
   }
   if (copy < 0) {
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+    ADD_FAILURE_AT(where.file, where.line)
         << "no fresh copy of " << test << ": " << std::strerror(errno);
     return;
   }
@@ -121,9 +121,8 @@ void RunCopy(const std::source_location& where) {
   while (::waitpid(copy, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
-        << "the fresh copy of " << test << " " << DescribeEnd(status)
-        << "; what it printed is above";
+    ADD_FAILURE_AT(where.file, where.line) << "the fresh copy of " << test << " "
+                                           << DescribeEnd(status) << "; what it printed is above";
 }
 
 }  // namespace fresh_process_detail

@@ -11,9 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <source_location>
 
 namespace fresh_process_detail {
+
+// Where a test called InFreshProcess: its file and line, taken as the call's default arguments
+// (both compilers give them, whatever their standard library holds).
+struct sCallSite {
+  const char* file;
+  int line;
+};
 
 enum class eCall {
   START_COPY,  // this process made the test's call: a copy runs the checks
@@ -25,7 +31,7 @@ enum class eCall {
 eCall NextCall();
 // Starts the copy for the test's last call, waits for it and fails the test at where when the
 // copy fails.
-void RunCopy(const std::source_location& where);
+void RunCopy(const sCallSite& where);
 
 }  // namespace fresh_process_detail
 
@@ -35,10 +41,10 @@ void RunCopy(const std::source_location& where);
 [[noreturn]] void EndFreshProcess(bool withExitHandlers = true);
 
 template <class F>
-void InFreshProcess(F&& checks, std::source_location where = std::source_location::current()) {
+void InFreshProcess(F&& checks, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   switch (fresh_process_detail::NextCall()) {
     case fresh_process_detail::eCall::START_COPY:
-      fresh_process_detail::RunCopy(where);
+      fresh_process_detail::RunCopy({file, line});
       return;
     case fresh_process_detail::eCall::RUN_CHECKS:
       checks();

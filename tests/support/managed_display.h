@@ -3,6 +3,7 @@
 // desktop: the window manager draws frames, places windows and decides which one has the focus.
 // Its own screen, so that the window manager touches no other test's windows.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,8 +38,12 @@ class cManagedDisplay {
     // into words itself, so the command names no path, whatever characters the folder's has:
     // the window manager works in its home, the folder, where the command leaves its mark.
     const std::string ready = folder + "/window-manager-ready";
+    const pid_t parent = getpid();
     m_WindowManager = fork();
     if (m_WindowManager == 0) {
+      // The window manager ends with the process that started it, however that one ends.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
       setenv("DISPLAY", display.c_str(), 1);
       setenv("HOME", folder.c_str(), 1);
       setenv("XDG_CONFIG_HOME", folder.c_str(), 1);  // the default settings, not the user's

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,15 @@ cTempFolder::cTempFolder(const std::string& under) {
   std::string pattern =
       (std::filesystem::temp_directory_path() / (TestFolderPrefix() + "XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  m_strRoot = m_strHost = pattern;
+  m_strRoot = pattern;
+  // The folder as the host finds it from within, as the program takes it: the temporary folder
+  // may be reached through a link. A place too deep to be resolved stays as spelled.
+  if (char* physical = ::realpath(pattern.c_str(), nullptr)) {
+    m_strHost = physical;
+    std::free(physical);
+  } else {
+    m_strHost = pattern;
+  }
   if (!under.empty()) {
     m_strHost += "/" + under;
     std::filesystem::create_directories(m_strHost, ec);

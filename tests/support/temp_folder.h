@@ -13,6 +13,7 @@ class cTempFolder {
   cTempFolder(const cTempFolder&) = delete;
   cTempFolder& operator=(const cTempFolder&) = delete;
 
+  // The folder's physical place (no link in it), as the program finds its current folder.
   const std::string& HostPath() const { return m_strHost; }
 
  private:

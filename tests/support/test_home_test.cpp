@@ -142,8 +142,9 @@ TEST(TestRuns, AKilledRunsFoldersAreRemovedByTheNextRunAndALiveRunsAreKept) {
 
 // The virtual display of a suite's run (tools/on_virtual_display.sh) has its key in a folder of
 // the run's own in the temporary folder. While the run lives the folder stays, however many test
-// runs start; the display ends with the script, even a killed one; once nothing of the run lives
-// any more, the next test run removes the folder.
+// runs start; the display and the command end with the script, even a killed one, while what
+// the command started may go on; once nothing of the run lives any more, the next test run
+// removes the folder.
 TEST(TestRuns, AKilledDisplayRunsFolderIsRemovedOnceNothingOfItLives) {
   for (const char* program : {"Xvfb", "xauth", "mcookie", "setpriv", "flock"})
     TW_NEEDS(ProgramInstalled(program), program);
@@ -157,14 +158,15 @@ TEST(TestRuns, AKilledDisplayRunsFolderIsRemovedOnceNothingOfItLives) {
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
-  // The run's command waits for this test program's end (however it ends), and the run dies
-  // with it too, display and all: nothing of it outlives a killed test run.
+  // The run's command starts a process that waits for this test program's end (however it
+  // ends), and the run dies with it too, display and all: nothing of it outlives a killed test
+  // run.
   const pid_t tester = ::getpid();
   std::string bash = "bash", script = std::string(TW_SOURCE_DIR) + "/tools/on_virtual_display.sh",
-              tail = "tail", pid = "--pid=" + std::to_string(tester), follow = "-f",
-              nothing = "/dev/null";
-  std::vector<char*> argv{bash.data(),   script.data(), tail.data(), pid.data(),
-                          follow.data(), nothing.data(), nullptr};
+              line = "-c",
+              waiter = "tail --pid=" + std::to_string(tester) + " -f /dev/null & wait";
+  std::vector<char*> argv{bash.data(), script.data(), bash.data(), line.data(), waiter.data(),
+                          nullptr};
   const pid_t run = ::fork();
   if (run == 0) {
     ::setpgid(0, 0);
@@ -181,11 +183,12 @@ TEST(TestRuns, AKilledDisplayRunsFolderIsRemovedOnceNothingOfItLives) {
     }
   } end{run};
 
-  pid_t server = -1, command = -1;
-  for (int waited = 0; waited < 30000 && (server < 0 || command < 0); waited += 10) {
+  pid_t server = -1, command = -1, started = -1;
+  for (int waited = 0; waited < 30000 && (server < 0 || started < 0); waited += 10) {
     for (const sProcess& child : ChildrenOf(run)) {
       if (child.name == "Xvfb") server = child.pid;
-      if (child.name == "tail") command = child.pid;
+      for (const sProcess& grandchild : ChildrenOf(child.pid))
+        if (grandchild.name == "tail") command = child.pid, started = grandchild.pid;
     }
     usleep(10000);
   }
@@ -200,15 +203,17 @@ TEST(TestRuns, AKilledDisplayRunsFolderIsRemovedOnceNothingOfItLives) {
   EXPECT_TRUE(RunToTheEnd(temp));
   EXPECT_EQ(Names(temp), made) << "a live run's folder was removed";
 
-  // The script killed: its display ends with it, its command goes on with the key.
+  // The script killed: its display and its command end with it; what the command started goes
+  // on with the key.
   ASSERT_EQ(::kill(run, SIGKILL), 0);
   ASSERT_EQ(::waitpid(run, nullptr, 0), run);
   EXPECT_TRUE(EndsWithin(server, 10000)) << "the killed run's display lives on";
+  EXPECT_TRUE(EndsWithin(command, 10000)) << "the killed run's command lives on";
   EXPECT_TRUE(RunToTheEnd(temp));
-  EXPECT_EQ(Names(temp), made) << "the folder was removed while the run's command lives";
+  EXPECT_EQ(Names(temp), made) << "the folder was removed while a process of the run lives";
 
-  ASSERT_EQ(::kill(command, SIGKILL), 0);
-  EXPECT_TRUE(EndsWithin(command, 10000));
+  ASSERT_EQ(::kill(started, SIGKILL), 0);
+  EXPECT_TRUE(EndsWithin(started, 10000));
   EXPECT_TRUE(RunToTheEnd(temp));
   EXPECT_EQ(Names(temp), std::set<std::string>{}) << "the dead run's folder is left";
 }

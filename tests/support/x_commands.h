@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-// What a command prints; at most ten seconds each.
+// What a command prints; at most ten seconds each (the command stays in the test's process
+// group, which a kill of the group reaches).
 inline std::string Output(const std::string& command) {
   std::string out;
-  if (FILE* pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
+  if (FILE* pipe = popen(("timeout --foreground 10 " + command + " 2>/dev/null").c_str(), "r")) {
     char buffer[512];
     std::size_t n = 0;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
