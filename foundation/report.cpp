@@ -20,7 +20,6 @@ std::mutex g_pathLock;
 std::string g_szReportPath;
 std::string g_szErrLogPath;
 std::atomic<int> g_errLogEnabled{0};
-std::atomic<bool> g_errLogFirstDone{false};
 std::atomic<DisplayReportSource> g_displaySource{nullptr};
 thread_local int t_quietDepth = 0;
 
@@ -54,9 +53,8 @@ void ErrLogLine(const std::string& text) {
     std::lock_guard<std::mutex> guard(g_pathLock);
     path = g_szErrLogPath;
   }
-  // The first line of a run replaces what an earlier run left.
-  bool first = !g_errLogFirstDone.exchange(true);
-  FILE* f = platform::OpenHostFile(path, first ? "w" : "a");
+  // Opened, appended to and closed for each line: complete on disk whatever follows.
+  FILE* f = platform::OpenHostFile(path, "a");
   if (!f) return;
   WriteLine(f, text);
   std::fclose(f);
@@ -215,7 +213,6 @@ void ErrLogSetup(int enabled, const char* path) {
   std::lock_guard<std::mutex> guard(g_pathLock);
   g_szErrLogPath = path ? path : "";
   g_errLogEnabled.store(enabled);
-  g_errLogFirstDone.store(false);
 }
 
 bool ErrLogEnabled() { return g_errLogEnabled.load() != 0; }

@@ -42,8 +42,8 @@ class cQuietReports {
   cQuietReports& operator=(const cQuietReports&) = delete;
 };
 
-// Error log. The setup (once a run) names the file and turns the log on or off; the first line
-// written after it replaces what an earlier run left in the file.
+// Error log. The setup names the file and turns the log on or off; every line is appended to
+// what the file holds.
 void ErrLogSetup(int enabled, const char* path);
 bool ErrLogEnabled();
 void ErrLog(const char* text);

@@ -180,7 +180,9 @@ TEST(Report, LinesOfTwoPlayersWritingAtOnceAreAllKept) {
   EXPECT_EQ(lines.size(), expected.size());
 }
 
-TEST(ErrLog, FirstLineReplacesOldContentAndFatalAlwaysCloses) {
+// Each line of the error log is appended to what the file holds (an earlier run's lines, and the
+// lines before the log was set up again), by opening the file, appending and closing it.
+TEST(ErrLog, EveryLineIsAppendedAndFatalAlwaysCloses) {
   cTempFolder folder;
   platform::ResetCloseRequest();
   ErrLogSetup(0, "EC_Game.txt");
@@ -194,6 +196,10 @@ TEST(ErrLog, FirstLineReplacesOldContentAndFatalAlwaysCloses) {
   ErrLog("line 2");
   ErrLogSetup(0, "EC_Game.txt");
   ErrLog("dropped");
-  EXPECT_EQ(ReadLines("EC_Game.txt"), (std::vector<std::string>{"line 1", "line 2"}));
+  ErrLogSetup(1, "EC_Game.txt");
+  ErrLog("line 3");
+  ErrLogSetup(0, "EC_Game.txt");
+  EXPECT_EQ(ReadLines("EC_Game.txt"),
+            (std::vector<std::string>{"old", "line 1", "line 2", "line 3"}));
   platform::ResetCloseRequest();
 }

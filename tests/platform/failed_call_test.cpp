@@ -78,13 +78,23 @@ bool CopiedWhole() {
          TemporaryEntries().empty();
 }
 
-void MakeLeftovers() {
-  LeaveAKilledWrite("Save.dat", {4});
-  LeaveAKilledWrite("Save.dat", {5, 5});
+void MakeKilledCopy() {
   fs::create_directories("default/sub");
   WriteBytes("default/a.dat", {1});
   WriteBytes("default/sub/b.dat", {2});
   LeaveAKilledCopy("default", "data");
+}
+// A save's own sweep takes killed saves' files; the sweep of killed copies' folders stands apart,
+// so that a call only one of them makes is seen in its own operation.
+bool SweepFolders(std::string& failure) {
+  const auto folders = platform::RemoveCopyLeftovers("data");
+  failure = std::to_string(folders.size()) + " folders kept";
+  return folders.empty();
+}
+void MakeLeftovers() {
+  LeaveAKilledWrite("Save.dat", {4});
+  LeaveAKilledWrite("Save.dat", {5, 5});
+  MakeKilledCopy();
 }
 bool Sweep(std::string& failure) {
   const auto files = platform::RemoveWriteLeftovers("", IsSave);
@@ -138,9 +148,9 @@ const std::vector<sOperation>& Operations() {
        &CopiedWhole,
        {"stat", "lstat", "mkdtemp", "open", "flock", "fstat", "mkdir", "write", "fsync", "close",
         "readdir", "read", "fchmod", "symlink", "readlink", "rename", "unlink", "rmdir"}},
-      {"sweeps",
-       &MakeLeftovers,
-       &Sweep,
+      {"a sweep of killed copies' folders",
+       &MakeKilledCopy,
+       &SweepFolders,
        &SweptWhole,
        {"open", "flock", "fstat", "read", "lstat", "unlink", "rmdir", "readdir", "close"}},
       {"sweeps without locks",
