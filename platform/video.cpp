@@ -12,10 +12,12 @@
 #endif
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -520,14 +522,15 @@ void PumpVideoEvents() {
 
 namespace {
 
-// The window that property of window names; None where it names none, or where window is gone
-// (the error is taken here).
+// The first items (32 bits each, up to 32) of property of window, where it holds items of that
+// type; empty where it holds none, or where window is gone (the error is taken here).
 bool g_bLookFailed = false;
 int NoteLookFailure(Display*, XErrorEvent*) {
   g_bLookFailed = true;
   return 0;
 }
-Window NamedWindow(Display* display, Window window, Atom property) {
+std::vector<unsigned long> PropertyItems(Display* display, Window window, Atom property,
+                                         Atom wanted) {
   XSync(display, False);
   g_bLookFailed = false;
   XErrorHandler previous = XSetErrorHandler(&NoteLookFailure);
@@ -535,16 +538,39 @@ Window NamedWindow(Display* display, Window window, Atom property) {
   int format = 0;
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type,
+  const int status = XGetWindowProperty(display, window, property, 0, 32, False, wanted, &type,
                                         &format, &count, &left, &data);
   XSync(display, False);
   XSetErrorHandler(previous);
-  Window named = None;
-  if (status == Success && !g_bLookFailed && type == XA_WINDOW && format == 32 && count == 1 &&
-      data)
-    named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  std::vector<unsigned long> items;
+  if (status == Success && !g_bLookFailed && type == wanted && format == 32 && data) {
+    const auto* first = reinterpret_cast<const unsigned long*>(data);
+    items.assign(first, first + count);
+  }
   if (data) XFree(data);
-  return named;
+  return items;
+}
+
+// The window that property of window names; None where it names none, or where window is gone.
+Window NamedWindow(Display* display, Window window, Atom property) {
+  const std::vector<unsigned long> items = PropertyItems(display, window, property, XA_WINDOW);
+  return items.empty() ? None : static_cast<Window>(items[0]);
+}
+
+// True where a window manager minimised the window (iconified it): its WM_STATE says so, or its
+// _NET_WM_STATE holds _NET_WM_STATE_HIDDEN. Only a window manager writes either; a window gone
+// has neither.
+bool Iconified(Display* display, Window window) {
+  const Atom wmState = XInternAtom(display, "WM_STATE", True);
+  if (wmState != None) {
+    const std::vector<unsigned long> state = PropertyItems(display, window, wmState, wmState);
+    if (!state.empty() && state[0] == IconicState) return true;
+  }
+  const Atom netState = XInternAtom(display, "_NET_WM_STATE", True),
+             hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", True);
+  if (netState == None || hidden == None) return false;
+  const std::vector<unsigned long> states = PropertyItems(display, window, netState, XA_ATOM);
+  return std::find(states.begin(), states.end(), hidden) != states.end();
 }
 
 // True when a window manager runs on the display: the root names its check window, and that
@@ -658,7 +684,14 @@ bool WindowClientRect(int& x, int& y, int& width, int& height) {
 }
 
 bool WindowMinimised() {
-  return g_video.window && (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_MINIMIZED) != 0;
+  if (!g_video.window || (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_MINIMIZED) == 0)
+    return false;
+  // SDL takes every unmap of an X window for a minimise: also the one before another program
+  // destroys it, with or without a window manager. There only a window manager's own word counts.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  return !g_bWindowGone && Iconified(info.info.x11.display, info.info.x11.window);
 }
 
 bool WindowHasFocus() {
