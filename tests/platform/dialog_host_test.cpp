@@ -93,9 +93,9 @@ TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
   platform::StoreChooserSize(-1, -1);
 }
 
-// The size the toolkit remembers for every program's choosers is the user's: none is remembered
-// while the chooser is open, one the user resized included (at this program's scale, on this
-// screen), which leaves it as it was.
+// The size the toolkit remembers for every program's choosers is the user's: the chooser, one the
+// user resized included (at this program's scale, on this screen), leaves it as it was while it
+// is open too, so that a player killed meanwhile leaves it as it was.
 int g_nRememberedW = 0, g_nRememberedH = 0;
 void ResizeAndCancel(const std::string&) {
   static int ticks = 0;
@@ -110,7 +110,7 @@ void ResizeAndCancel(const std::string&) {
   }
 }
 
-TEST(FileChooser, TheChooserRemembersNoSizeWhileOpenAndLeavesTheRememberedOneAsItWas) {
+TEST(FileChooser, TheChooserLeavesTheRememberedSizeAsItWasWhileOpenAndAfter) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   ASSERT_TRUE(platform::StoreChooserSize(700, 500));
   platform::sFileChoice choice;
@@ -121,8 +121,8 @@ TEST(FileChooser, TheChooserRemembersNoSizeWhileOpenAndLeavesTheRememberedOneAsI
     const cScopedGlobal watcher(&platform::SetChooserWatcher, &ResizeAndCancel);
     platform::ChooseFiles(choice);
   }
-  EXPECT_EQ(g_nRememberedW, -1) << "remembered while open";
-  EXPECT_EQ(g_nRememberedH, -1) << "remembered while open";
+  EXPECT_EQ(g_nRememberedW, 700) << "while open";
+  EXPECT_EQ(g_nRememberedH, 500) << "while open";
   int w = 0, h = 0;
   ASSERT_TRUE(platform::StoredChooserSize(w, h));
   EXPECT_EQ(w, 700);
