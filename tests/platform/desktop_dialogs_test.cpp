@@ -707,6 +707,84 @@ TEST(DesktopDialogs, ADialogThatGrowsPastTheScreensCornerEndsFlushWithIt) {
   });
 }
 
+// The window manager ends (killed) while a dialog is open whose button the pointer was put on:
+// the dialog's own area stays where the user saw it, without the frame, and the pointer on the
+// button.
+struct sOrphaned {
+  platform::cHostDialog* dialog = nullptr;
+  cManagedDisplay* screen = nullptr;
+  int step = 0;
+  cLongWait wait;
+  std::uint64_t heldSince = 0;
+  int before[4] = {0, 0, 0, 0}, after[4] = {0, 0, 0, 0};  // the button: x, y, width, height
+  int pointerX = -1, pointerY = -1;
+};
+sOrphaned g_orphaned;
+constexpr int kOrphanedX = 301, kOrphanedY = 203;
+
+void LoseTheWindowManager() {
+  sOrphaned& o = g_orphaned;
+  int* b = o.before;
+  if (o.step == 0) {
+    // Standing where it was put, in the window manager's frame: the pointer goes on the button.
+    int x = 0, y = 0, w = 0, h = 0;
+    o.dialog->WindowRect(x, y, w, h);
+    o.dialog->ControlRect(1, b[0], b[1], b[2], b[3]);
+    // Its own area below the frame's top, under the window manager's title bar, and the window
+    // told the frame's widths.
+    const std::uint64_t window = WindowNamed("orphaned dialog");
+    const bool framed = x == kOrphanedX && y == kOrphanedY && b[1] - platform::ToScreen(140) > y &&
+                        window != 0 &&
+                        Output("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS")
+                                .find('=') != std::string::npos;
+    if (!o.wait.Over(framed)) return;
+    if (!framed) return o.dialog->End(0);
+    const int dx = b[0] + b[2] / 2 - x, dy = b[1] + b[3] / 2 - y;
+    platform::MovePointerIntoDialog(x, y, platform::ToToolkit(dx), platform::ToToolkit(dy));
+    o.dialog->HoldPointerOver(platform::ToToolkit(dx), platform::ToToolkit(dy));
+    o.screen->StopWindowManager();
+    o.wait.Restart();
+    o.step = 1;
+    return;
+  }
+  // Without it: the button where it was, the pointer on it, while the fit goes on checking.
+  int* a = o.after;
+  o.dialog->ControlRect(1, a[0], a[1], a[2], a[3]);
+  const std::string pointer = Output("xdotool getmouselocation");
+  o.pointerX = Reported(pointer, "x:");
+  o.pointerY = Reported(pointer, "y:");
+  const bool kept = std::equal(a, a + 4, b) && o.pointerX >= a[0] && o.pointerX < a[0] + a[2] &&
+                    o.pointerY >= a[1] && o.pointerY < a[1] + a[3];
+  const std::uint64_t now = platform::MonotonicMs();
+  if (!kept) o.heldSince = 0;
+  if (kept && o.heldSince == 0) o.heldSince = now;
+  if (o.wait.Over(kept && now - o.heldSince >= 1500)) o.dialog->End(1);
+}
+
+TEST(DesktopDialogs, ADialogStaysWhereItStoodWithThePointerOnItsButtonWhenTheWindowManagerEnds) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&, cManagedDisplay& screen) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    platform::cHostDialog dialog("orphaned dialog", 300, 200);
+    dialog.AddButton(1, "Start", 100, 140, 100, 40);
+    dialog.Move(kOrphanedX, kOrphanedY);
+    g_orphaned = sOrphaned{};
+    g_orphaned.dialog = &dialog;
+    g_orphaned.screen = &screen;
+    {
+      const cScopedGlobal service(&platform::SetDialogIdleService, &LoseTheWindowManager);
+      ASSERT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1) << "never framed where it was put";
+    }
+    const int* b = g_orphaned.before;
+    const int* a = g_orphaned.after;
+    EXPECT_EQ(a[0], b[0]) << "the button was at " << b[0] << "," << b[1];
+    EXPECT_EQ(a[1], b[1]) << "the button was at " << b[0] << "," << b[1];
+    EXPECT_TRUE(g_orphaned.pointerX >= a[0] && g_orphaned.pointerX < a[0] + a[2] &&
+                g_orphaned.pointerY >= a[1] && g_orphaned.pointerY < a[1] + a[3])
+        << "the pointer at " << g_orphaned.pointerX << "," << g_orphaned.pointerY
+        << ", the button at " << a[0] << "," << a[1] << " " << a[2] << "x" << a[3];
+  });
+}
+
 // The game window opened, the toolkit started after it, and the window destroyed by another
 // program (`xdotool windowclose`).
 ::testing::AssertionResult DestroyGameWindowAfterTheToolkitStarts() {
