@@ -737,7 +737,8 @@ void LoseTheWindowManager() {
                         window != 0 &&
                         Output("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS")
                                 .find('=') != std::string::npos;
-    if (!o.wait.Over(framed)) return;
+    // ... and so for a while, as a user sees it before the window manager goes.
+    if (!o.wait.OverOnceSettled(framed, 1000)) return;
     if (!framed) return o.dialog->End(0);
     const int dx = b[0] + b[2] / 2 - x, dy = b[1] + b[3] / 2 - y;
     platform::MovePointerIntoDialog(x, y, platform::ToToolkit(dx), platform::ToToolkit(dy));
