@@ -39,6 +39,11 @@ struct sFitted {
   bool away = false;                   // minimised (or on the way) by the window manager
   bool placeAsked = false;             // the program or the fit asked for a place ...
   int askedX = 0, askedY = 0;          // ... for the frame's corner there
+  // Where its own area last stood inside a window manager's frame; and how far the point the
+  // pointer is held over moved toward the frame's corner (screen pixels) as the frame went.
+  bool framed = false;
+  int areaX = 0, areaY = 0;
+  int pointerShiftX = 0, pointerShiftY = 0;
 };
 
 sFitted& FittedOf(GtkWidget* widget) {
@@ -209,7 +214,34 @@ void KeepPointerOver(GtkWidget* widget) {
   }
   fitted.heldAtX = frame.x;
   fitted.heldAtY = frame.y;
-  MovePointer(frame.x + ToScreen(fitted.pointerDx), frame.y + ToScreen(fitted.pointerDy));
+  MovePointer(frame.x + ToScreen(fitted.pointerDx) - fitted.pointerShiftX,
+              frame.y + ToScreen(fitted.pointerDy) - fitted.pointerShiftY);
+}
+
+// The window manager went (killed, or ended) while the window was shown: the window is left
+// without its frame, at the frame's corner (where a leaving window manager puts it) or where its
+// own area stood (where the server leaves it). Its own area goes back where the user saw it, and
+// the point the pointer is held over stays on the same control. False while it keeps its frame.
+bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame) {
+  sFitted& fitted = FittedOf(widget);
+  int x = frame.x, y = frame.y;
+  OriginOnScreen(widget, x, y);
+
+  if (x != frame.x || y != frame.y) {
+    fitted.framed = true;
+    fitted.areaX = x;
+    fitted.areaY = y;
+    return false;
+  }
+  if (!fitted.framed) return false;
+  fitted.framed = false;
+  // The pointer held over a point of the frame stays where it is, over the same control, as the
+  // window's own area stands where the frame's corner now does.
+  fitted.pointerShiftX = fitted.areaX + ToScreen(fitted.pointerDx) - g_nLandedX;
+  fitted.pointerShiftY = fitted.areaY + ToScreen(fitted.pointerDy) - g_nLandedY;
+  if (frame.x != fitted.areaX || frame.y != fitted.areaY)
+    SendFrameTo(widget, fitted.areaX, fitted.areaY);
+  return true;
 }
 
 // True while the window is on the screen as itself: not minimised, and its own window shown
@@ -288,6 +320,7 @@ void LimitSize(GtkWidget* widget, const sScreenRect& area, int borderW, int bord
 void FitToWorkArea(GtkWidget* widget) {
   GdkWindow* window = gtk_widget_get_window(widget);
   sScreenRect area, frame;
+
   if (!window || !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area)) return;
   sFitted& fitted = FittedOf(widget);
   const int width = ToScreen(gdk_window_get_width(window)),
@@ -313,6 +346,12 @@ void FitToWorkArea(GtkWidget* widget) {
   const int borderW = std::max(0, frame.width - width),
             borderH = std::max(0, frame.height - height);
   LimitSize(widget, area, borderW, borderH);
+  if (KeepAreaWithoutFrame(widget, frame)) {
+    // Checked again where it now stands.
+    fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
+    KeepPointerOver(widget);
+    return;
+  }
   // Where the program or the fit asked for a place, the frame stands there or where the
   // toolkit's grid put it (the toolkit may also send the program's place again after the
   // fit's): it goes to the place asked, to the pixel. A place someone else gave it is theirs.
@@ -515,6 +554,7 @@ void HoldPointerOver(GtkWidget* window, int dx, int dy) {
   fitted.holdsPointer = g_nWarpedX >= 0;
   fitted.pointerDx = dx;
   fitted.pointerDy = dy;
+  fitted.pointerShiftX = fitted.pointerShiftY = 0;
   // Where the pointer was put for: the frame's corner it was put beside.
   fitted.heldAtX = g_nWarpedX - ToScreen(dx);
   fitted.heldAtY = g_nWarpedY - ToScreen(dy);
@@ -529,6 +569,9 @@ void HoldInWorkArea(GtkWidget* window) {
   g_signal_connect(window, "unmap", G_CALLBACK(StopFitOnUnmap), nullptr);
   // Before the toolkit's own handling, which ends the signal.
   g_signal_connect(window, "configure-event", G_CALLBACK(FitOnConfigure), nullptr);
+  // The window manager writes its word on the window as it frames it (the frame's widths, the
+  // window's state).
+  g_signal_connect(window, "property-notify-event", G_CALLBACK(FitOnConfigure), nullptr);
 }
 
 bool MonitorWorkArea(int& x, int& y, int& width, int& height) {

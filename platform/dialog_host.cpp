@@ -408,6 +408,24 @@ void FitTextsToTheirPlaces(cHostDialog::sImpl& d) {
   }
 }
 
+// The dialog's place and size as they stand, without laying anything out. The toolkit counts
+// places and sizes in pixels of its own scale; the screen's pixels are that many times smaller.
+bool FrameRect(const cHostDialog::sImpl& d, int& x, int& y, int& w, int& h) {
+  if (!d.window) return false;
+  gtk_window_get_position(GTK_WINDOW(d.window), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(d.window), &w, &h);
+  x = ToScreen(x);
+  y = ToScreen(y);
+  // Once shown, where the frame really stands (at an odd pixel too).
+  if (sScreenRect frame; FrameOnScreen(d.window, frame)) {
+    x = frame.x;
+    y = frame.y;
+  }
+  w = ToScreen(w);
+  h = ToScreen(h);
+  return true;
+}
+
 struct sSignal {
   cHostDialog::sImpl* impl;
   int id;
@@ -723,7 +741,7 @@ void cHostDialog::Enable(int id, bool enabled) {
 
 bool cHostDialog::ControlRect(int id, int& x, int& y, int& w, int& h) const {
   auto it = m_pImpl->controls.find(id);
-  if (it == m_pImpl->controls.end() || !WindowRect(x, y, w, h)) return false;
+  if (it == m_pImpl->controls.end() || !FrameRect(*m_pImpl, x, y, w, h)) return false;
   // On the screen once shown: the dialog's own area lies inside the frame the window manager
   // drew; before, the place asked for stands for it.
   OriginOnScreen(m_pImpl->window, x, y);
@@ -782,26 +800,13 @@ void cHostDialog::End(int code) {
   if (m_pImpl->loop) g_main_loop_quit(m_pImpl->loop);
 }
 
-// The toolkit counts places and sizes in pixels of its own scale; the screen's pixels are that
-// many times smaller.
-bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) const {
+bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) {
   if (!m_pImpl->window) return false;
   // Before it shows, the size it will show at: its texts fitted to their places, as they are
   // when it shows (unfitted, a label asks for a line a character, which makes the dialog taller
   // than it will be, and a dialog placed by that size ends above its place).
   if (!gtk_widget_get_mapped(m_pImpl->window)) FitTextsToTheirPlaces(*m_pImpl);
-  gtk_window_get_position(GTK_WINDOW(m_pImpl->window), &x, &y);
-  gtk_window_get_size(GTK_WINDOW(m_pImpl->window), &w, &h);
-  x = ToScreen(x);
-  y = ToScreen(y);
-  // Once shown, where the frame really stands (at an odd pixel too).
-  if (sScreenRect frame; FrameOnScreen(m_pImpl->window, frame)) {
-    x = frame.x;
-    y = frame.y;
-  }
-  w = ToScreen(w);
-  h = ToScreen(h);
-  return true;
+  return FrameRect(*m_pImpl, x, y, w, h);
 }
 
 void cHostDialog::Move(int x, int y) {

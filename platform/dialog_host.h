@@ -77,7 +77,9 @@ class cHostDialog {
   int RunModal(const sDialogEvents& events);
   void End(int code);
   bool Running() const { return m_bRunning; }
-  bool WindowRect(int& x, int& y, int& w, int& h) const;
+  // The frame's place and size on the screen. Before the dialog shows, its texts are laid out
+  // first, so that the size is the one it will show at.
+  bool WindowRect(int& x, int& y, int& w, int& h);
   void Move(int x, int y);
   // The pointer the program put over the point (dx, dy) of the layout (MovePointerIntoDialog)
   // follows the dialog wherever the program, the window manager or the fit to the work area

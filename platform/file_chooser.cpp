@@ -1,6 +1,8 @@
 // The toolkit's file choosers, answered as the game writes and reads its files.
 #include "platform/file_chooser.h"
 
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -109,51 +111,55 @@ std::vector<std::string> ChosenPaths(GtkFileChooser* chooser, const sFileChoice&
   return out;
 }
 
+constexpr const char* kChooserSchema = "org.gtk.Settings.FileChooser";
+
 // The toolkit's settings of its file choosers, which the user's settings keep for every program;
 // null where the toolkit has none.
 GSettings* ChooserSettings() {
-  const char* id = "org.gtk.Settings.FileChooser";
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr;
+  GSettingsSchema* schema =
+      source ? g_settings_schema_source_lookup(source, kChooserSchema, TRUE) : nullptr;
   if (!schema) return nullptr;
   g_settings_schema_unref(schema);
-  return g_settings_new(id);
+  return g_settings_new(kChooserSchema);
 }
 
-// The size the toolkit remembers for every program's choosers is left to the other programs:
-// this program's chooser opens at its own size whatever is remembered (another program's, or
-// one left by a run on a smaller screen or at another scale, too small for the chooser's parts
-// or too large for this screen; the fit then holds it inside the work area), none is remembered
-// while it is open, and what was remembered before is put back as it closes, where nothing else
-// changed it meanwhile.
-class cRememberedSize {
- public:
-  cRememberedSize() : m_pSettings(ChooserSettings()) {
-    if (!m_pSettings) return;
-    m_pBefore = g_settings_get_value(m_pSettings, "window-size");
-    g_settings_set(m_pSettings, "window-size", "(ii)", -1, -1);
+// What the toolkit's choosers keep for every program (the size last given to one, the order of
+// their lists, whether hidden files show) is the user's: this program's choosers read it as the
+// user left it, from a copy of this process's own that nothing outside it sees and that ends with
+// it, so that nothing they do, nor a player killed while one is open, changes it for any other
+// program. The copy remembers no size: the chooser opens at its own size whatever another
+// program's chooser left (a size from a smaller screen or another scale, too small for the
+// chooser's parts or too large for this screen; the fit then holds it inside the work area).
+// The toolkit takes its choosers' settings from the one object it keeps with its own settings of
+// the screen, which the copy is made before the first chooser.
+void KeepChooserSettingsInThisProcess() {
+  static bool s_bKept = false;
+  GtkSettings* toolkit = gtk_settings_get_default();
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  if (s_bKept || !toolkit || !source) return;
+  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kChooserSchema, TRUE);
+  if (!schema) return;
+  s_bKept = true;
+  GSettings* users = g_settings_new_full(schema, nullptr, nullptr);
+  GSettingsBackend* memory = g_memory_settings_backend_new();
+  GSettings* own = g_settings_new_full(schema, memory, nullptr);
+  g_object_unref(memory);
+  gchar** keys = g_settings_schema_list_keys(schema);
+  for (gchar** key = keys; *key; ++key) {
+    GVariant* value = g_settings_get_value(users, *key);
+    g_settings_set_value(own, *key, value);
+    g_variant_unref(value);
   }
-  ~cRememberedSize() {
-    if (m_pBefore) {
-      GVariant* now = g_settings_get_value(m_pSettings, "window-size");
-      int width = 0, height = 0;
-      g_variant_get(now, "(ii)", &width, &height);
-      if (width == -1 && height == -1 && !g_variant_equal(now, m_pBefore)) {
-        g_settings_set_value(m_pSettings, "window-size", m_pBefore);
-        g_settings_sync();
-      }
-      g_variant_unref(now);
-      g_variant_unref(m_pBefore);
-    }
-    if (m_pSettings) g_object_unref(m_pSettings);
-  }
-  cRememberedSize(const cRememberedSize&) = delete;
-  cRememberedSize& operator=(const cRememberedSize&) = delete;
-
- private:
-  GSettings* m_pSettings = nullptr;
-  GVariant* m_pBefore = nullptr;
-};
+  g_strfreev(keys);
+  if (g_settings_schema_has_key(schema, "window-size"))
+    g_settings_set(own, "window-size", "(ii)", -1, -1);
+  g_settings_delay(own);  // as the toolkit keeps its own
+  g_object_set_qdata_full(G_OBJECT(toolkit), g_quark_from_static_string("-gtk-file-chooser-settings"),
+                          own, g_object_unref);
+  g_object_unref(users);
+  g_settings_schema_unref(schema);
+}
 
 // The toolkit's chooser dialog writes its size and place into the settings every program's
 // choosers share at each change of its size and as it goes off the screen; the program's
@@ -215,9 +221,10 @@ bool AskReplace(GtkWidget* chooser, const std::string& path) {
                         path) == GTK_RESPONSE_YES;
 }
 
-// Tells over the chooser why the game cannot save under the path (saved: the verdict on it):
-// a character of its name or of the folder chosen for it, or a name too long.
-void RefuseName(GtkWidget* chooser, const std::string& path, const sSavedName& saved) {
+// Tells over the chooser why the game cannot save under the path, or open the file there
+// (saved: the verdict on it): a character of its name or of the folder chosen for it, or a name
+// too long; and what the user can do instead.
+void RefuseName(GtkWidget* chooser, const std::string& path, const sSavedName& saved, bool save) {
   if (saved.verdict == eSavedName::TooLong) {
     AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
                    "The name \"%s\" is too long for the file system of this folder, with the "
@@ -225,13 +232,15 @@ void RefuseName(GtkWidget* chooser, const std::string& path, const sSavedName& s
                    path);
     return;
   }
-  AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
-                 saved.unheld.size() < path.size()
-                     ? "The folder \"%s\" has a character that cannot be used in the game's "
-                       "file names. Please choose another folder."
-                     : "The name \"%s\" has a character that cannot be used in the game's file "
-                       "names. Please type another name.",
-                 saved.unheld);
+  const char* told =
+      saved.unheld.size() < path.size()
+          ? "The folder \"%s\" has a character that cannot be used in the game's file names. "
+            "Please choose another folder."
+      : save ? "The name \"%s\" has a character that cannot be used in the game's file names. "
+               "Please type another name."
+             : "The name \"%s\" has a character that cannot be used in the game's file names. "
+               "Please choose another file.";
+  AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, told, saved.unheld);
 }
 
 // The chooser's list of places asks for a fixed height, which makes the chooser taller than a
@@ -253,7 +262,7 @@ void LetPlacesScroll(GtkWidget* widget) {
 std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   std::vector<std::string> out;
   if (!StartDialogToolkit()) return out;
-  cRememberedSize remembered;
+  KeepChooserSettingsInThisProcess();
   GtkWidget* dialog = GTK_WIDGET(g_object_new(
       ChooserDialogType(), "title", WindowName(choice.title).c_str(), "action",
       choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr));
@@ -311,7 +320,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
           return verdict.verdict != eSavedName::Held;
         });
         if (unheld == out.end()) break;
-        RefuseName(dialog, *unheld, verdict);
+        RefuseName(dialog, *unheld, verdict, false);
         out.clear();
         continue;
       }
@@ -322,7 +331,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
       // name still typed.
       const sSavedName saved = CheckSavedName(out[0]);
       if (saved.verdict != eSavedName::Held) {
-        RefuseName(dialog, out[0], saved);
+        RefuseName(dialog, out[0], saved, true);
       } else if (!g_file_test(saved.hostFile.c_str(), G_FILE_TEST_EXISTS) ||
                  AskReplace(dialog, saved.hostFile)) {
         out[0] = saved.hostFile;

@@ -13,10 +13,12 @@
 #endif
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -623,7 +625,14 @@ bool WindowClientRect(int& x, int& y, int& width, int& height) {
 }
 
 bool WindowMinimised() {
-  return g_video.window && (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_MINIMIZED) != 0;
+  if (!g_video.window || (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_MINIMIZED) == 0)
+    return false;
+  // SDL takes every unmap of an X window for a minimise: also the one before another program
+  // destroys it, with or without a window manager. There only a window manager's own word counts.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  return !g_bWindowGone && WindowIconified(info.info.x11.display, info.info.x11.window);
 }
 
 bool WindowHasFocus() {

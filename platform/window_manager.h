@@ -1,5 +1,6 @@
 #pragma once
-// Whether a window manager runs on an X display. Main thread only.
+// Whether a window manager runs on an X display, and whether it minimised a window. Main thread
+// only.
 
 struct _XDisplay;
 
@@ -9,5 +10,10 @@ namespace platform {
 // (_NET_SUPPORTING_WM_CHECK), and that window names itself. One that was killed leaves the
 // root's note behind, naming a window that is gone, or one that names another.
 bool WindowManagerRuns(_XDisplay* display);
+
+// True where a window manager minimised the window (iconified it): its WM_STATE says so, or its
+// _NET_WM_STATE holds _NET_WM_STATE_HIDDEN. Only a window manager writes either; a window gone
+// has neither.
+bool WindowIconified(_XDisplay* display, unsigned long window);
 
 }  // namespace platform

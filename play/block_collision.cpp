@@ -268,61 +268,66 @@ int HitBlockTopBottomAgain(cCharaBase& o) {
 
 namespace {
 
-// One axis of the screen the hero is held inside: its scroll, the screen rectangle's near and
-// far edges and collision offset along it, the contact flags, the screen's size, and what a
-// walking hero held at the far edge gives (the bottom pushes it out).
-struct sScreenAxis {
-  cScrollAxis cPlayScene::*scroll;
-  std::int32_t sDrawRect::*nearEdge;
-  std::int32_t sDrawRect::*farEdge;
-  std::int32_t sDrawRect::*offset;
-  std::int32_t cCharaBase::*nearContact;
-  std::int32_t cCharaBase::*farContact;
-  std::int32_t cObject::*size;
-  int screen;
-  void (cObject::*set)(double);
-  int (cCharaBase::*onPosChanged)();
-  int walkingAtFarEdge;
-};
-
-constexpr sScreenAxis kScreenX = {
-    &cPlayScene::m_ScrollX,      &sDrawRect::m_nLeft,          &sDrawRect::m_nRight,
-    &sDrawRect::m_nOffsetX,      &cCharaBase::m_bContactLeft,  &cCharaBase::m_bContactRight,
-    &cObject::m_nWidth,          640,                          &cObject::SetX,
-    &cCharaBase::OnPosChangedX,  0};
-constexpr sScreenAxis kScreenY = {
-    &cPlayScene::m_ScrollY,      &sDrawRect::m_nTop,           &sDrawRect::m_nBottom,
-    &sDrawRect::m_nOffsetY,      &cCharaBase::m_bContactTop,   &cCharaBase::m_bContactBottom,
-    &cObject::m_nHeight,         480,                          &cObject::SetY,
-    &cCharaBase::OnPosChangedY,  2};
-
-int KeepInScreen(cCharaBase& o, const sScreenAxis& a) {
+// The hero, its screen rectangle brought up to date, where the screen holds it along an axis:
+// one that scrolls by itself, or either while the hero flies; null where it is not held.
+cHero* HeroHeldInScreen(cCharaBase& o, bool vertical) {
   cHero* hero = dynamic_cast<cHero*>(&o);
-  if (!hero || !g_pPlayScene) return 0;
-  const cScrollAxis& axis = g_pPlayScene->*a.scroll;
-  if (!axis.m_bAuto && !Flying(o)) return 0;
+  if (!hero || !g_pPlayScene) return nullptr;
+  const cScrollAxis& axis = vertical ? g_pPlayScene->m_ScrollY : g_pPlayScene->m_ScrollX;
+  if (!axis.m_bAuto && !Flying(o)) return nullptr;
   hero->UpdateScreenRect();
-  const sDrawRect& rect = hero->m_Rect;
-  // A place and an offset at the ends of the range wrap, as the rectangle's own sums do.
-  if (AddWrap32(rect.*a.nearEdge, rect.*a.offset) < 0) {
-    hero->*a.nearContact = 1;
-    (hero->*a.set)(axis.m_dPos);
-    (hero->*a.onPosChanged)();
-    return 0;
-  }
-  if (AddWrap32(SubWrap32(rect.*a.farEdge, rect.*a.offset), 1) >= a.screen) {
-    hero->*a.farContact = 1;
-    (hero->*a.set)(axis.m_dPos + a.screen - hero->*a.size - 1);
-    (hero->*a.onPosChanged)();
-    return Flying(o) ? 0 : a.walkingAtFarEdge;
-  }
-  return 0;
+  return hero;
+}
+
+// Whether the screen rectangle's near edge (left, top) lies before the screen, and whether its
+// far edge (right, bottom) lies at or past the screen's size, each with its collision offset.
+// A place and an offset at the ends of the range wrap, as the rectangle's own sums do.
+bool BeforeScreen(std::int32_t nearEdge, std::int32_t offset) {
+  return AddWrap32(nearEdge, offset) < 0;
+}
+bool PastScreen(std::int32_t farEdge, std::int32_t offset, int screen) {
+  return AddWrap32(SubWrap32(farEdge, offset), 1) >= screen;
 }
 
 }  // namespace
 
-int KeepInScreenX(cCharaBase& o) { return KeepInScreen(o, kScreenX); }
-int KeepInScreenY(cCharaBase& o) { return KeepInScreen(o, kScreenY); }
+int KeepInScreenX(cCharaBase& o) {
+  cHero* hero = HeroHeldInScreen(o, false);
+  if (!hero) return 0;
+  const double scroll = g_pPlayScene->m_ScrollX.m_dPos;
+  const sDrawRect& rect = hero->m_Rect;
+  if (BeforeScreen(rect.m_nLeft, rect.m_nOffsetX)) {
+    hero->m_bContactLeft = 1;
+    hero->SetX(scroll);
+    hero->OnPosChangedX();
+  } else if (PastScreen(rect.m_nRight, rect.m_nOffsetX, 640)) {
+    hero->m_bContactRight = 1;
+    hero->SetX(scroll + 640 - hero->m_nWidth - 1);
+    hero->OnPosChangedX();
+  }
+  return 0;  // the sides never push the hero out
+}
+
+int KeepInScreenY(cCharaBase& o) {
+  cHero* hero = HeroHeldInScreen(o, true);
+  if (!hero) return 0;
+  const double scroll = g_pPlayScene->m_ScrollY.m_dPos;
+  const sDrawRect& rect = hero->m_Rect;
+  if (BeforeScreen(rect.m_nTop, rect.m_nOffsetY)) {
+    hero->m_bContactTop = 1;
+    hero->SetY(scroll);
+    hero->OnPosChangedY();
+    return 0;
+  }
+  if (PastScreen(rect.m_nBottom, rect.m_nOffsetY, 480)) {
+    hero->m_bContactBottom = 1;
+    hero->SetY(scroll + 480 - hero->m_nHeight - 1);
+    hero->OnPosChangedY();
+    // Held at the bottom, a walking hero is pushed out: it is lost; a flying one stays.
+    return Flying(o) ? 0 : 2;
+  }
+  return 0;
+}
 
 void StickToGround(cCharaBase& o) {
   if (g_SystemData.bCompatBlockHit) {

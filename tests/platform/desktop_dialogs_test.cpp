@@ -26,6 +26,7 @@
 #include "platform/text_codec.h"
 #include "platform/video.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/long_wait.h"
 #include "tests/platform/measured_dialog.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
@@ -44,17 +45,15 @@ bool WindowShowsLastFrame() {
          platform::ReadDisplayedWindowPixels(shown, sw, sh) && sw == w && sh == h && shown == frame;
 }
 
-// ... within ten seconds, the main loop answering the window's events meanwhile as it does.
+// ... within the longest wait, the main loop answering the window's events meanwhile as it does.
 bool MainLoopShowsLastFrame() {
-  for (const std::uint64_t start = platform::MonotonicMs();
-       platform::MonotonicMs() - start < 10000; platform::SleepMs(10)) {
+  return HoldsWithinLongWait([] {
     platform::PumpVideoEvents();
     platform::sWindowEvent event;
     while (platform::PollWindowEvent(event))
       if (event.kind == platform::eWindowEvent::Exposed) platform::RepresentLastFrame();
-    if (WindowShowsLastFrame()) return true;
-  }
-  return false;
+    return WindowShowsLastFrame();
+  });
 }
 
 // Opens a file chooser on /tmp under the title; the watcher is called while it is open.
@@ -90,7 +89,7 @@ bool CoverStep() {
     case 0:  // over the game window
       if (c.window == 0) c.window = WindowNamed(c.title);
       if (c.window == 0) {
-        if (now - c.since > 20000) c.done = true;  // never shown: the checks fail
+        if (now - c.since > kLongestWaitMs) c.done = true;  // never shown: the checks fail
         return c.done;
       }
       Output("xdotool windowmove " + std::to_string(c.window) + " " + std::to_string(gx) + " " +
@@ -106,7 +105,7 @@ bool CoverStep() {
       return false;
     default: {
       const bool again = WindowShowsLastFrame();
-      if (!again && now - c.since < 10000) return false;
+      if (!again && now - c.since < kLongestWaitMs) return false;
       c.uncovered += again ? 1 : 0;
       c.since = now;
       if (++c.step == 6) c.done = true;
@@ -131,7 +130,7 @@ void CoverThenCancelChooser(const std::string&) {
     }
     int w = 0, h = 0;
     const bool small = platform::ChooserWindowSize(w, h) && w <= 700 && h <= 500;
-    if (!small && platform::MonotonicMs() - s_nResizedAt < 10000) return;
+    if (!small && platform::MonotonicMs() - s_nResizedAt < kLongestWaitMs) return;
   }
   if (CoverStep()) platform::AnswerChooser("");
 }
@@ -191,22 +190,40 @@ TEST(DesktopDialogs, WhileOneIsOpenTheUncoveredGameWindowShowsItsLastFrame) {
 // The chooser lies on the screen, its frame included, where the user's settings remember a size
 // larger than the screen for every program's choosers, and where it is given one while it shows.
 struct sChooserFrame {
-  int ticks = 0;
+  int step = 0;
+  int openedW = 0, openedH = 0;
+  cLongWait wait;
   bool measured = false, resized = false;
   sFrameRect opened, grown;
 };
 sChooserFrame g_frame;
 
+bool OnScreen(const sFrameRect& r) {
+  return r.left >= 0 && r.top >= 0 && r.right <= kScreenWidth && r.bottom <= kScreenHeight;
+}
+
 void MeasureChooserFrame(const std::string& title) {
+  sChooserFrame& f = g_frame;
   int w = 0, h = 0;
-  if (!platform::ChooserWindowSize(w, h)) return;
-  // Once settled, as the user sees it: measured, given a larger size, measured again.
-  const int tick = ++g_frame.ticks;
-  if (tick == 500) {
-    g_frame.measured = FrameOnScreen(WindowNamed(title), g_frame.opened);
+  if (!platform::ChooserAwaitsAnswer() || !platform::ChooserWindowSize(w, h)) return;
+  // As the user sees it, once the fit has acted: measured, given a larger size, measured again
+  // once the size has changed.
+  if (f.step == 0) {
+    f.measured = FrameOnScreen(WindowNamed(title), f.opened);
+    if (!f.wait.Over(f.measured && OnScreen(f.opened))) return;
+    f.openedW = w;
+    f.openedH = h;
     platform::ResizeOpenChooser(kScreenWidth + 100, kScreenHeight + 100);
-  } else if (tick == 1000) {
-    g_frame.resized = FrameOnScreen(WindowNamed(title), g_frame.grown);
+    f.wait.Restart();
+    f.step = 1;
+  } else if (f.step == 1) {
+    f.resized = FrameOnScreen(WindowNamed(title), f.grown);
+    // Changed, unless it opened as large as the screen allows.
+    const sFrameRect& o = f.opened;
+    const bool largest = o.right - o.left >= kScreenWidth && o.bottom - o.top >= kScreenHeight;
+    const bool changed = largest || w != f.openedW || h != f.openedH;
+    if (!f.wait.Over(changed && f.resized && OnScreen(f.grown))) return;
+    f.step = 2;
     platform::AnswerChooser("");
   }
 }
@@ -236,8 +253,9 @@ TEST(DesktopDialogs, TheChoosersFrameLiesOnTheScreen) {
 // inside the work area never undoes it.
 struct sAskedSize {
   int afterMs = 0;
-  std::uint64_t mappedAt = 0;
-  bool asked = false;
+  std::uint64_t mappedAt = 0, hasSince = 0;
+  bool asked = false, answered = false;
+  cLongWait wait;
   int width = 0, height = 0;
 };
 sAskedSize g_asked;
@@ -254,11 +272,18 @@ void AskSizeAsTheChooserOpens(const std::string&) {
   if (!a.asked && now - a.mappedAt >= static_cast<std::uint64_t>(a.afterMs)) {
     platform::ResizeOpenChooser(kAskedWidth, kAskedHeight);
     a.asked = true;
-  } else if (a.asked && now - a.mappedAt >= static_cast<std::uint64_t>(a.afterMs) + 1500) {
-    a.width = w;
-    a.height = h;
-    platform::AnswerChooser("");
+    return;
   }
+  if (!a.asked || a.answered) return;
+  a.width = w;
+  a.height = h;
+  // Once it has the size asked, it keeps it while the fit goes on checking it.
+  const bool has = w == kAskedWidth && h == kAskedHeight;
+  if (!has) a.hasSince = 0;
+  if (has && a.hasSince == 0) a.hasSince = now;
+  if (!a.wait.Over(has && now - a.hasSince >= 1500)) return;
+  a.answered = true;
+  platform::AnswerChooser("");
 }
 
 TEST(DesktopDialogs, ASizeAskedAsTheChooserOpensIsKept) {
@@ -285,7 +310,8 @@ struct sSettingsChanges {
   int changes = 0;
   std::uint64_t changedAt = 0, stoppedAt = 0;
   int widest = 0, highest = 0;
-  bool measured = false;
+  cLongWait settled;
+  bool measured = false, answered = false;
   sFrameRect frame;
 };
 sSettingsChanges g_settings;
@@ -313,8 +339,11 @@ void ChangeSettingsUnderChooser(const std::string& title) {
     kill(c.daemon, SIGHUP);
     c.changedAt = now;
     if (c.changes == 15) c.stoppedAt = now;
-  } else if (now - c.stoppedAt >= 2000) {
+  } else if (!c.answered && now - c.stoppedAt >= 2000) {
+    // Settled after the last change: its frame lies on the screen.
     c.measured = FrameOnScreen(WindowNamed(title), c.frame);
+    if (!c.settled.Over(c.measured && OnScreen(c.frame))) return;
+    c.answered = true;
     platform::AnswerChooser("");
   }
 }
@@ -391,7 +420,9 @@ TEST(DesktopDialogs, APinnedFontResolutionHoldsWhateverTheDesktopGives) {
     }
     const pid_t daemon = StartSettingsDaemon(file);
     ASSERT_GT(daemon, 0);
-    const int followed = LabelHeight();
+    // Once the daemon serves the display, which takes it a while.
+    int followed = 0;
+    HoldsWithinLongWait([&] { return (followed = LabelHeight()) > alone; });
     platform::PinFontResolution(96);
     const int pinned = LabelHeight();
     const bool running = waitpid(daemon, nullptr, WNOHANG) == 0;
@@ -408,26 +439,43 @@ TEST(DesktopDialogs, APinnedFontResolutionHoldsWhateverTheDesktopGives) {
 // it stays where the user put it.
 struct sDragged {
   platform::cHostDialog* dialog = nullptr;
-  std::uint64_t shownAt = 0;
   std::uint64_t window = 0;
+  int step = 0;
+  cLongWait wait;
+  std::uint64_t arrivedAt = 0;
   bool measured = false;
-  sFrameRect after;
+  sFrameRect before, after;
 };
 sDragged g_dragged;
 
+// Where the user dragged the dialog's window (its own area's corner, as xdotool moves it).
+constexpr int kDraggedX = kScreenWidth - 100, kDraggedY = kScreenHeight - 80;
+
 void DragDialogPastTheEdge() {
   sDragged& d = g_dragged;
-  const std::uint64_t now = platform::MonotonicMs();
-  if (d.shownAt == 0) d.shownAt = now;
-  if (d.window == 0 && now - d.shownAt >= 1000) {
-    // Settled where the program showed it: the user drags it.
-    d.window = WindowNamed("dragged dialog");
-    if (d.window == 0) return d.dialog->End(0);
-    Output("xdotool windowmove " + std::to_string(d.window) + " " +
-           std::to_string(kScreenWidth - 100) + " " + std::to_string(kScreenHeight - 80));
-  } else if (d.window != 0 && now - d.shownAt >= 2500) {
+  if (d.step == 0) {
+    // Settled where the program showed it, framed by the window manager: the user drags it.
+    if (d.window == 0) d.window = WindowNamed("dragged dialog");
+    const sFrameRect last = d.before;
+    const bool framed = d.window != 0 && FrameOnScreen(d.window, d.before) &&
+                        Output("xprop -id " + std::to_string(d.window) + " _NET_FRAME_EXTENTS")
+                                .find('=') != std::string::npos;
+    const bool still = d.before.left == last.left && d.before.top == last.top &&
+                       d.before.right == last.right && d.before.bottom == last.bottom;
+    if (!d.wait.OverOnceSettled(framed && still, 1000)) return;
+    if (!framed) return d.dialog->End(0);
+    Output("xdotool windowmove " + std::to_string(d.window) + " " + std::to_string(kDraggedX) +
+           " " + std::to_string(kDraggedY));
+    d.wait.Restart();
+    d.step = 1;
+  } else {
+    // Once the window manager has moved it there, it stays there while the fit goes on checking.
     d.measured = FrameOnScreen(d.window, d.after);
-    d.dialog->End(1);
+    const bool there = d.measured && d.after.right > kScreenWidth && d.after.bottom > kScreenHeight;
+    const std::uint64_t now = platform::MonotonicMs();
+    if (!there) d.arrivedAt = 0;
+    if (there && d.arrivedAt == 0) d.arrivedAt = now;
+    if (d.wait.Over(there && now - d.arrivedAt >= 1500)) d.dialog->End(1);
   }
 }
 
@@ -445,8 +493,8 @@ TEST(DesktopDialogs, ADialogTheUserDragsPastTheEdgeStaysThere) {
     EXPECT_GT(r.right, kScreenWidth) << "the dialog was brought back to " << r.left << ","
                                      << r.top;
     EXPECT_GT(r.bottom, kScreenHeight);
-    EXPECT_NEAR(r.left, kScreenWidth - 100, 20);
-    EXPECT_NEAR(r.top, kScreenHeight - 80, 40);
+    EXPECT_NEAR(r.left, kDraggedX, 20);
+    EXPECT_NEAR(r.top, kDraggedY, 40);
   });
 }
 
@@ -456,19 +504,34 @@ TEST(DesktopDialogs, ADialogTheUserDragsPastTheEdgeStaysThere) {
 // buttons are clicked there as the user clicks them, on a small screen as on a larger one.
 struct sLongBox {
   std::string title;
-  int ticks = 0, clickedAt = 0;
+  cLongWait wait;
   bool measured = false, clicked = false;
   sFrameRect frame;
   int button[4] = {-1, -1, 0, 0};  // x, y, width, height
+  int width = 0, height = 0;       // the screen's
 };
 sLongBox g_longBox;
 
 void ClickYesInLongBox() {
   sLongBox& b = g_longBox;
-  const int tick = ++b.ticks;  // every 5 ms
   int x = 0, y = 0, w = 0, h = 0;
-  if (!b.clicked && tick >= 200 && platform::OpenBoxButtonRect(platform::kAnswerYes, x, y, w, h)) {
+  if (!b.clicked && platform::OpenBoxButtonRect(platform::kAnswerYes, x, y, w, h)) {
+    // Once the fit has acted: the box's frame on the screen, Yes inside it.
     b.measured = FrameOnScreen(WindowNamed(b.title), b.frame);
+    const sFrameRect& f = b.frame;
+    const bool fitted = b.measured && f.left >= 0 && f.top >= 0 && f.right <= b.width &&
+                        f.bottom <= b.height && x >= f.left && y >= f.top && x + w <= f.right &&
+                        y + h <= f.bottom;
+    // ... and settled there, Yes included.
+    const int* last = b.button;
+    const bool still = x == last[0] && y == last[1] && w == last[2] && h == last[3];
+    if (!b.wait.OverOnceSettled(fitted && still, 1000)) {
+      b.button[0] = x;
+      b.button[1] = y;
+      b.button[2] = w;
+      b.button[3] = h;
+      return;
+    }
     b.button[0] = x;
     b.button[1] = y;
     b.button[2] = w;
@@ -476,8 +539,8 @@ void ClickYesInLongBox() {
     Output("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2) +
            " click 1");
     b.clicked = true;
-    b.clickedAt = tick;
-  } else if ((b.clicked && tick - b.clickedAt > 1000) || tick > 6000) {
+    b.wait.Restart();
+  } else if (b.wait.Over(false)) {
     platform::PressKeyInOpenBox(0x1B);  // the click missed: the box is closed, answering No
   }
 }
@@ -499,6 +562,8 @@ TEST(DesktopDialogs, ABoxWiderThanTheScreenWrapsToLieOnItAndItsButtonsAreReached
       ASSERT_TRUE(platform::StartDialogToolkit());
       g_longBox = sLongBox{};
       g_longBox.title = "wide box";
+      g_longBox.width = width;
+      g_longBox.height = height;
       platform::SetMessageBoxesShown(true);
       platform::SetMessageBoxWatcher(&ClickYesInLongBox);
       const int answer = platform::ShowMessageBox(*text, g_longBox.title, platform::kBoxYesNo);
@@ -526,7 +591,7 @@ TEST(DesktopDialogs, ABoxWiderThanTheScreenWrapsToLieOnItAndItsButtonsAreReached
 // pixel asked for.
 struct sPlaced {
   platform::cHostDialog* dialog = nullptr;
-  int ticks = 0;
+  cLongWait wait;
   int x = 0, y = 0, w = 0, h = 0;  // the dialog's place and size as it reports them
   sFrameRect frame;
   bool seen = false;
@@ -536,9 +601,13 @@ sPlaced g_placed;
 
 void MeasurePlacedDialog() {
   sPlaced& p = g_placed;
-  if (!p.dialog || ++p.ticks < 300) return;
+  if (!p.dialog) return;
+  // Once it stands where it was put, framed.
   p.dialog->WindowRect(p.x, p.y, p.w, p.h);
   p.seen = FrameOnScreen(WindowNamed("placed dialog"), p.frame);
+  if (!p.wait.Over(p.seen && p.frame.left == 302 && p.frame.top == 206 && p.x == 302 &&
+                   p.y == 206))
+    return;
   platform::MovePointer(p.x + 181, p.y + 197);
   p.pointer = Output("xdotool getmouselocation");
   p.dialog->End(1);
@@ -587,23 +656,33 @@ TEST(DesktopDialogs, AtTwiceTheScaleAScreenPixelBetweenTwoOfTheToolkitsGoesTowar
 // pixel, at an odd place too: at either scale.
 struct sGrown {
   platform::cHostDialog* dialog = nullptr;
-  std::uint64_t shownAt = 0;
+  cLongWait wait;
   int step = 0;
   bool placed = false, grown = false;
   sFrameRect before, after;
 };
 sGrown g_grown;
 
+// Where the growing dialog is put.
+constexpr int kGrowingX = kScreenWidth - 323, kGrowingY = kScreenHeight - 227;
+
 void GrowPastTheCorner() {
   sGrown& g = g_grown;
-  const std::uint64_t now = platform::MonotonicMs();
-  if (g.shownAt == 0) g.shownAt = now;
-  if (g.step == 0 && now - g.shownAt >= 1000) {
+  if (g.step == 0) {
+    // Once it stands where it was put: it grows.
     g.placed = FrameOnScreen(WindowNamed("growing dialog"), g.before);
+    if (!g.wait.Over(g.placed && g.before.left == kGrowingX && g.before.top == kGrowingY)) return;
     g.dialog->SetClientSize(400 / platform::DialogScale(), 300 / platform::DialogScale());
+    g.wait.Restart();
     g.step = 1;
-  } else if (g.step == 1 && now - g.shownAt >= 2500) {
+  } else if (g.step == 1) {
+    // Once grown, flush with the corner.
     g.grown = FrameOnScreen(WindowNamed("growing dialog"), g.after);
+    const sFrameRect& r = g.after;
+    if (!g.wait.Over(g.grown && r.right == kScreenWidth && r.bottom == kScreenHeight &&
+                     r.right - r.left >= 400 && r.bottom - r.top >= 300))
+      return;
+    g.step = 2;
     g.dialog->End(1);
   }
 }
@@ -611,20 +690,99 @@ void GrowPastTheCorner() {
 TEST(DesktopDialogs, ADialogThatGrowsPastTheScreensCornerEndsFlushWithIt) {
   AtEachScale([](int factor) {
     platform::cHostDialog dialog("growing dialog", 200 / factor, 100 / factor);
-    dialog.Move(kScreenWidth - 323, kScreenHeight - 227);
+    dialog.Move(kGrowingX, kGrowingY);
     g_grown = sGrown{};
     g_grown.dialog = &dialog;
     const cScopedGlobal service(&platform::SetDialogIdleService, &GrowPastTheCorner);
     EXPECT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1);
     ASSERT_TRUE(g_grown.placed) << "the dialog never showed";
-    EXPECT_EQ(g_grown.before.left, kScreenWidth - 323);
-    EXPECT_EQ(g_grown.before.top, kScreenHeight - 227);
+    EXPECT_EQ(g_grown.before.left, kGrowingX);
+    EXPECT_EQ(g_grown.before.top, kGrowingY);
     ASSERT_TRUE(g_grown.grown);
     const sFrameRect& r = g_grown.after;
     EXPECT_EQ(r.right, kScreenWidth) << "the frame's left edge at " << r.left;
     EXPECT_EQ(r.bottom, kScreenHeight) << "the frame's top edge at " << r.top;
     EXPECT_GE(r.right - r.left, 400);
     EXPECT_GE(r.bottom - r.top, 300);
+  });
+}
+
+// The window manager ends (killed) while a dialog is open whose button the pointer was put on:
+// the dialog's own area stays where the user saw it, without the frame, and the pointer on the
+// button.
+struct sOrphaned {
+  platform::cHostDialog* dialog = nullptr;
+  cManagedDisplay* screen = nullptr;
+  int step = 0;
+  cLongWait wait;
+  std::uint64_t heldSince = 0;
+  int before[4] = {0, 0, 0, 0}, after[4] = {0, 0, 0, 0};  // the button: x, y, width, height
+  int pointerX = -1, pointerY = -1;
+};
+sOrphaned g_orphaned;
+constexpr int kOrphanedX = 301, kOrphanedY = 203;
+
+void LoseTheWindowManager() {
+  sOrphaned& o = g_orphaned;
+  int* b = o.before;
+  if (o.step == 0) {
+    // Standing where it was put, in the window manager's frame: the pointer goes on the button.
+    int x = 0, y = 0, w = 0, h = 0;
+    o.dialog->WindowRect(x, y, w, h);
+    o.dialog->ControlRect(1, b[0], b[1], b[2], b[3]);
+    // Its own area below the frame's top, under the window manager's title bar, and the window
+    // told the frame's widths.
+    const std::uint64_t window = WindowNamed("orphaned dialog");
+    const bool framed = x == kOrphanedX && y == kOrphanedY && b[1] - platform::ToScreen(140) > y &&
+                        window != 0 &&
+                        Output("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS")
+                                .find('=') != std::string::npos;
+    // ... and so for a while, as a user sees it before the window manager goes.
+    if (!o.wait.OverOnceSettled(framed, 1000)) return;
+    if (!framed) return o.dialog->End(0);
+    const int dx = b[0] + b[2] / 2 - x, dy = b[1] + b[3] / 2 - y;
+    platform::MovePointerIntoDialog(x, y, platform::ToToolkit(dx), platform::ToToolkit(dy));
+    o.dialog->HoldPointerOver(platform::ToToolkit(dx), platform::ToToolkit(dy));
+    o.screen->StopWindowManager();
+    o.wait.Restart();
+    o.step = 1;
+    return;
+  }
+  // Without it: the button where it was, the pointer on it, while the fit goes on checking.
+  int* a = o.after;
+  o.dialog->ControlRect(1, a[0], a[1], a[2], a[3]);
+  const std::string pointer = Output("xdotool getmouselocation");
+  o.pointerX = Reported(pointer, "x:");
+  o.pointerY = Reported(pointer, "y:");
+  const bool kept = std::equal(a, a + 4, b) && o.pointerX >= a[0] && o.pointerX < a[0] + a[2] &&
+                    o.pointerY >= a[1] && o.pointerY < a[1] + a[3];
+  const std::uint64_t now = platform::MonotonicMs();
+  if (!kept) o.heldSince = 0;
+  if (kept && o.heldSince == 0) o.heldSince = now;
+  if (o.wait.Over(kept && now - o.heldSince >= 1500)) o.dialog->End(1);
+}
+
+TEST(DesktopDialogs, ADialogStaysWhereItStoodWithThePointerOnItsButtonWhenTheWindowManagerEnds) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&, cManagedDisplay& screen) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    platform::cHostDialog dialog("orphaned dialog", 300, 200);
+    dialog.AddButton(1, "Start", 100, 140, 100, 40);
+    dialog.Move(kOrphanedX, kOrphanedY);
+    g_orphaned = sOrphaned{};
+    g_orphaned.dialog = &dialog;
+    g_orphaned.screen = &screen;
+    {
+      const cScopedGlobal service(&platform::SetDialogIdleService, &LoseTheWindowManager);
+      ASSERT_EQ(dialog.RunModal(platform::sDialogEvents{}), 1) << "never framed where it was put";
+    }
+    const int* b = g_orphaned.before;
+    const int* a = g_orphaned.after;
+    EXPECT_EQ(a[0], b[0]) << "the button was at " << b[0] << "," << b[1];
+    EXPECT_EQ(a[1], b[1]) << "the button was at " << b[0] << "," << b[1];
+    EXPECT_TRUE(g_orphaned.pointerX >= a[0] && g_orphaned.pointerX < a[0] + a[2] &&
+                g_orphaned.pointerY >= a[1] && g_orphaned.pointerY < a[1] + a[3])
+        << "the pointer at " << g_orphaned.pointerX << "," << g_orphaned.pointerY
+        << ", the button at " << a[0] << "," << a[1] << " " << a[2] << "x" << a[3];
   });
 }
 
@@ -652,7 +810,7 @@ TEST(DesktopDialogs, AGameWindowDestroyedFromOutsideIsACloseRequest) {
     ASSERT_TRUE(DestroyGameWindowAfterTheToolkitStarts());
     bool waiting = false;
     for (const std::uint64_t start = platform::MonotonicMs();
-         platform::MonotonicMs() - start < 10000 && !waiting; platform::SleepMs(10)) {
+         platform::MonotonicMs() - start < kLongestWaitMs && !waiting; platform::SleepMs(10)) {
       platform::PumpVideoEvents();
       waiting = platform::WindowCloseWaiting();
     }
@@ -685,7 +843,7 @@ TEST(DesktopDialogs, AfterTheToolkitStartsARequestNamingTheDestroyedGameWindowFi
     int w = 0, h = 0;
     bool refused = false;
     for (const std::uint64_t start = platform::MonotonicMs();
-         platform::MonotonicMs() - start < 10000 && !refused; platform::SleepMs(10))
+         platform::MonotonicMs() - start < kLongestWaitMs && !refused; platform::SleepMs(10))
       refused = !platform::ReadDisplayedWindowPixels(pixels, w, h);
     ASSERT_TRUE(refused);
     platform::CloseVideo();
@@ -698,18 +856,24 @@ TEST(DesktopDialogs, AfterTheToolkitStartsARequestNamingTheDestroyedGameWindowFi
 // 640x360 and 400x300), each chooser lies on the screen, its frame included, with nothing
 // remembered of its size, and its buttons lie on the screen.
 struct sSmallScreen {
-  int ticks = 0;
-  bool measured = false;
+  int width = 0, height = 0;
+  cLongWait wait;
+  bool measured = false, answered = false;
   sFrameRect frame;
 };
 sSmallScreen g_small;
 
 void MeasureOnSmallScreen(const std::string& title) {
-  if (!platform::ChooserAwaitsAnswer()) return;
-  if (++g_small.ticks == 500) {
-    g_small.measured = FrameOnScreen(WindowNamed(title), g_small.frame);
-    platform::AnswerChooser("");
-  }
+  sSmallScreen& s = g_small;
+  if (s.answered || !platform::ChooserAwaitsAnswer()) return;
+  // Once the fit has acted: its frame on the screen.
+  s.measured = FrameOnScreen(WindowNamed(title), s.frame);
+  const sFrameRect& r = s.frame;
+  if (!s.wait.Over(s.measured && r.left >= 0 && r.top >= 0 && r.right <= s.width &&
+                   r.bottom <= s.height))
+    return;
+  s.answered = true;
+  platform::AnswerChooser("");
 }
 
 TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
@@ -720,6 +884,8 @@ TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
       ASSERT_TRUE(platform::StartDialogToolkit());
       for (bool save : {false, true}) {
         g_small = sSmallScreen{};
+        g_small.width = width;
+        g_small.height = height;
         platform::sFileChoice choice;
         choice.save = save;
         choice.folder = "/tmp";

@@ -22,6 +22,7 @@
 #include "tests/platform/measured_dialog.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/long_wait.h"
 #include "tests/support/needs.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
@@ -46,25 +47,35 @@ TEST(FileChooser, FilterPatternsIgnoreCase) {
 // toolkit gives it and whenever: the size the user's settings remember for every program's
 // choosers, applied as the chooser opens, and a size given while it is on the screen.
 int g_nChooserW = 0, g_nChooserH = 0, g_nResizedW = 0, g_nResizedH = 0;
-int g_nGrowTo[2] = {0, 0};
+int g_nGrowTo[2] = {0, 0};  // none: the chooser is measured as it opened
+struct sMeasureStep {
+  int step = 0;
+  int largestW = 0, largestH = 0;  // the work area's size
+  cLongWait wait;
+};
+sMeasureStep g_measure;
 void MeasureAndCancel(const std::string&) {
+  sMeasureStep& m = g_measure;
   int w = 0, h = 0;
-  static int ticks = 0;
-  if (!platform::ChooserWindowSize(w, h)) {  // not on the screen yet
-    ticks = 0;
-    return;
-  }
-  ++ticks;
-  if (ticks == 50) {  // as the user sees it, once the window has settled
+  // As the user sees it, once the window has settled; given a size then, once it changed.
+  if (!platform::ChooserAwaitsAnswer() || !platform::ChooserWindowSize(w, h)) return;
+  if (m.step == 0) {
     g_nChooserW = w;
     g_nChooserH = h;
-    platform::ResizeOpenChooser(g_nGrowTo[0], g_nGrowTo[1]);
-  } else if (ticks == 100) {
-    ticks = 0;
+    m.step = g_nGrowTo[0] > 0 ? 1 : 2;
+    if (m.step == 1) platform::ResizeOpenChooser(g_nGrowTo[0], g_nGrowTo[1]);
+  } else if (m.step == 1) {
     g_nResizedW = w;
     g_nResizedH = h;
-    platform::AnswerChooser("");
+    // A chooser that opened as large as the area can be made no larger.
+    const bool largest = g_nChooserW >= m.largestW && g_nChooserH >= m.largestH;
+    if (!m.wait.Over(largest || w != g_nChooserW || h != g_nChooserH)) return;
+    m.step = 2;
   }
+  if (m.step != 2) return;
+  m = sMeasureStep{};
+  m.step = 3;  // answered
+  platform::AnswerChooser("");
 }
 
 TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
@@ -81,6 +92,9 @@ TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
     choice.folder = "/tmp";
     choice.title = save ? "save" : "open";
     g_nChooserW = g_nChooserH = g_nResizedW = g_nResizedH = 0;
+    g_measure = sMeasureStep{};
+    g_measure.largestW = areaW;
+    g_measure.largestH = areaH;
     EXPECT_TRUE(platform::ChooseFiles(choice).empty());
     EXPECT_GT(g_nChooserW, 0) << choice.title;
     EXPECT_LE(g_nChooserW, areaW) << choice.title;
@@ -93,36 +107,45 @@ TEST(FileChooser, StaysNoLargerThanTheScreensWorkArea) {
   platform::StoreChooserSize(-1, -1);
 }
 
-// The size the toolkit remembers for every program's choosers is the user's: none is remembered
-// while the chooser is open, one the user resized included (at this program's scale, on this
-// screen), which leaves it as it was.
+// The size the toolkit remembers for every program's choosers is the user's: the chooser, one the
+// user resized included (at this program's scale, on this screen), leaves it as it was while it
+// is open too, so that a player killed meanwhile leaves it as it was.
 int g_nRememberedW = 0, g_nRememberedH = 0;
+struct sResizeStep {
+  int step = 0, openedW = 0, openedH = 0;
+  cLongWait wait;
+};
+sResizeStep g_resize;
 void ResizeAndCancel(const std::string&) {
-  static int ticks = 0;
+  sResizeStep& r = g_resize;
   int w = 0, h = 0;
-  if (!platform::ChooserWindowSize(w, h)) return;
-  if (++ticks == 50) {
+  if (!platform::ChooserAwaitsAnswer() || !platform::ChooserWindowSize(w, h)) return;
+  if (r.step == 0) {
+    r.openedW = w;
+    r.openedH = h;
     platform::ResizeOpenChooser(w - 40, h - 30);
-  } else if (ticks == 100) {
-    ticks = 0;
+    r.step = 1;
+  } else if (r.step == 1 && r.wait.Over(w != r.openedW || h != r.openedH)) {
+    r.step = 2;  // resized by the user, and open still
     platform::StoredChooserSize(g_nRememberedW, g_nRememberedH);
     platform::AnswerChooser("");
   }
 }
 
-TEST(FileChooser, TheChooserRemembersNoSizeWhileOpenAndLeavesTheRememberedOneAsItWas) {
+TEST(FileChooser, TheChooserLeavesTheRememberedSizeAsItWasWhileOpenAndAfter) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   ASSERT_TRUE(platform::StoreChooserSize(700, 500));
   platform::sFileChoice choice;
   choice.folder = "/tmp";
   choice.title = "open";
   g_nRememberedW = g_nRememberedH = 0;
+  g_resize = sResizeStep{};
   {
     const cScopedGlobal watcher(&platform::SetChooserWatcher, &ResizeAndCancel);
     platform::ChooseFiles(choice);
   }
-  EXPECT_EQ(g_nRememberedW, -1) << "remembered while open";
-  EXPECT_EQ(g_nRememberedH, -1) << "remembered while open";
+  EXPECT_EQ(g_nRememberedW, 700) << "while open";
+  EXPECT_EQ(g_nRememberedH, 500) << "while open";
   int w = 0, h = 0;
   ASSERT_TRUE(platform::StoredChooserSize(w, h));
   EXPECT_EQ(w, 700);
@@ -135,7 +158,7 @@ TEST(FileChooser, TheChooserRemembersNoSizeWhileOpenAndLeavesTheRememberedOneAsI
 // size it has where nothing is remembered.
 TEST(FileChooser, ASmallSizeRememberedOpensNoSmallerThanTheChooserNeeds) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
-  g_nGrowTo[0] = g_nGrowTo[1] = 1;  // the size measured is the one it opened at
+  g_nGrowTo[0] = g_nGrowTo[1] = 0;  // the size measured is the one it opened at
   const cScopedGlobal watcher(&platform::SetChooserWatcher, &MeasureAndCancel);
   for (bool save : {true, false}) {
     platform::sFileChoice choice;
@@ -144,12 +167,14 @@ TEST(FileChooser, ASmallSizeRememberedOpensNoSmallerThanTheChooserNeeds) {
     choice.title = save ? "save" : "open";
     ASSERT_TRUE(platform::StoreChooserSize(-1, -1));
     g_nChooserW = g_nChooserH = 0;
+    g_measure = sMeasureStep{};
     platform::ChooseFiles(choice);
     const int ownW = g_nChooserW, ownH = g_nChooserH;
     ASSERT_GT(ownW, 200) << choice.title;
     ASSERT_GT(ownH, 150) << choice.title;
     ASSERT_TRUE(platform::StoreChooserSize(ownW / 2, ownH / 2));
     g_nChooserW = g_nChooserH = 0;
+    g_measure = sMeasureStep{};
     platform::ChooseFiles(choice);
     EXPECT_GE(g_nChooserW, ownW) << choice.title << ", remembered " << ownW / 2 << "x" << ownH / 2;
     EXPECT_GE(g_nChooserH, ownH) << choice.title << ", remembered " << ownW / 2 << "x" << ownH / 2;

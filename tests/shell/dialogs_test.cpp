@@ -603,24 +603,37 @@ TEST_F(HostDialogs, TheSaveChooserAsksAboutTheFileTheGameWritesAndRefusesNamesIt
 }
 
 // A file chosen in the game folder is the game's wherever the folder is; one outside it whose
-// path the game cannot name is refused with a box that says so, and the chooser is given back.
+// path the game cannot name is refused with a box that says so (its folder, or its own name),
+// asking for another file to be chosen, and the chooser is given back.
 TEST_F(HostDialogs, TheOpenChooserRefusesAFileOutsideTheGameFolderThatTheGameCannotName) {
   const std::string outside = Utf8(u8"仮😀");
   std::filesystem::create_directories(outside);
   WriteBytes(outside + "/a.stg4", {1});
   std::filesystem::create_directories("game/data");
   WriteBytes("game/data/b.stg4", {2});
+  WriteBytes("game/data/" + Utf8(u8"a😀.stg4"), {3});  // a name the game cannot hold
   const std::filesystem::path outsideFolder = std::filesystem::absolute(outside);
   ASSERT_EQ(::chdir("game"), 0);
   platform::SetChooserWatcher(&SaveAsScripted);
   platform::sFileChoice choice;
-  choice.folder = outsideFolder.string();
   choice.title = "load stage file";
-  g_SaveUser = sSaveUser{{"a.stg4", ""}, 0, false, {}, 0, {}};
-  EXPECT_TRUE(platform::ChooseFiles(choice).empty());
-  ASSERT_EQ(g_SaveUser.questions.size(), 1u);
-  EXPECT_EQ(g_SaveUser.questions[0].find("The folder \""), 0u) << g_SaveUser.questions[0];
-  EXPECT_EQ(g_SaveUser.turns, 2);
+  const struct {
+    std::string folder, name, refusal, asked;
+  } refusals[] = {
+      {outsideFolder.string(), "a.stg4", "The folder \"", "Please choose another folder."},
+      {ChooserHostFolder("data"), Utf8(u8"a😀.stg4"), "The name \"", "Please choose another file."},
+  };
+  for (const auto& r : refusals) {
+    choice.folder = r.folder;
+    g_SaveUser = sSaveUser{{r.name, ""}, 0, false, {}, 0, {}};
+    EXPECT_TRUE(platform::ChooseFiles(choice).empty());
+    ASSERT_EQ(g_SaveUser.questions.size(), 1u) << r.name;
+    const std::string& told = g_SaveUser.questions[0];
+    EXPECT_EQ(told.find(r.refusal), 0u) << told;
+    EXPECT_NE(told.find(r.asked), std::string::npos) << told;
+    EXPECT_EQ(told.find("type"), std::string::npos) << "nothing is typed to open a file: " << told;
+    EXPECT_EQ(g_SaveUser.turns, 2);
+  }
 
   choice.folder = ChooserHostFolder("data");
   g_SaveUser = sSaveUser{{"b.stg4"}, 0, false, {}, 0, {}};

@@ -21,6 +21,7 @@
 #include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/virtual_screen.h"
 #include "tests/support/x_commands.h"
 #include "tools/sample_game.h"
 
@@ -98,16 +99,18 @@ std::pair<int, int> SavedCorner() {
   return {at(8), at(12)};
 }
 
-// The sample game in a fresh folder, and a screen managed by openbox for the player: its name,
-// or empty with the reason in error.
+// The sample game in a fresh folder, and a screen for the player, managed by openbox or by no
+// window manager: its name, or empty with the reason in error.
 struct sPlayerScreen {
-  std::string Start(std::string& error) {
+  std::string Start(std::string& error, bool managed = true) {
     if (!MakeSampleGame(".")) return error = "no sample game", "";
     std::filesystem::copy("default", "data", std::filesystem::copy_options::recursive);
-    return screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error);
+    return managed ? screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error)
+                   : bare.Start(kScreenWidth, kScreenHeight, error);
   }
   cTempFolder folder;
   cManagedDisplay screen;
+  cVirtualScreen bare;
 };
 
 TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart) {
@@ -168,31 +171,41 @@ TEST(WindowPlacement, APlaceSavedOnAnotherScreenBringsTheTitleBarOntoThisOne) {
 
 // Another program destroys the player's window (as `xdotool windowclose` does): the player
 // takes it as its close box, saves where the player had moved the window, completes its report
-// and ends with code 0, without a word from the X server's error handling.
+// and ends with code 0, without a word from the X server's error handling; with a window manager
+// and without one (where the unmap before the destruction is no minimise).
 TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
   TW_NEEDS(ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"), "xdotool and xwininfo");
-  sPlayerScreen screen;
-  std::string error;
-  const std::string display = screen.Start(error);
-  ASSERT_FALSE(display.empty()) << error;
-  const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
-  ASSERT_TRUE(StartPlayer(display));
-  const std::uint64_t window = WindowNamed("Tarnwick sample game");
-  ASSERT_NE(window, 0u);
-  const std::string id = std::to_string(window);
-  // The player moves the window; the window manager's word on it reaches the player.
-  Output("xdotool windowmove " + id + " 70 90");
-  platform::SleepMs(2000);
-  const std::string info = Output("xwininfo -id " + id);
-  const std::pair<int, int> moved{Reported(info, "Absolute upper-left X:"),
-                                  Reported(info, "Absolute upper-left Y:")};
-  EXPECT_NE(moved, std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2));
-  Output("xdotool windowclose " + id);
-  ASSERT_TRUE(EndsWithZero());
-  EXPECT_EQ(SavedCorner(), moved);
-  EXPECT_NE(ReadText("Report_Game.txt").find("frames made "), std::string::npos);
-  EXPECT_EQ(ReadText("player-stderr.txt").find("X Error"), std::string::npos)
-      << ReadText("player-stderr.txt");
+  for (bool managed : {true, false}) {
+    SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+    sPlayerScreen screen;
+    std::string error;
+    const std::string display = screen.Start(error, managed);
+    ASSERT_FALSE(display.empty()) << error;
+    const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
+    ASSERT_TRUE(StartPlayer(display));
+    const std::uint64_t window = WindowNamed("Tarnwick sample game");
+    ASSERT_NE(window, 0u);
+    const std::string id = std::to_string(window);
+    // The player moves the window; the window manager's word on it reaches the player.
+    Output("xdotool windowmove " + id + " 70 90");
+    std::pair<int, int> moved;
+    for (const std::uint64_t start = platform::MonotonicMs();
+         platform::MonotonicMs() - start < 60000; platform::SleepMs(50)) {
+      const std::string info = Output("xwininfo -id " + id);
+      moved = {Reported(info, "Absolute upper-left X:"), Reported(info, "Absolute upper-left Y:")};
+      if (moved != std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2)) break;
+    }
+    EXPECT_NE(moved, std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2));
+    platform::SleepMs(2000);  // the move's word reaches the player, however busy the machine
+    Output("xdotool windowclose " + id);
+    ASSERT_TRUE(EndsWithZero());
+    EXPECT_EQ(SavedCorner(), moved) << "Window.dat " << (std::filesystem::exists(
+                                           "user_data/Window.dat") ? "holds another place"
+                                                                   : "was not written");
+    EXPECT_NE(ReadText("Report_Game.txt").find("frames made "), std::string::npos);
+    EXPECT_EQ(ReadText("player-stderr.txt").find("X Error"), std::string::npos)
+        << ReadText("player-stderr.txt");
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,9 @@ class cManagedDisplay {
   cManagedDisplay(const cManagedDisplay&) = delete;
   cManagedDisplay& operator=(const cManagedDisplay&) = delete;
   ~cManagedDisplay() { StopChild(m_WindowManager); }
+
+  // Ends the window manager, as a user's kill does; the screen stays.
+  void StopWindowManager() { StopChild(m_WindowManager); }
 
   // Starts the screen (width x height) and the window manager, whose settings are kept in
   // folder. The display's name (":N"), or empty with the reason in error.
@@ -89,7 +93,8 @@ inline void OpenWindowsOn(const std::string& display) {
 // Runs checks in a fresh copy of the test program on a screen of its own (width x height)
 // managed by openbox, where the toolkit and the game window's video system open their windows
 // (X11, drawn by SDL's software renderer, so that its pixels are exact). A program the tests
-// need that is missing ends the test as a need that is not met.
+// need that is missing ends the test as a need that is not met. The checks are given the folder,
+// and the screen where they take it.
 template <class F>
 void OnManagedScreen(int width, int height, F&& checks) {
   for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
@@ -101,6 +106,9 @@ void OnManagedScreen(int width, int height, F&& checks) {
     const std::string display = screen.Start(folder.HostPath(), width, height, error);
     ASSERT_FALSE(display.empty()) << error;
     OpenWindowsOn(display);
-    checks(folder);
+    if constexpr (std::is_invocable_v<F&, const cTempFolder&, cManagedDisplay&>)
+      checks(folder, screen);
+    else
+      checks(folder);
   });
 }
