@@ -975,33 +975,29 @@ int AppendToHostFile(std::string_view programPath, std::string_view bytes) {
 
 eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,
                          std::size_t maxBytes) {
-  FILE* f = OpenHostFile(programPath, "rb");
-  if (!f) return eReadResult::CannotOpen;
+  if (programPath.empty()) return eReadResult::CannotOpen;
+  const int fd = OpenRegularFile(HostPath(programPath), O_RDONLY);
+  if (fd < 0) return eReadResult::CannotOpen;
   // A file already larger than allowed is refused before a byte of it is read.
   struct stat st;
-  if (retried::Fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    std::fclose(f);
-    return eReadResult::TooLarge;
-  }
+  eReadResult result = retried::Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                               static_cast<std::uint64_t>(st.st_size) > maxBytes
+                           ? eReadResult::TooLarge
+                           : eReadResult::Ok;
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
-  eReadResult result = eReadResult::Ok;
-  for (;;) {
-    std::size_t n = std::fread(chunk, 1, sizeof(chunk), f);
-    if (n > 0) {
-      if (bytes.size() + n > maxBytes) {
-        result = eReadResult::TooLarge;
-        break;
-      }
-      bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    if (n < sizeof(chunk)) {
-      if (std::ferror(f)) result = eReadResult::ReadError;
+  while (result == eReadResult::Ok) {
+    const ssize_t n = retried::Read(fd, chunk, sizeof(chunk));
+    if (n <= 0) {
+      if (n < 0) result = eReadResult::ReadError;
       break;
     }
+    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes)
+      result = eReadResult::TooLarge;
+    else
+      bytes.insert(bytes.end(), chunk, chunk + n);
   }
-  std::fclose(f);
+  CloseDescriptor(fd);
   if (result == eReadResult::Ok) out.swap(bytes);
   return result;
 }

@@ -111,6 +111,17 @@ bool SweepWithoutLocks(std::string& failure) {
 }
 bool SweptWhole() { return TemporaryEntries().empty(); }
 
+void MakeOldSave() { WriteBytes("Save.dat", kOld); }
+// A load of a player file.
+bool Load(std::string& failure) {
+  std::vector<std::uint8_t> bytes;
+  const bool ok =
+      platform::ReadHostFile("Save.dat", bytes, 1000) == platform::eReadResult::Ok && bytes == kOld;
+  if (!ok) failure = "not read whole";
+  return ok;
+}
+bool LoadLeavesAll() { return ReadBytes("Save.dat") == kOld; }
+
 void MakeGameFolder() {
   fs::create_directories("default");
   WriteBytes("default/a.dat", {1});
@@ -158,6 +169,7 @@ const std::vector<sOperation>& Operations() {
        &SweepWithoutLocks,
        &SweptWhole,
        {"open", "fstat", "read", "lstat", "unlink", "rmdir", "readdir", "rename", "close"}},
+      {"a load", &MakeOldSave, &Load, &LoadLeavesAll, {"open", "fstat", "read", "close"}},
       {"a start's looks",
        &MakeGameFolder,
        &LookAround,
@@ -186,9 +198,9 @@ class cInFolder {
   cInFolder& operator=(const cInFolder&) = delete;
 };
 
-// Each call of a save, a copy, a sweep and a start's looks at the game folder, interrupted once
-// by a signal in turn: the call is made again and the operation succeeds, whole. Each run starts
-// from a copy of one prepared folder.
+// Each call of a save, a copy, a sweep, a load and a start's looks at the game folder, interrupted
+// once by a signal in turn: the call is made again and the operation succeeds, whole. Each run
+// starts from a copy of one prepared folder.
 TEST(FailedCall, AnInterruptedCallIsMadeAgainAndNeverFailsWhatItServes) {
   for (const sOperation& operation : Operations()) {
     cTempFolder folder;
