@@ -1,0 +1,330 @@
+#include "platform/folder_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_file_internal.h"
+#include "platform/host_path.h"
+#include "platform/retried_call.h"
+
+namespace platform {
+
+using namespace detail;
+
+namespace {
+
+std::atomic<CopyFaultHook> g_copyFault{nullptr};
+
+// The buffer a copy moves each file's bytes through, allocated once for the whole copy and never
+// cleared: every byte written from it was read into it first.
+constexpr std::size_t kCopyChunk = 65536;
+using CopyBuffer = std::unique_ptr<char[]>;
+
+// Flushes to disk all the file system holding what fd opened has not written yet, again when
+// interrupted: 0, or the errno value of the failure (a write of it that failed since it was
+// opened, too).
+int FlushFileSystem(int fd) { return retried::Syncfs(fd) == 0 ? 0 : errno; }
+
+// Copies the bytes of the regular file from into the new file to, with from's permissions, through
+// chunk (kCopyChunk bytes): each call interrupted or cut short is taken up again. 0, or the errno
+// value of the failure (a close that fails too: where a network file system defers a write's
+// error, it shows there).
+int CopyFileBytes(const std::string& from, const std::string& to, char* chunk) {
+  const int in = retried::Open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return errno;
+  cHeld source(in);
+  struct stat st;
+  if (retried::Fstat(in, &st) != 0) return errno;
+  const int out = retried::Open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) return errno;
+  int error = 0;
+  for (bool first = true; error == 0; first = false) {
+    const ssize_t n = retried::Read(in, chunk, kCopyChunk);
+    if (n < 0)
+      error = errno;
+    else if (n > 0 || first)  // an empty file's write is one of nothing
+      error = WriteAll(out, chunk, static_cast<std::size_t>(n), to);
+    if (n <= 0) break;
+  }
+  if (error == 0 && retried::Fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  if (CloseDescriptor(out) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// Makes the link to hold what the link from holds: 0, or the errno value of the failure.
+int CopyLink(const std::string& from, const std::string& to) {
+  std::vector<char> target(PATH_MAX);
+  const ssize_t n = retried::Readlink(from.c_str(), target.data(), target.size());
+  if (n < 0) return errno;
+  if (static_cast<std::size_t>(n) >= target.size()) return ENAMETOOLONG;
+  target[static_cast<std::size_t>(n)] = '\0';
+  return retried::Symlink(target.data(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// The names of the entries of folder, or false with why saying that it cannot be read.
+bool NamesIn(const std::filesystem::path& folder, std::vector<std::string>& names,
+             std::string& why) {
+  const int error = FolderNames(folder.string(), names);
+  if (error != 0) why = Failed("reading", folder.string(), Reason(error));
+  return error == 0;
+}
+
+// Copies the entries of folder from into folder to, through chunk; on failure why says what
+// failed.
+bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to, char* chunk,
+              std::string& why) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  if (!NamesIn(from, names, why)) return false;
+  for (const std::string& name : names) {
+    const fs::path source = from / name, target = to / name;
+    struct stat status;
+    if (retried::Lstat(source.c_str(), &status) != 0) {
+      why = Failed("reading", source.string(), Reason(errno));
+      return false;
+    }
+    if (S_ISLNK(status.st_mode)) {
+      if (const int error = CopyLink(source.string(), target.string())) {
+        why = Failed("copying the link", source.string(), Reason(error));
+        return false;
+      }
+    } else if (S_ISDIR(status.st_mode)) {
+      if (retried::Mkdir(target.c_str(), 0777) != 0) {
+        why = Failed("creating", target.string(), Reason(errno));
+        return false;
+      }
+      if (!CopyTree(source, target, chunk, why)) return false;
+    } else if (S_ISREG(status.st_mode)) {
+      CopyFaultHook hook = g_copyFault.load();
+      if (hook && !hook(source.string())) {
+        why = Failed("copying", source.string(), "interrupted");
+        return false;
+      }
+      if (const int error = CopyFileBytes(source.string(), target.string(), chunk)) {
+        why = Failed("copying", source.string(), Reason(error));
+        return false;
+      }
+    }
+    // Devices, sockets and pipes have no place in a game's data: left out.
+  }
+  return true;
+}
+
+// Whether the tree copied to folder to holds what a copy takes of folder from: each folder, each
+// link and each file with its size. False, with why naming the first that is missing or not
+// whole (a copy's folder taken from under it, a file cut short), otherwise.
+bool CopiedWhole(const std::filesystem::path& from, const std::filesystem::path& to,
+                 std::string& why) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  if (!NamesIn(from, names, why)) return false;
+  for (const std::string& name : names) {
+    const fs::path original = from / name, target = to / name;
+    struct stat source, copied;
+    if (retried::Lstat(original.c_str(), &source) != 0) {
+      why = Failed("reading", original.string(), Reason(errno));
+      return false;
+    }
+    const bool kept = S_ISDIR(source.st_mode) || S_ISLNK(source.st_mode) || S_ISREG(source.st_mode);
+    if (!kept) continue;  // not copied
+    if (retried::Lstat(target.c_str(), &copied) != 0) {
+      why = Failed("checking the copy", target.string(), Reason(errno));
+      return false;
+    }
+    if ((source.st_mode & S_IFMT) != (copied.st_mode & S_IFMT) ||
+        (S_ISREG(source.st_mode) && source.st_size != copied.st_size)) {
+      why = Failed("checking the copy", target.string(),
+                   "it is not what was copied from " + Shown(original.string()));
+      return false;
+    }
+    if (S_ISDIR(source.st_mode) && !CopiedWhole(original, target, why)) return false;
+  }
+  return true;
+}
+
+// A copy's temporary folder holds this mark, written before anything else, beside the tree
+// being copied: a folder of the temporary naming without it was not made by a copy and is never
+// removed, whatever it holds.
+constexpr const char* kCopyMarkName = "copy.mark";
+constexpr const char* kCopyTreeName = "copy";
+constexpr std::string_view kCopyMarkText =
+    "An unfinished copy of a game's data folder: the next start of the game removes it.\n";
+
+bool WriteCopyMark(const std::string& folder, std::string& why) {
+  const std::string mark = folder + "/" + kCopyMarkName;
+  const int fd = retried::Open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = Failed("creating", mark, Reason(errno));
+    return false;
+  }
+  const int error = WriteAll(fd, kCopyMarkText.data(), kCopyMarkText.size(), mark);
+  bool ok = error == 0;
+  if (!ok) why = Failed("writing", mark, Reason(error));
+  // Flushed, so that the mark survives what kills the copy, a power cut included.
+  if (const int flushError = ok ? FlushAll(fd) : 0) {
+    why = Failed("flushing to disk", mark, Reason(flushError));
+    ok = false;
+  }
+  if (CloseDescriptor(fd) != 0 && ok) {
+    why = Failed("closing", mark, Reason(errno));
+    ok = false;
+  }
+  return ok;
+}
+
+// What a folder's mark file holds: the whole mark, the start of it (a copy killed while it
+// wrote its mark: nothing at all, or part of the text), or anything else (none at all too).
+enum class eMark { Whole, Unfinished, Other };
+eMark MarkOf(const std::string& folder) {
+  const std::string mark = folder + "/" + kCopyMarkName;
+  const int fd = retried::Open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return eMark::Other;
+  struct stat st;
+  char text[128];
+  const bool fits = retried::Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    static_cast<std::uint64_t>(st.st_size) <= kCopyMarkText.size() &&
+                    kCopyMarkText.size() <= sizeof(text);
+  const std::size_t size = fits ? static_cast<std::size_t>(st.st_size) : 0;
+  std::size_t got = 0;
+  bool read = fits;
+  while (read && got < size) {
+    const ssize_t n = retried::Read(fd, text + got, size - got);
+    if (n <= 0) read = false;
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  CloseDescriptor(fd);
+  if (!read || std::string_view(text, got) != kCopyMarkText.substr(0, got)) return eMark::Other;
+  return got == kCopyMarkText.size() ? eMark::Whole : eMark::Unfinished;
+}
+
+// Whether a copy's folder holds its mark file and nothing else.
+bool HoldsOnlyTheMark(const std::string& folder) {
+  std::vector<std::string> names;
+  return FolderNames(folder, names) == 0 && names == std::vector<std::string>{kCopyMarkName};
+}
+
+}  // namespace
+
+namespace detail {
+
+// Whether a folder of a copy's naming is proven a copy's own: it holds the whole mark, or,
+// alone in it, the start of the mark (nothing in that folder to lose).
+bool HoldsCopyMark(const std::string& folder) {
+  const eMark mark = MarkOf(folder);
+  return mark == eMark::Whole || (mark == eMark::Unfinished && HoldsOnlyTheMark(folder));
+}
+
+// Removes a copy's folder, held by the caller: its tree first, then the mark, then the folder,
+// so that whatever stops the removal leaves either a folder the mark still shows to be the
+// copy's or an empty one; both go with the next sweep. False when something is left.
+bool RemoveCopyFolder(const std::string& folder) {
+  return RemoveEntries(folder, kCopyMarkName) && RemoveTree(folder + "/" + kCopyMarkName) &&
+         RemovalStep(folder) && retried::Rmdir(folder.c_str()) == 0;
+}
+
+}  // namespace detail
+
+bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgramPath,
+                    std::string* failure, bool* takenAway) {
+  namespace fs = std::filesystem;
+  if (takenAway) *takenAway = false;
+  if (fromProgramPath.empty() || toProgramPath.empty()) {
+    SetFailure(failure, "no folder name was given");
+    return false;
+  }
+  const std::string from = WithoutTrailingSeparators(HostPath(fromProgramPath));
+  const std::string to = WithoutTrailingSeparators(HostPath(toProgramPath));
+  struct stat st;
+  const int fromError = retried::Stat(from.c_str(), &st) != 0 ? errno
+                        : S_ISDIR(st.st_mode)                 ? 0
+                                                              : ENOTDIR;
+  if (fromError != 0) {
+    SetFailure(failure, Failed("reading", from, Reason(fromError)));
+    return false;
+  }
+  if (retried::Lstat(to.c_str(), &st) == 0) {
+    SetFailure(failure, Failed("creating", to, Reason(EEXIST)));
+    return false;
+  }
+  // The temporary folder, held from just after its making; one a sweep took in that moment (it
+  // was empty then) is made again.
+  std::string temp;
+  cHeld held;
+  int error = 0;
+  for (int attempt = 0; attempt < kFolderNamesTried && held.Fd() < 0; ++attempt) {
+    temp = to + ".tmp.XXXXXX";
+    if (!retried::Mkdtemp(temp.data(), temp.size())) {
+      error = errno;
+      break;
+    }
+    const int fd = retried::Open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    error = fd < 0 ? errno : HoldFresh(fd, temp);
+    if (error == 0) {
+      held.Take(fd);
+      break;
+    }
+    // Made but not to be used: the empty folder goes before another name is tried, unless a
+    // sweep took it.
+    if (error != ENOENT && (fd < 0 || StillNamed(fd, temp))) retried::Rmdir(temp.c_str());
+    if (fd >= 0) CloseDescriptor(fd);
+    if (error != ENOENT) break;
+  }
+  if (held.Fd() < 0) {
+    SetFailure(failure, Failed("creating a temporary folder for", to, Reason(error)));
+    return false;
+  }
+  retried::Chmod(temp.c_str(), 0755);
+  // The mark first, then the tree beside it: whatever kills the copy, its folder is known as
+  // the copy's own.
+  std::string why;
+  const std::string tree = temp + "/" + kCopyTreeName;
+  if (WriteCopyMark(temp, why) && retried::Mkdir(tree.c_str(), 0755) != 0)
+    why = Failed("creating", tree, Reason(errno));
+  // What takes the destination's place is this copy's own folder, holding all it copied.
+  const CopyBuffer chunk(new char[kCopyChunk]);
+  if (why.empty() && CopyTree(from, tree, chunk.get(), why) && CopiedWhole(from, tree, why)) {
+    const std::string step = "renaming " + Shown(tree) + " to";
+    ReplaceFaultHook hook = g_replaceFault.load();
+    // The whole tree on the disk before it takes the destination's place, so that a power cut
+    // never leaves a data folder of empty files: one flush of the file system it is on.
+    if (const int error = FlushFileSystem(held.Fd()))
+      why = Failed("flushing to disk", tree, Reason(error));
+    else if (hook && !hook(tree))
+      why = Failed(step.c_str(), to, "interrupted");
+    // By the folder's name, never through the descriptor: a sweep that takes the folder from
+    // its name before removing its tree leaves this rename nothing to take.
+    else if (!StillNamed(held.Fd(), temp))
+      why = Failed(step.c_str(), to, kNoLongerOwn);
+    else if (retried::Rename(tree.c_str(), to.c_str()) != 0)
+      why = Failed(step.c_str(), to, Reason(errno));
+  }
+  // Whatever this leaves (a removal stopped part-way) goes with the next sweep.
+  if (StillNamed(held.Fd(), temp))
+    RemoveCopyFolder(temp);
+  else if (takenAway && !why.empty())
+    *takenAway = true;
+  held.Close();
+  const bool ok = why.empty();
+  // A copy killed half-way left its temporary folder: it goes once this one is done.
+  if (ok) {
+    const fs::path target(to);
+    SweepTemps(target.parent_path(), true, Named(target.filename().string()));
+  }
+  if (!ok) SetFailure(failure, std::move(why));
+  return ok;
+}
+
+CopyFaultHook SetCopyFaultHook(CopyFaultHook hook) { return g_copyFault.exchange(hook); }
+
+}  // namespace platform
