@@ -71,13 +71,6 @@ gboolean IdleTick(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-guint AddIdleTick() {
-  // Below the toolkit's own work of sizing and drawing its windows: a service that takes longer
-  // than the tick's millisecond (a busy machine, a slow frame of the game window) is always due
-  // again, and at a higher priority it would hold a dialog's change of size back for ever.
-  return g_timeout_add_full(GDK_PRIORITY_REDRAW + 1, 1, IdleTick, nullptr, nullptr);
-}
-
 bool CloseWaiting() { return CloseSignalPending() || WindowCloseWaiting(); }
 
 struct cHostDialog::sImpl {
@@ -781,7 +774,7 @@ int cHostDialog::RunModal(const sDialogEvents& events) {
   d.code = 0;
   d.loop = g_main_loop_new(nullptr, FALSE);
   d.closeAsked = false;
-  const guint timer = AddIdleTick();
+  const guint timer = g_timeout_add(1, IdleTick, nullptr);
   const guint closeWatch = g_timeout_add(5, DialogCloseTick, &d);
   FitTextsToTheirPlaces(d);
   gtk_widget_show_all(d.window);

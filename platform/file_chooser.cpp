@@ -292,7 +292,7 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   g_signal_connect(dialog, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { NarrowToWorkArea(w); }),
                    nullptr);
   HoldInWorkArea(dialog);
-  const guint timer = AddIdleTick();
+  const guint timer = g_timeout_add(1, IdleTick, nullptr);
   g_openChooser = dialog;
   g_openChoice = choice;
   const guint watch = g_timeout_add(1, ChooserTick, nullptr);

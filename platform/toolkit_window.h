@@ -33,8 +33,6 @@ void WrapMessageText(GtkWidget* box);
 
 // Run about every millisecond while a dialog, box or chooser is open: the idle service.
 gboolean IdleTick(gpointer);
-// Adds the tick that calls the idle service while a dialog or chooser is open; its source id.
-guint AddIdleTick();
 // A close request (a signal from outside, the main window's close box) while a chooser or a
 // dialog waits for the user: it gives way, and the request stays for the program's own loop.
 bool CloseWaiting();
