@@ -800,6 +800,10 @@ void cHostDialog::End(int code) {
   if (m_pImpl->loop) g_main_loop_quit(m_pImpl->loop);
 }
 
+bool cHostDialog::Shown() const {
+  return m_pImpl->window && gtk_widget_get_mapped(m_pImpl->window);
+}
+
 bool cHostDialog::WindowRect(int& x, int& y, int& w, int& h) {
   if (!m_pImpl->window) return false;
   // Before it shows, the size it will show at: its texts fitted to their places, as they are

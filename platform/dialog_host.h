@@ -77,6 +77,8 @@ class cHostDialog {
   int RunModal(const sDialogEvents& events);
   void End(int code);
   bool Running() const { return m_bRunning; }
+  // True once the dialog is on the screen (mapped), until it closes.
+  bool Shown() const;
   // The frame's place and size on the screen. Before the dialog shows, its texts are laid out
   // first, so that the size is the one it will show at.
   bool WindowRect(int& x, int& y, int& w, int& h);

@@ -76,7 +76,6 @@ void MeasureThenClick() {
   platform::cHostDialog* host = s.dialog ? s.dialog->Host() : nullptr;
   if (!host || !host->Running()) return;
   const std::uint64_t now = platform::MonotonicMs();
-  if (s.since == 0) s.since = now;
   // A click that missed its button leaves the dialog open: it ends without an answer once the
   // dialog has run many rounds since the click, each asking the display where it stands. The
   // click was made when xdotool returned; each answer comes after its events, which the dialog
@@ -88,8 +87,20 @@ void MeasureThenClick() {
     if (++s.roundsSinceClick >= 1000) host->End(-1);
     return;
   }
-  if (now - s.since < 1000) return;  // the window manager's last word on the dialog
-  host->WindowRect(s.place.x, s.place.y, s.place.w, s.place.h);
+  // Measured once the dialog is on the screen and has stood still there for a second (the
+  // window manager's last word on it), however long a busy machine takes to show it.
+  sRect place;
+  if (!host->Shown() || !host->WindowRect(place.x, place.y, place.w, place.h)) {
+    s.since = 0;
+    return;
+  }
+  if (s.since == 0 || place.x != s.place.x || place.y != s.place.y || place.w != s.place.w ||
+      place.h != s.place.h) {
+    s.place = place;
+    s.since = now;
+    return;
+  }
+  if (now - s.since < 1000) return;
   const std::string pointer = Output("xdotool getmouselocation");
   s.pointerX = Reported(pointer, "x:");
   s.pointerY = Reported(pointer, "y:");
