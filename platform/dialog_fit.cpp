@@ -34,6 +34,7 @@ struct sFitted {
   int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
   guint watch = 0;                   // the check while the window is shown
   bool seen = false;                 // on the screen as itself since it was shown
+  bool shownBefore = false;          // mapped at least once
   bool moveAwaited = false;  // the program moved it from here; the window manager has not ...
   int movedFromX = 0, movedFromY = 0;  // ... answered yet
   bool away = false;                   // minimised (or on the way) by the window manager
@@ -173,7 +174,10 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
   Display* x11 = XDisplayOf(widget);
-  if (window && x11) {
+  // A window shown before and hidden since shows again where its own window stands (the
+  // toolkit keeps no place asked of it then): that is moved too. One not yet shown is placed by
+  // the toolkit's move alone, as the window manager reads it when the window first shows.
+  if (window && x11 && (fitted.shownBefore || gtk_widget_get_mapped(widget))) {
     const cIgnoredErrors ignored(widget);
     XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
     XFlush(x11);
@@ -440,6 +444,7 @@ void CentreWhereNothingPlaces(GtkWidget* widget) {
 }
 
 void FitOnMap(GtkWidget* widget, gpointer) {
+  FittedOf(widget).shownBefore = true;
   CentreWhereNothingPlaces(widget);
   FitToWorkArea(widget);
   sFitted& fitted = FittedOf(widget);
