@@ -108,9 +108,10 @@ class cIgnoredErrors {
 };
 #endif
 
-}  // namespace
-
-bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame) {
+// The window's frame on the screen, and whether it is a window manager's (the window was
+// reparented into it) or the window itself.
+bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame, bool& reparented) {
+  reparented = false;
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window || !gtk_widget_get_mapped(widget)) return false;
 #ifdef GDK_WINDOWING_X11
@@ -126,6 +127,7 @@ bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame) {
       if (parent == root || parent == 0) break;
       w = parent;
     }
+    reparented = w != GDK_WINDOW_XID(window);
     ::Window unused = 0;
     int x = 0, y = 0;
     unsigned int width = 0, height = 0, border = 0, depth = 0;
@@ -140,6 +142,13 @@ bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame) {
   const int scale = DialogScale();
   frame = sScreenRect{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
   return true;
+}
+
+}  // namespace
+
+bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame) {
+  bool reparented = false;
+  return FrameOnScreen(widget, frame, reparented);
 }
 
 bool OriginOnScreen(GtkWidget* widget, int& x, int& y) {
@@ -223,15 +232,20 @@ void KeepPointerOver(GtkWidget* widget) {
 }
 
 // The window manager went (killed, or ended) while the window was shown: the window is left
-// without its frame, at the frame's corner (where a leaving window manager puts it) or where its
-// own area stood (where the server leaves it). Its own area goes back where the user saw it, and
-// the point the pointer is held over stays on the same control. False while it keeps its frame.
-bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame) {
+// without its frame (the server gives it back to the root, still shown), at the frame's corner
+// (where a leaving window manager puts it) or where its own area stood (where the server leaves
+// it). Its own area goes back where the user saw it, and the point the pointer is held over stays
+// on the same control. False while it keeps its frame. Judged only while the window is shown
+// as itself: as a window manager frames a window that shows, it makes the frame, takes the window
+// into it and then moves the frame, and a window read in between stands nowhere the user saw it.
+bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool reparented,
+                          bool shown) {
   sFitted& fitted = FittedOf(widget);
+  if (!shown) return false;
   int x = frame.x, y = frame.y;
   OriginOnScreen(widget, x, y);
 
-  if (x != frame.x || y != frame.y) {
+  if (reparented) {
     fitted.framed = true;
     fitted.areaX = x;
     fitted.areaY = y;
@@ -325,7 +339,9 @@ void FitToWorkArea(GtkWidget* widget) {
   GdkWindow* window = gtk_widget_get_window(widget);
   sScreenRect area, frame;
 
-  if (!window || !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area)) return;
+  bool reparented = false;
+  if (!window || !FrameOnScreen(widget, frame, reparented) || !WorkAreaOnScreen(widget, area))
+    return;
   sFitted& fitted = FittedOf(widget);
   const int width = ToScreen(gdk_window_get_width(window)),
             height = ToScreen(gdk_window_get_height(window));
@@ -350,7 +366,7 @@ void FitToWorkArea(GtkWidget* widget) {
   const int borderW = std::max(0, frame.width - width),
             borderH = std::max(0, frame.height - height);
   LimitSize(widget, area, borderW, borderH);
-  if (KeepAreaWithoutFrame(widget, frame)) {
+  if (KeepAreaWithoutFrame(widget, frame, reparented, shown)) {
     // Checked again where it now stands.
     fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
     KeepPointerOver(widget);
@@ -453,7 +469,8 @@ void FitOnMap(GtkWidget* widget, gpointer) {
 
 void StopFitOnUnmap(GtkWidget* widget, gpointer) {
   sFitted& fitted = FittedOf(widget);
-  fitted.seen = fitted.away = false;
+  // A window manager gives a hidden window back to the root: it is framed anew as it shows.
+  fitted.seen = fitted.away = fitted.framed = false;
   if (fitted.watch != 0) g_source_remove(fitted.watch);
   fitted.watch = 0;
 }
