@@ -288,7 +288,11 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   // The toolkit sizes a chooser by its font and remembered settings, which can be larger
   // than a small screen (its buttons then lie off it).
   LetPlacesScroll(dialog);
-  // As it shows, after the chooser has set up its parts.
+  // Before it shows, as the toolkit gives the window manager the least size it may have then
+  // (which the window manager holds it to however large that is, and may not hear again until
+  // it has answered the toolkit's first request); and again as it shows, after the chooser has
+  // set up its parts.
+  NarrowToWorkArea(dialog);
   g_signal_connect(dialog, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { NarrowToWorkArea(w); }),
                    nullptr);
   HoldInWorkArea(dialog);
