@@ -657,7 +657,7 @@ TEST(DesktopDialogs, AtTwiceTheScaleAScreenPixelBetweenTwoOfTheToolkitsGoesTowar
 struct sGrown {
   platform::cHostDialog* dialog = nullptr;
   cLongWait wait;
-  std::uint64_t lookedAt = 0;
+  cScreenLooks looks;
   int step = 0;
   bool placed = false, grown = false;
   sFrameRect before, after;
@@ -669,12 +669,7 @@ constexpr int kGrowingX = kScreenWidth - 323, kGrowingY = kScreenHeight - 227;
 
 void GrowPastTheCorner() {
   sGrown& g = g_grown;
-  // The screen is looked at through other programs, a few times a second: a look takes longer
-  // than the dialog's tick, and one at every tick would hold back the toolkit's own work of
-  // sizing the dialog.
-  const std::uint64_t now = platform::MonotonicMs();
-  if (now - g.lookedAt < 250) return;
-  g.lookedAt = now;
+  if (!g.looks.Due()) return;
   if (g.step == 0) {
     // Once it stands where it was put: it grows.
     g.placed = FrameOnScreen(WindowNamed("growing dialog"), g.before);

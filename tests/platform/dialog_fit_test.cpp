@@ -17,6 +17,7 @@
 #include "platform/dialog_host.h"
 #include "platform/message_box.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
-// The dialog's frame once it stands still where it is to stand, waited for 20 seconds at most.
+// The dialog's frame once it stands still where it is to stand, waited for a minute at most.
 struct sMoved {
   platform::cHostDialog* dialog = nullptr;
   std::string title;
@@ -35,6 +36,7 @@ struct sMoved {
   std::uint64_t since = 0;
   bool moved = false, seen = false;
   sFrameRect frame;
+  cScreenLooks looks;
 };
 sMoved g_moved;
 
@@ -42,13 +44,14 @@ void MoveOnceShownThenMeasure() {
   sMoved& m = g_moved;
   const std::uint64_t now = platform::MonotonicMs();
   if (m.since == 0) m.since = now;
+  if (!m.looks.Due()) return;
   const std::uint64_t window = WindowNamed(m.title);
   if (!m.moved) {
     // Once the window manager has framed it where it opened.
     if (window == 0 ||
         Output("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS").find('=') ==
             std::string::npos) {
-      if (now - m.since > 20000) m.dialog->End(0);
+      if (now - m.since > kLongestWaitMs) m.dialog->End(0);
       return;
     }
     m.dialog->Move(m.moveToX, m.moveToY);
@@ -57,7 +60,7 @@ void MoveOnceShownThenMeasure() {
     return;
   }
   m.seen = FrameOnScreen(window, m.frame);
-  if ((m.seen && m.settled(m.frame)) || now - m.since > 20000) m.dialog->End(1);
+  if ((m.seen && m.settled(m.frame)) || now - m.since > kLongestWaitMs) m.dialog->End(1);
 }
 
 bool FlushWithTheCorner(const sFrameRect& r) {
@@ -97,6 +100,7 @@ struct sShownAgain {
   std::uint64_t since = 0;
   bool seen = false;
   sFrameRect frame;
+  cScreenLooks looks;
 };
 sShownAgain g_again;
 
@@ -104,6 +108,7 @@ void MeasureOnceAtItsPlace() {
   sShownAgain& a = g_again;
   const std::uint64_t now = platform::MonotonicMs();
   if (a.since == 0) a.since = now;
+  if (!a.looks.Due()) return;
   const std::uint64_t window = WindowNamed("shown again");
   // Shown, framed by the window manager, where it was put.
   a.seen =
@@ -112,7 +117,7 @@ void MeasureOnceAtItsPlace() {
           std::string::npos &&
       FrameOnScreen(window, a.frame);
   const bool there = a.seen && a.frame.left == a.x && a.frame.top == a.y;
-  if (there || now - a.since > 20000) a.dialog->End(1);
+  if (there || now - a.since > kLongestWaitMs) a.dialog->End(1);
 }
 
 TEST(DialogFit, ADialogMovedWhileHiddenShowsWhereItWasMoved) {

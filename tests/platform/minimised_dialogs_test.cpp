@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
@@ -53,10 +54,10 @@ bool SameRect(const sFrameRect& a, const sFrameRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// ... within 20 seconds, the main loop answering the window's events meanwhile as it does.
+// ... within a minute, the main loop answering the window's events meanwhile as it does.
 bool MainLoopShowsLastFrame() {
-  for (const std::uint64_t start = platform::MonotonicMs(); platform::MonotonicMs() - start < 20000;
-       platform::SleepMs(10)) {
+  for (const std::uint64_t start = platform::MonotonicMs();
+       platform::MonotonicMs() - start < kLongestWaitMs; platform::SleepMs(10)) {
     platform::PumpVideoEvents();
     platform::sWindowEvent event;
     while (platform::PollWindowEvent(event))
@@ -67,7 +68,7 @@ bool MainLoopShowsLastFrame() {
 }
 
 // The user minimises the open window, then restores it, then answers it with Return. One step
-// a call from the window's loop; each waits at most 20 seconds for what it waits for.
+// a call from the window's loop; each waits at most a minute for what it waits for.
 struct sMinimised {
   std::string title;
   std::uint64_t game = 0, window = 0, since = 0;
@@ -77,6 +78,7 @@ struct sMinimised {
   bool iconified = false, gameIconified = false, restored = false, gameRestored = false,
        gameShown = false;
   bool answered = false;
+  cScreenLooks looks;
 };
 sMinimised g_min;
 
@@ -85,7 +87,8 @@ bool MinimiseRestoreAnswer() {
   sMinimised& m = g_min;
   const std::uint64_t now = platform::MonotonicMs();
   if (m.since == 0) m.since = now;
-  const bool late = now - m.since > 20000;
+  const bool late = now - m.since > kLongestWaitMs;
+  if (!m.looks.Due()) return late;
   const std::string window = std::to_string(m.window);
   switch (m.step) {
     case 0:  // shown, with the keyboard, settled where it was put

@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
@@ -28,14 +29,15 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 std::uint64_t FocusedWindow() { return Number(Output("xdotool getwindowfocus"), 10); }
 
 // The user at the keyboard while the window titled so waits: once it has the keyboard focus
-// (within 20 seconds), its frame is measured and the keys are typed; the window is closed
-// without an answer should they not answer it within 10 seconds.
+// (within a minute), its frame is measured and the keys are typed; the window is closed
+// without an answer should they not answer it within a minute.
 struct sTyping {
   std::string title;
   std::vector<std::string> keys;  // xdotool's commands, one after the other
   std::uint64_t window = 0, since = 0, typedAt = 0;
   bool focused = false, framed = false;
   sFrameRect frame;
+  cScreenLooks looks;
 };
 sTyping g_typing;
 
@@ -43,11 +45,12 @@ sTyping g_typing;
 bool TypeOnceFocused() {
   sTyping& t = g_typing;
   const std::uint64_t now = platform::MonotonicMs();
-  if (t.typedAt != 0) return now - t.typedAt > 10000;
+  if (t.typedAt != 0) return now - t.typedAt > kLongestWaitMs;
   if (t.since == 0) t.since = now;
+  if (!t.looks.Due()) return false;
   if (t.window == 0) t.window = WindowNamed(t.title);
   t.focused = t.window != 0 && FocusedWindow() == t.window;
-  if (!t.focused && now - t.since < 20000) return false;
+  if (!t.focused && now - t.since < kLongestWaitMs) return false;
   t.framed = t.window != 0 && FrameOnScreen(t.window, t.frame);
   for (const std::string& keys : t.keys) Output("xdotool " + keys);
   t.typedAt = now;
@@ -62,10 +65,10 @@ void TypeIntoBox() {
   if (TypeOnceFocused()) platform::PressKeyInOpenBox(0x1B);
 }
 
-// The game window has the keyboard focus within 20 seconds.
+// The game window has the keyboard focus within a minute.
 bool GameWindowFocused(std::uint64_t game) {
-  for (const std::uint64_t start = platform::MonotonicMs(); platform::MonotonicMs() - start < 20000;
-       platform::SleepMs(10)) {
+  for (const std::uint64_t start = platform::MonotonicMs();
+       platform::MonotonicMs() - start < kLongestWaitMs; platform::SleepMs(10)) {
     platform::PumpVideoEvents();
     if (FocusedWindow() == game) return true;
   }
@@ -115,7 +118,7 @@ TEST_P(UnmanagedDialogs, TakeTheKeyboardAndGiveItBackToTheGameWindow) {
       // Its check window goes with its connection; the root's note stays.
       for (const std::uint64_t start = platform::MonotonicMs();
            Output("xwininfo -id " + check).find("Width:") != std::string::npos &&
-           platform::MonotonicMs() - start < 20000;)
+           platform::MonotonicMs() - start < kLongestWaitMs;)
         platform::SleepMs(10);
       ASSERT_EQ(Output("xwininfo -id " + check).find("Width:"), std::string::npos);
       ASSERT_NE(Output("xprop -root _NET_SUPPORTING_WM_CHECK").find(check), std::string::npos);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
+
 // What a command prints; at most ten seconds each (the command stays in the test's process
 // group, which a kill of the group reaches).
 inline std::string Output(const std::string& command) {
@@ -42,7 +44,8 @@ struct sFrameRect {
 inline bool FrameOnScreen(std::uint64_t window, sFrameRect& out) {
   const std::string id = std::to_string(window);
   const std::string info = Output("xwininfo -id " + id);
-  const int x = Reported(info, "Absolute upper-left X:"), y = Reported(info, "Absolute upper-left Y:");
+  const int x = Reported(info, "Absolute upper-left X:"),
+            y = Reported(info, "Absolute upper-left Y:");
   const int w = Reported(info, "Width:"), h = Reported(info, "Height:");
   if (w <= 0 || h <= 0) return false;
   int extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
@@ -54,3 +57,19 @@ inline bool FrameOnScreen(std::uint64_t window, sFrameRect& out) {
   out = {x - extents[0], y - extents[2], x + w + extents[1], y + h + extents[3]};
   return true;
 }
+
+// Looks at the screen through other programs a few times a second, not at every tick of an open
+// dialog: a look takes longer than the tick, and one at every tick would hold back the toolkit's
+// own work of showing, placing and sizing the dialog.
+class cScreenLooks {
+ public:
+  bool Due() {
+    const std::uint64_t now = platform::MonotonicMs();
+    if (m_nLast != 0 && now - m_nLast < 250) return false;
+    m_nLast = now;
+    return true;
+  }
+
+ private:
+  std::uint64_t m_nLast = 0;
+};
