@@ -93,7 +93,9 @@ TEST_F(FlowTest, NameIsNotKeptAndListsAre) {
   cEdFlow copy = flow;
   NewMove(copy.m_Cmds[0].m_pMove);
   EXPECT_FALSE(flow.m_Cmds[0].m_pMove);
-  flow = flow;
+  // A flow assigned to itself (through another name) keeps its commands.
+  const cEdFlow& same = flow;
+  flow = same;
   EXPECT_EQ(flow.m_Cmds.size(), 1u);
 }
 
