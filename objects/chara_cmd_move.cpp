@@ -197,8 +197,7 @@ void cCharaBase::AngleDirToVelocity(double speed, int choice, int angle, double&
       break;
   }
   if (m_Def.m_bFixedFacing == 0) request = req;
-  const double theta =
-      static_cast<double>(static_cast<std::int64_t>(base) + angle) * kAngleDegToRad;
+  const double theta = AddWrap32(base, angle) * kAngleDegToRad;  // a 32-bit sum that wraps
   vx = -speed * PlayCos(theta);
   vy = m_bNoGravity ? -speed * PlaySin(theta) : 0.0;
 }
