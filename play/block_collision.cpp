@@ -38,8 +38,8 @@ int HitMode(std::int64_t cell, const cCharaBase& o) {
 // of -2147483648 stays negative, as the processor's absolute value leaves it, and is nearest.
 int Middle(int a, int b) { return AddWrap32(a, b) >> 1; }
 int Distance(int x, int middle) {
-  const int d = SubWrap32(x, middle);
-  return d < 0 ? NegWrap32(d) : d;
+  const std::uint32_t d = static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(middle);
+  return static_cast<std::int32_t>(static_cast<std::int32_t>(d) < 0 ? 0u - d : d);
 }
 
 }  // namespace
@@ -111,9 +111,7 @@ std::int64_t FindFloorCell(const cCharaBase& o) {
 std::int64_t FindCornerCell(const cCharaBase& o, int left, int top, int right, int bottom,
                             int& mode) {
   const int shift = g_pPlayScene ? g_pPlayScene->m_ScrollX.m_nShift : 0;
-  const auto index = [shift](int column, int row) {
-    return std::int64_t{column} + (std::int64_t{row} << shift);
-  };
+  const auto index = [shift](int column, int row) { return MapCellIndexAt(column, row, shift); };
   const std::int64_t cells[4] = {index(left, top), index(right, top), index(left, bottom),
                                  index(right, bottom)};
   std::int64_t best = cells[0];

@@ -161,6 +161,30 @@ TEST_F(BlockTest, TheSampleNearestTheMiddleIsFoundIn32BitArithmetic) {
   }
 }
 
+TEST_F(BlockTest, ACellIndexThatWrapsAt32BitsReadsTheCellItLandsOn) {
+  // column + (row << 6) is a 32-bit int: row 2^26 + 13 and row -2^26 + 13 both land on grid row
+  // 13, the stage's row 3, whose column 3 (grid column 13) holds a solid block.
+  Build(1);
+  Put(3, 3, BLOCK_HIT_SOLID);
+  const std::int64_t solid = 13 + (13 << 6);
+  for (const int row : {(1 << 26) + 13, -(1 << 26) + 13}) {
+    cChara o;
+    Box(o, 420, 420, 1, MOVE_GROUND);
+    o.m_nLeftCell = o.m_nRightCell = 13;
+    o.m_nTopCell = o.m_nBottomCell = row;
+    EXPECT_EQ(o.HitBlockCorners(), 1) << row;
+    int mode = 0;
+    EXPECT_EQ(FindCornerCell(o, 13, row, 13, row, mode), solid) << row;
+    EXPECT_EQ(mode, BLOCK_HIT_SOLID) << row;
+  }
+  // A pixel row of -2147483232 is grid row -2^26 + 13.
+  cChara o;
+  Box(o, 420, 420, 1, MOVE_GROUND);
+  int mode = 0;
+  EXPECT_EQ(FindCellOnEdge(o, 420, -2147483232, 420, -2147483217, mode), solid);
+  EXPECT_EQ(mode, BLOCK_HIT_SOLID);
+}
+
 TEST_F(BlockTest, ASpeedBlockActsOnTheBlockAndForOneFrameAfter) {
   for (int level : {1, 10}) {
     Build(level);
