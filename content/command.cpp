@@ -6,6 +6,7 @@
 #include "content/command_conversion.h"
 #include "content/content_refs.h"
 #include "content/flow.h"
+#include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "foundation/strings.h"
 
@@ -168,10 +169,11 @@ void cEdCmd::Validate() {
       // A sword stored without its shot record has no sword type to check or time by.
       if (!m_pShot) break;
       if (!IndexInTable(m_pShot->m_nGuide, refs.TableSize(REF_SWORD_TYPE))) m_pShot->m_nGuide = 0;
-      std::int64_t time = 0;
+      // A 32-bit sum that wraps, capped after each addition; the field keeps its low 16 bits.
+      std::int32_t time = 0;
       for (std::int32_t frame : refs.SwordFrameTimes(m_pShot->m_nGuide))
-        time = std::min<std::int64_t>(time + frame, 9999);
-      m_sTime = static_cast<std::int16_t>(std::max<std::int64_t>(time, INT16_MIN));
+        time = std::min(AddWrap32(time, frame), 9999);
+      m_sTime = static_cast<std::int16_t>(time);
       break;
     }
     case CMD_SET_GRAPHIC:

@@ -1,5 +1,7 @@
 #include "foundation/random.h"
 
+#include "foundation/play_math.h"
+
 namespace {
 thread_local std::uint32_t t_state = 1;
 }
@@ -12,8 +14,11 @@ int RandNext() {
 }
 
 int RandRange(int a, int b) {
-  const std::int64_t lo = a < b ? a : b;
-  const std::int64_t hi = a < b ? b : a;
-  // In 64 bits, so that the widest ranges neither overflow nor divide by zero.
-  return static_cast<int>(lo + RandNext() % (hi - lo + 1));
+  const int lo = a < b ? a : b;
+  const int hi = a < b ? b : a;
+  // The count of values is a 32-bit int that wraps; it is 0 only for the whole int range, where
+  // the division would trap, and there every draw is taken.
+  const int count = AddWrap32(SubWrap32(hi, lo), 1);
+  const int draw = RandNext();
+  return AddWrap32(lo, count == 0 ? draw : draw % count);
 }

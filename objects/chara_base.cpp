@@ -229,14 +229,14 @@ void cCharaBase::AdjustYForScale(int newScale, int oldScale) {
 }
 
 void cCharaBase::SetCentreX(int x) {
-  const std::int64_t centre = static_cast<std::int64_t>(m_Rect.m_nLeft) + m_Rect.m_nWidth / 2;
-  SetX(m_dX + static_cast<double>(x - centre));
+  const std::int32_t centre = AddWrap32(m_Rect.m_nLeft, m_Rect.m_nWidth / 2);
+  SetX(m_dX + SubWrap32(x, centre));
   OnPosChangedX();
 }
 
 void cCharaBase::SetCentreY(int y) {
-  const std::int64_t centre = static_cast<std::int64_t>(m_Rect.m_nTop) + m_Rect.m_nHeight / 2;
-  SetY(m_dY + static_cast<double>(y - centre));
+  const std::int32_t centre = AddWrap32(m_Rect.m_nTop, m_Rect.m_nHeight / 2);
+  SetY(m_dY + SubWrap32(y, centre));
   OnPosChangedY();
 }
 
@@ -278,7 +278,7 @@ void cCharaBase::StopOneShotAnime(int key) {
   for (auto it = m_OneShotAnime.begin(); it != m_OneShotAnime.end();) {
     if (it->m_nKey == key) {
       // Nothing left to show: it goes; otherwise it waits.
-      if (static_cast<std::int64_t>(it->m_nFramesLeft) + it->m_nHoldFrames - 1 < 0) {
+      if (SubWrap32(AddWrap32(it->m_nFramesLeft, it->m_nHoldFrames), 1) < 0) {
         it = m_OneShotAnime.erase(it);
         continue;
       }
@@ -377,27 +377,28 @@ void SetGraphicSource(sGraphicSrc& out, int mode, int kind, int number, int fram
       out.nSrcY = number % 15 * 32;
       break;
     case GRAPHIC_CHARA: {
-      std::int64_t cell = objectMode ? static_cast<std::int64_t>(frame) + frameOffset : frame;
+      // The cell and its x wrap at 32 bits, and a wrapped x may land back on the sheet.
+      std::int32_t cell = objectMode ? AddWrap32(frame, frameOffset) : frame;
       if (!objectMode && cell >= 20 && cell <= 39) {
         facing = 1;
         cell -= 20;
       }
-      const std::int64_t sheet = number / 15;
-      const std::int64_t entry = 4 + 2 * sheet + facing;
-      std::int64_t sx = cell * 32;
-      std::int64_t sy = number % 15 * 32;
-      DDSURFACEDATA* a = sheet >= 0 && sheet < 8 ? SystemSurface(static_cast<int>(entry)) : nullptr;
+      const int sheet = number / 15;
+      const int entry = sheet >= 0 && sheet < 8 ? 4 + 2 * sheet + facing : -1;
+      const std::int32_t sx = MulWrap32(cell, 32);
+      const std::int32_t sy = number % 15 * 32;
+      DDSURFACEDATA* a = SystemSurface(entry);
       if (!CellInside(a, sx, sy)) {
         // A cell beyond the loaded sheet draws the first cell of the first sheet.
         FirstCharaCell(out);
       } else {
         out.pA = a;
-        out.pB = SystemSurface(static_cast<int>(entry) + 18);
-        out.nSrcX = static_cast<std::int32_t>(sx);
-        out.nSrcY = static_cast<std::int32_t>(sy);
+        out.pB = SystemSurface(entry + 18);
+        out.nSrcX = sx;
+        out.nSrcY = sy;
       }
       if (objectMode && out.pA == a) {
-        const int other = static_cast<int>(4 + 2 * sheet + (1 - facing));
+        const int other = 4 + 2 * sheet + (1 - facing);
         out.pAOther = SystemSurface(other);
         out.pBOther = SystemSurface(other + 18);
       } else if (objectMode) {

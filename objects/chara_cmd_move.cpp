@@ -197,8 +197,7 @@ void cCharaBase::AngleDirToVelocity(double speed, int choice, int angle, double&
       break;
   }
   if (m_Def.m_bFixedFacing == 0) request = req;
-  const double theta =
-      static_cast<double>(static_cast<std::int64_t>(base) + angle) * kAngleDegToRad;
+  const double theta = AddWrap32(base, angle) * kAngleDegToRad;  // a 32-bit sum that wraps
   vx = -speed * PlayCos(theta);
   vy = m_bNoGravity ? -speed * PlaySin(theta) : 0.0;
 }
@@ -284,11 +283,11 @@ void cCharaBase::ProbeGroundTurn(const cCmdRun& run, double& vx, double& vy,
   // The cells under the feet, in the row below the bottom edge.
   const cScrollAxis& ax = ScrollAxisX();
   const cScrollAxis& ay = ScrollAxisY();
-  std::int64_t row = TruncToInt32(std::floor((m_dBottom + 1.1) / 32));
-  if (row > ay.m_nCells - 1) row = ay.m_nCells - 1;
-  const std::int64_t rowStart = row * (std::int64_t{1} << ax.m_nShift);
-  const bool left = MapCellHitMode(m_nLeftCell + rowStart, m_nGroup) != 0;
-  const bool right = MapCellHitMode(m_nRightCell + rowStart, m_nGroup) != 0;
+  std::int32_t row = TruncToInt32(std::floor((m_dBottom + 1.1) / 32));
+  if (row > SubWrap32(ay.m_nCells, 1)) row = SubWrap32(ay.m_nCells, 1);
+  const bool left = MapCellHitMode(MapCellIndexAt(m_nLeftCell, row, ax.m_nShift), m_nGroup) != 0;
+  const bool right =
+      MapCellHitMode(MapCellIndexAt(m_nRightCell, row, ax.m_nShift), m_nGroup) != 0;
   if (left && !right) request = kFaceLeft;
   if (right && !left) request = kFaceRight;
   if (run.m_dSpeed < 0 && !g_SystemData.bCompatExecutor && request != 0)

@@ -196,8 +196,7 @@ void cHero::BuildHitRects() {
     m_HitRects.push_back(r);
   }
   std::stable_sort(m_HitRects.begin(), m_HitRects.end(), [](const sHitRect& a, const sHitRect& b) {
-    return static_cast<std::int64_t>(a.nWidth) * a.nHeight >
-           static_cast<std::int64_t>(b.nWidth) * b.nHeight;
+    return MulWrap32(a.nWidth, a.nHeight) > MulWrap32(b.nWidth, b.nHeight);  // areas that wrap
   });
 }
 

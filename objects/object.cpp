@@ -286,9 +286,7 @@ int cObject::HitBlockCorners() {
                                       {m_nRightCell, m_nTopCell},
                                       {m_nRightCell, m_nBottomCell}};
   for (const auto& c : corners) {
-    const std::int64_t index =
-        static_cast<std::int64_t>(c[0]) + (static_cast<std::int64_t>(c[1]) << shift);
-    if (MapCellHitMode(index, m_nGroup) != 0) return 1;
+    if (MapCellHitMode(MapCellIndexAt(c[0], c[1], shift), m_nGroup) != 0) return 1;
   }
   return 0;
 }

@@ -546,8 +546,8 @@ int cShot::MoveY() {
 int cShot::HitBlocks() {
   if (Traits().bPassesBlocks) return 0;
   const int shift = ScrollAxisX().m_nShift;
-  const auto blocks = [&](std::int64_t column, std::int64_t row) {
-    return MapCellHitMode(column + (row << shift), m_nGroup) != 0;
+  const auto blocks = [&](std::int32_t column, std::int32_t row) {
+    return MapCellHitMode(MapCellIndexAt(column, row, shift), m_nGroup) != 0;
   };
   const int w = m_nWidth, h = m_nHeight;
   if (w <= 32) {
@@ -563,7 +563,7 @@ int cShot::HitBlocks() {
     for (std::int64_t oy = 0;; oy += 32) {
       const bool lastY = oy >= h - 1;
       if (lastY) oy = std::max(h - 1, 0);
-      if (blocks((x0 + ox) >> 5, (y0 + oy) >> 5)) return 1;
+      if (blocks(Wrap32(x0 + ox) >> 5, Wrap32(y0 + oy) >> 5)) return 1;
       if (lastY) break;
     }
     if (lastX) break;

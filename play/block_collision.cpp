@@ -2,8 +2,6 @@
 // and the effects of the block under the hero's feet.
 #include "play/block_collision.h"
 
-#include <cstdlib>
-
 #include "content/item.h"
 #include "foundation/play_math.h"
 #include "media/sound.h"
@@ -36,6 +34,14 @@ int HitMode(std::int64_t cell, const cCharaBase& o) {
   return static_cast<std::int8_t>(MapCellHitMode(cell, o.m_nGroup));
 }
 
+// The middle of two x and a sample's distance from it, in 32-bit ints that wrap; the distance
+// of -2147483648 stays negative, as the processor's absolute value leaves it, and is nearest.
+int Middle(int a, int b) { return AddWrap32(a, b) >> 1; }
+int Distance(int x, int middle) {
+  const std::uint32_t d = static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(middle);
+  return static_cast<std::int32_t>(static_cast<std::int32_t>(d) < 0 ? 0u - d : d);
+}
+
 }  // namespace
 
 std::int64_t FindCellOnEdge(const cCharaBase& o, int x1, int y1, int x2, int y2, int& mode) {
@@ -59,13 +65,13 @@ std::int64_t FindCellOnEdge(const cCharaBase& o, int x1, int y1, int x2, int y2,
       }
     }
   } else {
-    const int middle = static_cast<int>((std::int64_t{x1} + x2) >> 1);
-    std::int64_t bestDist = 0;
+    const int middle = Middle(x1, x2);
+    int bestDist = 0;
     for (std::int64_t k = 0; k < samples; ++k) {
       const int x = static_cast<int>(x1 + k * SubWrap32(o.m_nBaseWidth, 1));
       const std::int64_t cell = MapCellIndex(x, y1, shift);
       const int m = HitMode(cell, o);
-      const std::int64_t dist = std::llabs(std::int64_t{x} - middle);
+      const int dist = Distance(x, middle);
       if (m > bestMode || (m == bestMode && dist < bestDist)) {
         best = cell;
         bestMode = m;
@@ -83,15 +89,16 @@ std::int64_t FindFloorCell(const cCharaBase& o) {
   const int count = (size & 1) ? size + 2 : size + 1;
   const int step = o.m_nWidth / (count - 1);
   const int left = Trunc(o.m_dX), right = Trunc(o.m_dRight), row = Trunc(o.m_dBottom);
-  const int middle = static_cast<int>((std::int64_t{left} + right) >> 1);
+  const int middle = Middle(left, right);
   const int shift = ScrollAxisX().m_nShift;
-  std::int64_t best = 0, bestDist = 0;
+  std::int64_t best = 0;
+  int bestDist = 0;
   int bestMode = -129;
   for (int k = 0; k < count; ++k) {
     const int x = k == count - 1 ? right : static_cast<int>(left + std::int64_t{k} * step);
     const std::int64_t cell = MapCellIndex(x, row, shift);
     const int m = HitMode(cell, o);
-    const std::int64_t dist = std::llabs(std::int64_t{x} - middle);
+    const int dist = Distance(x, middle);
     if (m > bestMode || (m == bestMode && dist < bestDist)) {
       best = cell;
       bestMode = m;
@@ -104,9 +111,7 @@ std::int64_t FindFloorCell(const cCharaBase& o) {
 std::int64_t FindCornerCell(const cCharaBase& o, int left, int top, int right, int bottom,
                             int& mode) {
   const int shift = g_pPlayScene ? g_pPlayScene->m_ScrollX.m_nShift : 0;
-  const auto index = [shift](int column, int row) {
-    return std::int64_t{column} + (std::int64_t{row} << shift);
-  };
+  const auto index = [shift](int column, int row) { return MapCellIndexAt(column, row, shift); };
   const std::int64_t cells[4] = {index(left, top), index(right, top), index(left, bottom),
                                  index(right, bottom)};
   std::int64_t best = cells[0];

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/play_math.h"
 #include "platform/host_file.h"
 #include "platform/input.h"
 
@@ -217,7 +218,7 @@ std::int16_t cInputState::GetPast(int w, int n) const {
   const sInputRingEntry* ring = w == 0 ? m_DirRing : m_ButtonRing;
   int i = ((w == 0 ? m_nDirRingHead : m_nButtonRingHead) % kInputRingSize + kInputRingSize) %
           kInputRingSize;
-  std::int64_t r = static_cast<std::int64_t>(n) + 1;
+  std::int32_t r = AddWrap32(n, 1);  // a sum that wraps
   // Entries never written hold 0 frames and are passed over.
   for (int step = 0; step < kInputRingSize; ++step) {
     if (r > ring[i].nFrames) {

@@ -12,6 +12,7 @@
 
 #include "content/block.h"
 #include "foundation/containers.h"
+#include "foundation/play_math.h"
 #include "play/scroll_axis.h"
 
 extern cVector<cMapCell> g_MapCells;
@@ -39,10 +40,17 @@ inline cMapCell& MapCellAt(std::int64_t index) {
   if (index < 0 || index >= static_cast<std::int64_t>(g_MapCells.size())) return OutsideMapCell();
   return g_MapCells.data()[index];
 }
+// The flat index of the cell of column and row on a grid of row shift shift: column + (row <<
+// shift) in 32-bit ints that wrap, so that an index that wraps back into the grid reads the
+// cell it lands on. (A grid that can be held has a shift below 24; a wider one is refused and
+// every index reads outside it.)
+inline std::int64_t MapCellIndexAt(std::int32_t column, std::int32_t row, int shift) {
+  return Wrap32(std::int64_t{column} + (std::int64_t{row} << shift));
+}
 // The flat index of the cell holding map pixel (px, py) (integer parts, shifted right by 5),
 // on a grid of row shift shift, or on the x axis's.
 inline std::int64_t MapCellIndex(std::int32_t px, std::int32_t py, int shift) {
-  return static_cast<std::int64_t>(px >> 5) + (static_cast<std::int64_t>(py >> 5) << shift);
+  return MapCellIndexAt(px >> 5, py >> 5, shift);
 }
 inline std::int64_t MapCellIndex(std::int32_t px, std::int32_t py) {
   return MapCellIndex(px, py, ScrollAxisX().m_nShift);
@@ -68,7 +76,8 @@ inline std::uint8_t MapCellHitMode(std::int64_t index, int group) {
 #ifndef NDEBUG
   CheckMapCellHit(index);
 #endif
-  if (index < 0 || index >= static_cast<std::int64_t>(g_MapCellHits.size())) return BLOCK_HIT_NONE;
+  // One unsigned comparison: a negative index is taken for a huge one.
+  if (static_cast<std::uint64_t>(index) >= g_MapCellHits.size()) return BLOCK_HIT_NONE;
   const std::uint8_t code = g_MapCellHits.data()[index].nCode;
   if (code == sCellHit::kAskCell) return MapCellAt(index).GetHitMode(group);
   // The pass group compares as a signed byte: no pass group reads as -1.

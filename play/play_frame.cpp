@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "foundation/play_math.h"
 #include "foundation/prefetch.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
@@ -443,8 +444,8 @@ void CountPlayTime(cPlayScene& scene) {
   constexpr std::int32_t kMax = 599999;
   if (scene.m_nPlayTime >= kMax) return;
   ++scene.m_nPlayFrames;
-  const std::int64_t time = std::int64_t{scene.m_nPlayFrames} * 100 / 60;
-  scene.m_nPlayTime = static_cast<std::int32_t>(time < kMax ? time : kMax);
+  const std::int32_t time = MulWrap32(scene.m_nPlayFrames, 100) / 60;  // a product that wraps
+  scene.m_nPlayTime = time < kMax ? time : kMax;
 }
 
 int RunSubStep(cPlayScene& scene, int c) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/play_math.h"
 #include "foundation/strings.h"
 
 cStage g_Stage;
@@ -38,9 +39,10 @@ bool ReadDefaultList(cVector<Record>& list, cDataFile& file, const char* what) {
 }
 
 // Lowers a scroll limit to the map size less the margin; never raises it.
+// The bound is a 32-bit difference that wraps.
 void LowerTo(std::int32_t& limit, std::int32_t size, int margin) {
-  const std::int64_t most = static_cast<std::int64_t>(size) - margin;
-  if (limit > most) limit = static_cast<std::int32_t>(most);
+  const std::int32_t most = SubWrap32(size, margin);
+  if (limit > most) limit = most;
 }
 }  // namespace
 

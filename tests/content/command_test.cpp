@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,21 @@ TEST_F(CommandTest, SwordTimeComesFromItsSwordType) {
     cmd.Validate();
     EXPECT_EQ(cmd.m_pShot->m_nGuide, c.wantType);
     EXPECT_EQ(cmd.m_sTime, c.wantTime) << int{c.type};
+  }
+  // The sum is a 32-bit int that wraps, capped at 9999 after each addition; the command keeps
+  // its low 16 bits.
+  const struct {
+    std::vector<std::int32_t> times;
+    std::int16_t want;
+  } wraps[] = {{{9999, 2147483647}, 9998}, {{-40000}, 25536}, {{INT32_MIN, -1}, 9999}};
+  for (const auto& c : wraps) {
+    refs.m_SwordTimes[1] = c.times;
+    cEdCmd cmd;
+    cmd.m_nKind = CMD_SWORD;
+    NewShot(cmd.m_pShot);
+    cmd.m_pShot->m_nGuide = 1;
+    cmd.Validate();
+    EXPECT_EQ(cmd.m_sTime, c.want) << c.times.front();
   }
   // Stored without its shot record, a sword keeps its time.
   cEdCmd bare;

@@ -42,4 +42,10 @@ TEST(Random, RangeInEitherOrderAndWithoutOverflow) {
   EXPECT_EQ(RandRange(INT_MIN, INT_MAX), INT_MIN + 41);
   EXPECT_EQ(RandRange(INT_MAX, INT_MIN), INT_MIN + 18467);
   EXPECT_EQ(RandRange(-1, INT_MAX), -1 + 6334);
+  // The count of values hi - lo + 1 is a 32-bit int that wraps: a range a little short of the
+  // whole int range counts -30, -100 or -1295 values, and the draw is taken modulo that.
+  RandSeed(1);
+  EXPECT_EQ(RandRange(INT_MIN, INT_MAX - 30), INT_MIN + 11);         // 41 % -30
+  EXPECT_EQ(RandRange(INT_MIN + 100, INT_MAX), INT_MIN + 100 + 67);  // 18467 % -100
+  EXPECT_EQ(RandRange(-2147483000, 2147483000), -2147483000 + 1154);  // 6334 % -1295
 }

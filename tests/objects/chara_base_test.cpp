@@ -258,6 +258,40 @@ TEST_F(CharaBaseTest, OneShotAnimationsByKey) {
   ch.RemoveOneShotAnime(1);
   ASSERT_EQ(ch.m_OneShotAnime.size(), 1u);
   EXPECT_EQ(ch.m_OneShotAnime.front().m_nKey, 2);
+
+  // Frames left + frames held - 1 is a 32-bit sum that wraps: 2 + 2147483647 - 1 turns below 0
+  // and the animation goes; -2147483648 + 0 - 1 turns above it and the animation waits.
+  ch.m_OneShotAnime.clear();
+  add(3, 2, 2147483647);
+  add(3, INT32_MIN, 0);
+  ch.StopOneShotAnime(3);
+  ASSERT_EQ(ch.m_OneShotAnime.size(), 1u);
+  EXPECT_EQ(ch.m_OneShotAnime.front().m_nFramesLeft, INT32_MIN);
+  EXPECT_EQ(ch.m_OneShotAnime.front().m_bPaused, 1);
+}
+
+TEST_F(CharaBaseTest, CentringMovesByA32BitDifferenceFromA32BitCentre) {
+  // The cell's centre (left + width / 2) and the move (target - centre) wrap at 32 bits, and
+  // a wrapped move can be a short one within the map.
+  const struct {
+    int near, size, target;
+    double move;
+  } cases[] = {
+      {2147483000, 2000, -2147483000, 296},  // the centre wraps to -2147483296
+      {-2147483500, 0, 2147483300, -496},    // the move 4294966800 wraps
+      {100, 51, 300, 175},
+  };
+  for (const auto& c : cases) {
+    cChara ch;
+    ch.SetX(1000);
+    ch.SetY(600);
+    ch.m_Rect.m_nLeft = ch.m_Rect.m_nTop = c.near;
+    ch.m_Rect.m_nWidth = ch.m_Rect.m_nHeight = c.size;
+    ch.SetCentreX(c.target);
+    ch.SetCentreY(c.target);
+    EXPECT_EQ(ch.m_dX, 1000 + c.move) << c.near;
+    EXPECT_EQ(ch.m_dY, 600 + c.move) << c.near;
+  }
 }
 
 class GraphicSourceTest : public CharaBaseTest {
@@ -300,6 +334,9 @@ TEST_F(GraphicSourceTest, SourcesPerKindAndMode) {
       {0, GRAPHIC_CHARA, 120, 0, 0, sys(4), sys(22), nullptr, nullptr, 0, 0, 0, 1},  // sheet 9
       {0, GRAPHIC_CHARA, 3, 19, 0, sys(4), sys(22), nullptr, nullptr, 608, 96, 0, 1},  // fits
       {0, GRAPHIC_CHARA, 3, 20, 0, sys(5), sys(23), nullptr, nullptr, 0, 96, 0, 1},  // mirrored
+      // The cell (frame + offset) and its x (cell x 32) are 32-bit and wrap back onto the sheet.
+      {1, GRAPHIC_CHARA, 16, 134217729, 0, sys(7), sys(25), sys(6), sys(24), 32, 32, 0, 1},
+      {1, GRAPHIC_CHARA, 16, 2147483647, 2, sys(7), sys(25), sys(6), sys(24), 32, 32, 0, 1},
       {2, GRAPHIC_ITEM, 16, 0, 1, sys(40), sys(41), sys(40), sys(41), 96, 32, 0, 1},
       {0, GRAPHIC_ITEM, 16, 0, 1, sys(40), sys(41), sys(40), sys(41), 64, 32, 0, 1},
       {1, GRAPHIC_SHOT, 31, 0, 0, sys(64), sys(64), sys(63), sys(63), 64, 32, 0, 1},

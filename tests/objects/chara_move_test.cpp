@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
+#include "foundation/play_math.h"
 #include "objects/chara.h"
+#include "objects/shot_fire.h"
 #include "tests/objects/play_world.h"
 
 namespace {
@@ -54,6 +57,23 @@ TEST_F(CharaMoveTest, JumpSpeedsAndTimes) {
   MakeMap(30, 20, 2, 0);
   EXPECT_EQ(SubStepsToTop(ch.JumpSpeed(64)), INT32_MIN);
   EXPECT_EQ(ch.JumpTimeTenths(4), INT32_MIN / 2 / 6 + 1);
+}
+
+TEST_F(CharaMoveTest, AnAngledMoveTurnsByThe32BitSumOfItsAngles) {
+  // Direction 3 is 180 degrees; 180 + angle wraps at 32 bits before it becomes degrees.
+  const struct {
+    int angle;
+    double degrees;
+  } cases[] = {{2147483647, -2147483469.0}, {-2147483600, -2147483420.0}, {30, 210.0}};
+  for (const auto& c : cases) {
+    cChara ch;
+    ch.m_bNoGravity = 1;
+    double vx = 0, vy = 0;
+    std::int32_t request = 0;
+    ch.AngleDirToVelocity(2.0, 3, c.angle, vx, vy, request);
+    EXPECT_EQ(vx, -2.0 * PlayCos(c.degrees * kAngleDegToRad)) << c.angle;
+    EXPECT_EQ(vy, -2.0 * PlaySin(c.degrees * kAngleDegToRad)) << c.angle;
+  }
 }
 
 TEST_F(CharaMoveTest, KnockbackStrengthAndDirection) {

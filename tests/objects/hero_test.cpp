@@ -276,6 +276,15 @@ TEST_F(HeroTest, BoxDisplayIsSortedByAreaKeepingTheOrderOfEqualOnes) {
   EXPECT_EQ(hero.m_HitRects[0].nKind, HITRECT_COLLISION);  // the box itself is not yet rebuilt
   hero.SetFlyMode(0, 0, 0, 0);
   EXPECT_EQ(hero.m_HitRects[0].nKind, HITRECT_HIT_B);
+
+  // The area is a 32-bit product: 65536 x 65536 wraps to 0 and 50000 x 50000 below it, so
+  // those boxes sort after the 16 x 16 ones.
+  for (const int side : {65536, 50000}) {
+    hero.m_HitBoxB.m_nWidth = hero.m_HitBoxB.m_nHeight = side;
+    hero.BuildHitRects();
+    EXPECT_EQ(hero.m_HitRects[0].nKind, HITRECT_COLLISION) << side;
+    EXPECT_EQ(hero.m_HitRects[3].nKind, HITRECT_HIT_B) << side;
+  }
 }
 
 // Item handlers that note their calls: kind 1 takes every HP, kind 2 heals.

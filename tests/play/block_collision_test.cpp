@@ -131,6 +131,60 @@ TEST_F(BlockTest, AHeroOverALedgeTakesTheCellUnderItsMiddle) {
   EXPECT_EQ(FindCellOnEdge(o, 440, 448, 455, 448, mode), 0);
 }
 
+TEST_F(BlockTest, TheSampleNearestTheMiddleIsFoundIn32BitArithmetic) {
+  // Far past the map every sample has the same mode, and the nearest to the middle wins. The
+  // middle (left + right) >> 1 and each distance |x - middle| are 32-bit: here the sum wraps,
+  // the middle is -348, and the sample farthest from the true middle counts as the nearest; a
+  // distance of -2147483648 stays negative and is the nearest of all.
+  Build(1);
+  const std::int64_t row = 14 << 6;  // y 448 on a map whose rows are 64 cells apart
+  const struct {
+    bool floor;
+    int width;  // the edge's unscaled width, or the floor's collision width
+    int scale;
+    std::int64_t want;
+  } cases[] = {
+      {false, 401, 1, 67108843 + row},  // samples 2147483000 and 2147483400
+      {true, 800, 2, 67108843 + row},   // samples 2147483000, 2147483400, 2147483600
+      {true, 600, 2, 67108853 + row},   // 2147483300 is -2147483648 from the middle
+  };
+  for (const auto& c : cases) {
+    cChara o;
+    Box(o, 2147483000, 448 - 15, 0, MOVE_GROUND);
+    o.SetRight(2147483600);
+    o.m_Def.m_nScale = static_cast<std::uint8_t>(c.scale);
+    o.m_nWidth = o.m_nBaseWidth = c.width;
+    int mode = -1;
+    const std::int64_t cell =
+        c.floor ? FindFloorCell(o) : FindCellOnEdge(o, 2147483000, 448, 2147483600, 448, mode);
+    EXPECT_EQ(cell, c.want) << c.floor << " " << c.width;
+  }
+}
+
+TEST_F(BlockTest, ACellIndexThatWrapsAt32BitsReadsTheCellItLandsOn) {
+  // column + (row << 6) is a 32-bit int: row 2^26 + 13 and row -2^26 + 13 both land on grid row
+  // 13, the stage's row 3, whose column 3 (grid column 13) holds a solid block.
+  Build(1);
+  Put(3, 3, BLOCK_HIT_SOLID);
+  const std::int64_t solid = 13 + (13 << 6);
+  for (const int row : {(1 << 26) + 13, -(1 << 26) + 13}) {
+    cChara o;
+    Box(o, 420, 420, 1, MOVE_GROUND);
+    o.m_nLeftCell = o.m_nRightCell = 13;
+    o.m_nTopCell = o.m_nBottomCell = row;
+    EXPECT_EQ(o.HitBlockCorners(), 1) << row;
+    int mode = 0;
+    EXPECT_EQ(FindCornerCell(o, 13, row, 13, row, mode), solid) << row;
+    EXPECT_EQ(mode, BLOCK_HIT_SOLID) << row;
+  }
+  // A pixel row of -2147483232 is grid row -2^26 + 13.
+  cChara o;
+  Box(o, 420, 420, 1, MOVE_GROUND);
+  int mode = 0;
+  EXPECT_EQ(FindCellOnEdge(o, 420, -2147483232, 420, -2147483217, mode), solid);
+  EXPECT_EQ(mode, BLOCK_HIT_SOLID);
+}
+
 TEST_F(BlockTest, ASpeedBlockActsOnTheBlockAndForOneFrameAfter) {
   for (int level : {1, 10}) {
     Build(level);

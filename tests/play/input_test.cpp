@@ -85,6 +85,16 @@ TEST(InputState, HistoriesFollowAScriptedSequence) {
   const std::vector<std::int16_t> expected = {0, 0, 3, 1, 1, 1, 0, 0, 0};
   for (int n = 0; n < static_cast<int>(expected.size()); ++n)
     EXPECT_EQ(r.GetPast(1, n), expected[static_cast<std::size_t>(n)]) << "frames ago " << n;
+  // n + 1 is a 32-bit sum: 2147483647 frames ago wraps below every run and reads the newest
+  // word, held here for 2147483646 frames; one frame less reaches back past it.
+  cInputState held = Fresh();
+  held.Reset();
+  for (sInputRingEntry& e : held.m_ButtonRing) e = {9, 5};
+  held.m_ButtonRing[0] = {7, 1};
+  held.m_ButtonRing[1] = {5, 2147483646};
+  held.m_nButtonRingHead = 1;
+  EXPECT_EQ(held.GetPast(1, 2147483647), 5);
+  EXPECT_EQ(held.GetPast(1, 2147483646), 7);
 
   // The first held frame of a fresh history inserts {1, 1}; the length stays 32.
   cVector<sInputRun> h(32);

@@ -61,7 +61,10 @@ TEST(FrameTimes, PlayTimeInHundredthsStopsAtItsLimit) {
       {359998, 599996, 359999, 599998},
       {359999, 599998, 360000, 599999},
       {360000, 599999, 360000, 599999},  // at the limit nothing is counted
-      {INT_MAX - 1, 0, INT_MAX, 599999},
+      // frames x 100 is a 32-bit product: past 21474836 frames it wraps below 0.
+      {21474835, 0, 21474836, 599999},
+      {21474836, 0, 21474837, -35791393},
+      {INT_MAX - 1, 0, INT_MAX, -1},
   };
   for (const sCase& c : cases) {
     cPlayScene scene;

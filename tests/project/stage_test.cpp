@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "foundation/shell_services.h"
 #include "foundation/window_messages.h"
 #include "platform/close_request.h"
@@ -160,6 +162,19 @@ TEST_F(StageTest, ValidationLowersScrollLimitsAndFindsTheHero) {
   EXPECT_EQ(stage.m_nLimitTop, 2);
   EXPECT_EQ(stage.m_nLimitBottom, -4);
   EXPECT_EQ(stage.m_nBgm, 0);
+
+  // The size less the margin is a 32-bit difference: below the int range it wraps to a high
+  // bound that lowers nothing.
+  cStage tiny;
+  tiny.m_nWidth = tiny.m_nHeight = INT32_MIN + 5;
+  tiny.m_nLimitLeft = tiny.m_nLimitRight = 0;
+  tiny.m_nLimitTop = INT32_MIN;
+  tiny.m_nLimitBottom = 7;
+  tiny.Validate();
+  EXPECT_EQ(tiny.m_nLimitLeft, 0);                // INT32_MIN + 5 - 20 wraps to 2147483633
+  EXPECT_EQ(tiny.m_nLimitRight, -2147483644);     // - 1 does not wrap
+  EXPECT_EQ(tiny.m_nLimitTop, INT32_MIN);         // - 15 wraps to 2147483638
+  EXPECT_EQ(tiny.m_nLimitBottom, -2147483644);
 
   stage.m_PlacedCharas.resize(3);
   stage.m_PlacedCharas[0].m_nControl = 0;  // no picture
