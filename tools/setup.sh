@@ -13,6 +13,7 @@ packages=(
   xvfb xauth abcmidi openbox procps
   dbus-x11
   xdotool x11-utils xsettingsd
+  clang libclang-rt-14-dev llvm lld
 )
 
 missing=()

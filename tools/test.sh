@@ -57,7 +57,7 @@ run_suite() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$jobs"
+  timed_step "building $dir" cmake --build "$dir" -j "$jobs"
   # Window and dialog tests need a display: run the suite on a virtual one of its own.
   tools/on_virtual_display.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
   run_without_display "$dir"
@@ -141,6 +141,16 @@ run_under_a_named_folder() {
   return "$rc"
 }
 
+# Runs a step ($2...) and says how long it took, named $1.
+timed_step() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  local took=$((SECONDS - start))
+  printf 'test.sh: %s took %dm%02ds\n' "$name" $((took / 60)) $((took % 60))
+  return "$rc"
+}
+
 main() {
   cd "$(dirname "$0")/.."
   bash tools/setup.sh
@@ -151,10 +161,17 @@ main() {
   # Here the display and every program a test needs are there: a test that misses one fails.
   export TW_TEST_COMMAND=1
   clean_up_on_exit
-  run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  run_whole_programs build/release
-  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
-  run_under_a_named_folder build/release
+  # The optimised build is the player's own (g++), with line tables for its stack traces; the
+  # sanitizer build is clang's, which compiles unoptimised code in about half the time g++
+  # takes, so that the suite builds and passes with both compilers. Both link with lld.
+  timed_step "the optimised build and its tests" run_suite build/release \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+  timed_step "every program run whole" run_whole_programs build/release
+  timed_step "the sanitizer build and its tests" run_suite build/clang-sanitize \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
+  timed_step "the named-folder run" run_under_a_named_folder build/release
 }
 
 [[ ${BASH_SOURCE[0]} != "$0" ]] || main "$@"
