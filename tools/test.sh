@@ -53,25 +53,34 @@ run_without_display() {
   echo "$filter: passed without a display ($dir)"
 }
 
-run_suite() {
+# Configures and builds one build of the suite (more arguments: cmake's).
+build_suite() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
-  timed_step "building $dir" cmake --build "$dir" -j "$jobs"
-  # Window and dialog tests need a display: run the suite on a virtual one of its own.
-  tools/on_virtual_display.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
-  run_without_display "$dir"
+  cmake --build "$dir" -j "$jobs"
 }
 
-# ctest runs each test in a process of its own: a test that leaves something behind for the
-# next one shows only when a test program runs whole, as a developer runs it by hand. Each test
-# program runs whole once more, on a virtual display of its own, its tests shuffled in one fixed
-# order, the same in every run (other orders by hand: --gtest_shuffle --gtest_random_seed=N).
-# The longest runs start first (tools_tests took some 9 minutes whole, shell_tests and
-# platform_tests some 3 each, every other program less), so that the step lasts about as long as
+# Runs tests of one build with ctest (more arguments: ctest's, to choose them). Window and
+# dialog tests need a display: the run has a virtual one of its own.
+run_tests() {
+  local dir=$1
+  shift
+  tools/on_virtual_display.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
+}
+
+# Every test of the test programs runs once in each build. In the sanitizer build ctest runs
+# each in a process of its own: a test that passes only after another shows there. In the
+# optimised build each test program runs whole, as a developer runs it by hand: a test that
+# leaves something behind for the next one shows there. Each runs on a virtual display of its
+# own, its tests shuffled in one fixed order, the same in every run (other orders by hand:
+# --gtest_shuffle --gtest_random_seed=N). The tests that are not in a program (ctest's others,
+# -LE program) run with ctest in both builds.
+# The longest runs start first (platform_tests took some 3 minutes whole, shell_tests and
+# tools_tests some 1 to 2, every other program less), so that the step lasts about as long as
 # its longest run, not that run after the others.
 run_limit=1200  # seconds a whole run may take
-slowest_first=(tools shell platform)
+slowest_first=(platform shell tools)
 whole_programs() {
   local dir=$1 folder program
   for folder in "${slowest_first[@]}"; do
@@ -141,14 +150,14 @@ run_under_a_named_folder() {
   return "$rc"
 }
 
-# Runs a step ($2...) and says how long it took, named $1.
+# Runs a step ($2...) and, when it passed, says how long it took, named $1. The step runs as a
+# plain command, so that a failure inside it stops the script as anywhere else.
 timed_step() {
-  local name=$1 start=$SECONDS rc=0
+  local name=$1 start=$SECONDS
   shift
-  "$@" || rc=$?
+  "$@"
   local took=$((SECONDS - start))
   printf 'test.sh: %s took %dm%02ds\n' "$name" $((took / 60)) $((took % 60))
-  return "$rc"
 }
 
 main() {
@@ -162,15 +171,19 @@ main() {
   export TW_TEST_COMMAND=1
   clean_up_on_exit
   # The optimised build is the player's own (g++), with line tables for its stack traces; the
-  # sanitizer build is clang's, which compiles unoptimised code in about half the time g++
-  # takes, so that the suite builds and passes with both compilers. Both link with lld.
-  timed_step "the optimised build and its tests" run_suite build/release \
+  # sanitizer build is clang's, which builds it in about half the time g++ takes, so that the
+  # suite builds and passes with both compilers. Both link with lld.
+  timed_step "the optimised build" build_suite build/release \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+  timed_step "the optimised build's other tests" run_tests build/release -LE '^program$'
   timed_step "every program run whole" run_whole_programs build/release
-  timed_step "the sanitizer build and its tests" run_suite build/clang-sanitize \
+  run_without_display build/release
+  timed_step "the sanitizer build" build_suite build/clang-sanitize \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
+  timed_step "the sanitizer build's tests" run_tests build/clang-sanitize
+  run_without_display build/clang-sanitize
   timed_step "the named-folder run" run_under_a_named_folder build/release
 }
 
