@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "foundation/play_math.h"
 #include "media/blit.h"
 #include "media/effect_pixels.h"
 #include "media/raster.h"
@@ -15,10 +16,13 @@
 
 namespace {
 
-// Half width of the disc's strip whose middle row is m; never the full radius.
-int HalfWidth(long long r, long long m) {
-  const int t = static_cast<int>(std::sqrt(static_cast<double>(r * r - m * m)));
-  return t >= r ? static_cast<int>(r - 1) : t;
+// Half width of the disc's strip whose middle row is m; never the full radius. The squares
+// are the game's int arithmetic and wrap; a negative difference has no square root and
+// converts to INT_MIN, a span of no width.
+int HalfWidth(int r, int m) {
+  const int q = SubWrap32(MulWrap32(r, r), MulWrap32(m, m));
+  const int t = TruncToInt32(std::sqrt(static_cast<double>(q)));
+  return t >= r ? r - 1 : t;
 }
 
 // v truncated toward zero (by the conversion), held within +-2^30.
@@ -251,7 +255,7 @@ void DDBltCircle(DDSURFACEDATA* dst, int cx, int cy, int hw, int hh, int r, int 
                                       dh - 1 - cy});
     const long long last = std::max({-static_cast<long long>(r), -static_cast<long long>(hh),
                                      -static_cast<long long>(cy)});
-    for (long long i = first; i >= last; --i) span(i, 1, HalfWidth(r, i));
+    for (long long i = first; i >= last; --i) span(i, 1, HalfWidth(r, static_cast<int>(i)));
   } else {
     const long long s = strip;
     long long i = r - s;
@@ -271,7 +275,7 @@ void DDBltCircle(DDSURFACEDATA* dst, int cx, int cy, int hw, int hh, int r, int 
         i = hh - s;
       else if (i < -hh)
         i = -hh;
-      span(i, s, HalfWidth(r, i + (s >> 1)));
+      span(i, s, HalfWidth(r, static_cast<int>(i + (s >> 1))));
       i -= s;
     }
   }

@@ -51,6 +51,17 @@ TEST_F(EffectTest, CircleStrips) {
       {kDD32, 5, 10, 3, -6,
        {{}, {21, 18}, {21, 18}, {21, 18}, {21, 18}, {21, 18}, {21, 18}, {21, 18}, {21, 18},
         {21, 18}, {21, 18}, {}}},
+      // The radius squared wraps in 32 bits: (2^28 - 8)^2 leaves 64, so the half widths are
+      // those of a disc of radius 8; where 64 - i^2 is negative the square root gives no
+      // number and its conversion INT_MIN, a span of no width.
+      {kDD32, 100, 268435448, 1, -9,
+       {{},       {},       {27, 6},  {25, 10}, {24, 12}, {24, 12}, {23, 14}, {23, 14}, {23, 14},
+        {22, 16}, {23, 14}, {23, 14}, {23, 14}, {24, 12}, {24, 12}, {25, 10}, {27, 6},  {}}},
+      // Strips of 3, moved to end at the box's 100, start at rows 7, 4, 1, -2, -5, -8; the one
+      // at 7 (middle row 8) has width 0.
+      {kDD32, 100, 268435448, 3, -9,
+       {{},       {27, 6},  {27, 6},  {27, 6},  {24, 12}, {24, 12}, {24, 12}, {23, 14}, {23, 14},
+        {23, 14}, {23, 14}, {23, 14}, {23, 14}, {24, 12}, {24, 12}, {24, 12}, {},       {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode.Name() + " r " + std::to_string(c.r) + " strip " + std::to_string(c.strip));
@@ -79,9 +90,10 @@ TEST_F(EffectTest, CircleSourceClipAndNothingDrawn) {
     DDBltCircle(&m_Dst, 30, 24, 100, 100, bad, 1, &m_Src, 30, 24, 0);
     DDBltCircle(&m_Dst, 30, 24, 100, 100, 5, bad, &m_Src, 30, 24, 0);
   }
-  // A disc far larger than anything on the screen ends quickly.
-  DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, 1 << 27, 1, &m_Src, 30, 24, 0);
-  DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, 1 << 27, 2, &m_Src, 30, 24, 0);
+  // A disc far larger than anything on the screen ends quickly; its radius squared wraps to
+  // 2^28 + 1, half widths of about 16384.
+  DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, (1 << 27) + 1, 1, &m_Src, 30, 24, 0);
+  DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, (1 << 27) + 1, 2, &m_Src, 30, 24, 0);
   EXPECT_EQ(m_Dst.Pixels()->Get(0, 0), 2u);
   EXPECT_EQ(m_Dst.Pixels()->Get(63, 47), 2u);
 }
