@@ -292,6 +292,38 @@ TEST_F(EffectTest, RotatedQuadBlendsByTheQuadRule) {
   }
 }
 
+// Rectangles over 2^22 pixels wide, whose fixed-point products pass 2^31 and wrap: row 0 of a
+// 16 x 1 destination, the source numbered 1000 + column (0: not drawn).
+TEST_F(EffectTest, RotationProductsWrapAt32Bits) {
+  struct Case {
+    int w, px, cx, sx, angle;
+    Pixels row;
+  };
+  const Case cases[] = {
+      // The corners' products wrap and the box shrinks to columns 3 to 15: the first three
+      // columns, inside the rectangle, stay undrawn.
+      {4194312, 2097156, 2097154, 0, 0,
+       {0, 0, 0, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 0, 0}},
+      // The box is columns 0 to 3; columns 0 and 1 lie 2^21 + 2 and + 1 left of the pivot,
+      // whose products wrap to points near the rectangle's right end.
+      {4194305, 2097152, 2097154, -4194302, 0,
+       {1000, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {4194305, 2097152, 2097154, -4194302, 180,
+       {0, 0, 0, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("w " + std::to_string(c.w) + " angle " + std::to_string(c.angle));
+    Init(kDD32);
+    g_dwTransmit = 0xFF00FF;
+    Make(m_Dst, 16, 1, 0);
+    Make(m_Src, 16, 1, 0);
+    for (int x = 0; x < 16; ++x) m_Src.Pixels()->Put(x, 0, 1000 + x);
+    EXPECT_TRUE(DDBltRotate(&m_Dst, c.cx, 0, c.w, 1, c.px, 0, c.angle, &m_Src, c.sx, 0, 0));
+    EXPECT_EQ(Get(m_Dst, 0, 0, 16, 1), c.row);
+    TearDown();
+  }
+}
+
 TEST_F(EffectTest, RotationKeysAndBounds) {
   for (const sMode& mode : {kDD8, kD3D16}) {
     SCOPED_TRACE(mode.Name());
