@@ -49,8 +49,8 @@ inline void WritePixel(std::uint8_t* row, std::ptrdiff_t x, int bytes, std::uint
 // The rotated quad: every destination pixel whose centre falls inside the turned rectangle
 // takes the point-sampled texel under it, combined with the stage and blended with its alpha.
 // The corners sit half a pixel up and left of the pixel grid, as every quad of the engine.
-void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int py, float s, float c,
-                 const cPixelSurface& tex, int sx, int sy, int sw, int sh,
+void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int py, float s,
+                 float c, const cPixelSurface& tex, int sx, int sy, int sw, int sh,
                  const sQuadStage& stage) {
   const float ox = static_cast<float>(cx) - 0.5f + static_cast<float>(px - (w >> 1));
   const float oy = static_cast<float>(cy) - 0.5f + static_cast<float>(py - (h >> 1));
@@ -67,7 +67,8 @@ void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int p
   const int x0 = std::max(0, TruncToInt32(std::floor(*std::min_element(xs, xs + 4))));
   const int x1 = std::min(dst.Width() - 1, TruncToInt32(std::ceil(*std::max_element(xs, xs + 4))));
   const int y0 = std::max(0, TruncToInt32(std::floor(*std::min_element(ys, ys + 4))));
-  const int y1 = std::min(dst.Height() - 1, TruncToInt32(std::ceil(*std::max_element(ys, ys + 4))));
+  const int y1 =
+      std::min(dst.Height() - 1, TruncToInt32(std::ceil(*std::max_element(ys, ys + 4))));
   const D3DFORMAT df = dst.Format(), tf = tex.Format();
   const int texW = tex.Width(), texH = tex.Height(), texBytes = tex.Bytes();
   const int dstBytes = dst.Bytes();
@@ -180,8 +181,8 @@ void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int p
         for (k = 0; k < n; ++k) out[k] = base[tv[k] * step + tu[k]];
       } else {
         for (k = 0; k < n; ++k)
-          out[k] =
-              ReadPixel(bits + static_cast<std::size_t>(sy + tv[k]) * pitch, sx + tu[k], texBytes);
+          out[k] = ReadPixel(bits + static_cast<std::size_t>(sy + tv[k]) * pitch, sx + tu[k],
+                             texBytes);
       }
     } else {
       for (k = 0; k < n; ++k) {
