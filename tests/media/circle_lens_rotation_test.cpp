@@ -125,8 +125,41 @@ TEST_F(EffectTest, LensOffsets) {
   EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 5, -1, &m_Src, 120, 0, 0, 0));
   EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 5, 60, &m_Src, 120, 0, 0, 0));  // L = 60 = d
   EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 5, 1, &m_Dst, 120, 0, 0, 0));   // one surface
-  // A lens far beyond the surfaces.
-  EXPECT_TRUE(DDBltLens(&m_Dst, -1000000, 0, 1 << 27, 3, &m_Src, 1 << 27, 0, 0, 0));
+  // A lens far beyond the surfaces (its radius squared wraps to 2^28 + 1).
+  EXPECT_TRUE(DDBltLens(&m_Dst, -1000000, 0, (1 << 27) + 1, 3, &m_Src, 1 << 27, 0, 0, 0));
+}
+
+// A radius whose square wraps: the lens's L and disc come from the wrapped squares.
+TEST_F(EffectTest, LensSquaresWrapAt32Bits) {
+  Init(kDD32);
+  g_dwTransmit = 0xFF00FF;
+  Make(m_Dst, 256, 1, 0);
+  Make(m_Src, 256, 1, 0);
+  // 46341^2 + 60^2 wraps below 0: no square root, L is INT_MIN, no more than d. 65536^2 wraps
+  // to 0: L = 0 = d.
+  EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 46341, 60, &m_Src, 120, 0, 0, 0));
+  EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 65536, 0, &m_Src, 120, 0, 0, 0));
+  EXPECT_EQ(m_Dst.Pixels()->Get(120, 0), 0u);
+  // 65537^2 wraps to 131073 and L = 470 (65537^2 + 300^2 wrapped is 220973): a strong lens
+  // of radius 362.
+  for (int x = 0; x < 256; ++x) m_Src.Pixels()->Put(x, 0, 1000 + x);
+  ASSERT_TRUE(DDBltLens(&m_Dst, 120, 0, 65537, 300, &m_Src, 120, 0, 0, 0));
+  struct Case {
+    int dx, offset;
+  };
+  for (const Case& c : {Case{0, 0}, Case{10, 6}, Case{50, 32}, Case{100, 65}, Case{135, 90},
+                        Case{-10, -5}, Case{-120, -78}})
+    EXPECT_EQ(static_cast<int>(m_Dst.Pixels()->Get(120 + c.dx, 0)) - 1120, c.offset) << c.dx;
+  TearDown();
+  // Clear mode: beyond the wrapped disc's radius of 362 the destination becomes 0.
+  Init(kD3D32);
+  Make(m_Dst, 1024, 1, 0x55);
+  Make(m_Src, 1024, 1, 0);
+  for (int x = 0; x < 1024; ++x) m_Src.Pixels()->Put(x, 0, 0xFF000000u + x);
+  ASSERT_TRUE(DDBltLens(&m_Dst, 500, 0, 65537, 300, &m_Src, 500, 0, 0, 1));
+  EXPECT_EQ(Get(m_Dst, 500 - 363, 0, 2, 1), (Pixels{0, 0xFF000000u + 139}));
+  EXPECT_EQ(Get(m_Dst, 500 + 362, 0, 2, 1), (Pixels{0xFF000000u + 862, 0}));
+  EXPECT_EQ(m_Dst.Pixels()->Get(500, 0), 0xFF000000u + 500);
 }
 
 // The pixel rules: a lens of radius 2 and depth 1 over a one-pixel source at the centre of a
