@@ -272,7 +272,9 @@ void Lens(cEffectLocks& locks, const sEffectCodec codec, int cx, int cy, int r, 
 
 void DDBltCircle(DDSURFACEDATA* dst, int cx, int cy, int hw, int hh, int r, int strip,
                  DDSURFACEDATA* src, int scx, int scy, int flags) {
-  if (r <= 0 || strip <= 0 || !dst || !src || !SaneCoords({cx, cy, hw, hh, r, strip, scx, scy}))
+  // The radius takes any value: its square wraps, and the rows visited are only those of the
+  // box on the destination.
+  if (r <= 0 || strip <= 0 || !dst || !src || !SaneCoords({cx, cy, hw, hh, strip, scx, scy}))
     return;
   // The strips are blitted from the surfaces as given (a mirrored view draws mirrored); the
   // source limits are those of the surface whose pixels it shows.

@@ -57,6 +57,9 @@ TEST_F(EffectTest, CircleStrips) {
       {kDD32, 100, 268435448, 1, -9,
        {{},       {},       {27, 6},  {25, 10}, {24, 12}, {24, 12}, {23, 14}, {23, 14}, {23, 14},
         {22, 16}, {23, 14}, {23, 14}, {23, 14}, {24, 12}, {24, 12}, {25, 10}, {27, 6},  {}}},
+      // Past 2^28 too: (2^29 + 4)^2 wraps to 16, a disc of radius 4.
+      {kDD32, 100, 536870916, 1, -5,
+       {{}, {}, {28, 4}, {27, 6}, {27, 6}, {26, 8}, {27, 6}, {27, 6}, {28, 4}, {}, {}}},
       // Strips of 3, moved to end at the box's 100, start at rows 7, 4, 1, -2, -5, -8; the one
       // at 7 (middle row 8) has width 0.
       {kDD32, 100, 268435448, 3, -9,
@@ -94,6 +97,8 @@ TEST_F(EffectTest, CircleSourceClipAndNothingDrawn) {
   // 2^28 + 1, half widths of about 16384.
   DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, (1 << 27) + 1, 1, &m_Src, 30, 24, 0);
   DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, (1 << 27) + 1, 2, &m_Src, 30, 24, 0);
+  DDBltCircle(&m_Dst, 30, 24, 1 << 28, 1 << 28, INT32_MAX, 1, &m_Src, 30, 24, 0);
+  DDBltCircle(&m_Dst, 30, 24, 1 << 28, 1 << 28, INT32_MAX, 3, &m_Src, 30, 24, 0);
   EXPECT_EQ(m_Dst.Pixels()->Get(0, 0), 2u);
   EXPECT_EQ(m_Dst.Pixels()->Get(63, 47), 2u);
 }
