@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "foundation/play_math.h"
 #include "media/blit.h"
 #include "media/effect_pixels.h"
 #include "media/raster.h"
@@ -15,10 +16,13 @@
 
 namespace {
 
-// Half width of the disc's strip whose middle row is m; never the full radius.
-int HalfWidth(long long r, long long m) {
-  const int t = static_cast<int>(std::sqrt(static_cast<double>(r * r - m * m)));
-  return t >= r ? static_cast<int>(r - 1) : t;
+// Half width of the disc's strip whose middle row is m; never the full radius. The squares
+// are the game's int arithmetic and wrap; a negative difference has no square root and
+// converts to INT_MIN, a span of no width.
+int HalfWidth(int r, int m) {
+  const int q = SubWrap32(MulWrap32(r, r), MulWrap32(m, m));
+  const int t = TruncToInt32(std::sqrt(static_cast<double>(q)));
+  return t >= r ? r - 1 : t;
 }
 
 // v truncated toward zero (by the conversion), held within +-2^30.
@@ -111,6 +115,30 @@ long long FloorSqrt(long long v) {
 // How a lens pixel is written: the DirectDraw rule, or the Direct3D one at 32 or 16 bits.
 enum eLensRule { kLensDD, kLensD3D32, kLensD3D16 };
 
+// One lens pixel: the source point (px, py), off the source or taken by the rule.
+template <eLensRule kRule, class T>
+[[gnu::always_inline]] inline void LensPixel(T& pixel, long long px, long long py,
+                                             const std::uint8_t* srcBits, std::ptrdiff_t pitch,
+                                             const sLockArea& sa, const sEffectCodec& codec,
+                                             std::uint32_t key, int flags, bool clear) {
+  if (px < 0 || py < 0 || px >= sa.w || py >= sa.h) {
+    if (clear) pixel = 0;
+    return;
+  }
+  const std::uint32_t p = reinterpret_cast<const T*>(srcBits + py * pitch)[px];
+  if constexpr (kRule == kLensDD) {
+    // The DirectDraw lens never draws the transparent colour, whatever the flags.
+    if (p != key) pixel = static_cast<T>(p);
+  } else if constexpr (kRule == kLensD3D32) {
+    if ((p >> 24) != 0)
+      pixel = static_cast<T>(p);
+    else if (clear)
+      pixel = 0;
+  } else if (!(flags == 1 && codec.Transparent(p))) {
+    pixel = static_cast<T>(codec.CopyD3D(p));
+  }
+}
+
 // One row of the lens: destination offsets dx of [from, to] on row out (the centre at out[0]),
 // all inside the disc and of one sign (sign 1: negative), reading the row's taps ox and oy.
 template <eLensRule kRule, class T>
@@ -120,34 +148,55 @@ void LensSpan(T* out, long long from, long long to, int sign, const int* ox, con
               bool clear) {
   const std::uint32_t key = codec.key;
   for (long long dx = from; dx <= to; ++dx) {
-    T& pixel = out[dx];
     const auto i = static_cast<std::size_t>((sign ? -dx : dx) - kFrom);
-    const long long px = scx + ox[i];
-    const long long py = scy + oy[i];
-    if (px < 0 || py < 0 || px >= sa.w || py >= sa.h) {
-      if (clear) pixel = 0;
-      continue;
-    }
-    const std::uint32_t p = reinterpret_cast<const T*>(srcBits + py * pitch)[px];
-    if constexpr (kRule == kLensDD) {
-      // The DirectDraw lens never draws the transparent colour, whatever the flags.
-      if (p != key) pixel = static_cast<T>(p);
-    } else if constexpr (kRule == kLensD3D32) {
-      if ((p >> 24) != 0)
-        pixel = static_cast<T>(p);
-      else if (clear)
-        pixel = 0;
-    } else if (!(flags == 1 && codec.Transparent(p))) {
-      pixel = static_cast<T>(codec.CopyD3D(p));
+    LensPixel<kRule, T>(out[dx], scx + ox[i], scy + oy[i], srcBits, pitch, sa, codec, key, flags,
+                        clear);
+  }
+}
+
+// A lens whose radius squared plus depth squared passes the int range: every square, sum and
+// product of the game's int arithmetic wraps, so the disc and the offsets are taken pixel by
+// pixel over the destination, as written. A difference below 0 has no square root, and its
+// offsets, converted from no number, are INT_MIN: no source point.
+template <eLensRule kRule, class T>
+void LensWrapped(cEffectLocks& locks, const sEffectCodec codec, int cx, int cy, int r, int d,
+                 int scx, int scy, int flags, bool clear, int lensL) {
+  const sLockArea da = LockArea(locks.Dst()), sa = LockArea(locks.Src());
+  const int rr = r * r, ll = lensL * lensL;
+  const long long dyLo = std::max<long long>(-r, -static_cast<long long>(cy));
+  const long long dyHi = std::min<long long>(r, static_cast<long long>(da.h) - 1 - cy);
+  const long long dxLo = std::max<long long>(-r, -static_cast<long long>(cx));
+  const long long dxHi = std::min<long long>(r, static_cast<long long>(da.w) - 1 - cx);
+  const std::uint8_t* srcBits = locks.Src().m_lpBits;
+  const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(locks.Src().m_nPitch) * sizeof(T);
+  for (long long y = dyLo; y <= dyHi; ++y) {
+    T* out = LockRow<T>(locks.Dst(), static_cast<int>(cy + y)) + cx;
+    const int dy = static_cast<int>(y);
+    for (long long x = dxLo; x <= dxHi; ++x) {
+      const int dx = static_cast<int>(x);
+      const int q = dx * dx + dy * dy;
+      if (q > rr) {
+        if (clear) out[x] = 0;
+        continue;
+      }
+      const double s = std::sqrt(static_cast<double>(ll - q));
+      int ox = dx, oy = dy;
+      if (s != 0) {
+        ox = TruncToInt32(static_cast<double>(dx * d) / s + 0.5);
+        oy = TruncToInt32(static_cast<double>(dy * d) / s + 0.5);
+      }
+      LensPixel<kRule, T>(out[x], static_cast<long long>(scx) + ox,
+                          static_cast<long long>(scy) + oy, srcBits, pitch, sa, codec, codec.key,
+                          flags, clear);
     }
   }
 }
 
 template <eLensRule kRule, class T>
 void Lens(cEffectLocks& locks, const sEffectCodec codec, int cx, int cy, int r, int d, int scx,
-          int scy, int flags, int clearMode, long long lensL) {
+          int scy, int flags, int clearMode, int lensL) {
   const sLockArea da = LockArea(locks.Dst()), sa = LockArea(locks.Src());
-  const long long rr = static_cast<long long>(r) * r, ll = lensL * lensL;
+  const long long rr = static_cast<long long>(r) * r, ll = static_cast<long long>(lensL) * lensL;
   // Only offsets whose destination point lies on the destination are visited.
   const long long dyLo = std::max<long long>(-r, -static_cast<long long>(cy));
   const long long dyHi = std::min<long long>(r, static_cast<long long>(da.h) - 1 - cy);
@@ -223,7 +272,9 @@ void Lens(cEffectLocks& locks, const sEffectCodec codec, int cx, int cy, int r, 
 
 void DDBltCircle(DDSURFACEDATA* dst, int cx, int cy, int hw, int hh, int r, int strip,
                  DDSURFACEDATA* src, int scx, int scy, int flags) {
-  if (r <= 0 || strip <= 0 || !dst || !src || !SaneCoords({cx, cy, hw, hh, r, strip, scx, scy}))
+  // The radius takes any value: its square wraps, and the rows visited are only those of the
+  // box on the destination.
+  if (r <= 0 || strip <= 0 || !dst || !src || !SaneCoords({cx, cy, hw, hh, strip, scx, scy}))
     return;
   // The strips are blitted from the surfaces as given (a mirrored view draws mirrored); the
   // source limits are those of the surface whose pixels it shows.
@@ -251,7 +302,7 @@ void DDBltCircle(DDSURFACEDATA* dst, int cx, int cy, int hw, int hh, int r, int 
                                       dh - 1 - cy});
     const long long last = std::max({-static_cast<long long>(r), -static_cast<long long>(hh),
                                      -static_cast<long long>(cy)});
-    for (long long i = first; i >= last; --i) span(i, 1, HalfWidth(r, i));
+    for (long long i = first; i >= last; --i) span(i, 1, HalfWidth(r, static_cast<int>(i)));
   } else {
     const long long s = strip;
     long long i = r - s;
@@ -271,7 +322,7 @@ void DDBltCircle(DDSURFACEDATA* dst, int cx, int cy, int hw, int hh, int r, int 
         i = hh - s;
       else if (i < -hh)
         i = -hh;
-      span(i, s, HalfWidth(r, i + (s >> 1)));
+      span(i, s, HalfWidth(r, static_cast<int>(i + (s >> 1))));
       i -= s;
     }
   }
@@ -281,16 +332,29 @@ void DDBltCircle(DDSURFACEDATA* dst, int cx, int cy, int hw, int hh, int r, int 
 bool DDBltLens(DDSURFACEDATA* dst, int cx, int cy, int r, int d, DDSURFACEDATA* src, int scx,
                int scy, int flags, int clearMode) {
   if (r < 0 || d < 0) return false;
-  const long long lensL = static_cast<long long>(
-      std::sqrt(static_cast<double>(r) * r + static_cast<double>(d) * d));
+  // The squares are the game's int arithmetic: a sum that wraps below 0 has no square root
+  // and converts to INT_MIN.
+  const int lensL = TruncToInt32(std::sqrt(static_cast<double>(r * r + d * d)));
   if (lensL <= d) return false;
   if (!SaneCoords({cx, cy, scx, scy})) return true;
   cEffectLocks locks(dst, src, g_nBpp);
   if (!locks.Ok()) return false;
   const sEffectCodec codec = EffectCodec(locks, g_nBpp);
+  // Where r * r + d * d fits an int, the taps give what the int arithmetic gives: there a
+  // wrapped dx * dx + dy * dy counts as inside the disc but leaves L * L less it below 0, no
+  // square root and no source point, as a point outside the disc.
+  const bool wraps = static_cast<long long>(r) * r + static_cast<long long>(d) * d > INT32_MAX;
+  const bool clear = codec.d3d && codec.bpp == 32 && clearMode != 0;
   ForPixelType([&](auto pixel) {
     using T = decltype(pixel);
-    if (!codec.d3d)
+    if (wraps) {
+      if (!codec.d3d)
+        LensWrapped<kLensDD, T>(locks, codec, cx, cy, r, d, scx, scy, flags, clear, lensL);
+      else if (codec.bpp == 32)
+        LensWrapped<kLensD3D32, T>(locks, codec, cx, cy, r, d, scx, scy, flags, clear, lensL);
+      else
+        LensWrapped<kLensD3D16, T>(locks, codec, cx, cy, r, d, scx, scy, flags, clear, lensL);
+    } else if (!codec.d3d)
       Lens<kLensDD, T>(locks, codec, cx, cy, r, d, scx, scy, flags, clearMode, lensL);
     else if (codec.bpp == 32)
       Lens<kLensD3D32, T>(locks, codec, cx, cy, r, d, scx, scy, flags, clearMode, lensL);

@@ -220,20 +220,21 @@ void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int p
   }
 }
 
-// Inverse mapping in fixed point with 10 fraction bits. Right shifts of negative products are
-// floor divisions by 1024.
+// Inverse mapping in fixed point with 10 fraction bits, in the game's int arithmetic: the
+// products and their sums wrap at 32 bits, and right shifts of negative values are floor
+// divisions by 1024.
 template <class T>
 void RotatePixels(cEffectLocks& locks, int cx, int cy, int w, int h, int px, int py, double theta,
                   int sx, int sy, int flags) {
   const sLockArea da = LockArea(locks.Dst()), sa = LockArea(locks.Src());
-  const long long S = TruncToInt32(std::sin(theta) * 1024);
-  const long long C = TruncToInt32(std::cos(theta) * 1024);
-  long long minX = 0, maxX = 0, minY = 0, maxY = 0;
+  const int S = TruncToInt32(std::sin(theta) * 1024);
+  const int C = TruncToInt32(std::cos(theta) * 1024);
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
   bool firstCorner = true;
-  for (const long long a0 : {0LL, static_cast<long long>(w) - 1}) {
-    for (const long long b0 : {0LL, static_cast<long long>(h) - 1}) {
-      const long long a = a0 - px, b = b0 - py;
-      const long long xr = ((a * C - b * S) >> 10) + px, yr = ((a * S + b * C) >> 10) + py;
+  for (const int a0 : {0, w - 1}) {
+    for (const int b0 : {0, h - 1}) {
+      const int a = a0 - px, b = b0 - py;
+      const int xr = ((a * C - b * S) >> 10) + px, yr = ((a * S + b * C) >> 10) + py;
       minX = firstCorner ? xr : std::min(minX, xr);
       maxX = firstCorner ? xr : std::max(maxX, xr);
       minY = firstCorner ? yr : std::min(minY, yr);
@@ -241,31 +242,39 @@ void RotatePixels(cEffectLocks& locks, int cx, int cy, int w, int h, int px, int
       firstCorner = false;
     }
   }
-  const long long Si = TruncToInt32(std::sin(-theta) * 1024);
-  const long long Ci = TruncToInt32(std::cos(-theta) * 1024);
+  const int Si = TruncToInt32(std::sin(-theta) * 1024);
+  const int Ci = TruncToInt32(std::cos(-theta) * 1024);
   // The box widened by 2, cut to the rows and columns that land on the destination.
-  const long long yFrom = std::max(minY - 2, static_cast<long long>(py) - cy);
-  const long long yTo = std::min(maxY + 2, static_cast<long long>(py) - cy + da.h);
-  const long long xFrom = std::max(minX - 2, static_cast<long long>(px) - cx);
-  const long long xTo = std::min(maxX + 2, static_cast<long long>(px) - cx + da.w);
+  const long long yFrom = std::max(minY - 2LL, static_cast<long long>(py) - cy);
+  const long long yTo = std::min(maxY + 2LL, static_cast<long long>(py) - cy + da.h);
+  const long long xFrom = std::max(minX - 2LL, static_cast<long long>(px) - cx);
+  const long long xTo = std::min(maxX + 2LL, static_cast<long long>(px) - cx + da.w);
   // The points (u, v) that lie both in the rectangle and, moved by (sx, sy), on the source.
-  const long long uFrom = std::max(0LL, -static_cast<long long>(sx));
-  const long long uTo = std::min(static_cast<long long>(w), static_cast<long long>(sa.w) - sx);
-  const long long vFrom = std::max(0LL, -static_cast<long long>(sy));
-  const long long vTo = std::min(static_cast<long long>(h), static_cast<long long>(sa.h) - sy);
+  const int uFrom = std::max(0, -sx), uTo = std::min(w, sa.w - sx);
+  const int vFrom = std::max(0, -sy), vTo = std::min(h, sa.h - sy);
   const bool keyed = flags == 1;
   const T key = static_cast<T>(g_dwTransmit);
+  // Along a row the products step by Ci and Si, kept as their 32-bit patterns; a point is on
+  // the rectangle and the source when its offsets from the pivot, (u - px, v - py), are.
+  const std::uint32_t uStep = static_cast<std::uint32_t>(Ci),
+                      vStep = static_cast<std::uint32_t>(Si);
+  const std::uint32_t uSpan = static_cast<std::uint32_t>(std::max(uTo - uFrom, 0));
+  const std::uint32_t vSpan = static_cast<std::uint32_t>(std::max(vTo - vFrom, 0));
+  const int uLow = uFrom - px, vLow = vFrom - py;
+  const std::ptrdiff_t column = std::ptrdiff_t{sx} + px;
   for (long long y = yFrom; y < yTo; ++y) {
-    T* out = LockRow<T>(locks.Dst(), cy + (y - py));
-    const long long ry = y - py;
-    for (long long x = xFrom; x < xTo; ++x) {
-      const long long rx = x - px;
-      const long long u = ((rx * Ci - ry * Si) >> 10) + px;
-      const long long v = ((rx * Si + ry * Ci) >> 10) + py;
-      if (u < uFrom || u >= uTo || v < vFrom || v >= vTo) continue;
-      const T p = LockRow<T>(locks.Src(), sy + v)[sx + u];
+    T* out = LockRow<T>(locks.Dst(), cy + (y - py)) + cx;
+    const int ry = static_cast<int>(y - py), rx = static_cast<int>(xFrom - px);
+    std::uint32_t uTerm = static_cast<std::uint32_t>(rx * Ci - ry * Si);
+    std::uint32_t vTerm = static_cast<std::uint32_t>(rx * Si + ry * Ci);
+    for (long long x = xFrom; x < xTo; ++x, uTerm += uStep, vTerm += vStep) {
+      const int du = static_cast<int>(uTerm) >> 10, dv = static_cast<int>(vTerm) >> 10;
+      if (static_cast<std::uint32_t>(du - uLow) >= uSpan ||
+          static_cast<std::uint32_t>(dv - vLow) >= vSpan)
+        continue;
+      const T p = LockRow<T>(locks.Src(), sy + py + dv)[column + du];
       if (keyed && p == key) continue;
-      out[cx + rx] = p;
+      out[x - px] = p;
     }
   }
 }

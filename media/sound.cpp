@@ -241,9 +241,9 @@ int DS_SetVolume(DSSOUNDDATA& sound, int buffer, int volume, int relative) {
   if (!g_bReady || buffer < 0 || buffer >= static_cast<int>(sound.lpBuffers.size())) return 0;
   const int voice = sound.lpBuffers[static_cast<std::size_t>(buffer)];
   if (voice == 0) return 0;
-  long long v = volume;
-  if (relative == 1) v += platform::VoiceGetVolume(voice);
-  const int clamped = static_cast<int>(std::clamp<long long>(v, -10000, 0));
+  // The current volume is added as an int sum, which wraps.
+  const int v = relative == 1 ? volume + platform::VoiceGetVolume(voice) : volume;
+  const int clamped = std::clamp(v, -10000, 0);
   platform::VoiceSetVolume(voice, clamped);
   return clamped;
 }

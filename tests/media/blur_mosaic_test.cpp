@@ -173,10 +173,12 @@ TEST_F(EffectTest, BlurOfWindowsOfManyPixels) {
     SCOPED_TRACE(mode.Name());
     Init(mode);
     g_dwTransmit = mode.bpp == 16 ? 0xF81F : 0xFF00FF;
-    const int w = 360, h = 240, big = 1 << 20;
+    const int w = 360, h = 240;
     Make(m_Src, w + 1, h + 1, 0);
     PaintNoise(m_Src, mode);
-    for (int flags : {0, 1}) {
+    // The largest radius too: the window's rows and columns reach the rectangle's far edge,
+    // which ends them, long before an int offset from the pixel could wrap.
+    for (const auto& [big, flags] : {std::pair{1 << 20, 0}, {1 << 20, 1}, {INT32_MAX, 1}}) {
       Make(m_Dst, w, h, 0x5A5A);
       ASSERT_TRUE(DDBlur(&m_Dst, 0, 0, w, h, big, big, &m_Src, 1, 1, flags));
       const std::uint32_t average = PlainAverage(m_Src, mode, flags, 0, w, 0, h, 0x5A5A);
@@ -300,6 +302,9 @@ TEST_F(EffectTest, BlurAndMosaicStayInsideBothSurfaces) {
     EXPECT_TRUE(DDMosaic(&m_Dst, 0, 0, 1 << 27, 1 << 27, 3, &m_Src, 1, 1, 0));
     EXPECT_EQ(m_Dst.Pixels()->Get(0, 0), 0x8005u);
     EXPECT_EQ(m_Dst.Pixels()->Get(3, 3), 1u);  // its block starts beyond the source
+    // A block of INT_MAX is the one block: the next origin, 0 + INT_MAX, does not wrap.
+    EXPECT_TRUE(DDMosaic(&m_Dst, 0, 0, 1 << 27, 1 << 27, INT32_MAX, &m_Src, 0, 0, 0));
+    EXPECT_EQ(Get(m_Dst, 0, 0, 8, 8), Pixels(64, 0x8005));
     TearDown();
   }
 }

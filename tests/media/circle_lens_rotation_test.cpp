@@ -51,6 +51,20 @@ TEST_F(EffectTest, CircleStrips) {
       {kDD32, 5, 10, 3, -6,
        {{}, {21, 18}, {21, 18}, {21, 18}, {21, 18}, {21, 18}, {21, 18}, {21, 18}, {21, 18},
         {21, 18}, {21, 18}, {}}},
+      // The radius squared wraps in 32 bits: (2^28 - 8)^2 leaves 64, so the half widths are
+      // those of a disc of radius 8; where 64 - i^2 is negative the square root gives no
+      // number and its conversion INT_MIN, a span of no width.
+      {kDD32, 100, 268435448, 1, -9,
+       {{},       {},       {27, 6},  {25, 10}, {24, 12}, {24, 12}, {23, 14}, {23, 14}, {23, 14},
+        {22, 16}, {23, 14}, {23, 14}, {23, 14}, {24, 12}, {24, 12}, {25, 10}, {27, 6},  {}}},
+      // Past 2^28 too: (2^29 + 4)^2 wraps to 16, a disc of radius 4.
+      {kDD32, 100, 536870916, 1, -5,
+       {{}, {}, {28, 4}, {27, 6}, {27, 6}, {26, 8}, {27, 6}, {27, 6}, {28, 4}, {}, {}}},
+      // Strips of 3, moved to end at the box's 100, start at rows 7, 4, 1, -2, -5, -8; the one
+      // at 7 (middle row 8) has width 0.
+      {kDD32, 100, 268435448, 3, -9,
+       {{},       {27, 6},  {27, 6},  {27, 6},  {24, 12}, {24, 12}, {24, 12}, {23, 14}, {23, 14},
+        {23, 14}, {23, 14}, {23, 14}, {23, 14}, {24, 12}, {24, 12}, {24, 12}, {},       {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode.Name() + " r " + std::to_string(c.r) + " strip " + std::to_string(c.strip));
@@ -79,9 +93,12 @@ TEST_F(EffectTest, CircleSourceClipAndNothingDrawn) {
     DDBltCircle(&m_Dst, 30, 24, 100, 100, bad, 1, &m_Src, 30, 24, 0);
     DDBltCircle(&m_Dst, 30, 24, 100, 100, 5, bad, &m_Src, 30, 24, 0);
   }
-  // A disc far larger than anything on the screen ends quickly.
-  DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, 1 << 27, 1, &m_Src, 30, 24, 0);
-  DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, 1 << 27, 2, &m_Src, 30, 24, 0);
+  // A disc far larger than anything on the screen ends quickly; its radius squared wraps to
+  // 2^28 + 1, half widths of about 16384.
+  DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, (1 << 27) + 1, 1, &m_Src, 30, 24, 0);
+  DDBltCircle(&m_Dst, 30, 24, 1 << 27, 1 << 27, (1 << 27) + 1, 2, &m_Src, 30, 24, 0);
+  DDBltCircle(&m_Dst, 30, 24, 1 << 28, 1 << 28, INT32_MAX, 1, &m_Src, 30, 24, 0);
+  DDBltCircle(&m_Dst, 30, 24, 1 << 28, 1 << 28, INT32_MAX, 3, &m_Src, 30, 24, 0);
   EXPECT_EQ(m_Dst.Pixels()->Get(0, 0), 2u);
   EXPECT_EQ(m_Dst.Pixels()->Get(63, 47), 2u);
 }
@@ -113,8 +130,41 @@ TEST_F(EffectTest, LensOffsets) {
   EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 5, -1, &m_Src, 120, 0, 0, 0));
   EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 5, 60, &m_Src, 120, 0, 0, 0));  // L = 60 = d
   EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 5, 1, &m_Dst, 120, 0, 0, 0));   // one surface
-  // A lens far beyond the surfaces.
-  EXPECT_TRUE(DDBltLens(&m_Dst, -1000000, 0, 1 << 27, 3, &m_Src, 1 << 27, 0, 0, 0));
+  // A lens far beyond the surfaces (its radius squared wraps to 2^28 + 1).
+  EXPECT_TRUE(DDBltLens(&m_Dst, -1000000, 0, (1 << 27) + 1, 3, &m_Src, 1 << 27, 0, 0, 0));
+}
+
+// A radius whose square wraps: the lens's L and disc come from the wrapped squares.
+TEST_F(EffectTest, LensSquaresWrapAt32Bits) {
+  Init(kDD32);
+  g_dwTransmit = 0xFF00FF;
+  Make(m_Dst, 256, 1, 0);
+  Make(m_Src, 256, 1, 0);
+  // 46341^2 + 60^2 wraps below 0: no square root, L is INT_MIN, no more than d. 65536^2 wraps
+  // to 0: L = 0 = d.
+  EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 46341, 60, &m_Src, 120, 0, 0, 0));
+  EXPECT_FALSE(DDBltLens(&m_Dst, 120, 0, 65536, 0, &m_Src, 120, 0, 0, 0));
+  EXPECT_EQ(m_Dst.Pixels()->Get(120, 0), 0u);
+  // 65537^2 wraps to 131073 and L = 470 (65537^2 + 300^2 wrapped is 220973): a strong lens
+  // of radius 362.
+  for (int x = 0; x < 256; ++x) m_Src.Pixels()->Put(x, 0, 1000 + x);
+  ASSERT_TRUE(DDBltLens(&m_Dst, 120, 0, 65537, 300, &m_Src, 120, 0, 0, 0));
+  struct Case {
+    int dx, offset;
+  };
+  for (const Case& c : {Case{0, 0}, Case{10, 6}, Case{50, 32}, Case{100, 65}, Case{135, 90},
+                        Case{-10, -5}, Case{-120, -78}})
+    EXPECT_EQ(static_cast<int>(m_Dst.Pixels()->Get(120 + c.dx, 0)) - 1120, c.offset) << c.dx;
+  TearDown();
+  // Clear mode: beyond the wrapped disc's radius of 362 the destination becomes 0.
+  Init(kD3D32);
+  Make(m_Dst, 1024, 1, 0x55);
+  Make(m_Src, 1024, 1, 0);
+  for (int x = 0; x < 1024; ++x) m_Src.Pixels()->Put(x, 0, 0xFF000000u + x);
+  ASSERT_TRUE(DDBltLens(&m_Dst, 500, 0, 65537, 300, &m_Src, 500, 0, 0, 1));
+  EXPECT_EQ(Get(m_Dst, 500 - 363, 0, 2, 1), (Pixels{0, 0xFF000000u + 139}));
+  EXPECT_EQ(Get(m_Dst, 500 + 362, 0, 2, 1), (Pixels{0xFF000000u + 862, 0}));
+  EXPECT_EQ(m_Dst.Pixels()->Get(500, 0), 0xFF000000u + 500);
 }
 
 // The pixel rules: a lens of radius 2 and depth 1 over a one-pixel source at the centre of a
@@ -277,6 +327,38 @@ TEST_F(EffectTest, RotatedQuadBlendsByTheQuadRule) {
         TearDown();
       }
     }
+  }
+}
+
+// Rectangles over 2^22 pixels wide, whose fixed-point products pass 2^31 and wrap: row 0 of a
+// 16 x 1 destination, the source numbered 1000 + column (0: not drawn).
+TEST_F(EffectTest, RotationProductsWrapAt32Bits) {
+  struct Case {
+    int w, px, cx, sx, angle;
+    Pixels row;
+  };
+  const Case cases[] = {
+      // The corners' products wrap and the box shrinks to columns 3 to 15: the first three
+      // columns, inside the rectangle, stay undrawn.
+      {4194312, 2097156, 2097154, 0, 0,
+       {0, 0, 0, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 0, 0}},
+      // The box is columns 0 to 3; columns 0 and 1 lie 2^21 + 2 and + 1 left of the pivot,
+      // whose products wrap to points near the rectangle's right end.
+      {4194305, 2097152, 2097154, -4194302, 0,
+       {1000, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {4194305, 2097152, 2097154, -4194302, 180,
+       {0, 0, 0, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("w " + std::to_string(c.w) + " angle " + std::to_string(c.angle));
+    Init(kDD32);
+    g_dwTransmit = 0xFF00FF;
+    Make(m_Dst, 16, 1, 0);
+    Make(m_Src, 16, 1, 0);
+    for (int x = 0; x < 16; ++x) m_Src.Pixels()->Put(x, 0, 1000 + x);
+    EXPECT_TRUE(DDBltRotate(&m_Dst, c.cx, 0, c.w, 1, c.px, 0, c.angle, &m_Src, c.sx, 0, 0));
+    EXPECT_EQ(Get(m_Dst, 0, 0, 16, 1), c.row);
+    TearDown();
   }
 }
 

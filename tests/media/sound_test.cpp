@@ -151,6 +151,13 @@ TEST_F(SoundTest, VolumeIsClampedAndRelative) {
   ASSERT_TRUE(DS_CreateSound(sound, "a.wav", 2, -500));
   EXPECT_EQ(DS_GetVolume(sound, 1), -500);
   EXPECT_EQ(DS_SetVolume(sound, 0, 800, 1), 0);
+  // The sum with the current volume is an int sum that wraps: INT_MIN + 100 - 500 wraps to
+  // 2147483248, full volume; INT_MIN + 500 - 500 does not, silent.
+  for (const auto& [volume, result] : {std::pair{INT32_MIN + 100, 0}, {INT32_MIN + 500, -10000},
+                                       {-9600, -10000}, {499, -1}}) {
+    ASSERT_EQ(DS_SetVolume(sound, 1, -500, 0), -500);
+    EXPECT_EQ(DS_SetVolume(sound, 1, volume, 1), result) << volume;
+  }
   EXPECT_EQ(DS_SetVolume(sound, 1, -12000, 0), -10000);
   EXPECT_EQ(DS_GetVolume(sound, 1), -10000);
   EXPECT_EQ(DS_SetVolume(sound, 2, -100, 0), 0);  // no such buffer
