@@ -76,11 +76,11 @@ run_tests() {
 # own, its tests shuffled in one fixed order, the same in every run (other orders by hand:
 # --gtest_shuffle --gtest_random_seed=N). The tests that are not in a program (ctest's others,
 # -LE program) run with ctest in both builds.
-# The longest runs start first (platform_tests took some 3 minutes whole, shell_tests and
-# tools_tests some 1 to 2, every other program less), so that the step lasts about as long as
-# its longest run, not that run after the others.
+# The longest runs start first (tools_tests, with its field-extreme tests, then platform_tests
+# and shell_tests, with their dialogs; every other program takes less), so that the step lasts
+# about as long as its longest run, not that run after the others.
 run_limit=1200  # seconds a whole run may take
-slowest_first=(platform shell tools)
+slowest_first=(tools platform shell)
 whole_programs() {
   local dir=$1 folder program
   for folder in "${slowest_first[@]}"; do
