@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "platform/audio_mixer.h"
 #include "platform/host_file.h"
@@ -242,7 +243,7 @@ int DS_SetVolume(DSSOUNDDATA& sound, int buffer, int volume, int relative) {
   const int voice = sound.lpBuffers[static_cast<std::size_t>(buffer)];
   if (voice == 0) return 0;
   // The current volume is added as an int sum, which wraps.
-  const int v = relative == 1 ? volume + platform::VoiceGetVolume(voice) : volume;
+  const int v = relative == 1 ? AddWrap32(volume, platform::VoiceGetVolume(voice)) : volume;
   const int clamped = std::clamp(v, -10000, 0);
   platform::VoiceSetVolume(voice, clamped);
   return clamped;
