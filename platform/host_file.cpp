@@ -246,7 +246,11 @@ int OpenRegularFile(const std::string& host, int flags) {
 
 FILE* OpenHostFile(std::string_view programPath, const char* mode) {
   if (programPath.empty() || !mode) return nullptr;
-  const std::string host = HostPath(programPath);
+  std::string host;
+  if (const int error = ResolveHostPath(programPath, host)) {
+    errno = error;
+    return nullptr;
+  }
   const bool update = std::strchr(mode, '+') != nullptr;
   int flags = 0;
   switch (mode[0]) {
@@ -275,7 +279,9 @@ FILE* OpenHostFile(std::string_view programPath, const char* mode) {
 
 int AppendToHostFile(std::string_view programPath, std::string_view bytes) {
   if (programPath.empty()) return ENOENT;
-  const int fd = OpenRegularFile(HostPath(programPath), O_WRONLY | O_APPEND);
+  std::string host;
+  if (const int error = ResolveHostPath(programPath, host)) return error;
+  const int fd = OpenRegularFile(host, O_WRONLY | O_APPEND);
   if (fd < 0) return errno;
   int error = 0;
   for (std::size_t done = 0; done < bytes.size() && error == 0;) {
@@ -289,8 +295,9 @@ int AppendToHostFile(std::string_view programPath, std::string_view bytes) {
 
 eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,
                          std::size_t maxBytes) {
-  if (programPath.empty()) return eReadResult::CannotOpen;
-  const int fd = OpenRegularFile(HostPath(programPath), O_RDONLY);
+  std::string host;
+  if (programPath.empty() || ResolveHostPath(programPath, host) != 0) return eReadResult::CannotOpen;
+  const int fd = OpenRegularFile(host, O_RDONLY);
   if (fd < 0) return eReadResult::CannotOpen;
   // A file already larger than allowed is refused before a byte of it is read.
   struct stat st;
@@ -322,13 +329,15 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
     SetFailure(failure, "no file name was given");
     return false;
   }
-  const std::string host = HostPath(programPath);
   // A file its owner may not write is the user's to keep, whoever runs the game; a file that is
   // replaced keeps its mode, a new one gets the mode the umask gives.
-  // A stat that fails for another reason than the file's absence tells nothing: neither that
-  // there is no old file (whose mode, read-only too, would be lost) nor what it is.
+  // A look that fails for another reason than the file's absence tells nothing: neither that
+  // there is no old file (whose mode, read-only too, would be lost; or one whose name differs
+  // but in letter case, which a new file would shadow) nor what it is.
+  std::string host;
   struct stat old;
-  const int statError = retried::Stat(host.c_str(), &old) == 0 ? 0 : errno;
+  int statError = ResolveHostPath(programPath, host);
+  if (statError == 0) statError = retried::Stat(host.c_str(), &old) == 0 ? 0 : errno;
   if (statError != 0 && statError != ENOENT && statError != ENOTDIR) {
     SetFailure(failure, Failed("replacing", host, Reason(statError)));
     return false;
@@ -400,30 +409,54 @@ bool HostCanHoldReplacedName(const std::string& hostFile) {
          temp.size() < static_cast<std::size_t>(limit(_PC_PATH_MAX, PATH_MAX));
 }
 
-bool HostFileExists(std::string_view programPath) {
+namespace {
+
+// The host path of programPath (ResolveHostPath): false, with errno set, when it is empty or
+// cannot be told.
+bool Resolved(std::string_view programPath, std::string& host) {
+  const int error = programPath.empty() ? ENOENT : ResolveHostPath(programPath, host);
+  errno = error;
+  return error == 0;
+}
+
+// The kind of what is at programPath (S_IFREG, S_IFDIR, ...), 0 when nothing is there; -1 when
+// that cannot be told (a look failed for another reason than absence), error (when given) set to
+// the failure's errno value.
+int KindAt(std::string_view programPath, int* error) {
+  std::string host;
   struct stat st;
-  return !programPath.empty() && retried::Stat(HostPath(programPath).c_str(), &st) == 0 &&
-         S_ISREG(st.st_mode);
+  if (Resolved(programPath, host) && retried::Stat(host.c_str(), &st) == 0)
+    return static_cast<int>(st.st_mode & S_IFMT);
+  const bool absent = errno == ENOENT || errno == ENOTDIR;
+  if (error && !absent) *error = errno;
+  return absent ? 0 : -1;
+}
+
+}  // namespace
+
+bool HostFileExists(std::string_view programPath, int* error) {
+  if (error) *error = 0;
+  return KindAt(programPath, error) == S_IFREG;
 }
 
 bool HostFolderExists(std::string_view programPath) {
-  struct stat st;
-  return !programPath.empty() && retried::Stat(HostPath(programPath).c_str(), &st) == 0 &&
-         S_ISDIR(st.st_mode);
+  return KindAt(programPath, nullptr) == S_IFDIR;
 }
 
 bool MakeHostFolder(std::string_view programPath) {
-  if (programPath.empty()) return false;
-  return retried::Mkdir(HostPath(programPath).c_str(), 0755) == 0;
+  std::string host;
+  return Resolved(programPath, host) && retried::Mkdir(host.c_str(), 0755) == 0;
 }
 
 bool RemoveHostFile(std::string_view programPath) {
-  return !programPath.empty() && retried::Unlink(HostPath(programPath).c_str()) == 0;
+  std::string host;
+  return Resolved(programPath, host) && retried::Unlink(host.c_str()) == 0;
 }
 
 bool ListHostFolder(std::string_view programPath, std::vector<std::string>& names) {
   std::vector<std::string> found;
-  if (FolderNames(programPath.empty() ? std::string() : HostPath(programPath), found) != 0)
+  std::string host;
+  if ((!programPath.empty() && !Resolved(programPath, host)) || FolderNames(host, found) != 0)
     return false;
   for (std::string& name : found) name = ProgramPath(name);
   names.swap(found);
@@ -431,7 +464,8 @@ bool ListHostFolder(std::string_view programPath, std::vector<std::string>& name
 }
 
 bool ChangeCurrentFolder(std::string_view programPath) {
-  return !programPath.empty() && retried::Chdir(HostPath(programPath).c_str()) == 0;
+  std::string host;
+  return Resolved(programPath, host) && retried::Chdir(host.c_str()) == 0;
 }
 
 }  // namespace platform

@@ -80,7 +80,10 @@ NamelessFileFaultHook SetNamelessFileFaultHook(NamelessFileFaultHook hook);
 // system's longest path.
 bool HostCanHoldReplacedName(const std::string& hostFile);
 
-bool HostFileExists(std::string_view programPath);
+// Whether a regular file is at programPath. False too when that cannot be told (a look on the
+// way failed for another reason than absence): error, when given, is then set to the failure's
+// errno value (0 otherwise), so that such a file is not taken for missing.
+bool HostFileExists(std::string_view programPath, int* error = nullptr);
 bool HostFolderExists(std::string_view programPath);
 bool MakeHostFolder(std::string_view programPath);
 bool RemoveHostFile(std::string_view programPath);

@@ -1,15 +1,17 @@
 #include "platform/host_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "platform/host_file.h"
+#include "platform/host_file_internal.h"
+#include "platform/retried_call.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -17,9 +19,14 @@ namespace {
 
 std::atomic<GameFolderHook> g_gameFolderHook{nullptr};
 
-bool Exists(const std::string& path) {
+// Whether an answer of a look at a name says that the name is not there: nothing of that name
+// (ENOENT), or a name on the way that is no folder (ENOTDIR).
+bool SaysAbsent(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Looks at the name path (a link as itself): 0 when it is there, or the errno value of the look.
+int LookAt(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return retried::Lstat(path.c_str(), &st) == 0 ? 0 : errno;
 }
 
 // The small letter of a capital that the host file systems of the games fold: A-Z, and the
@@ -68,20 +75,17 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
-// Finds the entry of folder whose name equals name but for letter case.
-bool FindNoCase(const std::string& folder, std::string_view name, std::string& found) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return false;
-  bool ok = false;
-  while (dirent* entry = ::readdir(dir)) {
-    if (EqualsNoCase(entry->d_name, name)) {
-      found = entry->d_name;
-      ok = true;
+// Finds the entry of folder whose name equals name but for letter case: 0 with found set, or
+// with found left empty when there is none; or the errno value of a listing that failed.
+int FindNoCase(const std::string& folder, std::string_view name, std::string& found) {
+  std::vector<std::string> names;
+  if (const int error = detail::FolderNames(folder, names)) return error;
+  for (std::string& entry : names)
+    if (EqualsNoCase(entry, name)) {
+      found = std::move(entry);
       break;
     }
-  }
-  ::closedir(dir);
-  return ok;
+  return 0;
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -191,7 +195,7 @@ bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0
 
 }  // namespace
 
-std::string HostPath(std::string_view programPath) {
+int ResolveHostPath(std::string_view programPath, std::string& host) {
   size_t skip = 0;
   const sGameFolder* game = nullptr;
   if (!programPath.empty() && IsSeparator(programPath[0])) {
@@ -213,8 +217,11 @@ std::string HostPath(std::string_view programPath) {
     result = "/";
     pos = 1;
   }
-  // Once a component is missing, the rest cannot exist either: keep the names as given.
+  // Once a component is missing, the rest cannot exist either: keep the names as given. A look
+  // that fails for another reason tells nothing of what is there: the path stays as far as it
+  // was resolved, and the failure is the answer.
   bool resolving = true;
+  int failure = 0;
   while (pos <= utf8.size()) {
     size_t next = utf8.find('/', pos);
     if (next == std::string::npos) next = utf8.size();
@@ -224,12 +231,18 @@ std::string HostPath(std::string_view programPath) {
       if (!result.empty() && result.back() != '/') result.push_back('/');
       const size_t nameStart = result.size();
       result.append(part.data(), part.size());
-      if (resolving && part != "." && part != ".." && !Exists(result)) {
+      int error = resolving && part != "." && part != ".." ? LookAt(result) : 0;
+      if (SaysAbsent(error)) {
         std::string found;
-        if (FindNoCase(folder, part, found))
+        error = FindNoCase(folder, part, found);
+        if (error == 0 && !found.empty())
           result.replace(nameStart, std::string::npos, found);
-        else
+        else if (error == 0 || SaysAbsent(error))
           resolving = false;
+      }
+      if (error != 0 && !SaysAbsent(error)) {
+        failure = error;
+        resolving = false;
       }
     }
     if (next == utf8.size()) break;
@@ -239,7 +252,14 @@ std::string HostPath(std::string_view programPath) {
   if ((skip > 0 || utf8.size() > 1) && !utf8.empty() && utf8.back() == '/' &&
       (result.empty() || result.back() != '/'))
     result += '/';
-  return result;
+  host = std::move(result);
+  return failure;
+}
+
+std::string HostPath(std::string_view programPath) {
+  std::string host;
+  ResolveHostPath(programPath, host);
+  return host;
 }
 
 namespace {
@@ -257,11 +277,12 @@ bool BelowGameFolder(std::string_view hostPath, const sGameFolder& game, std::st
     return true;
   }
   struct stat gameFolder;
-  if (hostPath.empty() || hostPath[0] != '/' || ::stat(".", &gameFolder) != 0) return false;
+  if (hostPath.empty() || hostPath[0] != '/' || retried::Stat(".", &gameFolder) != 0) return false;
   for (size_t end = hostPath.find('/', 1);; end = hostPath.find('/', end + 1)) {
     const size_t length = end == std::string_view::npos ? hostPath.size() : end;
     struct stat st;
-    if (::stat(std::string(hostPath.substr(0, length)).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+    if (retried::Stat(std::string(hostPath.substr(0, length)).c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode) &&
         st.st_dev == gameFolder.st_dev && st.st_ino == gameFolder.st_ino) {
       rest = hostPath.substr(length);
       return true;

@@ -17,6 +17,12 @@
 namespace platform {
 
 std::string HostPath(std::string_view programPath);
+// HostPath for a file the program reads, writes or asks about: 0, or the errno value of a look on
+// the way (a name's lstat, a folder's listing) that failed for another reason than the name's
+// absence, each interrupted call made again. After a failure it is not known whether a name of
+// another letter case stands there (a read-only file a save must not shadow): host is the path as
+// far as it was resolved, not to be read, written or taken for missing.
+int ResolveHostPath(std::string_view programPath, std::string& host);
 
 // Test hook: called by HostPath once it has the game folder an absolute path is resolved
 // against, before it uses it; another thread may change the current folder meanwhile.

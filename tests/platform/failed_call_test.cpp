@@ -320,3 +320,83 @@ TEST(FailedCall, AStatThatFailsFailsTheSaveAndNeverLosesAFilesMode) {
     EXPECT_TRUE(TemporaryEntries().empty()) << what;
   }
 }
+
+namespace {
+// The first call named g_lookCall answers g_lookError once: the look at a name as the game
+// spells it ("lstat" of a path ending in it) or the listing of its folder ("opendir" of it, or
+// its first "readdir").
+std::string_view g_lookCall;
+int g_lookError = 0;
+int LookFails(std::string_view call, std::string_view path) {
+  if (call != g_lookCall) return 0;
+  const auto endsIn = [path](std::string_view end) {
+    return path.size() >= end.size() && path.substr(path.size() - end.size()) == end;
+  };
+  const bool looked = call == "readdir" || (call == "lstat" && endsIn("Option.dat")) ||
+                      (call == "lstat" && endsIn("AnimeSet.dat")) ||
+                      (call == "opendir" && (endsIn("user_data") || endsIn("database")));
+  return looked ? std::exchange(g_lookError, 0) : 0;
+}
+}  // namespace
+
+// A name the game spells in another letter case than its file is found through a look at the
+// name and a listing of its folder. A look interrupted by a signal is made again and the load or
+// save goes on as it would have; one that fails for another reason fails the load or the save
+// with that reason, never taken for "no such file": a read-only file is never shadowed by a new
+// one of the name as the game spells it.
+TEST(FailedCall, ALookForANameOfAnotherCaseIsMadeAgainOrFailsNeverTakenForAbsence) {
+  const mode_t umask = ::umask(022);
+  for (const std::string_view call : {"lstat", "opendir", "readdir"}) {
+    for (const int error : {EINTR, EIO}) {
+      const std::string what = std::string(call) + " " + std::strerror(error);
+      cTempFolder folder;
+      fs::create_directories("data/database");
+      fs::create_directories("user_data");
+      WriteBytes("data/database/animeset.dat", kOld);
+      WriteBytes("user_data/option.dat", kOld);
+      ASSERT_EQ(::chmod("user_data/option.dat", 0444), 0);
+      cScopedGlobal<platform::CallFaultHook> fail(&platform::SetCallFaultHook, &LookFails);
+      g_lookCall = call;
+
+      // A load, and the look a load of a player file makes first.
+      g_lookError = error;
+      int lookError = -1;
+      EXPECT_EQ(platform::HostFileExists("data\\database\\AnimeSet.dat", &lookError),
+                error == EINTR)
+          << what;
+      EXPECT_EQ(lookError, error == EINTR ? 0 : error) << what;
+      EXPECT_EQ(g_lookError, 0) << what << ": not looked at through the wrapper";
+      g_lookError = error;
+      errno = 0;
+      FILE* file = platform::OpenHostFile("data\\database\\AnimeSet.dat", "rb");
+      const int openError = errno;
+      EXPECT_EQ(g_lookError, 0) << what << ": not looked at through the wrapper";
+      EXPECT_EQ(file != nullptr, error == EINTR) << what;
+      if (file)
+        std::fclose(file);
+      else
+        EXPECT_EQ(openError, error) << what;
+
+      // A save beside the user's read-only file.
+      g_lookError = error;
+      std::string failure;
+      EXPECT_FALSE(platform::ReplaceHostFile("user_data\\Option.dat", kNew.data(), kNew.size(),
+                                             &failure))
+          << what;
+      EXPECT_EQ(g_lookError, 0) << what << ": not looked at through the wrapper";
+      EXPECT_EQ(failure, error == EINTR ? "replacing user_data\\option.dat: the file is read-only"
+                                        : "replacing user_data\\Option.dat: Input/output error")
+          << what;
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator("user_data"))
+        names.push_back(entry.path().filename().string());
+      EXPECT_EQ(names, std::vector<std::string>{"option.dat"}) << what;
+      struct stat st;
+      ASSERT_EQ(::stat("user_data/option.dat", &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0444u) << what;
+      ::chmod("user_data/option.dat", 0644);
+      EXPECT_EQ(ReadBytes("user_data/option.dat"), kOld) << what;
+    }
+  }
+  ::umask(umask);
+}
