@@ -143,10 +143,15 @@ int WriteAll(int fd, const void* data, std::size_t size, const std::string& host
 int FlushAll(int fd) { return retried::Fsync(fd) == 0 ? 0 : errno; }
 
 // Whether path still names the file fd opened.
-bool StillNamed(int fd, const std::string& path) {
+bool StillNamed(int fd, const std::string& path) { return NoLongerNamed(fd, path).empty(); }
+
+// Why path no longer names the file fd opened: empty while it does; kNoLongerOwn when another
+// file or none is there; the system's reason when a stat of either failed for another reason.
+std::string NoLongerNamed(int fd, const std::string& path) {
   struct stat opened, named;
-  return retried::Fstat(fd, &opened) == 0 && retried::Lstat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  if (retried::Fstat(fd, &opened) != 0 || retried::Lstat(path.c_str(), &named) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? kNoLongerOwn : Reason(errno);
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino ? "" : kNoLongerOwn;
 }
 
 // Whether a refusal to make a file without a name says that the system or file system makes
@@ -368,8 +373,8 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
       why = Failed(step.c_str(), host, "interrupted");
     // Only this write's own file takes the old one's place: never what another put under its
     // name once it was taken away (where no lock kept it).
-    else if (!StillNamed(held.Fd(), temp))
-      why = Failed(step.c_str(), host, kNoLongerOwn);
+    else if (const std::string lost = NoLongerNamed(held.Fd(), temp); !lost.empty())
+      why = Failed(step.c_str(), host, lost);
     else if (retried::Rename(temp.c_str(), host.c_str()) != 0)
       why = Failed(step.c_str(), host, Reason(errno));
   }

@@ -88,6 +88,9 @@ int WriteAll(int fd, const void* data, std::size_t size, const std::string& host
 int FlushAll(int fd);
 // Whether path still names the file fd opened.
 bool StillNamed(int fd, const std::string& path);
+// Why path no longer names the file fd opened: empty while it does; kNoLongerOwn, or the system's
+// reason for a stat that failed otherwise.
+std::string NoLongerNamed(int fd, const std::string& path);
 // Whether a refusal to make a file without a name says that the system or file system makes
 // none (rather than that the folder takes no file).
 bool MakesNoNamelessFiles(int error);

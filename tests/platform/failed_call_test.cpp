@@ -400,3 +400,43 @@ TEST(FailedCall, ALookForANameOfAnotherCaseIsMadeAgainOrFailsNeverTakenForAbsenc
   }
   ::umask(umask);
 }
+
+namespace {
+// The first look at a save's temporary file by its name answers g_tempLookError.
+int g_tempLookError = 0;
+int TempLookFails(std::string_view call, std::string_view path) {
+  const std::string_view temp = "Save.dat.tmp.";
+  return call == "lstat" && path.substr(0, temp.size()) == temp ? std::exchange(g_tempLookError, 0)
+                                                                 : 0;
+}
+}  // namespace
+
+// Before its rename a save looks whether its temporary file's name still holds its own file: a
+// look that fails for another reason than the name's absence fails the save with that reason,
+// not as a file taken away meanwhile. The old file stays, and nothing is left beside it.
+TEST(FailedCall, ALookAtASavesOwnFileThatFailsSaysItsReason) {
+  const struct {
+    int error;
+    const char* reason;
+  } cases[] = {{EIO, "Input/output error"},
+               {ESTALE, "Stale file handle"},
+               {ENOENT, "what it made was taken away meanwhile"}};
+  for (const auto& c : cases)
+    for (const bool nameless : {true, false}) {
+      const std::string what = std::string(std::strerror(c.error)) + (nameless ? ", nameless" : "");
+      cTempFolder folder;
+      WriteBytes("Save.dat", kOld);
+      g_tempLookError = c.error;
+      cScopedGlobal<platform::CallFaultHook> fail(&platform::SetCallFaultHook, &TempLookFails);
+      std::string failure;
+      EXPECT_FALSE(nameless ? Save(failure) : SaveNamed(failure)) << what;
+      EXPECT_EQ(g_tempLookError, 0) << what << ": no look was made";
+      EXPECT_EQ(failure.rfind("renaming Save.dat.tmp.", 0), 0u) << what << ": " << failure;
+      const std::string told = std::string(" over Save.dat: ") + c.reason;
+      EXPECT_TRUE(failure.size() > told.size() &&
+                  failure.compare(failure.size() - told.size(), told.size(), told) == 0)
+          << what << ": " << failure;
+      EXPECT_EQ(ReadBytes("Save.dat"), kOld) << what;
+      EXPECT_TRUE(TemporaryEntries().empty()) << what;
+    }
+}
