@@ -1,6 +1,7 @@
 // System calls of saves, copies and sweeps that a signal interrupts, that fail for a reason
 // other than the answer, or that write nothing: none fails what succeeds, none is read as an
 // answer, and none makes a save say done when it is not.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,6 +180,14 @@ const std::vector<sOperation>& Operations() {
   return operations;
 }
 
+// Whether the file system of the current folder makes files without a name (which a save names
+// with linkat once whole): a FUSE mount, for one, makes none.
+bool MakesNamelessFiles() {
+  const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
+
 // The calls the hook has seen, and the one (counted from 1) it interrupts.
 std::vector<std::string> g_calls;
 std::size_t g_interruptAt = 0;
@@ -226,7 +235,8 @@ TEST(FailedCall, AnInterruptedCallIsMadeAgainAndNeverFailsWhatItServes) {
     const std::vector<std::string> names = g_calls;
     const std::set<std::string_view> made(names.begin(), names.end());
     for (const std::string_view call : operation.calls)
-      EXPECT_TRUE(made.count(call)) << operation.what << " makes no " << call;
+      EXPECT_TRUE(made.count(call) || (call == "linkat" && !MakesNamelessFiles()))
+          << operation.what << " makes no " << call;
     for (std::size_t at = 1; at <= names.size(); ++at) {
       const auto [whole, why] = run(at);
       EXPECT_TRUE(whole) << operation.what << ", " << names[at - 1] << " (call " << at

@@ -1,11 +1,14 @@
 // Test entry: every test runs without a display, in a home of the test program's own, with the
-// toolkit's fonts at 96 dots per inch whatever the display's settings give, and with the data
-// version set as start-up sets it.
+// toolkit's fonts at 96 dots per inch whatever the display's settings give, with the data
+// version set as start-up sets it, and with its files on a local file system (see main).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "foundation/file_data.h"
+#include "platform/file_locks.h"
 #include "platform/font_resolution.h"
 #include "platform/message_box.h"
 #include "tests/support/lsan_suppressions.h"
@@ -18,6 +21,10 @@ int main(int argc, char** argv) {
   g_nDataVersion = kDataVersion;
   platform::SetMessageBoxesShown(false);
   platform::PinFontResolution(96);
+  // The temporary folder that holds every test's files may be on any file system (a FUSE mount,
+  // a share): the file layer takes it for a local one (ext4), whose locks hold off every writer a
+  // test makes on this machine, unless a test sets the type itself.
+  platform::SetFileSystemTypeHook([](const std::string&) -> std::int64_t { return 0xEF53; });
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
