@@ -1,7 +1,7 @@
 #include "media/translucency.h"
 
 #include <array>
-#include <cstdio>
+#include <cstdint>
 #include <vector>
 
 #include "media/effect_pixels.h"
@@ -191,14 +191,12 @@ bool MixBlit(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src,
 bool DDLoadBlendTable(std::uint8_t* table, const char* path) {
   if (lpDTCon) return true;
   if (!table || !path) return false;
-  FILE* file = platform::OpenHostFile(path, "rb");
-  if (!file) return false;
   // The table is the file's first 65536 bytes; what follows them is not read. A shorter file
   // holds no whole table: the one in use stays.
-  std::vector<std::uint8_t> bytes(kBlendTableSize);
-  const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  if (read != kBlendTableSize) return false;
+  std::vector<std::uint8_t> bytes;
+  if (platform::ReadHostFileStart(path, bytes, kBlendTableSize) != platform::eReadResult::Ok ||
+      bytes.size() != kBlendTableSize)
+    return false;
   std::copy(bytes.begin(), bytes.end(), table);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -298,22 +299,27 @@ int AppendToHostFile(std::string_view programPath, std::string_view bytes) {
   return error;
 }
 
-eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,
-                         std::size_t maxBytes) {
+namespace {
+
+// Reads the file at programPath into out: at most maxBytes of it. A file that holds more is
+// TooLarge when whole is set (refused before a byte of it is read where its size tells), cut
+// there otherwise (what follows is not read).
+eReadResult ReadHostBytes(std::string_view programPath, std::vector<std::uint8_t>& out,
+                          std::size_t maxBytes, bool whole) {
   std::string host;
   if (programPath.empty() || ResolveHostPath(programPath, host) != 0) return eReadResult::CannotOpen;
   const int fd = OpenRegularFile(host, O_RDONLY);
   if (fd < 0) return eReadResult::CannotOpen;
-  // A file already larger than allowed is refused before a byte of it is read.
   struct stat st;
-  eReadResult result = retried::Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  eReadResult result = whole && retried::Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                                static_cast<std::uint64_t>(st.st_size) > maxBytes
                            ? eReadResult::TooLarge
                            : eReadResult::Ok;
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
-  while (result == eReadResult::Ok) {
-    const ssize_t n = retried::Read(fd, chunk, sizeof(chunk));
+  while (result == eReadResult::Ok && (whole || bytes.size() < maxBytes)) {
+    const std::size_t asked = whole ? sizeof(chunk) : std::min(sizeof(chunk), maxBytes - bytes.size());
+    const ssize_t n = retried::Read(fd, chunk, asked);
     if (n <= 0) {
       if (n < 0) result = eReadResult::ReadError;
       break;
@@ -326,6 +332,18 @@ eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>
   CloseDescriptor(fd);
   if (result == eReadResult::Ok) out.swap(bytes);
   return result;
+}
+
+}  // namespace
+
+eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,
+                         std::size_t maxBytes) {
+  return ReadHostBytes(programPath, out, maxBytes, true);
+}
+
+eReadResult ReadHostFileStart(std::string_view programPath, std::vector<std::uint8_t>& out,
+                              std::size_t maxBytes) {
+  return ReadHostBytes(programPath, out, maxBytes, false);
 }
 
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,

@@ -28,9 +28,14 @@ int AppendToHostFile(std::string_view programPath, std::string_view bytes);
 
 enum class eReadResult { Ok, CannotOpen, TooLarge, ReadError };
 
-// Reads a whole file. Files larger than maxBytes are refused without being read.
+// Reads a whole file, each read interrupted by a signal made again. Files larger than maxBytes
+// are refused without being read.
 eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,
                          std::size_t maxBytes);
+// Reads the start of a file: its first maxBytes bytes (all of a shorter one), what follows them
+// not read.
+eReadResult ReadHostFileStart(std::string_view programPath, std::vector<std::uint8_t>& out,
+                              std::size_t maxBytes);
 
 // Writes a file so that a reader never sees it half written: the bytes go to a temporary
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the old

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "foundation/play_math.h"
 #include "platform/host_file.h"
@@ -305,13 +306,11 @@ void LatchButtons(cInputState& r, int mask) {
 }
 
 int LoadKeyConfig(const std::string& path, cKeyConfig& config) {
-  FILE* file = platform::OpenHostFile(path, "rb");
-  if (!file) return 0;
-  unsigned char bytes[sizeof(cKeyConfig)];
-  const std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
-  std::fclose(file);
+  std::vector<std::uint8_t> bytes;
+  if (platform::ReadHostFileStart(path, bytes, sizeof(cKeyConfig)) != platform::eReadResult::Ok)
+    return 0;
   // A short file fills only its own bytes; the rest keeps what it held.
-  std::memcpy(&config, bytes, got);
+  if (!bytes.empty()) std::memcpy(&config, bytes.data(), bytes.size());
   return 1;
 }
 

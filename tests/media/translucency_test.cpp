@@ -4,6 +4,7 @@
 
 #include "platform/host_file.h"
 #include "tests/media/effect_fixture.h"
+#include "tests/support/host_file_hooks.h"
 
 namespace {
 
@@ -36,7 +37,12 @@ TEST_F(Translucency, BlendTableFiles) {
   ASSERT_TRUE(platform::MakeHostFolder("bmp"));
   ASSERT_TRUE(platform::MakeHostFolder("bmp\\hbt"));
   WriteBytes("bmp/hbt/hbt03.dat", TableBytes());
-  ASSERT_TRUE(DDLoadBlendTable(g_BlendTable, "bmp\\hbt\\hbt03.dat"));
+  {
+    // A read interrupted by a signal is made again.
+    const cInterruptedReads interrupted(2);
+    ASSERT_TRUE(DDLoadBlendTable(g_BlendTable, "bmp\\hbt\\hbt03.dat"));
+    EXPECT_EQ(interrupted.Left(), 0) << "not read through the retried calls";
+  }
   EXPECT_EQ(g_BlendTable[3 * 256 + 5], 26);
   EXPECT_EQ(g_BlendTable[255 * 256 + 255], static_cast<std::uint8_t>(7 * 255 + 255));
   // A missing or short file leaves the table in use.

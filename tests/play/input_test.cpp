@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "tests/support/host_file_hooks.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 
@@ -377,7 +378,12 @@ TEST(KeyConfig, FileFullShortMissing) {
   std::vector<std::uint8_t> longer = full.data;
   longer.resize(500, 0xEE);
   WriteBytes("KeyConfig.dat", longer);
-  ASSERT_EQ(LoadKeyConfig("KeyConfig.dat", config), 1);
+  {
+    // A read interrupted by a signal is made again.
+    const cInterruptedReads interrupted(2);
+    ASSERT_EQ(LoadKeyConfig("KeyConfig.dat", config), 1);
+    EXPECT_EQ(interrupted.Left(), 0) << "not read through the retried calls";
+  }
   EXPECT_EQ(config.m_Binds[11].nDevice, 2);
   EXPECT_EQ(config.m_Binds[11].nCode, 111);
   EXPECT_EQ(config.m_nBindCount, 7);

@@ -6,10 +6,29 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/host_file.h"
+#include "platform/retried_call.h"
 #include "tests/support/killed_child.h"
 #include "tests/support/scoped_value.h"
+
+// For one scope the next reads of a file are interrupted by a signal (EINTR), count of them.
+class cInterruptedReads {
+ public:
+  explicit cInterruptedReads(int count) : m_hook(&platform::SetCallFaultHook, &Interrupt) {
+    s_left = count;
+  }
+  // The interruptions not yet made: reads made elsewhere than through the retried calls.
+  int Left() const { return s_left; }
+
+ private:
+  static int Interrupt(std::string_view call, std::string_view) {
+    return call == "read" && s_left > 0 ? (--s_left, EINTR) : 0;
+  }
+  static inline int s_left = 0;
+  cScopedGlobal<platform::CallFaultHook> m_hook;
+};
 
 // For one scope every lock fails as on a file system without locks.
 class cNoLocks {
