@@ -450,3 +450,52 @@ TEST(FailedCall, ALookAtASavesOwnFileThatFailsSaysItsReason) {
       EXPECT_TRUE(TemporaryEntries().empty()) << what;
     }
 }
+
+namespace {
+int g_fstatfsError = 0;
+std::vector<platform::eLocksProveNothing> g_notices;
+}  // namespace
+
+// A file system whose type cannot be learnt (its fstatfs fails) is not known to be local: a lock
+// there proves nothing to another machine's writer, as on a share.
+TEST(FailedCall, AFileSystemWhoseTypeCannotBeLearntIsNotTakenForALocalOne) {
+  for (const int error : {EIO, ENOSYS, EACCES}) {
+    cTempFolder folder;
+    g_fstatfsError = error;
+    g_notices.clear();
+    cScopedGlobal<platform::FileSystemTypeHook> asked(&platform::SetFileSystemTypeHook, nullptr);
+    cScopedGlobal<platform::CallFaultHook> fail(
+        &platform::SetCallFaultHook,
+        [](std::string_view call, std::string_view) { return call == "fstatfs" ? g_fstatfsError : 0; });
+    cScopedGlobal<platform::NoLocksNotice> notice(
+        &platform::SetNoLocksNotice,
+        [](const std::string&, platform::eLocksProveNothing why) { g_notices.push_back(why); });
+    std::string failure;
+    EXPECT_TRUE(Save(failure)) << std::strerror(error) << ": " << failure;
+    EXPECT_EQ(g_notices, std::vector{platform::eLocksProveNothing::NotLocal}) << std::strerror(error);
+    EXPECT_EQ(ReadBytes("Save.dat"), kNew);
+  }
+}
+
+// A temporary folder's name is drawn anew by each mkdtemp made: one interrupted after it filled in
+// the letters of its template (a mkdir answering EINTR, as a network file system's may) is made
+// again from the template as it was, and the copy goes on whole.
+TEST(FailedCall, AnInterruptedMkdtempIsMadeAgainFromItsTemplate) {
+  cTempFolder folder;
+  MakeDefault();
+  static int s_interrupts = 0;
+  s_interrupts = 1;
+  cScopedGlobal<platform::CallFaultHook> interrupt(
+      &platform::SetCallFaultHook, [](std::string_view call, std::string_view path) {
+        if (call != "mkdtemp" || s_interrupts == 0) return 0;
+        --s_interrupts;
+        // The real call fills in the template, then answers as interrupted.
+        char* name = const_cast<char*>(path.data());
+        if (::mkdtemp(name)) ::rmdir(name);
+        return EINTR;
+      });
+  std::string failure;
+  EXPECT_TRUE(Copy(failure)) << failure;
+  EXPECT_EQ(s_interrupts, 0) << "no mkdtemp was made";
+  EXPECT_TRUE(CopiedWhole());
+}
