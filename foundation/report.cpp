@@ -20,6 +20,7 @@ std::mutex g_pathLock;
 std::string g_szReportPath;
 std::string g_szErrLogPath;
 std::atomic<int> g_errLogEnabled{0};
+std::atomic<bool> g_errLogWritten{false};  // the run's first write to the error log was made
 std::atomic<DisplayReportSource> g_displaySource{nullptr};
 thread_local int t_quietDepth = 0;
 
@@ -53,8 +54,11 @@ void ErrLogLine(const std::string& text) {
     std::lock_guard<std::mutex> guard(g_pathLock);
     path = g_szErrLogPath;
   }
-  // Opened, appended to and closed for each line: complete on disk whatever follows.
-  FILE* f = platform::OpenHostFile(path, "a");
+  // Opened, written and closed for each line: complete on disk whatever follows. The run's first
+  // write empties what an earlier run left (once in the process, whatever ErrLogSetup does, and
+  // whether or not it could open the file); every later one appends.
+  const bool first = !g_errLogWritten.exchange(true);
+  FILE* f = platform::OpenHostFile(path, first ? "w" : "a");
   if (!f) return;
   WriteLine(f, text);
   std::fclose(f);

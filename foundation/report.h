@@ -4,7 +4,7 @@
 //    fault the program notices.
 //  - The error log "EC_Game.txt" holds detailed diagnostics and has a switch that start-up
 //    leaves off.
-// Every line is written by opening the file, appending and closing it again, so the log is
+// Every line is written by opening the file, writing and closing it again, so the log is
 // complete on disk whatever happens afterwards and any thread can write. A control character
 // in a host's name a line shows (a line end in the game folder's) is written as its picture,
 // so that one entry stays one line.
@@ -42,8 +42,9 @@ class cQuietReports {
   cQuietReports& operator=(const cQuietReports&) = delete;
 };
 
-// Error log. The setup names the file and turns the log on or off; every line is appended to
-// what the file holds.
+// Error log. The setup names the file and turns the log on or off. The run's first line empties
+// the file of what an earlier run left (once in the process, whatever the setup does); every
+// later line is appended to what the file holds.
 void ErrLogSetup(int enabled, const char* path);
 bool ErrLogEnabled();
 void ErrLog(const char* text);

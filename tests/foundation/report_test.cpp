@@ -14,6 +14,7 @@
 #include "platform/host_file.h"
 #include "platform/message_box.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/temp_folder.h"
 
 TEST(Report, StartTruncatesAndLinesAreAppendedInUtf8) {
@@ -180,26 +181,36 @@ TEST(Report, LinesOfTwoPlayersWritingAtOnceAreAllKept) {
   EXPECT_EQ(lines.size(), expected.size());
 }
 
-// Each line of the error log is appended to what the file holds (an earlier run's lines, and the
-// lines before the log was set up again), by opening the file, appending and closing it.
-TEST(ErrLog, EveryLineIsAppendedAndFatalAlwaysCloses) {
-  cTempFolder folder;
-  platform::ResetCloseRequest();
-  ErrLogSetup(0, "EC_Game.txt");
-  ErrLogFatal("while off %d", 1);
-  EXPECT_EQ(platform::CloseRequestCount(), 1);
-  EXPECT_TRUE(ReadBytes("EC_Game.txt").empty());
-
-  WriteBytes("EC_Game.txt", {'o', 'l', 'd', '\n'});
-  ErrLogSetup(1, "EC_Game.txt");
-  ErrLogF("line %d", 1);
-  ErrLog("line 2");
-  ErrLogSetup(0, "EC_Game.txt");
-  ErrLog("dropped");
-  ErrLogSetup(1, "EC_Game.txt");
-  ErrLog("line 3");
-  ErrLogSetup(0, "EC_Game.txt");
-  EXPECT_EQ(ReadLines("EC_Game.txt"),
-            (std::vector<std::string>{"old", "line 1", "line 2", "line 3"}));
-  platform::ResetCloseRequest();
+// The first write of a run empties the error log of what an earlier run left, once in the process
+// whatever ErrLogSetup does, and whether or not it could open the file; every later write is
+// appended by opening the file, appending and closing it. While the log is off nothing is
+// written, and ErrLogFatal still asks the game to close.
+TEST(ErrLog, TheFirstWriteOfARunEmptiesItAndEveryLaterOneAppends) {
+  const struct {
+    const char* firstPath;  // of the run's first write
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"EC_Game.txt", {"line 1", "line 2", "line 3"}},
+      {"gone\\EC_Game.txt", {"old", "line 2", "line 3"}},
+  };
+  for (const auto& c : cases)
+    InFreshProcess([&c] {
+      cTempFolder folder;
+      platform::ResetCloseRequest();
+      WriteBytes("EC_Game.txt", {'o', 'l', 'd', '\n'});
+      ErrLogSetup(0, "EC_Game.txt");
+      ErrLogFatal("while off %d", 1);
+      EXPECT_EQ(platform::CloseRequestCount(), 1);
+      ErrLogSetup(1, c.firstPath);
+      ErrLogF("line %d", 1);
+      ErrLogSetup(1, "EC_Game.txt");
+      ErrLog("line 2");
+      ErrLogSetup(0, "EC_Game.txt");
+      ErrLog("dropped");
+      ErrLogSetup(1, "EC_Game.txt");
+      ErrLog("line 3");
+      ErrLogSetup(0, "EC_Game.txt");
+      EXPECT_EQ(ReadLines("EC_Game.txt"), c.lines) << c.firstPath;
+      platform::ResetCloseRequest();
+    });
 }
