@@ -1,7 +1,6 @@
 // System calls of saves, copies and sweeps that a signal interrupts, that fail for a reason
 // other than the answer, or that write nothing: none fails what succeeds, none is read as an
 // answer, and none makes a save say done when it is not.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,14 +177,6 @@ const std::vector<sOperation>& Operations() {
        {"stat", "opendir", "readdir", "mkdir", "unlink"}},
   };
   return operations;
-}
-
-// Whether the file system of the current folder makes files without a name (which a save names
-// with linkat once whole): a FUSE mount, for one, makes none.
-bool MakesNamelessFiles() {
-  const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
-  return fd >= 0;
 }
 
 // The calls the hook has seen, and the one (counted from 1) it interrupts.

@@ -104,7 +104,7 @@ TEST_P(SharedFolder, ASaveSaysDoneOnlyWhenItsOwnWholeFileTookThePlace) {
     // What the killed write left: where files are named from the start, its empty file, never
     // proven a save (named at each start); otherwise nothing.
     const std::set<std::string> left = TemporaryEntries();
-    EXPECT_EQ(left.size(), GetParam() ? 0u : 1u);
+    EXPECT_EQ(left.size(), GetParam() && MakesNamelessFiles() ? 0u : 1u);
     for (const std::string& name : left) {
       EXPECT_TRUE(ReadBytes(name).empty()) << name;
       fs::remove(name);

@@ -1,7 +1,9 @@
 #pragma once
 // Scoped settings of the file layer's test hooks, and a file operation killed at any one of
 // its steps.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -12,6 +14,14 @@
 #include "platform/retried_call.h"
 #include "tests/support/killed_child.h"
 #include "tests/support/scoped_value.h"
+
+// Whether the file system of the current folder makes files without a name (which a save names
+// once whole): a FUSE mount, for one, makes none, and a save there names its file at once.
+inline bool MakesNamelessFiles() {
+  const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
 
 // For one scope the next reads of a file are interrupted by a signal (EINTR), count of them.
 class cInterruptedReads {
