@@ -45,7 +45,10 @@ std::string PlayerFileProblem(ePlayerFileState state, const std::string& path) {
 }
 
 ePlayerFileState LoadPlayerFile(cFileData& record, const std::string& path) {
-  if (!platform::HostFileExists(path)) {
+  // A look that fails for another reason than the file's absence is no missing file: the read
+  // that follows tells whether the file can be loaded.
+  int lookError = 0;
+  if (!platform::HostFileExists(path, &lookError) && lookError == 0) {
     MarkKept(path, false);
     return PLAYER_FILE_MISSING;
   }
@@ -63,8 +66,11 @@ ePlayerFileState LoadPlayerFile(cFileData& record, const std::string& path) {
 }
 
 int SavePlayerFile(cFileData& record, const std::string& path) {
-  // A kept file the player has since removed no longer holds anything to protect.
-  if (IsKeptPlayerFile(path) && !platform::HostFileExists(path)) MarkKept(path, false);
+  // A kept file the player has since removed no longer holds anything to protect; one that
+  // cannot be looked at may still be there.
+  int lookError = 0;
+  if (IsKeptPlayerFile(path) && !platform::HostFileExists(path, &lookError) && lookError == 0)
+    MarkKept(path, false);
   if (IsKeptPlayerFile(path)) {
     ReportErrBox(
         "%s は読み込めなかったデータなので上書きせずに残します！\n"

@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
 #include "foundation/report.h"
 #include "platform/host_file.h"
 #include "platform/message_box.h"
+#include "platform/retried_call.h"
 #include "platform/text_codec.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
@@ -59,6 +62,32 @@ TEST_F(OptionDataTest, ReadAndWrittenByteForByte) {
   }
 }
 
+// A look at the file that fails for another reason than its absence (an input/output error of
+// the disk, once) is no missing file: the options are not set back to their defaults, and no
+// save writes the defaults over the user's.
+TEST_F(OptionDataTest, ALookThatFailsIsNoMissingFile) {
+  const Bytes mine = OptionFile(821, 23, 0, 10, 3, "xyz");
+  for (const char* call : {"lstat", "stat"}) {
+    WriteBytes("user_data/Option.dat", mine);
+    static const char* s_call = nullptr;
+    static int s_error = 0;
+    s_call = call;
+    s_error = EIO;
+    cScopedGlobal fault(&platform::SetCallFaultHook, [](std::string_view name, std::string_view path) {
+      const std::string_view file = "Option.dat";
+      const bool ofFile = name == s_call && path.size() >= file.size() &&
+                          path.substr(path.size() - file.size()) == file;
+      return ofFile ? std::exchange(s_error, 0) : 0;
+    });
+    cOptionData options;
+    EXPECT_EQ(options.Load(), 1) << call;
+    EXPECT_EQ(s_error, 0) << call << ": no look failed";
+    EXPECT_EQ(options.m_nPalette, 23) << call;
+    EXPECT_EQ(options.Save(), 1) << call;
+    EXPECT_EQ(ReadBytes("user_data/Option.dat"), mine) << call;
+  }
+}
+
 TEST_F(OptionDataTest, ValuesOutsideTheirRangesAreClamped) {
   struct sCase {
     std::int32_t palette, bgm, volume, rankMode;
@@ -84,6 +113,15 @@ TEST_F(OptionDataTest, ANewerFileKeepsTheDefaultsAndIsNotOverwritten) {
   EXPECT_EQ(options.Load(), 0);
   EXPECT_EQ(options.m_nSeVolume, 7);
   EXPECT_EQ(options.Save(), 0);
+  EXPECT_EQ(ReadBytes("user_data/Option.dat"), newer);
+  // Nor when a look at it fails meanwhile: it may still be there.
+  static int s_error = 0;
+  s_error = EIO;
+  cScopedGlobal fault(&platform::SetCallFaultHook, [](std::string_view name, std::string_view) {
+    return name == "stat" ? std::exchange(s_error, 0) : 0;
+  });
+  EXPECT_EQ(options.Save(), 0);
+  EXPECT_EQ(s_error, 0) << "no look failed";
   EXPECT_EQ(ReadBytes("user_data/Option.dat"), newer);
 }
 
