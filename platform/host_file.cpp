@@ -151,7 +151,7 @@ bool StillNamed(int fd, const std::string& path) { return NoLongerNamed(fd, path
 std::string NoLongerNamed(int fd, const std::string& path) {
   struct stat opened, named;
   if (retried::Fstat(fd, &opened) != 0 || retried::Lstat(path.c_str(), &named) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? kNoLongerOwn : Reason(errno);
+    return SaysNoSuchName(errno) ? kNoLongerOwn : Reason(errno);
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino ? "" : kNoLongerOwn;
 }
 
@@ -450,7 +450,7 @@ int KindAt(std::string_view programPath, int* error) {
   struct stat st;
   if (Resolved(programPath, host) && retried::Stat(host.c_str(), &st) == 0)
     return static_cast<int>(st.st_mode & S_IFMT);
-  const bool absent = errno == ENOENT || errno == ENOTDIR;
+  const bool absent = SaysNoSuchName(errno);
   if (error && !absent) *error = errno;
   return absent ? 0 : -1;
 }

@@ -19,10 +19,6 @@ namespace {
 
 std::atomic<GameFolderHook> g_gameFolderHook{nullptr};
 
-// Whether an answer of a look at a name says that the name is not there: nothing of that name
-// (ENOENT), or a name on the way that is no folder (ENOTDIR).
-bool SaysAbsent(int error) { return error == ENOENT || error == ENOTDIR; }
-
 // Looks at the name path (a link as itself): 0 when it is there, or the errno value of the look.
 int LookAt(const std::string& path) {
   struct stat st;
@@ -232,15 +228,15 @@ int ResolveHostPath(std::string_view programPath, std::string& host) {
       const size_t nameStart = result.size();
       result.append(part.data(), part.size());
       int error = resolving && part != "." && part != ".." ? LookAt(result) : 0;
-      if (SaysAbsent(error)) {
+      if (SaysNoSuchName(error)) {
         std::string found;
         error = FindNoCase(folder, part, found);
         if (error == 0 && !found.empty())
           result.replace(nameStart, std::string::npos, found);
-        else if (error == 0 || SaysAbsent(error))
+        else if (error == 0 || SaysNoSuchName(error))
           resolving = false;
       }
-      if (error != 0 && !SaysAbsent(error)) {
+      if (error != 0 && !SaysNoSuchName(error)) {
         failure = error;
         resolving = false;
       }
@@ -254,6 +250,10 @@ int ResolveHostPath(std::string_view programPath, std::string& host) {
     result += '/';
   host = std::move(result);
   return failure;
+}
+
+bool SaysNoSuchName(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
 }
 
 std::string HostPath(std::string_view programPath) {

@@ -23,6 +23,9 @@ std::string HostPath(std::string_view programPath);
 // another letter case stands there (a read-only file a save must not shadow): host is the path as
 // far as it was resolved, not to be read, written or taken for missing.
 int ResolveHostPath(std::string_view programPath, std::string& host);
+// Whether a look's errno value says that nothing of the name is there: ENOENT; ENOTDIR (a name
+// on the way is no folder); ENAMETOOLONG (a name no file can have).
+bool SaysNoSuchName(int error);
 
 // Test hook: called by HostPath once it has the game folder an absolute path is resolved
 // against, before it uses it; another thread may change the current folder meanwhile.

@@ -40,8 +40,11 @@ class cStagePaletteScope {
   sPaletteLists m_Saved;
 };
 
+// Whether path names something, or may: a name a look at fails for is not free.
 bool NameTaken(const std::string& path) {
-  return platform::HostFileExists(path) || platform::HostFolderExists(path);
+  int lookError = 0;
+  return platform::HostFileExists(path, &lookError) || lookError != 0 ||
+         platform::HostFolderExists(path);
 }
 
 std::string WithoutDir(const std::string& path) {

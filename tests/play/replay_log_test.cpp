@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "platform/host_file.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
+#include "platform/retried_call.h"
 #include "play/input.h"
 #include "project/play_data.h"
 #include "project/stage.h"
@@ -313,6 +317,19 @@ TEST(ReplayFileName, StageNameAndSavingTimeThenNumberedWithinTheMinute) {
   WriteBytes("user_data/rpl4/stage01__2024__05_01__13_07.rpl4_821", {1});
   ASSERT_EQ(MakeReplayFileName(out, "data\\stg4\\stage01.", now), 1);
   EXPECT_EQ(out, absoluteFolder + "stage01__2024__05_01__13_07 (2).rpl4_821");
+  {
+    // A look at a name that fails (an input/output error of the disk) does not make the name
+    // free: the replay there is not written over.
+    static int s_error = 0;
+    s_error = EIO;
+    cScopedGlobal<platform::CallFaultHook> fault(
+        &platform::SetCallFaultHook, [](std::string_view call, std::string_view path) {
+          return call == "stat" && path.ends_with("13_07.rpl4_821") ? std::exchange(s_error, 0) : 0;
+        });
+    ASSERT_EQ(MakeReplayFileName(out, "data\\stg4\\stage01.", now), 1);
+    EXPECT_EQ(s_error, 0) << "no look failed";
+    EXPECT_EQ(out, absoluteFolder + "stage01__2024__05_01__13_07 (2).rpl4_821");
+  }
 
   // The progress record's variant is part of the name.
   g_PlayData.m_bVariant = 1;
