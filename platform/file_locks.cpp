@@ -112,18 +112,16 @@ int Lock(int fd, int operation, const std::string& path, bool* unproven) {
 }
 
 // Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
-// be opened, or busy (set) when a writer holds it. unproven is set when its lock proves nothing
-// (no locks, or a file system that is not local): then nothing tells whether a writer holds it.
+// be opened, or busy (set) when a writer on this machine holds it (where there are locks).
 // A file is opened for writing where it may be, as an exclusive lock needs on some file systems
 // (NFS); one that may only be read is opened for reading.
-int OpenUnheld(const std::string& path, bool folder, bool& busy, bool& unproven) {
+int OpenUnheld(const std::string& path, bool folder, bool& busy) {
   busy = false;
-  unproven = false;
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = folder ? -1 : retried::Open(path.c_str(), O_RDWR | kFlags);
   if (fd < 0) fd = retried::Open(path.c_str(), O_RDONLY | kFlags | (folder ? O_DIRECTORY : 0));
   if (fd < 0) return -1;
-  const int error = Lock(fd, LOCK_EX | LOCK_NB, path, &unproven);
+  const int error = Lock(fd, LOCK_EX | LOCK_NB, path);
   if (error != 0) {
     busy = error == EWOULDBLOCK;
     CloseDescriptor(fd);

@@ -45,8 +45,8 @@ class cHeld {
 // (file_locks.cpp).
 int Lock(int fd, int operation, const std::string& path, bool* unproven = nullptr);
 // Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
-// be opened, or busy (set) when a writer holds it; unproven as for Lock.
-int OpenUnheld(const std::string& path, bool folder, bool& busy, bool& unproven);
+// be opened, or busy (set) when a writer on this machine holds it (where there are locks).
+int OpenUnheld(const std::string& path, bool folder, bool& busy);
 // Takes the lock of what fd opened at path just after its making, waiting for it: 0 when held;
 // ENOENT when it is gone meanwhile; otherwise the lock's errno value.
 int HoldFresh(int fd, const std::string& path);
@@ -98,9 +98,11 @@ bool HoldsCopyMark(const std::string& folder);
 // False when something is left.
 bool RemoveCopyFolder(const std::string& folder);
 
-// Removes what killed writes left in folder: the temporary files (folders == false) or the
-// copies' temporary folders (true) made for a name that isOwn accepts; what is of that naming
-// and let be is added to kept (leftover_sweep.cpp).
+// Removes what killed writes left in folder (the current folder when empty), as leftover_sweep.h
+// tells: the temporary files (folders == false) or the copies' temporary folders (true) made for
+// a name that isOwn accepts (a host name, without folder), and the probes of the disk's clock
+// killed sweeps left. What is of that naming and let be is added to kept (host paths, in the
+// order of their names).
 void SweepTemps(const std::filesystem::path& folder, bool folders,
                 const std::function<bool(const std::string&)>& isOwn,
                 std::vector<sKeptLeftover>* kept = nullptr);

@@ -193,6 +193,7 @@ TEST(SharedCopy, AnUnfinishedMarkBesideOtherFilesIsNotACopys) {
   const std::string start = "An unfinished";
   WriteBytes("data.tmp.AbC123/copy.mark", std::vector<std::uint8_t>(start.begin(), start.end()));
   WriteBytes("data.tmp.AbC123/photo.jpg", {1, 2});
+  AgeLeftovers(".");
   const std::vector<platform::sKeptLeftover> kept = platform::RemoveCopyLeftovers("data");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].kind, platform::eEntryKind::Folder);
@@ -210,24 +211,26 @@ std::int64_t TypeOfTest(const std::string&) { return g_type; }
 
 }  // namespace
 
-// A killed save's or copy's leftover, free of any lock, is proven dead by that at once only on a
-// local file system; on any other (a network one, FUSE, one not known) a lock taken on another
-// machine may not be seen here, and it goes only once unchanged for 36 hours on the disk's clock.
-TEST(SharedCopy, ALockProvesALeftoverDeadOnlyOnALocalFileSystem) {
+// A leftover no lock holds is not proven dead by that on any file system: a share's server sees
+// none of its clients' locks, so on the disk that serves a folder another machine's save or copy,
+// whole but not yet in place, looks just so. It stays through a save's sweep and a start's, until
+// unchanged for 36 hours on the disk's clock; then it goes.
+TEST(SharedCopy, NoLockAloneProvesALeftoverDeadOnAnyFileSystem) {
   cTempFolder folder;
   MakeDefault();
   cScopedGlobal<platform::FileSystemTypeHook> type(&platform::SetFileSystemTypeHook, &TypeOfTest);
-  const std::pair<std::int64_t, bool> cases[] = {{kExt4, true},  {kTmpfs, true}, {kNfs, false},
-                                                 {kSmb, false},  {kFuse, false}, {kUnknown, false}};
-  for (const auto& [fileSystem, local] : cases) {
+  for (const std::int64_t fileSystem : {kExt4, kTmpfs, kNfs, kSmb, kFuse, kUnknown}) {
     SCOPED_TRACE(fileSystem);
     g_type = fileSystem;
     LeaveAKilledWrite("Save.dat", {1, 2});
     LeaveAKilledCopy("default", "data");
+    const std::set<std::string> inFlight = TemporaryEntries();
+    const std::uint8_t saved = 3;
+    EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", &saved, 1));
     const auto save = [](const std::string& name) { return name == "Save.dat"; };
     EXPECT_TRUE(platform::RemoveWriteLeftovers("", save).empty());
     EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
-    EXPECT_EQ(TemporaryEntries().size(), local ? 0u : 2u);
+    EXPECT_EQ(TemporaryEntries(), inFlight);
     AgeLeftovers(".");
     EXPECT_TRUE(platform::RemoveWriteLeftovers("", save).empty());
     EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
