@@ -38,19 +38,23 @@ std::string ShownFolder(const std::string& host) {
   return folder == "." ? current : current + Shown(folder) + "\\";
 }
 
-// Whether the file system holding what fd opened at path is a local one, whose locks hold off
-// every writer of it: one of a disk of this machine, or of its memory. Any other (NFS, SMB/CIFS,
-// FUSE, 9p, Ceph, one not known) may be shared with other machines that do not see them.
-bool OnLocalFileSystem(int fd, const std::string& path) {
-  std::int64_t type = 0;
-  if (FileSystemTypeHook hook = g_fileSystemType.load()) {
-    type = hook(path);
-  } else {
-    struct statfs fs;
-    if (retried::Fstatfs(fd, &fs) != 0) return false;
-    type = static_cast<std::int64_t>(fs.f_type);
-  }
-  switch (static_cast<std::uint32_t>(type)) {
+constexpr std::uint32_t kEcryptfs = 0xF15F;
+
+// The type of the file system holding what fd opened at path, as statfs gives it (f_type), or as
+// the test hook answers; 0, the type of none, when it cannot be learnt.
+std::uint32_t FileSystemTypeOf(int fd, const std::string& path) {
+  if (FileSystemTypeHook hook = g_fileSystemType.load())
+    return static_cast<std::uint32_t>(hook(path));
+  struct statfs fs;
+  if (retried::Fstatfs(fd, &fs) != 0) return 0;
+  return static_cast<std::uint32_t>(fs.f_type);
+}
+
+// Whether a file system of type is a local one, whose locks hold off every writer of it: one of
+// a disk of this machine, or of its memory. Any other (NFS, SMB/CIFS, FUSE, 9p, Ceph, one not
+// known, one whose type cannot be learnt) may be shared with other machines that do not see them.
+bool IsLocal(std::uint32_t type) {
+  switch (type) {
     case 0xEF53:      // ext2, ext3, ext4
     case 0x58465342:  // XFS
     case 0x9123683E:  // Btrfs
@@ -66,11 +70,16 @@ bool OnLocalFileSystem(int fd, const std::string& path) {
     case 0x4D44:      // FAT
     case 0x2011BAB0:  // exFAT
     case 0x7366746E:  // NTFS (the kernel's own)
-    case 0xF15F:      // eCryptfs
+    case kEcryptfs:
       return true;
     default:
       return false;
   }
+}
+
+// Whether the file system holding what fd opened at path is a local one.
+bool OnLocalFileSystem(int fd, const std::string& path) {
+  return IsLocal(FileSystemTypeOf(fd, path));
 }
 
 }  // namespace
@@ -128,6 +137,12 @@ int OpenUnheld(const std::string& path, bool folder, bool& busy) {
     return -1;
   }
   return fd;
+}
+
+bool SyncfsReachesTheDisk(int fd, const std::string& path) {
+  const std::uint32_t type = FileSystemTypeOf(fd, path);
+  // eCryptfs is a local one, but a flush of it leaves the file system under it as it was.
+  return IsLocal(type) && type != kEcryptfs;
 }
 
 // Takes the lock of what fd opened at path just after its making, waiting for it: 0 when held;

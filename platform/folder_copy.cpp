@@ -31,16 +31,42 @@ std::atomic<CopyFaultHook> g_copyFault{nullptr};
 constexpr std::size_t kCopyChunk = 65536;
 using CopyBuffer = std::unique_ptr<char[]>;
 
-// Flushes to disk all the file system holding what fd opened has not written yet, again when
-// interrupted: 0, or the errno value of the failure (a write of it that failed since it was
-// opened, too).
-int FlushFileSystem(int fd) { return retried::Syncfs(fd) == 0 ? 0 : errno; }
+// Flushes to disk what path names (a folder when folder is set), opened anew: 0, or the errno
+// value of the failure.
+int FlushNamed(const std::string& path, bool folder) {
+  const int fd = retried::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC |
+                                                 (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return errno;
+  const int error = FlushAll(fd);
+  return CloseDescriptor(fd) != 0 && error == 0 ? errno : error;
+}
+
+// Flushes to disk each file and folder in folder, then folder itself: 0, or the errno value of
+// the first failure, failed naming what failed.
+int FlushEach(const std::string& folder, std::string& failed) {
+  std::vector<std::string> names;
+  int error = FolderNames(folder, names);
+  for (std::size_t i = 0; error == 0 && i < names.size(); ++i) {
+    const std::string path = InFolder(folder, names[i]);
+    struct stat st;
+    if (retried::Lstat(path.c_str(), &st) != 0)
+      error = errno;
+    else if (S_ISDIR(st.st_mode))
+      error = FlushEach(path, failed);
+    else if (S_ISREG(st.st_mode) && (error = FlushNamed(path, false)) != 0)
+      failed = path;
+    if (error != 0) return error;
+  }
+  if (error == 0) error = FlushNamed(folder, true);
+  if (error != 0) failed = folder;
+  return error;
+}
 
 // Copies the bytes of the regular file from into the new file to, with from's permissions, through
-// chunk (kCopyChunk bytes): each call interrupted or cut short is taken up again. 0, or the errno
-// value of the failure (a close that fails too: where a network file system defers a write's
-// error, it shows there).
-int CopyFileBytes(const std::string& from, const std::string& to, char* chunk) {
+// chunk (kCopyChunk bytes): each call interrupted or cut short is taken up again; flushed to disk
+// when flush is set. 0, or the errno value of the failure (a close that fails too: where a
+// network file system defers a write's error, it shows there).
+int CopyFileBytes(const std::string& from, const std::string& to, char* chunk, bool flush) {
   const int in = retried::Open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return errno;
   cHeld source(in);
@@ -58,6 +84,9 @@ int CopyFileBytes(const std::string& from, const std::string& to, char* chunk) {
     if (n <= 0) break;
   }
   if (error == 0 && retried::Fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  // Through the descriptor it was written by: a network file system may flush to its server's
+  // disk only what a file open for writing holds.
+  if (error == 0 && flush) error = FlushAll(out);
   if (CloseDescriptor(out) != 0 && error == 0) error = errno;
   return error;
 }
@@ -80,10 +109,10 @@ bool NamesIn(const std::filesystem::path& folder, std::vector<std::string>& name
   return error == 0;
 }
 
-// Copies the entries of folder from into folder to, through chunk; on failure why says what
-// failed.
+// Copies the entries of folder from into folder to, through chunk; with flush set, each file
+// and then to is flushed to disk. On failure why says what failed.
 bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to, char* chunk,
-              std::string& why) {
+              bool flush, std::string& why) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   if (!NamesIn(from, names, why)) return false;
@@ -104,19 +133,23 @@ bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
         why = Failed("creating", target.string(), Reason(errno));
         return false;
       }
-      if (!CopyTree(source, target, chunk, why)) return false;
+      if (!CopyTree(source, target, chunk, flush, why)) return false;
     } else if (S_ISREG(status.st_mode)) {
       CopyFaultHook hook = g_copyFault.load();
       if (hook && !hook(source.string())) {
         why = Failed("copying", source.string(), "interrupted");
         return false;
       }
-      if (const int error = CopyFileBytes(source.string(), target.string(), chunk)) {
+      if (const int error = CopyFileBytes(source.string(), target.string(), chunk, flush)) {
         why = Failed("copying", source.string(), Reason(error));
         return false;
       }
     }
     // Devices, sockets and pipes have no place in a game's data: left out.
+  }
+  if (const int error = flush ? FlushNamed(to.string(), true) : 0) {
+    why = Failed("flushing to disk", to.string(), Reason(error));
+    return false;
   }
   return true;
 }
@@ -291,15 +324,25 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   const std::string tree = temp + "/" + kCopyTreeName;
   if (WriteCopyMark(temp, why) && retried::Mkdir(tree.c_str(), 0755) != 0)
     why = Failed("creating", tree, Reason(errno));
-  // What takes the destination's place is this copy's own folder, holding all it copied.
+  // What takes the destination's place is this copy's own folder, holding all it copied, on the
+  // disk, so that a power cut never leaves a data folder of empty files: flushed where its data
+  // is, by one flush of its file system where that reaches the disk, otherwise file by file.
   const CopyBuffer chunk(new char[kCopyChunk]);
-  if (why.empty() && CopyTree(from, tree, chunk.get(), why) && CopiedWhole(from, tree, why)) {
+  const bool eachFile = !SyncfsReachesTheDisk(held.Fd(), temp);
+  if (why.empty() && CopyTree(from, tree, chunk.get(), eachFile, why) &&
+      CopiedWhole(from, tree, why)) {
     const std::string step = "renaming " + Shown(tree) + " to";
     ReplaceFaultHook hook = g_replaceFault.load();
-    // The whole tree on the disk before it takes the destination's place, so that a power cut
-    // never leaves a data folder of empty files: one flush of the file system it is on.
-    if (const int error = FlushFileSystem(held.Fd()))
-      why = Failed("flushing to disk", tree, Reason(error));
+    std::string failed = tree;
+    int flushError = eachFile ? 0 : retried::Syncfs(held.Fd()) == 0 ? 0 : errno;
+    // A file system without that flush (or a filter of system calls that refuses it): the tree's
+    // files and folders each, now.
+    const bool refused = !eachFile && NoSuchFlush(flushError);
+    if (refused) flushError = FlushEach(tree, failed);
+    if ((eachFile || refused) && flushError == 0 && (flushError = FlushAll(held.Fd())) != 0)
+      failed = temp;
+    if (flushError != 0)
+      why = Failed("flushing to disk", failed, Reason(flushError));
     else if (hook && !hook(tree))
       why = Failed(step.c_str(), to, "interrupted");
     // By the folder's name, never through the descriptor: a sweep that takes the folder from

@@ -139,8 +139,9 @@ int WriteAll(int fd, const void* data, std::size_t size, const std::string& host
   return 0;
 }
 
-// Flushes fd to disk, again when interrupted: 0, or the errno value of the failure.
-int FlushAll(int fd) { return retried::Fsync(fd) == 0 ? 0 : errno; }
+int FlushAll(int fd) { return retried::Fsync(fd) == 0 || NoSuchFlush(errno) ? 0 : errno; }
+
+bool NoSuchFlush(int error) { return error == ENOSYS || error == EINVAL || error == EROFS; }
 
 // Whether path still names the file fd opened.
 bool StillNamed(int fd, const std::string& path) {

@@ -47,6 +47,10 @@ int Lock(int fd, int operation, const std::string& path, bool* unproven = nullpt
 // Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
 // be opened, or busy (set) when a writer on this machine holds it (where there are locks).
 int OpenUnheld(const std::string& path, bool folder, bool& busy);
+// Whether one flush of the file system holding what fd opened at path (syncfs) puts all written
+// to it on its disk: on a local one (file_locks.cpp), but for eCryptfs. On FUSE it asks nothing of
+// the file system's server; on a network file system, or one not known, it may not either.
+bool SyncfsReachesTheDisk(int fd, const std::string& path);
 // Takes the lock of what fd opened at path just after its making, waiting for it: 0 when held;
 // ENOENT when it is gone meanwhile; otherwise the lock's errno value.
 int HoldFresh(int fd, const std::string& path);
@@ -84,8 +88,13 @@ constexpr const char* kNoLongerOwn = "what it made was taken away meanwhile";
 // Writes all of data to fd (the file hostFile), each call interrupted or cut short taken up
 // again: 0, or the errno value of the failure.
 int WriteAll(int fd, const void* data, std::size_t size, const std::string& hostFile);
-// Flushes fd to disk, again when interrupted: 0, or the errno value of the failure.
+// Flushes fd to disk, again when interrupted: 0, or the errno value of the failure. A refusal
+// that says the file system offers no such flush for it (NoSuchFlush) is 0: its data is as much
+// on the disk as that file system can put it.
 int FlushAll(int fd);
+// Whether a flush's refusal says that there is no such flush there (ENOSYS, EINVAL, EROFS: a
+// file system, or a filter of system calls, without it) rather than that it failed.
+bool NoSuchFlush(int error);
 // Whether path still names the file fd opened.
 bool StillNamed(int fd, const std::string& path);
 // Whether a refusal to make a file without a name says that the system or file system makes

@@ -314,3 +314,57 @@ TEST(SharedCopy, ACopyWhoseFlushOrCloseFailsNeverTakesThePlace) {
     EXPECT_TRUE(TemporaryEntries().empty());
   }
 }
+
+// A copy is flushed where its data is: by one flush of its file system where that reaches the
+// disk (a local one); otherwise file by file and folder by folder: where the file system's server
+// is not asked by it (FUSE, a network file system, one not known) and where it is refused as no
+// such flush there (ENOSYS, EINVAL, EROFS). A file's flush refused so (the file system offers none
+// for it) leaves the data as on the disk as it can be: the copy and a save go on, whole. A flush
+// that fails (EIO) fails them, nothing taking the place.
+TEST(SharedCopy, ACopyIsFlushedWhereItsDataIs) {
+  cTempFolder folder;
+  MakeDefault();
+  WriteBytes("Save.dat", {1});
+  cScopedGlobal<platform::FileSystemTypeHook> type(&platform::SetFileSystemTypeHook, &TypeOfTest);
+  static int s_syncfs = 0, s_fsync = 0, s_syncfsCalls = 0, s_fsyncCalls = 0;
+  cScopedGlobal<platform::CallFaultHook> calls(
+      &platform::SetCallFaultHook, [](std::string_view call, std::string_view) {
+        if (call == "syncfs") return ++s_syncfsCalls, s_syncfs;
+        if (call == "fsync") return ++s_fsyncCalls, s_fsync;
+        return 0;
+      });
+  struct sCase {
+    std::int64_t type;
+    int syncfs, fsync;
+    bool perFile, whole;
+  };
+  const sCase cases[] = {
+      {kExt4, 0, 0, false, true},       {kTmpfs, 0, 0, false, true},
+      {kExt4, ENOSYS, 0, true, true},   {kExt4, EINVAL, 0, true, true},
+      {kExt4, EROFS, 0, true, true},    {kFuse, 0, 0, true, true},
+      {kNfs, 0, 0, true, true},         {kSmb, 0, 0, true, true},
+      {kUnknown, 0, 0, true, true},     {kFuse, 0, EINVAL, true, true},
+      {kExt4, ENOSYS, EROFS, true, true}, {kFuse, 0, EIO, true, false},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.type << std::dec << " syncfs " << c.syncfs
+                                    << " fsync " << c.fsync);
+    g_type = c.type;
+    s_syncfs = c.syncfs;
+    s_fsync = c.fsync;
+    s_syncfsCalls = s_fsyncCalls = 0;
+    std::string failure;
+    EXPECT_EQ(platform::CopyHostFolder("default", "data", &failure), c.whole) << failure;
+    EXPECT_EQ(WholeData(), c.whole);
+    EXPECT_TRUE(TemporaryEntries().empty());
+    // Flushed one by one: the mark, the three files, and the copy's three folders (its own, the
+    // tree's and sub); otherwise the mark and the file system once.
+    if (c.whole) {
+      EXPECT_EQ(s_fsyncCalls, c.perFile ? 7 : 1);
+      EXPECT_EQ(s_syncfsCalls, c.type == kExt4 || c.type == kTmpfs ? 1 : 0);
+    }
+    const std::uint8_t saved = 2;
+    EXPECT_EQ(platform::ReplaceHostFile("Save.dat", &saved, 1, &failure), c.whole) << failure;
+    fs::remove_all("data");
+  }
+}
