@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/run_benchmarks.h"
 #include "platform/host_file.h"
 
 namespace {
@@ -83,11 +84,7 @@ int main(int argc, char** argv) {
     else
       argv[kept++] = argv[i];
   }
-  argc = kept;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int code = RunBenchmarks(kept, argv);
   RemoveFolder();
-  return 0;
+  return code;
 }
