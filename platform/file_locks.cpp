@@ -86,12 +86,6 @@ bool OnLocalFileSystem(int fd, const std::string& path) {
 
 namespace detail {
 
-// Takes the lock (operation, of flock) of what fd opened at path: 0, or the errno value of the
-// failure. On a file system without locks there is none to take (ENOLCK, EOPNOTSUPP, or EBADF for
-// what is open only for reading where a lock needs a file open for writing): what fd opened is
-// used without one. Without locks, or on a file system that is not local, a lock proves nothing to
-// another writer: unproven is set (when given), and the notice hears of that file system the
-// first time.
 int Lock(int fd, int operation, const std::string& path, bool* unproven) {
   int error = 0;
   bool given = false;
@@ -120,10 +114,6 @@ int Lock(int fd, int operation, const std::string& path, bool* unproven) {
   return 0;
 }
 
-// Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
-// be opened, or busy (set) when a writer on this machine holds it (where there are locks).
-// A file is opened for writing where it may be, as an exclusive lock needs on some file systems
-// (NFS); one that may only be read is opened for reading.
 int OpenUnheld(const std::string& path, bool folder, bool& busy) {
   busy = false;
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -145,9 +135,6 @@ bool SyncfsReachesTheDisk(int fd, const std::string& path) {
   return IsLocal(type) && type != kEcryptfs;
 }
 
-// Takes the lock of what fd opened at path just after its making, waiting for it: 0 when held;
-// ENOENT when it is gone meanwhile (a sweep took it in the moment between its making and its
-// locking: it was empty then); otherwise the lock's errno value.
 int HoldFresh(int fd, const std::string& path) {
   if (const int error = Lock(fd, LOCK_EX, path)) return error;
   struct stat st;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/copy_mark.h"
 #include "platform/host_file_internal.h"
 #include "platform/host_path.h"
 #include "platform/retried_call.h"
@@ -34,8 +35,8 @@ using CopyBuffer = std::unique_ptr<char[]>;
 // Flushes to disk what path names (a folder when folder is set), opened anew: 0, or the errno
 // value of the failure.
 int FlushNamed(const std::string& path, bool folder) {
-  const int fd = retried::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC |
-                                                 (folder ? O_DIRECTORY : 0));
+  const int fd =
+      retried::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
   if (fd < 0) return errno;
   const int error = FlushAll(fd);
   return CloseDescriptor(fd) != 0 && error == 0 ? errno : error;
@@ -186,87 +187,10 @@ bool CopiedWhole(const std::filesystem::path& from, const std::filesystem::path&
   return true;
 }
 
-// A copy's temporary folder holds this mark, written before anything else, beside the tree
-// being copied: a folder of the temporary naming without it was not made by a copy and is never
-// removed, whatever it holds.
-constexpr const char* kCopyMarkName = "copy.mark";
+// The copy's tree beside its mark in its temporary folder.
 constexpr const char* kCopyTreeName = "copy";
-constexpr std::string_view kCopyMarkText =
-    "An unfinished copy of a game's data folder: the next start of the game removes it.\n";
-
-bool WriteCopyMark(const std::string& folder, std::string& why) {
-  const std::string mark = folder + "/" + kCopyMarkName;
-  const int fd = retried::Open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why = Failed("creating", mark, Reason(errno));
-    return false;
-  }
-  const int error = WriteAll(fd, kCopyMarkText.data(), kCopyMarkText.size(), mark);
-  bool ok = error == 0;
-  if (!ok) why = Failed("writing", mark, Reason(error));
-  // Flushed, so that the mark survives what kills the copy, a power cut included.
-  if (const int flushError = ok ? FlushAll(fd) : 0) {
-    why = Failed("flushing to disk", mark, Reason(flushError));
-    ok = false;
-  }
-  if (CloseDescriptor(fd) != 0 && ok) {
-    why = Failed("closing", mark, Reason(errno));
-    ok = false;
-  }
-  return ok;
-}
-
-// What a folder's mark file holds: the whole mark, the start of it (a copy killed while it
-// wrote its mark: nothing at all, or part of the text), or anything else (none at all too).
-enum class eMark { Whole, Unfinished, Other };
-eMark MarkOf(const std::string& folder) {
-  const std::string mark = folder + "/" + kCopyMarkName;
-  const int fd = retried::Open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return eMark::Other;
-  struct stat st;
-  char text[128];
-  const bool fits = retried::Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                    static_cast<std::uint64_t>(st.st_size) <= kCopyMarkText.size() &&
-                    kCopyMarkText.size() <= sizeof(text);
-  const std::size_t size = fits ? static_cast<std::size_t>(st.st_size) : 0;
-  std::size_t got = 0;
-  bool read = fits;
-  while (read && got < size) {
-    const ssize_t n = retried::Read(fd, text + got, size - got);
-    if (n <= 0) read = false;
-    if (n > 0) got += static_cast<std::size_t>(n);
-  }
-  CloseDescriptor(fd);
-  if (!read || std::string_view(text, got) != kCopyMarkText.substr(0, got)) return eMark::Other;
-  return got == kCopyMarkText.size() ? eMark::Whole : eMark::Unfinished;
-}
-
-// Whether a copy's folder holds its mark file and nothing else.
-bool HoldsOnlyTheMark(const std::string& folder) {
-  std::vector<std::string> names;
-  return FolderNames(folder, names) == 0 && names == std::vector<std::string>{kCopyMarkName};
-}
 
 }  // namespace
-
-namespace detail {
-
-// Whether a folder of a copy's naming is proven a copy's own: it holds the whole mark, or,
-// alone in it, the start of the mark (nothing in that folder to lose).
-bool HoldsCopyMark(const std::string& folder) {
-  const eMark mark = MarkOf(folder);
-  return mark == eMark::Whole || (mark == eMark::Unfinished && HoldsOnlyTheMark(folder));
-}
-
-// Removes a copy's folder, held by the caller: its tree first, then the mark, then the folder,
-// so that whatever stops the removal leaves either a folder the mark still shows to be the
-// copy's or an empty one; both go with the next sweep. False when something is left.
-bool RemoveCopyFolder(const std::string& folder) {
-  return RemoveEntries(folder, kCopyMarkName) && RemoveTree(folder + "/" + kCopyMarkName) &&
-         RemovalStep(folder) && retried::Rmdir(folder.c_str()) == 0;
-}
-
-}  // namespace detail
 
 bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgramPath,
                     std::string* failure, bool* takenAway) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/copy_mark.h"
 #include "platform/host_file_internal.h"
 #include "platform/host_path.h"
 #include "platform/retried_call.h"
@@ -29,14 +30,11 @@ std::atomic<AgeWalkHook> g_ageWalk{nullptr};
 
 namespace detail {
 
-// A step of removing what the game made; false when a test stops the removal there.
 bool RemovalStep(const std::string& path) {
   RemovalFaultHook hook = g_removalFault.load();
   return !hook || hook(path);
 }
 
-// Removes every entry of folder but the one named except (each with everything in it). False
-// when a step fails or is stopped: what is left stays.
 bool RemoveEntries(const std::string& folder, const std::string& except) {
   std::vector<std::string> names;
   if (FolderNames(folder, names) != 0) return false;
@@ -45,14 +43,17 @@ bool RemoveEntries(const std::string& folder, const std::string& except) {
   return true;
 }
 
-// Removes path with everything in it, the entries of a folder before the folder; links are
-// removed, never followed. False when a step fails or is stopped: what is left stays.
 bool RemoveTree(const std::string& path) {
   struct stat st;
   if (retried::Lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   if (S_ISDIR(st.st_mode))
     return RemoveEntries(path, "") && RemovalStep(path) && retried::Rmdir(path.c_str()) == 0;
   return RemovalStep(path) && retried::Unlink(path.c_str()) == 0;
+}
+
+bool RemoveCopyFolder(const std::string& folder) {
+  return RemoveEntries(folder, kCopyMarkName) && RemoveTree(folder + "/" + kCopyMarkName) &&
+         RemovalStep(folder) && retried::Rmdir(folder.c_str()) == 0;
 }
 
 }  // namespace detail
