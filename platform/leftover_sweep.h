@@ -27,7 +27,7 @@ namespace platform {
 
 // Each test hook's setter below returns the hook it replaces, so that a test can put it back.
 
-// Test hook: called with the probe a sweep without locks has just made to read the disk's clock,
+// Test hook: called with the probe a sweep has just made to read the disk's clock,
 // before its time is read; a test sets the probe's time (futimens) as a disk whose clock differs
 // from this machine's would have stamped it.
 // Returning false makes the probe fail, as in a folder the user may not write.
@@ -44,8 +44,8 @@ enum class eEntryKind { File, Folder, Link, Pipe, Socket, Device };
 struct sKeptLeftover {
   std::string path;  // program path
   eEntryKind kind;
-  // Where no lock tells: dated later than the disk's own clock says it is now (stamped by a
-  // clock ahead of the disk's), so it cannot be told old; kept, not yet proven or not.
+  // Dated later than the disk's own clock says it is now (stamped by a clock ahead of the
+  // disk's), so it cannot be told old; kept, not yet proven or not.
   bool ahead = false;
   bool operator==(const sKeptLeftover&) const = default;
 };
