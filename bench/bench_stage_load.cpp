@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/large_stage.h"
+#include "bench/run_benchmarks.h"
 #include "platform/host_file.h"
 #include "project/stage.h"
 #include "project/stage_loader.h"
@@ -62,10 +63,7 @@ BENCHMARK(BM_LoadStageFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int code = RunBenchmarks(argc, argv);
   RemoveFolder();
-  return 0;
+  return code;
 }

@@ -38,19 +38,23 @@ std::string ShownFolder(const std::string& host) {
   return folder == "." ? current : current + Shown(folder) + "\\";
 }
 
-// Whether the file system holding what fd opened at path is a local one, whose locks hold off
-// every writer of it: one of a disk of this machine, or of its memory. Any other (NFS, SMB/CIFS,
-// FUSE, 9p, Ceph, one not known) may be shared with other machines that do not see them.
-bool OnLocalFileSystem(int fd, const std::string& path) {
-  std::int64_t type = 0;
-  if (FileSystemTypeHook hook = g_fileSystemType.load()) {
-    type = hook(path);
-  } else {
-    struct statfs fs;
-    if (retried::Fstatfs(fd, &fs) != 0) return false;
-    type = static_cast<std::int64_t>(fs.f_type);
-  }
-  switch (static_cast<std::uint32_t>(type)) {
+constexpr std::uint32_t kEcryptfs = 0xF15F;
+
+// The type of the file system holding what fd opened at path, as statfs gives it (f_type), or as
+// the test hook answers; 0, the type of none, when it cannot be learnt.
+std::uint32_t FileSystemTypeOf(int fd, const std::string& path) {
+  if (FileSystemTypeHook hook = g_fileSystemType.load())
+    return static_cast<std::uint32_t>(hook(path));
+  struct statfs fs;
+  if (retried::Fstatfs(fd, &fs) != 0) return 0;
+  return static_cast<std::uint32_t>(fs.f_type);
+}
+
+// Whether a file system of type is a local one, whose locks hold off every writer of it: one of
+// a disk of this machine, or of its memory. Any other (NFS, SMB/CIFS, FUSE, 9p, Ceph, one not
+// known, one whose type cannot be learnt) may be shared with other machines that do not see them.
+bool IsLocal(std::uint32_t type) {
+  switch (type) {
     case 0xEF53:      // ext2, ext3, ext4
     case 0x58465342:  // XFS
     case 0x9123683E:  // Btrfs
@@ -66,23 +70,22 @@ bool OnLocalFileSystem(int fd, const std::string& path) {
     case 0x4D44:      // FAT
     case 0x2011BAB0:  // exFAT
     case 0x7366746E:  // NTFS (the kernel's own)
-    case 0xF15F:      // eCryptfs
+    case kEcryptfs:
       return true;
     default:
       return false;
   }
 }
 
+// Whether the file system holding what fd opened at path is a local one.
+bool OnLocalFileSystem(int fd, const std::string& path) {
+  return IsLocal(FileSystemTypeOf(fd, path));
+}
+
 }  // namespace
 
 namespace detail {
 
-// Takes the lock (operation, of flock) of what fd opened at path: 0, or the errno value of the
-// failure. On a file system without locks there is none to take (ENOLCK, EOPNOTSUPP, or EBADF for
-// what is open only for reading where a lock needs a file open for writing): what fd opened is
-// used without one. Without locks, or on a file system that is not local, a lock proves nothing to
-// another writer: unproven is set (when given), and the notice hears of that file system the
-// first time.
 int Lock(int fd, int operation, const std::string& path, bool* unproven) {
   int error = 0;
   bool given = false;
@@ -111,19 +114,13 @@ int Lock(int fd, int operation, const std::string& path, bool* unproven) {
   return 0;
 }
 
-// Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
-// be opened, or busy (set) when a writer holds it. unproven is set when its lock proves nothing
-// (no locks, or a file system that is not local): then nothing tells whether a writer holds it.
-// A file is opened for writing where it may be, as an exclusive lock needs on some file systems
-// (NFS); one that may only be read is opened for reading.
-int OpenUnheld(const std::string& path, bool folder, bool& busy, bool& unproven) {
+int OpenUnheld(const std::string& path, bool folder, bool& busy) {
   busy = false;
-  unproven = false;
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = folder ? -1 : retried::Open(path.c_str(), O_RDWR | kFlags);
   if (fd < 0) fd = retried::Open(path.c_str(), O_RDONLY | kFlags | (folder ? O_DIRECTORY : 0));
   if (fd < 0) return -1;
-  const int error = Lock(fd, LOCK_EX | LOCK_NB, path, &unproven);
+  const int error = Lock(fd, LOCK_EX | LOCK_NB, path);
   if (error != 0) {
     busy = error == EWOULDBLOCK;
     CloseDescriptor(fd);
@@ -132,9 +129,12 @@ int OpenUnheld(const std::string& path, bool folder, bool& busy, bool& unproven)
   return fd;
 }
 
-// Takes the lock of what fd opened at path just after its making, waiting for it: 0 when held;
-// ENOENT when it is gone meanwhile (a sweep took it in the moment between its making and its
-// locking: it was empty then); otherwise the lock's errno value.
+bool SyncfsReachesTheDisk(int fd, const std::string& path) {
+  const std::uint32_t type = FileSystemTypeOf(fd, path);
+  // eCryptfs is a local one, but a flush of it leaves the file system under it as it was.
+  return IsLocal(type) && type != kEcryptfs;
+}
+
 int HoldFresh(int fd, const std::string& path) {
   if (const int error = Lock(fd, LOCK_EX, path)) return error;
   struct stat st;

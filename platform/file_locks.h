@@ -26,11 +26,8 @@ FileSystemTypeHook SetFileSystemTypeHook(FileSystemTypeHook hook);
 
 // On a file system without locks (NFS without its lock service, some network and FUSE file
 // systems) saves, copies and sweeps go on without them; on one that is not local (see
-// FileSystemTypeHook) a lock proves nothing to another machine. Either way nothing tells one
-// player's write under way from a killed write's leftover to another player in the same folder,
-// so there a sweep removes a leftover only once it has not changed for 36 hours on the disk's own
-// clock (the time the disk gives a probe file the sweep makes beside it; never this machine's
-// clock), whatever a lock answers. The notice is called the first time a folder of each such
+// FileSystemTypeHook) a lock proves nothing to another machine (what a sweep then waits for:
+// leftover_sweep.h). The notice is called the first time a folder of each such
 // file system is met, with that folder (absolute program path, ending in a separator) and why its
 // locks prove nothing. Setting it forgets which were met.
 enum class eLocksProveNothing { NoLocks, NotLocal };

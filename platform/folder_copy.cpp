@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/copy_mark.h"
 #include "platform/host_file_internal.h"
 #include "platform/host_path.h"
 #include "platform/retried_call.h"
@@ -31,16 +32,42 @@ std::atomic<CopyFaultHook> g_copyFault{nullptr};
 constexpr std::size_t kCopyChunk = 65536;
 using CopyBuffer = std::unique_ptr<char[]>;
 
-// Flushes to disk all the file system holding what fd opened has not written yet, again when
-// interrupted: 0, or the errno value of the failure (a write of it that failed since it was
-// opened, too).
-int FlushFileSystem(int fd) { return retried::Syncfs(fd) == 0 ? 0 : errno; }
+// Flushes to disk what path names (a folder when folder is set), opened anew: 0, or the errno
+// value of the failure.
+int FlushNamed(const std::string& path, bool folder) {
+  const int fd =
+      retried::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return errno;
+  const int error = FlushAll(fd);
+  return CloseDescriptor(fd) != 0 && error == 0 ? errno : error;
+}
+
+// Flushes to disk each file and folder in folder, then folder itself: 0, or the errno value of
+// the first failure, failed naming what failed.
+int FlushEach(const std::string& folder, std::string& failed) {
+  std::vector<std::string> names;
+  int error = FolderNames(folder, names);
+  for (std::size_t i = 0; error == 0 && i < names.size(); ++i) {
+    const std::string path = InFolder(folder, names[i]);
+    struct stat st;
+    if (retried::Lstat(path.c_str(), &st) != 0)
+      error = errno;
+    else if (S_ISDIR(st.st_mode))
+      error = FlushEach(path, failed);
+    else if (S_ISREG(st.st_mode) && (error = FlushNamed(path, false)) != 0)
+      failed = path;
+    if (error != 0) return error;
+  }
+  if (error == 0) error = FlushNamed(folder, true);
+  if (error != 0) failed = folder;
+  return error;
+}
 
 // Copies the bytes of the regular file from into the new file to, with from's permissions, through
-// chunk (kCopyChunk bytes): each call interrupted or cut short is taken up again. 0, or the errno
-// value of the failure (a close that fails too: where a network file system defers a write's
-// error, it shows there).
-int CopyFileBytes(const std::string& from, const std::string& to, char* chunk) {
+// chunk (kCopyChunk bytes): each call interrupted or cut short is taken up again; flushed to disk
+// when flush is set. 0, or the errno value of the failure (a close that fails too: where a
+// network file system defers a write's error, it shows there).
+int CopyFileBytes(const std::string& from, const std::string& to, char* chunk, bool flush) {
   const int in = retried::Open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return errno;
   cHeld source(in);
@@ -58,6 +85,9 @@ int CopyFileBytes(const std::string& from, const std::string& to, char* chunk) {
     if (n <= 0) break;
   }
   if (error == 0 && retried::Fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  // Through the descriptor it was written by: a network file system may flush to its server's
+  // disk only what a file open for writing holds.
+  if (error == 0 && flush) error = FlushAll(out);
   if (CloseDescriptor(out) != 0 && error == 0) error = errno;
   return error;
 }
@@ -80,10 +110,10 @@ bool NamesIn(const std::filesystem::path& folder, std::vector<std::string>& name
   return error == 0;
 }
 
-// Copies the entries of folder from into folder to, through chunk; on failure why says what
-// failed.
+// Copies the entries of folder from into folder to, through chunk; with flush set, each file
+// and then to is flushed to disk. On failure why says what failed.
 bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to, char* chunk,
-              std::string& why) {
+              bool flush, std::string& why) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   if (!NamesIn(from, names, why)) return false;
@@ -104,19 +134,23 @@ bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
         why = Failed("creating", target.string(), Reason(errno));
         return false;
       }
-      if (!CopyTree(source, target, chunk, why)) return false;
+      if (!CopyTree(source, target, chunk, flush, why)) return false;
     } else if (S_ISREG(status.st_mode)) {
       CopyFaultHook hook = g_copyFault.load();
       if (hook && !hook(source.string())) {
         why = Failed("copying", source.string(), "interrupted");
         return false;
       }
-      if (const int error = CopyFileBytes(source.string(), target.string(), chunk)) {
+      if (const int error = CopyFileBytes(source.string(), target.string(), chunk, flush)) {
         why = Failed("copying", source.string(), Reason(error));
         return false;
       }
     }
     // Devices, sockets and pipes have no place in a game's data: left out.
+  }
+  if (const int error = flush ? FlushNamed(to.string(), true) : 0) {
+    why = Failed("flushing to disk", to.string(), Reason(error));
+    return false;
   }
   return true;
 }
@@ -153,87 +187,10 @@ bool CopiedWhole(const std::filesystem::path& from, const std::filesystem::path&
   return true;
 }
 
-// A copy's temporary folder holds this mark, written before anything else, beside the tree
-// being copied: a folder of the temporary naming without it was not made by a copy and is never
-// removed, whatever it holds.
-constexpr const char* kCopyMarkName = "copy.mark";
+// The copy's tree beside its mark in its temporary folder.
 constexpr const char* kCopyTreeName = "copy";
-constexpr std::string_view kCopyMarkText =
-    "An unfinished copy of a game's data folder: the next start of the game removes it.\n";
-
-bool WriteCopyMark(const std::string& folder, std::string& why) {
-  const std::string mark = folder + "/" + kCopyMarkName;
-  const int fd = retried::Open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why = Failed("creating", mark, Reason(errno));
-    return false;
-  }
-  const int error = WriteAll(fd, kCopyMarkText.data(), kCopyMarkText.size(), mark);
-  bool ok = error == 0;
-  if (!ok) why = Failed("writing", mark, Reason(error));
-  // Flushed, so that the mark survives what kills the copy, a power cut included.
-  if (const int flushError = ok ? FlushAll(fd) : 0) {
-    why = Failed("flushing to disk", mark, Reason(flushError));
-    ok = false;
-  }
-  if (CloseDescriptor(fd) != 0 && ok) {
-    why = Failed("closing", mark, Reason(errno));
-    ok = false;
-  }
-  return ok;
-}
-
-// What a folder's mark file holds: the whole mark, the start of it (a copy killed while it
-// wrote its mark: nothing at all, or part of the text), or anything else (none at all too).
-enum class eMark { Whole, Unfinished, Other };
-eMark MarkOf(const std::string& folder) {
-  const std::string mark = folder + "/" + kCopyMarkName;
-  const int fd = retried::Open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return eMark::Other;
-  struct stat st;
-  char text[128];
-  const bool fits = retried::Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                    static_cast<std::uint64_t>(st.st_size) <= kCopyMarkText.size() &&
-                    kCopyMarkText.size() <= sizeof(text);
-  const std::size_t size = fits ? static_cast<std::size_t>(st.st_size) : 0;
-  std::size_t got = 0;
-  bool read = fits;
-  while (read && got < size) {
-    const ssize_t n = retried::Read(fd, text + got, size - got);
-    if (n <= 0) read = false;
-    if (n > 0) got += static_cast<std::size_t>(n);
-  }
-  CloseDescriptor(fd);
-  if (!read || std::string_view(text, got) != kCopyMarkText.substr(0, got)) return eMark::Other;
-  return got == kCopyMarkText.size() ? eMark::Whole : eMark::Unfinished;
-}
-
-// Whether a copy's folder holds its mark file and nothing else.
-bool HoldsOnlyTheMark(const std::string& folder) {
-  std::vector<std::string> names;
-  return FolderNames(folder, names) == 0 && names == std::vector<std::string>{kCopyMarkName};
-}
 
 }  // namespace
-
-namespace detail {
-
-// Whether a folder of a copy's naming is proven a copy's own: it holds the whole mark, or,
-// alone in it, the start of the mark (nothing in that folder to lose).
-bool HoldsCopyMark(const std::string& folder) {
-  const eMark mark = MarkOf(folder);
-  return mark == eMark::Whole || (mark == eMark::Unfinished && HoldsOnlyTheMark(folder));
-}
-
-// Removes a copy's folder, held by the caller: its tree first, then the mark, then the folder,
-// so that whatever stops the removal leaves either a folder the mark still shows to be the
-// copy's or an empty one; both go with the next sweep. False when something is left.
-bool RemoveCopyFolder(const std::string& folder) {
-  return RemoveEntries(folder, kCopyMarkName) && RemoveTree(folder + "/" + kCopyMarkName) &&
-         RemovalStep(folder) && retried::Rmdir(folder.c_str()) == 0;
-}
-
-}  // namespace detail
 
 bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgramPath,
                     std::string* failure, bool* takenAway) {
@@ -291,15 +248,25 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   const std::string tree = temp + "/" + kCopyTreeName;
   if (WriteCopyMark(temp, why) && retried::Mkdir(tree.c_str(), 0755) != 0)
     why = Failed("creating", tree, Reason(errno));
-  // What takes the destination's place is this copy's own folder, holding all it copied.
+  // What takes the destination's place is this copy's own folder, holding all it copied, on the
+  // disk, so that a power cut never leaves a data folder of empty files: flushed where its data
+  // is, by one flush of its file system where that reaches the disk, otherwise file by file.
   const CopyBuffer chunk(new char[kCopyChunk]);
-  if (why.empty() && CopyTree(from, tree, chunk.get(), why) && CopiedWhole(from, tree, why)) {
+  const bool eachFile = !SyncfsReachesTheDisk(held.Fd(), temp);
+  if (why.empty() && CopyTree(from, tree, chunk.get(), eachFile, why) &&
+      CopiedWhole(from, tree, why)) {
     const std::string step = "renaming " + Shown(tree) + " to";
     ReplaceFaultHook hook = g_replaceFault.load();
-    // The whole tree on the disk before it takes the destination's place, so that a power cut
-    // never leaves a data folder of empty files: one flush of the file system it is on.
-    if (const int error = FlushFileSystem(held.Fd()))
-      why = Failed("flushing to disk", tree, Reason(error));
+    std::string failed = tree;
+    int flushError = eachFile ? 0 : retried::Syncfs(held.Fd()) == 0 ? 0 : errno;
+    // A file system without that flush (or a filter of system calls that refuses it): the tree's
+    // files and folders each, now.
+    const bool refused = !eachFile && NoSuchFlush(flushError);
+    if (refused) flushError = FlushEach(tree, failed);
+    if ((eachFile || refused) && flushError == 0 && (flushError = FlushAll(held.Fd())) != 0)
+      failed = temp;
+    if (flushError != 0)
+      why = Failed("flushing to disk", failed, Reason(flushError));
     else if (hook && !hook(tree))
       why = Failed(step.c_str(), to, "interrupted");
     // By the folder's name, never through the descriptor: a sweep that takes the folder from

@@ -39,26 +39,20 @@ std::atomic<WriteSizeHook> g_writeSize{nullptr};
 
 namespace detail {
 
-// A host path without the separators that end it (a folder named "data/" is "data").
 std::string WithoutTrailingSeparators(std::string host) {
   while (host.size() > 1 && host.back() == '/') host.pop_back();
   return host;
 }
 
-// The folder of a host path ("." when it has none).
 std::string FolderOf(const std::string& host) {
   const std::filesystem::path folder = std::filesystem::path(host).parent_path();
   return folder.empty() ? std::string(".") : folder.string();
 }
 
-// Program text of a host file, for a message.
 std::string Shown(const std::string& hostFile) { return ProgramPath(hostFile); }
 
 bool RemoveTree(const std::string& path);
 
-// The names of the entries of folder (a host path; the current folder when empty), without "."
-// and "..", each call made again when a signal interrupts it: 0, or the errno value of the
-// failure.
 int FolderNames(const std::string& folder, std::vector<std::string>& names) {
   names.clear();
   DIR* listing = retried::Opendir(folder.empty() ? "." : folder.c_str());
@@ -77,15 +71,12 @@ int FolderNames(const std::string& folder, std::vector<std::string>& names) {
   return error;
 }
 
-// A host path of name in folder (the current folder when empty).
 std::string InFolder(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
 
-// The system's reason for an errno value.
 std::string Reason(int error) { return std::generic_category().message(error); }
 
-// Why a step failed: "<step> <file>: <the system's reason>".
 std::string Failed(const char* step, const std::string& hostFile, const std::string& reason) {
   return std::string(step) + " " + Shown(hostFile) + ": " + reason;
 }
@@ -117,9 +108,6 @@ std::size_t InjectedWriteSize(const std::string& hostFile, std::size_t size) {
 
 namespace detail {
 
-// Writes all of data to fd (the file hostFile): a call interrupted (EINTR) or cut short is taken
-// up again where it stopped; one that writes nothing fails (EIO). 0, or the errno value of the
-// failure.
 int WriteAll(int fd, const void* data, std::size_t size, const std::string& hostFile) {
   const char* p = static_cast<const char*>(data);
   bool called = false;  // an empty file is written by one call too, of nothing
@@ -140,8 +128,9 @@ int WriteAll(int fd, const void* data, std::size_t size, const std::string& host
   return 0;
 }
 
-// Flushes fd to disk, again when interrupted: 0, or the errno value of the failure.
-int FlushAll(int fd) { return retried::Fsync(fd) == 0 ? 0 : errno; }
+int FlushAll(int fd) { return retried::Fsync(fd) == 0 || NoSuchFlush(errno) ? 0 : errno; }
+
+bool NoSuchFlush(int error) { return error == ENOSYS || error == EINVAL || error == EROFS; }
 
 // Whether path still names the file fd opened.
 bool StillNamed(int fd, const std::string& path) { return NoLongerNamed(fd, path).empty(); }
@@ -155,8 +144,6 @@ std::string NoLongerNamed(int fd, const std::string& path) {
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino ? "" : kNoLongerOwn;
 }
 
-// Whether a refusal to make a file without a name says that the system or file system makes
-// none (rather than that the folder takes no file).
 bool MakesNoNamelessFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }

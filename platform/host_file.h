@@ -73,7 +73,7 @@ WriteSizeHook SetWriteSizeHook(WriteSizeHook hook);
 constexpr std::size_t kWritesNothing = SIZE_MAX;
 
 // Test hook: called before a replace makes its temporary file without a name in hostFolder (and
-// before a sweep without locks makes its probe of the disk's clock there); a
+// before a sweep makes its probe of the disk's clock there); a
 // nonzero errno value makes that open fail with it, as on a system or file system that makes no
 // file without a name (EOPNOTSUPP: the file or probe is then made with a name) or in a folder the
 // user may not write (EACCES: no probe is made there, and nothing there is old).

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/copy_mark.h"
 #include "platform/host_file_internal.h"
 #include "platform/host_path.h"
 #include "platform/retried_call.h"
@@ -29,14 +30,11 @@ std::atomic<AgeWalkHook> g_ageWalk{nullptr};
 
 namespace detail {
 
-// A step of removing what the game made; false when a test stops the removal there.
 bool RemovalStep(const std::string& path) {
   RemovalFaultHook hook = g_removalFault.load();
   return !hook || hook(path);
 }
 
-// Removes every entry of folder but the one named except (each with everything in it). False
-// when a step fails or is stopped: what is left stays.
 bool RemoveEntries(const std::string& folder, const std::string& except) {
   std::vector<std::string> names;
   if (FolderNames(folder, names) != 0) return false;
@@ -45,8 +43,6 @@ bool RemoveEntries(const std::string& folder, const std::string& except) {
   return true;
 }
 
-// Removes path with everything in it, the entries of a folder before the folder; links are
-// removed, never followed. False when a step fails or is stopped: what is left stays.
 bool RemoveTree(const std::string& path) {
   struct stat st;
   if (retried::Lstat(path.c_str(), &st) != 0) return errno == ENOENT;
@@ -55,14 +51,16 @@ bool RemoveTree(const std::string& path) {
   return RemovalStep(path) && retried::Unlink(path.c_str()) == 0;
 }
 
+bool RemoveCopyFolder(const std::string& folder) {
+  return RemoveEntries(folder, kCopyMarkName) && RemoveTree(folder + "/" + kCopyMarkName) &&
+         RemovalStep(folder) && retried::Rmdir(folder.c_str()) == 0;
+}
+
 }  // namespace detail
 
 namespace {
 
-// On a file system without locks nothing tells a leftover from what a writer (of this player or
-// another, on any machine) is still making: a leftover is proven dead only by its age, once it
-// has not changed for far longer than any save or copy takes. A mail store many machines write
-// at once waits 36 hours the same way.
+// The age on the disk's clock past which no save or copy in flight is (leftover_sweep.h).
 constexpr long long kDeadLeftoverSeconds = 36LL * 60 * 60;
 
 // A leftover dated later than the disk's now by more than this was stamped by a clock ahead of
@@ -175,14 +173,6 @@ eEntryKind KindOf(mode_t mode) {
 
 namespace detail {
 
-// Removes what killed writes left in folder: the temporary files (folders == false) or the
-// copies' temporary folders (true) made for a name that isOwn accepts (a host name, without
-// folder), and the probes of the disk's clock killed sweeps left. Nothing of another naming, and
-// nothing a writer still holds, is touched; of that naming, a file without its check, a folder
-// neither empty nor holding a copy's mark, and anything of another kind are let be and added to
-// kept (host paths, in the order of their names). Where a lock proves nothing, only what has not
-// changed for kDeadLeftoverSeconds on the disk's clock is taken; an empty file (a write killed
-// before its bytes, or a probe) is taken only then anywhere.
 void SweepTemps(const std::filesystem::path& folder, bool folders,
                 const std::function<bool(const std::string&)>& isOwn,
                 std::vector<sKeptLeftover>* kept) {
@@ -221,16 +211,16 @@ void SweepTemps(const std::filesystem::path& folder, bool folders,
     const eEntryKind kind = entry.folder ? eEntryKind::Folder : eEntryKind::File;
     // What is named is a player's: never a probe of the disk's clock.
     std::vector<sKeptLeftover>* const named = entry.probe ? nullptr : kept;
-    bool busy = false, unproven = false;
-    cHeld held(OpenUnheld(path, entry.folder, busy, unproven));
+    bool busy = false;
+    cHeld held(OpenUnheld(path, entry.folder, busy));
     if (busy) continue;  // still being written
     // An empty file holds nothing to lose, nor anything that proves it a write's own.
     struct stat st;
     const bool empty =
         held.Fd() >= 0 && !entry.folder && retried::Fstat(held.Fd(), &st) == 0 && st.st_size == 0;
-    // Where no lock tells, what is there may be a write under way too, until it is old enough on
-    // the disk's clock to be proven dead.
-    if (held.Fd() >= 0 && (unproven || empty)) {
+    // No lock proves a writer on another machine gone: until it is old on the disk's clock, what
+    // is there may be a write under way.
+    if (held.Fd() >= 0) {
       if (!clockRead) haveClock = DiskNow(folder, diskNow);
       clockRead = true;
       const eAge age = haveClock ? AgeOf(path, entry.folder, diskNow) : eAge::Young;

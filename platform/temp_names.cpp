@@ -16,7 +16,6 @@ namespace platform {
 
 namespace detail {
 
-// The length of the letters after ".tmp." in a temporary name; 0 for another name.
 std::size_t TemporaryLetters(const std::string& name) {
   const std::size_t mark = name.rfind(kTempMark);
   if (mark == std::string::npos || mark == 0) return 0;
@@ -29,7 +28,6 @@ std::size_t TemporaryLetters(const std::string& name) {
 
 bool IsTemporaryName(const std::string& name) { return TemporaryLetters(name) > 0; }
 
-// The check letters of a temporary name.
 std::string CheckLettersOf(const std::string& name) {
   return name.substr(name.size() - TemporaryLetters(name), kCheckLength);
 }
@@ -44,7 +42,6 @@ constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 
 namespace detail {
 
-// count letters or digits drawn at random: a name's own part.
 std::string OwnLetters(std::size_t count) {
   std::vector<unsigned char> bytes(count);
   if (::getrandom(bytes.data(), count, GRND_NONBLOCK) != static_cast<ssize_t>(count)) {
@@ -86,8 +83,6 @@ std::uint64_t Fnv(std::uint64_t hash, const void* data, std::size_t size) {
   return hash;
 }
 
-// The six letters of the temporary name of a write: a check of its bytes (their hash and
-// size), in one of kCheckVariants variants.
 std::string CheckLetters(std::uint64_t hash, std::uint64_t size, std::uint64_t variant) {
   std::uint64_t x = hash ^ (size * 0x9E3779B97F4A7C15ull) ^ ((variant + 1) * 0xD6E8FEB86659FD93ull);
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -101,13 +96,10 @@ std::string CheckLetters(std::uint64_t hash, std::uint64_t size, std::uint64_t v
   return letters;
 }
 
-// A temporary name of a write of host: the check of its bytes, and a part of its own, drawn
-// anew for each name tried.
 std::string TempName(const std::string& host, std::uint64_t hash, std::uint64_t size) {
   return host + std::string(kTempMark) + CheckLetters(hash, size, 0) + OwnLetters(kOwnLength);
 }
 
-// The name a temporary file or folder was made for: name without its ".tmp." and letters.
 std::string TemporaryBase(const std::string& name) {
   return name.substr(0, name.size() - TemporaryLetters(name) - kTempMark.size());
 }
@@ -117,7 +109,6 @@ std::function<bool(const std::string&)> Named(const std::string& own) {
   return [own](const std::string& base) { return base == own; };
 }
 
-// Whether the file fd opened holds the bytes the check letters of its name (letters) stand for.
 bool HoldsCheckedBytes(int fd, const std::string& letters) {
   struct stat st;
   if (retried::Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||

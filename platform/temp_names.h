@@ -10,19 +10,14 @@
 
 namespace platform::detail {
 
-// Temporary files and folders are named "<name>.tmp.XXXXXXYYYY": six letters or digits, then
-// four more. Whoever writes one holds a lock on it (flock) from before it has its name until it
-// is gone; the system drops the lock of a writer that was killed. A sweep takes only what no
-// writer holds, and of that only what proves to be the game's own: a copy's folder holds the
-// copy's mark, and a file's first six letters are a check of the bytes it holds (a file the user
-// named so passes that check about once in 3 * 10^9). The four letters after them are the
-// write's own, drawn at random, so that no other write (of this player or another, of the same
-// bytes too) comes to make the same name: a name taken away never comes back holding another's
-// file. Names of earlier versions ("<name>.tmp.XXXXXX", the check alone) are still recognised.
-// On a file system without locks nothing is held: a sweep then also waits until what it would
-// take has not changed for far longer than any write takes, read on the disk's own clock
-// (AgeOf), and a write renames its file only while the name still holds it, so no write ever
-// puts another's file in place.
+// A write's temporary file is named "<name>.tmp.XXXXXXYYYY": six letters or digits that check
+// the bytes it holds (a file the user named so passes that check about once in 3 * 10^9), then
+// four drawn at random, the write's own, so that no other write (of this player or another, of
+// the same bytes too) comes to make the same name: a name taken away never comes back holding
+// another's file. Names of earlier versions ("<name>.tmp.XXXXXX", the check alone) are still
+// recognised. A copy's temporary folder is named "<name>.tmp.XXXXXX", six letters drawn at
+// random, and "<name>.tmp." with ten once a sweep took it from its name. What a sweep takes of
+// them: leftover_sweep.h.
 constexpr std::size_t kCheckLength = 6, kOwnLength = 4;
 constexpr std::string_view kTempMark = ".tmp.";
 
@@ -32,8 +27,9 @@ constexpr std::uint64_t kFnvStart = 0xCBF29CE484222325ull;
 // of about one in 15 million.
 constexpr int kNamesTried = 64;
 
-// Names tried for a copy's temporary folder, or for a copy's folder taken from its name, before
-// giving up: six letters drawn at random, each name another's only by a draw of one in 5 * 10^10.
+// Names tried for a copy's temporary folder (six letters drawn at random: each name another's
+// only by a draw of one in 5 * 10^10), or for a copy's folder taken from its name (ten: one in
+// 8 * 10^17), before giving up.
 constexpr int kFolderNamesTried = 16;
 
 // The length of the letters after ".tmp." in a temporary name; 0 for another name.

@@ -54,7 +54,9 @@ void MakeOldSaveAndLeftovers() {
   WriteBytes("Save.dat", kOld);
   LeaveAKilledWrite("Save.dat", {4});
 }
+// The killed save's leftover is old on the disk's clock: the save's own sweep takes it.
 bool Save(std::string& failure) {
+  cScopedGlobal<platform::DiskClockHook> ahead(&platform::SetDiskClockHook, &DiskAhead);
   return platform::ReplaceHostFile("Save.dat", kNew.data(), kNew.size(), &failure);
 }
 bool SaveNamed(std::string& failure) {
@@ -87,6 +89,7 @@ void MakeKilledCopy() {
 // A save's own sweep takes killed saves' files; the sweep of killed copies' folders stands apart,
 // so that a call only one of them makes is seen in its own operation.
 bool SweepFolders(std::string& failure) {
+  cScopedGlobal<platform::DiskClockHook> ahead(&platform::SetDiskClockHook, &DiskAhead);
   const auto folders = platform::RemoveCopyLeftovers("data");
   failure = std::to_string(folders.size()) + " folders kept";
   return folders.empty();
@@ -103,7 +106,7 @@ bool Sweep(std::string& failure) {
             " folders kept";
   return files.empty() && folders.empty();
 }
-// Where no lock tells, the leftovers are old on the disk's clock.
+// Without locks too, the leftovers are old on the disk's clock.
 bool SweepWithoutLocks(std::string& failure) {
   cNoLocks noLocks;
   cScopedGlobal<platform::DiskClockHook> ahead(&platform::SetDiskClockHook, &DiskAhead);

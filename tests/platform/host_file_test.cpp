@@ -361,6 +361,9 @@ TEST_P(ReplaceHostFiles, TheNextWriteRemovesLeftoversOfAKilledOne) {
       WriteBytes(name, {1});  // the bytes of a killed write, not under its name
   fs::create_directory("other");
   LeaveAKilledWrite("other\\Save.dat", {3});  // another folder: written later, not now
+  // The killed writes are old enough on the disk's clock to be proven dead.
+  AgeLeftovers(".");
+  AgeLeftovers("other");
 
   // A write of the same file while this one still fills its temporary file keeps that file.
   static std::string inFlight;
@@ -404,6 +407,7 @@ TEST_P(ReplaceHostFiles, TheNextWriteRemovesLeftoversOfAKilledOne) {
   WriteBytes("from/a.dat", {1});
   WriteBytes("from/database/b.dat", {2});
   LeaveAKilledCopy("from", "data");
+  AgeLeftovers(".");
   EXPECT_EQ(CopyLeftovers("data"), 1u);
   fs::create_directories("data.tmp.abc123/sub");
   WriteBytes("data.tmp.abc123/sub/thesis.odt", {7});
@@ -437,6 +441,7 @@ TEST(RemoveCopyLeftovers, RemovesOnlyTheFoldersOfKilledCopies) {
   for (const char* name : {"copy.mark", ".copy.mark", "mark", "in-progress"})
     WriteBytes(std::string("data.tmp.Marked/") + name, {6});
   const std::set<std::string> users = {"data.tmp.abc123", "data.tmp.Marked"};
+  AgeLeftovers(".");
 
   const std::vector<std::string> kept = PathsOf(platform::RemoveCopyLeftovers("data\\"));
   EXPECT_EQ((std::set<std::string>(kept.begin(), kept.end())), users);
@@ -476,7 +481,10 @@ TEST(RemoveCopyLeftovers, ARemovalStoppedAtAnyStepIsFinishedByTheNextStart) {
     for (stopAt = 1;; ++stopAt) {
       steps = 0;
       removed.clear();
-      if (!ownRemoval) LeaveAKilledCopy("default", "data");
+      if (!ownRemoval) {
+        LeaveAKilledCopy("default", "data");
+        AgeLeftovers(".");
+      }
       {
         cScopedGlobal stop(&platform::SetRemovalFaultHook, stopping);
         if (ownRemoval)
@@ -485,7 +493,8 @@ TEST(RemoveCopyLeftovers, ARemovalStoppedAtAnyStepIsFinishedByTheNextStart) {
           platform::RemoveCopyLeftovers("data");
       }
       const bool finished = steps < stopAt;
-      // The next start.
+      // The next start, once what was left is old.
+      AgeLeftovers(".");
       EXPECT_EQ(PathsOf(platform::RemoveCopyLeftovers("data")),
                 std::vector<std::string>{"data.tmp.User01"})
           << stopAt;
@@ -792,6 +801,8 @@ TEST(RemoveWriteLeftovers, NamesEverythingOfTheNamingItLetsBeWithWhatItIs) {
     EXPECT_EQ(found.size(), kept.size());
     return found;
   };
+  // A file of the naming is told only once old: until then it may be a write under way.
+  AgeLeftovers(".");
   for (int sweep = 0; sweep < 2; ++sweep) {
     EXPECT_EQ(kinds(platform::RemoveWriteLeftovers(
                   "", [](const std::string& name) { return name == "Save.dat"; })),

@@ -193,6 +193,7 @@ TEST(SharedCopy, AnUnfinishedMarkBesideOtherFilesIsNotACopys) {
   const std::string start = "An unfinished";
   WriteBytes("data.tmp.AbC123/copy.mark", std::vector<std::uint8_t>(start.begin(), start.end()));
   WriteBytes("data.tmp.AbC123/photo.jpg", {1, 2});
+  AgeLeftovers(".");
   const std::vector<platform::sKeptLeftover> kept = platform::RemoveCopyLeftovers("data");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].kind, platform::eEntryKind::Folder);
@@ -210,24 +211,26 @@ std::int64_t TypeOfTest(const std::string&) { return g_type; }
 
 }  // namespace
 
-// A killed save's or copy's leftover, free of any lock, is proven dead by that at once only on a
-// local file system; on any other (a network one, FUSE, one not known) a lock taken on another
-// machine may not be seen here, and it goes only once unchanged for 36 hours on the disk's clock.
-TEST(SharedCopy, ALockProvesALeftoverDeadOnlyOnALocalFileSystem) {
+// A leftover no lock holds is not proven dead by that on any file system: a share's server sees
+// none of its clients' locks, so on the disk that serves a folder another machine's save or copy,
+// whole but not yet in place, looks just so. It stays through a save's sweep and a start's, until
+// unchanged for 36 hours on the disk's clock; then it goes.
+TEST(SharedCopy, NoLockAloneProvesALeftoverDeadOnAnyFileSystem) {
   cTempFolder folder;
   MakeDefault();
   cScopedGlobal<platform::FileSystemTypeHook> type(&platform::SetFileSystemTypeHook, &TypeOfTest);
-  const std::pair<std::int64_t, bool> cases[] = {{kExt4, true},  {kTmpfs, true}, {kNfs, false},
-                                                 {kSmb, false},  {kFuse, false}, {kUnknown, false}};
-  for (const auto& [fileSystem, local] : cases) {
+  for (const std::int64_t fileSystem : {kExt4, kTmpfs, kNfs, kSmb, kFuse, kUnknown}) {
     SCOPED_TRACE(fileSystem);
     g_type = fileSystem;
     LeaveAKilledWrite("Save.dat", {1, 2});
     LeaveAKilledCopy("default", "data");
+    const std::set<std::string> inFlight = TemporaryEntries();
+    const std::uint8_t saved = 3;
+    EXPECT_TRUE(platform::ReplaceHostFile("Save.dat", &saved, 1));
     const auto save = [](const std::string& name) { return name == "Save.dat"; };
     EXPECT_TRUE(platform::RemoveWriteLeftovers("", save).empty());
     EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
-    EXPECT_EQ(TemporaryEntries().size(), local ? 0u : 2u);
+    EXPECT_EQ(TemporaryEntries(), inFlight);
     AgeLeftovers(".");
     EXPECT_TRUE(platform::RemoveWriteLeftovers("", save).empty());
     EXPECT_TRUE(platform::RemoveCopyLeftovers("data").empty());
@@ -309,5 +312,59 @@ TEST(SharedCopy, ACopyWhoseFlushOrCloseFailsNeverTakesThePlace) {
     EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
     EXPECT_FALSE(fs::exists("data"));
     EXPECT_TRUE(TemporaryEntries().empty());
+  }
+}
+
+// A copy is flushed where its data is: by one flush of its file system where that reaches the
+// disk (a local one); otherwise file by file and folder by folder: where the file system's server
+// is not asked by it (FUSE, a network file system, one not known) and where it is refused as no
+// such flush there (ENOSYS, EINVAL, EROFS). A file's flush refused so (the file system offers none
+// for it) leaves the data as on the disk as it can be: the copy and a save go on, whole. A flush
+// that fails (EIO) fails them, nothing taking the place.
+TEST(SharedCopy, ACopyIsFlushedWhereItsDataIs) {
+  cTempFolder folder;
+  MakeDefault();
+  WriteBytes("Save.dat", {1});
+  cScopedGlobal<platform::FileSystemTypeHook> type(&platform::SetFileSystemTypeHook, &TypeOfTest);
+  static int s_syncfs = 0, s_fsync = 0, s_syncfsCalls = 0, s_fsyncCalls = 0;
+  cScopedGlobal<platform::CallFaultHook> calls(
+      &platform::SetCallFaultHook, [](std::string_view call, std::string_view) {
+        if (call == "syncfs") return ++s_syncfsCalls, s_syncfs;
+        if (call == "fsync") return ++s_fsyncCalls, s_fsync;
+        return 0;
+      });
+  struct sCase {
+    std::int64_t type;
+    int syncfs, fsync;
+    bool perFile, whole;
+  };
+  const sCase cases[] = {
+      {kExt4, 0, 0, false, true},       {kTmpfs, 0, 0, false, true},
+      {kExt4, ENOSYS, 0, true, true},   {kExt4, EINVAL, 0, true, true},
+      {kExt4, EROFS, 0, true, true},    {kFuse, 0, 0, true, true},
+      {kNfs, 0, 0, true, true},         {kSmb, 0, 0, true, true},
+      {kUnknown, 0, 0, true, true},     {kFuse, 0, EINVAL, true, true},
+      {kExt4, ENOSYS, EROFS, true, true}, {kFuse, 0, EIO, true, false},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.type << std::dec << " syncfs " << c.syncfs
+                                    << " fsync " << c.fsync);
+    g_type = c.type;
+    s_syncfs = c.syncfs;
+    s_fsync = c.fsync;
+    s_syncfsCalls = s_fsyncCalls = 0;
+    std::string failure;
+    EXPECT_EQ(platform::CopyHostFolder("default", "data", &failure), c.whole) << failure;
+    EXPECT_EQ(WholeData(), c.whole);
+    EXPECT_TRUE(TemporaryEntries().empty());
+    // Flushed one by one: the mark, the three files, and the copy's three folders (its own, the
+    // tree's and sub); otherwise the mark and the file system once.
+    if (c.whole) {
+      EXPECT_EQ(s_fsyncCalls, c.perFile ? 7 : 1);
+      EXPECT_EQ(s_syncfsCalls, c.type == kExt4 || c.type == kTmpfs ? 1 : 0);
+    }
+    const std::uint8_t saved = 2;
+    EXPECT_EQ(platform::ReplaceHostFile("Save.dat", &saved, 1, &failure), c.whole) << failure;
+    fs::remove_all("data");
   }
 }

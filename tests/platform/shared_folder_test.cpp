@@ -202,6 +202,7 @@ TEST_P(SharedFolder, SavesKilledBeforeTheirBytesNeverUseUpTheNamesOfTheirContent
 TEST_P(SharedFolder, ALeftoverWhoseNameHoldsAnotherFileMeanwhileLeavesThatFile) {
   cTempFolder folder;
   LeaveAKilledWrite("Save.dat", kA);
+  AgeLeftovers(".");
   const std::set<std::string> left = TemporaryEntries();
   ASSERT_EQ(left.size(), 1u);
   cScopedGlobal<platform::RemovalFaultHook> meanwhile(

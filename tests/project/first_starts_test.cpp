@@ -97,8 +97,8 @@ TEST_P(FirstStarts, TwoFirstStartsAtOnceBothGoOnWithAWholeDataFolder) {
 }
 
 // A first start killed between making the copy's mark and writing it leaves a folder holding
-// an empty mark: a later start removes it (with locks at once, without once it is old enough)
-// and names nothing.
+// an empty mark: a later start removes it once it is old enough (younger, it may be another
+// machine's copy under way, locks or not) and names nothing.
 TEST_P(FirstStarts, AFolderOfACopyKilledAtItsMarkIsRemovedByALaterStart) {
   cTempFolder folder;
   MakeDefault();
@@ -117,11 +117,9 @@ TEST_P(FirstStarts, AFolderOfACopyKilledAtItsMarkIsRemovedByALaterStart) {
   ASSERT_TRUE(ReportOpen("Report_Game.txt"));
   CreateWorkFolders();
   RemovePlayerFileLeftovers();
-  if (!GetParam()) {
-    EXPECT_EQ(CopyFolders(), 1u);  // young: it may be another's copy under way
-    AgeLeftovers(".");
-    RemovePlayerFileLeftovers();
-  }
+  EXPECT_EQ(CopyFolders(), 1u);  // young: it may be another's copy under way
+  AgeLeftovers(".");
+  RemovePlayerFileLeftovers();
   EXPECT_EQ(CopyFolders(), 0u);
   EXPECT_TRUE(ReadLines("Report_Game.txt").empty()) << ReadText("Report_Game.txt");
 }

@@ -136,6 +136,7 @@ TEST(Paths, TheFirstStartRemovesAKilledCopysFolderBeforeItCopies) {
   cTempFolder folder;
   MakeDefault();
   LeaveAKilledCopy("default\\", "data\\");
+  AgeLeftovers(".");
   static int s_nCopiesSeen = 0;
   s_nCopiesSeen = 0;
   {
@@ -212,6 +213,10 @@ TEST(Paths, AStartRemovesTheLeftoversOfThePlayersOwnWrites) {
   fs::create_directories("default.tmp.Q1w2E3");
   fs::create_directories("data.tmp.abc123/sub");
   WriteBytes("data.tmp.abc123/sub/thesis.odt", {3});
+  // All that, old on the disk's clock: younger, it may be a save under way on another machine.
+  for (const char* where : {".", "user_data", "user_data/story", "user_data/challenge",
+                            "user_data/free", "user_data/rpl4"})
+    AgeLeftovers(where);
   // A save cut off before its bytes where no file is made without a name: empty, it stays unnamed
   // until it is old. Whatever of the naming is not a file (for the copy's: not a folder) stays,
   // named with what it is.

@@ -133,9 +133,10 @@ class StartupTest : public ::testing::Test {
   // missing (it always is here); nothing else may be shown.
   void StartWithTheErrorLogAndALeftover() {
     ErrLogSetup(1, "EC_Game.txt");  // off again in TearDown
-    // What a killed save of the challenge data left goes at the next start.
+    // What a killed save of the challenge data left, long ago, goes at the next start.
     std::filesystem::create_directories("user_data/challenge");
     LeaveAKilledWrite("user_data\\challenge\\Challenge.dat", {1});
+    AgeLeftovers("user_data/challenge");
     ASSERT_TRUE(Start());
     EXPECT_TRUE(NoWriteLeftovers("user_data/challenge"));
     for (const std::string& box : g_Boxes)
