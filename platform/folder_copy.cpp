@@ -271,15 +271,16 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
       why = Failed(step.c_str(), to, "interrupted");
     // By the folder's name, never through the descriptor: a sweep that takes the folder from
     // its name before removing its tree leaves this rename nothing to take.
-    else if (!StillNamed(held.Fd(), temp))
-      why = Failed(step.c_str(), to, kNoLongerOwn);
+    else if (const std::string lost = NoLongerNamed(held.Fd(), temp); !lost.empty())
+      why = Failed(step.c_str(), to, lost);
     else if (retried::Rename(tree.c_str(), to.c_str()) != 0)
       why = Failed(step.c_str(), to, Reason(errno));
   }
   // Whatever this leaves (a removal stopped part-way) goes with the next sweep.
-  if (StillNamed(held.Fd(), temp))
+  // Taken away only where another file or none has the name: a look that failed proves nothing.
+  if (const std::string lost = NoLongerNamed(held.Fd(), temp); lost.empty())
     RemoveCopyFolder(temp);
-  else if (takenAway && !why.empty())
+  else if (takenAway && !why.empty() && lost == kNoLongerOwn)
     *takenAway = true;
   held.Close();
   const bool ok = why.empty();

@@ -12,7 +12,8 @@ namespace platform {
 // only when it holds every folder, link and file of the source, each file with its size, and
 // its temporary folder is still the copy's own, once flushed to disk: by one flush of its file
 // system where that reaches the disk (a local one, syncfs), otherwise (or where that flush is not
-// there) each file and folder of it. A copied file whose close fails fails the copy. Symbolic links are copied as links, never followed.
+// there) each file and folder of it. A copied file whose close fails fails the copy. Symbolic links
+// are copied as links, never followed.
 // False, with nothing left behind, when any part fails (the destination made meanwhile by another
 // included); failure (when given) then says why, as for ReplaceHostFile, and takenAway (when
 // given) whether the copy's temporary folder was taken from its name meanwhile (by another's

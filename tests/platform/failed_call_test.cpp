@@ -446,6 +446,50 @@ TEST(FailedCall, ALookAtASavesOwnFileThatFailsSaysItsReason) {
 }
 
 namespace {
+// Every look at a copy's temporary folder by its name (not at what is in it) answers
+// g_tempLookError; g_folderLooks counts them.
+int g_folderLooks = 0;
+int CopyFolderLookFails(std::string_view call, std::string_view path) {
+  const std::string_view temp = "data.tmp.";
+  if (call != "lstat" || path.substr(0, temp.size()) != temp ||
+      path.find('/') != std::string_view::npos)
+    return 0;
+  ++g_folderLooks;
+  return g_tempLookError;
+}
+}  // namespace
+
+// A first start's copy looks likewise at its temporary folder before the rename: a look that
+// fails for another reason fails the copy with it, and is not taken for a sweep's taking the
+// folder (after which a copy made again could succeed).
+TEST(FailedCall, ALookAtACopysOwnFolderThatFailsSaysItsReason) {
+  const struct {
+    int error;
+    const char* reason;
+    bool takenAway;
+  } cases[] = {{EIO, "Input/output error", false},
+               {ESTALE, "Stale file handle", false},
+               {ENOENT, "what it made was taken away meanwhile", true}};
+  for (const auto& c : cases) {
+    cTempFolder folder;
+    MakeDefault();
+    g_tempLookError = c.error;
+    g_folderLooks = 0;
+    cScopedGlobal<platform::CallFaultHook> fail(&platform::SetCallFaultHook, &CopyFolderLookFails);
+    std::string failure;
+    bool takenAway = !c.takenAway;
+    EXPECT_FALSE(platform::CopyHostFolder("default", "data", &failure, &takenAway)) << c.reason;
+    EXPECT_GT(g_folderLooks, 0) << c.reason << ": no look was made";
+    const std::string told = std::string(": ") + c.reason;
+    EXPECT_TRUE(failure.size() > told.size() &&
+                failure.compare(failure.size() - told.size(), told.size(), told) == 0)
+        << c.reason << ": " << failure;
+    EXPECT_EQ(takenAway, c.takenAway) << c.reason;
+    EXPECT_FALSE(fs::exists("data")) << c.reason;
+  }
+}
+
+namespace {
 int g_fstatfsError = 0;
 std::vector<platform::eLocksProveNothing> g_notices;
 }  // namespace
