@@ -8,7 +8,6 @@
 #include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
-#include "foundation/status_arith.h"
 #include "foundation/thread.h"
 #include "media/sound.h"
 #include "objects/hero.h"
