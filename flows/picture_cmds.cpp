@@ -19,6 +19,7 @@
 #include "play/picture.h"
 #include "play/play_graphics.h"
 #include "play/play_scene.h"
+#include "play/scroll_axis.h"
 #include "play/sub_loops.h"
 #include "project/database.h"
 #include "project/system_ini.h"
@@ -46,8 +47,8 @@ void EffectPosition(double& x, double& y, int w, int h, const cCharaBase* chara,
     x = scroll.x + MulWrap32(column, 32) + offsetX;
     y = scroll.y + MulWrap32(row, 32) + offsetY;
   } else if (position == 4) {
-    x = AddWrap32(MulWrap32(AddWrap32(column, 10), 32), offsetX);
-    y = AddWrap32(MulWrap32(AddWrap32(row, 10), 32), offsetY);
+    x = MapPixel(column, offsetX);
+    y = MapPixel(row, offsetY);
   } else {
     // The screen centre, also for a position outside the table.
     x = offsetX + scroll.x + 320 - halfW;
