@@ -1,6 +1,6 @@
 // The effect animation and picture commands: what they add to the play scene's lists, and
 // the game standing still while a stopping one is shown.
-#include <cmath>
+#include <algorithm>
 #include <iterator>
 
 #include "content/command.h"
@@ -8,6 +8,7 @@
 #include "flows/present_cmds.h"
 #include "foundation/play_math.h"
 #include "foundation/report.h"
+#include "foundation/status_arith.h"
 #include "foundation/thread.h"
 #include "media/surface_create.h"
 #include "media/surface_list.h"
@@ -18,13 +19,12 @@
 #include "play/picture.h"
 #include "play/play_graphics.h"
 #include "play/play_scene.h"
+#include "play/scroll_axis.h"
 #include "play/sub_loops.h"
 #include "project/database.h"
 #include "project/system_ini.h"
 
 namespace {
-
-int RoundHalfAway(double value) { return TruncToInt32(std::round(value)); }
 
 // The game stands still until the message loop has served the scene's wait.
 void WaitInMessageLoop() { RunSubLoop(thPause, MessageLoopThread); }
@@ -43,11 +43,12 @@ void EffectPosition(double& x, double& y, int w, int h, const cCharaBase* chara,
     x = AddWrap32(AddWrap32(offsetX, cell.m_nLeft), cell.m_nWidth >> 1) + scroll.x - halfW;
     y = AddWrap32(AddWrap32(offsetY, cell.m_nTop), cell.m_nHeight >> 1) + scroll.y - halfH;
   } else if (position == 3) {
-    x = scroll.x + static_cast<double>(column) * 32 + offsetX;
-    y = scroll.y + static_cast<double>(row) * 32 + offsetY;
+    // The block's pixels are an int product that wraps; the sum with the scroll is not.
+    x = scroll.x + MulWrap32(column, 32) + offsetX;
+    y = scroll.y + MulWrap32(row, 32) + offsetY;
   } else if (position == 4) {
-    x = (static_cast<double>(column) + 10) * 32 + offsetX;
-    y = (static_cast<double>(row) + 10) * 32 + offsetY;
+    x = MapPixel(column, offsetX);
+    y = MapPixel(row, offsetY);
   } else {
     // The screen centre, also for a position outside the table.
     x = offsetX + scroll.x + 320 - halfW;
@@ -64,11 +65,11 @@ void ExecEffect(cCharaBase* chara, cEdCmd& cmd) {
     return;
   }
   const cDbEffect& entry = g_DataBase.m_Effect[effect];
-  const double percent = CmdParam(cmd, 6);
+  const int percent = CmdParam(cmd, 6);
   sEffectRecord record;
   record.nEffect = effect;
-  record.nWidth = RoundHalfAway(percent * entry.m_nCellWidth * 0.01);
-  record.nHeight = RoundHalfAway(percent * entry.m_nCellHeight * 0.01);
+  record.nWidth = PercentOf(percent, entry.m_nCellWidth);
+  record.nHeight = PercentOf(percent, entry.m_nCellHeight);
   EffectPosition(record.dX, record.dY, record.nWidth, record.nHeight, chara, CmdParam(cmd, 1),
                  CmdParam(cmd, 2), CmdParam(cmd, 3), CmdParam(cmd, 4), CmdParam(cmd, 5));
   record.bRunWhileStopped = CmdParam(cmd, 7);

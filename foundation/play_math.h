@@ -28,6 +28,14 @@ constexpr std::int32_t MulWrap32(std::int32_t a, std::int32_t b) {
   return Wrap32(static_cast<std::int64_t>(a) * b);
 }
 constexpr std::int32_t NegWrap32(std::int32_t a) { return Wrap32(-static_cast<std::int64_t>(a)); }
+// The magnitude, as the processor's: INT_MIN stays INT_MIN.
+constexpr std::int32_t AbsWrap32(std::int32_t a) { return a < 0 ? NegWrap32(a) : a; }
+// The quotient and remainder truncated toward zero; INT_MIN / -1 gives INT_MIN and
+// INT_MIN % -1 gives 0 instead of a trap. b must not be 0.
+constexpr std::int32_t DivInt(std::int32_t a, std::int32_t b) {
+  return b == -1 ? NegWrap32(a) : a / b;
+}
+constexpr std::int32_t ModInt(std::int32_t a, std::int32_t b) { return b == -1 ? 0 : a % b; }
 
 // Degrees to radians, the factor the game's angle code multiplies by.
 inline constexpr double kDegToRad = 0.017453292519943295;

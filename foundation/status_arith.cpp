@@ -1,8 +1,9 @@
 #include "foundation/status_arith.h"
 
 #include <cmath>
-#include <limits>
 #include <type_traits>
+
+#include "foundation/play_math.h"
 
 namespace {
 
@@ -99,10 +100,3 @@ void ApplyOpShort(std::int16_t& target, std::int16_t a, int op, std::int32_t min
                   std::int32_t max) {
   target = ApplyOp<std::int16_t>(target, a, op, min, max);
 }
-
-std::int32_t DivInt(std::int32_t a, std::int32_t b) {
-  if (b == -1) return a == std::numeric_limits<std::int32_t>::min() ? a : -a;
-  return a / b;
-}
-
-std::int32_t ModInt(std::int32_t a, std::int32_t b) { return b == -1 ? 0 : a % b; }

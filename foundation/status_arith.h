@@ -48,10 +48,4 @@ int CompareStatusShort(std::int16_t left, std::int32_t base, std::int32_t value,
 // too (before the clamp).
 void ApplyOpInt(std::int32_t& target, std::int32_t a, int op, std::int32_t min, std::int32_t max);
 void ApplyOpChar(std::int8_t& target, std::int8_t a, int op, std::int32_t min, std::int32_t max);
-void ApplyOpShort(std::int16_t& target, std::int16_t a, int op, std::int32_t min,
-                  std::int32_t max);
-
-// The quotient and remainder truncated toward zero; INT_MIN / -1 gives INT_MIN and
-// INT_MIN % -1 gives 0 instead of a trap. b must not be 0.
-std::int32_t DivInt(std::int32_t a, std::int32_t b);
-std::int32_t ModInt(std::int32_t a, std::int32_t b);
+void ApplyOpShort(std::int16_t& target, std::int16_t a, int op, std::int32_t min, std::int32_t max);

@@ -24,9 +24,8 @@ std::int32_t CellCentreY(const cObject& object) {
 }
 
 std::int32_t WalkDistance(const cObject& object, std::int32_t x, std::int32_t y) {
-  const auto magnitude = [](std::int32_t d) { return d < 0 ? NegWrap32(d) : d; };
-  return AddWrap32(magnitude(SubWrap32(CellCentreY(object), y)),
-                   magnitude(SubWrap32(CellCentreX(object), x)));
+  return AddWrap32(AbsWrap32(SubWrap32(CellCentreY(object), y)),
+                   AbsWrap32(SubWrap32(CellCentreX(object), x)));
 }
 
 namespace {

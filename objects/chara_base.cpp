@@ -13,6 +13,7 @@
 #include "objects/shot.h"
 #include "play/hits.h"
 #include "play/play_scene.h"
+#include "play/scroll_axis.h"
 #include "project/database.h"
 #include "project/system_bitmaps.h"
 #include "project/system_data.h"
@@ -207,13 +208,13 @@ void cCharaBase::SetBlockPos(int column, int row) {
 }
 
 void cCharaBase::SetBlockPosX(int column) {
-  SetX((static_cast<double>(column) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetX + 0.5);
+  SetX(MapPixel(column, m_Rect.m_nBaseOffsetX) + 0.5);
   AdjustXForScale(DefScale(m_Def), 1);
   OnPosChangedX();
 }
 
 void cCharaBase::SetBlockPosY(int row) {
-  SetY((static_cast<double>(row) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetY);
+  SetY(MapPixel(row, m_Rect.m_nBaseOffsetY));
   AdjustYForScale(DefScale(m_Def), 1);
   OnPosChangedY();
 }

@@ -364,7 +364,7 @@ void cHero::Jump(cCmdRun* run) {
   if (kind == 2) {
     const int height = JumpHeightBySpeed(CmdParam(cmd, 1), CmdParam(cmd, 2), CmdParam(cmd, 3),
                                          CmdParam(cmd, 4), m_dInertiaX);
-    run->m_dSpeed = JumpSpeed(height * 16.0);
+    run->m_dSpeed = JumpSpeed(MulWrap32(height, 16));
   }
   if (held && !m_bNoJump) {
     ++m_nJumpHold;

@@ -44,8 +44,8 @@ bool cItem::SetUpFromDef(int number, cEdItem& def, int carried) {
 }
 
 int cItem::SetBlockPos(int column, int row) {
-  SetX((static_cast<double>(column) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetX + 0.5);
-  SetY((static_cast<double>(row) + kMapMargin) * 32 + m_Rect.m_nBaseOffsetY);
+  SetX(MapPixel(column, m_Rect.m_nBaseOffsetX) + 0.5);
+  SetY(MapPixel(row, m_Rect.m_nBaseOffsetY));
   AdjustForScale(m_Def.m_nScale, 1);
   ClampX(CLAMP_MAP);
   return ClampY(CLAMP_MAP);

@@ -31,8 +31,8 @@ inline void PlaceOnScreen(int place, const sPlacement& p, const sScroll& scroll,
       break;
     case PLACE_MAP_BLOCK:
       // The pixel is a 32-bit int that wraps; only the camera is taken away in doubles.
-      x = TruncToInt32(AddWrap32(MulWrap32(AddWrap32(p.nBlockX, 10), 32), p.nDotX) - scroll.x);
-      y = TruncToInt32(AddWrap32(MulWrap32(AddWrap32(p.nBlockY, 10), 32), p.nDotY) - scroll.y);
+      x = TruncToInt32(MapPixel(p.nBlockX, p.nDotX) - scroll.x);
+      y = TruncToInt32(MapPixel(p.nBlockY, p.nDotY) - scroll.y);
       break;
     default:
       x = Wrap32(std::int64_t{320} - (p.nWidth >> 1) + p.nDotX);

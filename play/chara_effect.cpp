@@ -1,7 +1,6 @@
 // Character effect instances: their preparation at start-up and their stepping.
 #include "play/chara_effect.h"
 
-#include <cmath>
 #include <utility>
 
 #include "foundation/play_math.h"
@@ -12,8 +11,8 @@ cVector<cCharaEffect> g_CharaEffects;
 cVector<cCharaEffect> g_CharaEffectsRev;
 
 double EffectStep(int start, int end, int time) {
-  const double span = std::fabs(static_cast<double>(end) - static_cast<double>(start));
-  return span / MulWrap32(EffectTime(time), 6);
+  // The span and the frames are int arithmetic that wraps; only the division is a double's.
+  return static_cast<double>(AbsWrap32(SubWrap32(end, start))) / MulWrap32(EffectTime(time), 6);
 }
 
 void cCharaEffect::Init(int n, int reversed) {

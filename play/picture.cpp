@@ -1,22 +1,16 @@
 #include "play/picture.h"
 
-#include <cmath>
 #include <cstdint>
 #include <iterator>
 
 #include "foundation/play_math.h"
+#include "foundation/status_arith.h"
 #include "media/blit.h"
 #include "media/surface_create.h"
 #include "objects/chara.h"
 #include "play/anchor.h"
 #include "play/play_graphics.h"
 #include "play/play_scene.h"
-
-namespace {
-
-int RoundHalfAway(double value) { return TruncToInt32(std::round(value)); }
-
-}  // namespace
 
 void cPicture::Init(int picture, int anchor, int blockX, int blockY, int dotX, int dotY, int width,
                     int height, int fixed, int layer, int sizePercent, int timerMode, int count,
@@ -42,8 +36,8 @@ void cPicture::Init(int picture, int anchor, int blockX, int blockY, int dotX, i
     m_nHeight = height;
   } else {
     m_bScaled = 1;
-    m_nWidth = RoundHalfAway(width * static_cast<double>(sizePercent) * 0.01);
-    m_nHeight = RoundHalfAway(height * static_cast<double>(sizePercent) * 0.01);
+    m_nWidth = PercentOf(width, sizePercent);
+    m_nHeight = PercentOf(height, sizePercent);
   }
 }
 

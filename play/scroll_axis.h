@@ -3,9 +3,17 @@
 // steps them, drawing places everything relative to them.
 #include <cstdint>
 
+#include "foundation/play_math.h"
+
 // Cells of empty margin around the map on every side, and the pixels they take.
 inline constexpr int kMapMargin = 10;
 inline constexpr int kMapMarginPixels = kMapMargin * 32;
+
+// The map pixel of a cell's edge plus an offset, (cell + margin) x 32 + offset, in int
+// arithmetic that wraps at 32 bits.
+constexpr std::int32_t MapPixel(std::int32_t cell, std::int32_t offset) {
+  return AddWrap32(MulWrap32(AddWrap32(cell, kMapMargin), 32), offset);
+}
 
 class cScrollAxis {
  public:

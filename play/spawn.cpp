@@ -16,6 +16,7 @@
 #include "play/block_collision.h"
 #include "play/map_cells.h"
 #include "play/play_scene.h"
+#include "play/scroll_axis.h"
 #include "project/system_data.h"
 
 namespace {
@@ -92,8 +93,7 @@ void PlaceCharacter(cCharaList& list, int column, int row, std::int32_t& counter
   const int n = ExtraCopies(copy) + 1;
   for (int i = 0; i < n; ++i) {
     cChara chara;
-    chara.InitFromDef(counter, copy, item, (column + 10) * 32.0 + 16, (row + 10) * 32.0 + 16, i,
-                      nullptr);
+    chara.InitFromDef(counter, copy, item, MapPixel(column, 16), MapPixel(row, 16), i, nullptr);
     chara.SetBlockPos(column, row);
     ShiftCopy(chara, copy, i);
     if (!chara.IsInStage(1)) continue;

@@ -8,7 +8,6 @@
 #include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
-#include "foundation/status_arith.h"
 #include "foundation/thread.h"
 #include "media/sound.h"
 #include "objects/hero.h"
@@ -186,11 +185,16 @@ void TallyScore(cPlayScene& scene) {
   if (play.m_nLives == kUnlimitedLives || !g_SystemData.m_bExtendLives || step == 0) return;
   // A 32-bit difference of the two quotients, wrapping as it does (the lowest total over -1
   // gives the lowest total). A negative step over a wrapped total can bring some two thousand
-  // million lives due: no tally shows more notices than the lives' count can hold.
+  // million lives due: no tally shows more notices than the lives' count can hold, and the
+  // last notice shown gives every life still due, one at a time up to 99, so that the count
+  // ends where a notice for each would have left it (a count below 0 included).
   const std::int32_t due = SubWrap32(DivInt(play.m_nTotalScore, step), DivInt(old, step));
   const int notices = std::min(due, kMaxLives);
   for (int i = 0; i < notices; ++i) {
-    if (play.m_nLives < kMaxLives) ++play.m_nLives;
+    const std::int64_t lives = i + 1 < notices ? 1 : static_cast<std::int64_t>(due) - i;
+    if (play.m_nLives < kMaxLives)
+      play.m_nLives =
+          static_cast<std::int32_t>(std::min<std::int64_t>(play.m_nLives + lives, kMaxLives));
     PlaySystemSound(15);
     AppendExtraLifeSign(scene);
     const cMessage* sign = &scene.m_MessageList.back();

@@ -23,14 +23,15 @@
 #include "objects/hero.h"
 #include "objects/item.h"
 #include "objects/shot.h"
+#include "play/hits.h"
 #include "play/input.h"
 #include "play/map_cells.h"
+#include "play/play_frame.h"
 #include "play/play_graphics.h"
 #include "play/play_scene.h"
 #include "play/replay_log.h"
 #include "play/scene_manager.h"
-#include "play/hits.h"
-#include "play/play_frame.h"
+#include "play/scroll_axis.h"
 #include "play/spawn.h"
 #include "project/play_data.h"
 #include "project/stage.h"
@@ -151,7 +152,7 @@ void BuildStage(cPlayScene& scene, int bLoadStage, int bFresh) {
     cEdChara& d = g_Stage.m_PlacedCharas[heroDef];
     if (g_PlayData.m_bStartPos) d.m_nFacing = static_cast<std::uint8_t>(g_PlayData.m_nStartDir);
     const int number = scene.m_nCharaNo++;
-    hero.SetUpFromDef(number, d, (d.m_sPosX + 10) * 32 + 16, (d.m_sPosY + 10) * 32 + 16, 0);
+    hero.SetUpFromDef(number, d, MapPixel(d.m_sPosX, 16), MapPixel(d.m_sPosY, 16), 0);
     if (g_PlayData.m_bStartPos) {
       d.m_sPosX = static_cast<std::int16_t>(g_PlayData.m_nStartX);
       d.m_sPosY = static_cast<std::int16_t>(g_PlayData.m_nStartY);

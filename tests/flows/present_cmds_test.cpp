@@ -139,6 +139,36 @@ TEST_F(PresentCmds, EffectsAreSizedByPercentAndPlacedByPosition) {
   EXPECT_TRUE(scene.m_EffectList.empty());
 }
 
+// A block times 32, the block's margin, the offset and the percent times the cell are int
+// arithmetic that wraps at 32 bits: a planted column of 2^27 lands on the screen's left edge,
+// not 2^32 pixels away. The values are those of the 32-bit x86 program.
+TEST_F(PresentCmds, EffectPositionAndSizeWrapAt32Bits) {
+  struct sCase {
+    std::vector<int> p;
+    double x, y;
+    int size;
+  } cases[] = {
+      {{1, 3, 134217728, 67108864, 7, 0, 100}, 107.0, -2147483598.0, 32},
+      {{1, 3, -67108865, 134217729, 0, 5, 100}, 2147483716.0, 87.0, 32},
+      {{1, 4, 134217718, 2147483647, 7, 0, 100}, 7.0, 288.0, 32},
+      {{1, 4, 67108853, -134217738, 100, -3, 100}, -2147483580.0, -3.0, 32},
+      {{1, 0, 0, 0, 0, 0, 134217731}, 420.0, 290.0, 1},
+      {{1, 0, 0, 0, 0, 0, 67108866}, 10737838.0, 10737708.0, -21474836},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "position " << c.p[1] << " block " << c.p[2] << ", "
+                                    << c.p[3] << " at " << c.p[6] << " %");
+    scene.m_EffectList.clear();
+    Effect(c.p);
+    ASSERT_EQ(scene.m_EffectList.size(), 1u);
+    const cEffectAnim& e = scene.m_EffectList.front();
+    EXPECT_EQ(e.m_dX, c.x);
+    EXPECT_EQ(e.m_dY, c.y);
+    EXPECT_EQ(e.m_nWidth, c.size);
+    EXPECT_EQ(e.m_nHeight, c.size);
+  }
+}
+
 // On a character's cell the position is summed from the offset on, left to right; under a
 // fractional scroll another order lands a pixel off.
 TEST_F(PresentCmds, AnEffectOnACharacterSumsItsPositionFromTheOffsetOn) {

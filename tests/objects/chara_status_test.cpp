@@ -87,6 +87,27 @@ TEST_F(CharaStatusTest, InvincibilityKindAndGauges) {
   EXPECT_EQ(sp.m_SP.m_nValue, 0);
 }
 
+// The gauge's value x 50 and change x 50 are int products that wrap at 32 bits before the
+// division by the maximum. Values of the 32-bit x86 program.
+TEST_F(CharaStatusTest, TheGaugeTakesItsProductsBy50At32Bits) {
+  const struct {
+    std::int32_t maximum, value, change, bar;
+    double dChange, dStep;
+  } cases[] = {
+      {100, 42949673, 42949673, -21474836, -21474836.46, -357913.941},
+      {7, 85899346, -85899346, 0, -0.5714285714285714, -0.009523809523809523},
+      {1000, -42949673, 45000000, 2147483, -2044967.296, -34082.78826666667},
+  };
+  for (const auto& c : cases) {
+    cChara ch;
+    Fighter(ch, c.maximum, c.value);
+    ch.StartHPGauge(c.change);
+    EXPECT_EQ(ch.m_HP.m_nBar, c.bar) << c.value;
+    EXPECT_EQ(ch.m_HP.m_dChange, c.dChange) << c.change;
+    EXPECT_EQ(ch.m_HP.m_dStep, c.dStep) << c.change;
+  }
+}
+
 TEST_F(CharaStatusTest, ImmunityPerAttackerAndInvincibility) {
   g_Stage.m_nCharaInvincible = 3;
   g_Stage.m_nCharaHitGap = 10;

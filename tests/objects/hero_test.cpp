@@ -220,6 +220,27 @@ TEST_F(HeroTest, RidingJumpWaitsForTheLastSubStepOfTheFrame) {
   }
 }
 
+// A jump whose height follows the running speed takes height x 16 pixels as int arithmetic
+// that wraps at 32 bits: a planted height of 2^27 + 1 half-blocks gives no rise at all, and
+// 2^28 + 4 the rise of 4. The speeds are those of the 32-bit x86 program (N = 1, gravity 0.5).
+TEST_F(HeroTest, AJumpBySpeedTakesItsHeightInPixelsAsA32BitProduct) {
+  const struct {
+    int height;
+    double speed;
+  } cases[] = {
+      {4, -8.068192427613262},         {134217729, 0.0},
+      {268435460, -8.068192427613262}, {-268435455, -4.162004275547267},
+      {134217727, -45298.52284348508},
+  };
+  cHero& hero = MakeHero();
+  for (const auto& c : cases) {
+    cJumpScript jump(10);
+    jump.cmd.m_Params = {2, 0, c.height, 0, 0};
+    jump.Step(hero);
+    EXPECT_EQ(jump.run.m_dSpeed, c.speed) << "height " << c.height;
+  }
+}
+
 TEST(JumpHeightBySpeed, BetweenTheThresholdsInProportion) {
   cScopedGlobal<cStage> stage(g_Stage);
   struct sCase {

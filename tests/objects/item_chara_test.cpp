@@ -79,6 +79,33 @@ TEST_F(ItemChara, BoxesSitInTheirCell) {
   }
 }
 
+// A cell's map pixel, (cell + 10) x 32, is int arithmetic that wraps at 32 bits: 2^27 cells
+// further on, either way, is the same place (as the 32-bit x86 program has it).
+TEST_F(ItemChara, ABlockPositionWrapsAt32Bits) {
+  g_Stage.m_nItemW = g_Stage.m_nItemH = 20;
+  g_Stage.m_nCharaW = g_Stage.m_nCharaH = 16;
+  g_Stage.m_bCharaBottom = 0;
+  const struct {
+    int column, row;
+  } cases[] = {{3, 5}, {134217731, 134217733}, {-134217725, -134217723}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.column << ", " << c.row);
+    cEdItem itemDef;
+    cItem item;
+    ASSERT_TRUE(item.SetUpFromDef(1, itemDef, 0));
+    item.SetBlockPos(c.column, c.row);
+    EXPECT_EQ(item.m_dX, 422.5);
+    EXPECT_EQ(item.m_dY, 486.0);
+    cEdChara charaDef;
+    charaDef.m_nFlyMode = 0;
+    cChara chara;
+    chara.InitFromDef(1, charaDef, nullptr, 0, 0, 0, nullptr);
+    chara.SetBlockPos(c.column, c.row);
+    EXPECT_EQ(chara.m_dX, 424.5);
+    EXPECT_EQ(chara.m_dY, 488.0);
+  }
+}
+
 // A collision size of any 32-bit value, as a stage file may hold it, places the box, and the
 // shot-hit box (30 x 30 unless given) centred on it, by 32-bit arithmetic that wraps.
 TEST_F(ItemChara, ACharacterBoxOfAnySizeWrapsItsOffsetsInTheCell) {

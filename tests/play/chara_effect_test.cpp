@@ -93,11 +93,15 @@ TEST(CharaEffectStepping, TimesOfZeroOrBelowEndAfterTheirFirstTenth) {
 
 // An effect's time from the table is multiplied by 6 in 32 bits, wrapping: 0x2AAAAAAB tenths
 // make 2 frames, so 0 to 32 goes in steps of 16; 0x40000000 tenths make INT_MIN frames, a
-// step away from the end.
-TEST(CharaEffectStepping, TheTimeInFramesWrapsAt32Bits) {
+// step away from the end. The span between the values is an int difference and magnitude
+// that wrap as well (the magnitude of INT_MIN is INT_MIN, as the processor's is).
+TEST(CharaEffectStepping, TheSpanAndTheTimeInFramesWrapAt32Bits) {
   EXPECT_EQ(EffectStep(0, 32, 0x2AAAAAAB), 16.0);
   EXPECT_EQ(EffectStep(0, 32, 0x40000000), 32.0 / INT32_MIN);
   EXPECT_EQ(EffectStep(0, 32, INT32_MAX), 32.0 / -6);
+  EXPECT_EQ(EffectStep(-2000000000, 2000000000, 1), 294967296.0 / 6);
+  EXPECT_EQ(EffectStep(2000000000, -2000000000, 1), 294967296.0 / 6);
+  EXPECT_EQ(EffectStep(0, INT32_MIN, 1), INT32_MIN / 6.0);
   cEffectTables tables;
   const int burst = tables.Chara(CHARA_EFFECT_BURST, {0x2AAAAAAB, 0, 32});
   EXPECT_EQ(RunEffect(burst, 0, 0).steps, 3);

@@ -209,6 +209,24 @@ TEST_F(EffectsAndPictures, PictureSizeRoundsHalfAwayFromZero) {
   DDReleaseSurface(&bitmap);
 }
 
+// The size times the percent is an int product that wraps at 32 bits before it is scaled by
+// 0.01: a 640-pixel picture at 6,710,887 % is 4 pixels wide. Values of the 32-bit x86 program.
+TEST_F(EffectsAndPictures, PictureSizeTakesTheWrappedProductOfThePercent) {
+  struct {
+    int width, height, percent, w, h;
+  } cases[] = {
+      {640, 480, 6710887, 4, -10737415},        {32, 32, 134217728, 0, 0},
+      {640, 480, 3355444, -21474831, 16106131}, {1, 3, INT32_MIN, -21474836, -21474836},
+      {7, 5, -613566757, 0, 12271335},
+  };
+  for (const auto& c : cases) {
+    cPicture p;
+    p.Init(1, 0, 0, 0, 0, 0, c.width, c.height, 1, 0, c.percent, 1, 0, 0, 0, 0, 0);
+    EXPECT_EQ(p.m_nWidth, c.w) << c.width << " at " << c.percent << " %";
+    EXPECT_EQ(p.m_nHeight, c.h) << c.height << " at " << c.percent << " %";
+  }
+}
+
 TEST_F(EffectsAndPictures, PicturesHoldToTheScreenOrToTheMapByAnchor) {
   DDSURFACEDATA bitmap;
   MakeInked(bitmap, 10, 10);

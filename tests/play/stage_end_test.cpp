@@ -79,7 +79,8 @@ TEST_F(StageEnd, TheTallyAddsTheFiveResultsWithoutAClamp) {
 }
 
 // The lives due are the difference of two 32-bit quotients, and it wraps as they do; a stage
-// end never shows more notices than the 99 lives the count can hold.
+// end never shows more notices than the 99 lives the count can hold, yet ends with the lives
+// that a notice for each life due would have given.
 TEST_F(StageEnd, EveryStepOfTheScoreTotalGivesALifeWithItsNotice) {
   constexpr int P = 100;
   struct sCase {
@@ -104,6 +105,12 @@ TEST_F(StageEnd, EveryStepOfTheScoreTotalGivesALifeWithItsNotice) {
       // INT_MIN / -1 gives INT_MIN, no trap: nothing due, or INT_MIN - 2147483646 = 2.
       {"the lowest total over -1", 1, -1, 5, INT_MIN, 0, 5, 0},
       {"to the lowest total over -1", 1, -1, 5, -2147483646, -2, 7, 2},
+      // Lives below 0 (a planted save) with 1000 due rise to 99 as one notice a life would
+      // bring them, however few notices are shown; with 50 due they end at 45.
+      {"lives below 0, many due", 1, 1, -5, 0, 1000, 99, 99},
+      {"lives below 0, a few due", 1, 1, -5, 0, 50, 45, 50},
+      // 2147483647 lives due from the lowest count end one below 0.
+      {"the lowest lives, the most due", 1, 1, INT_MIN, 0, INT_MAX, -1, 99},
   };
   for (const sCase& c : cases) {
     g_SystemData.m_bExtendLives = c.extend;
