@@ -12,7 +12,7 @@ packages=(
   libsleef-dev
   xvfb xauth abcmidi openbox procps
   dbus-x11
-  xdotool x11-utils xsettingsd
+  xdotool x11-utils xsettingsd twm
   clang libclang-rt-14-dev llvm lld
 )
 

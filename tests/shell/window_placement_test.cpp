@@ -1,17 +1,21 @@
 // The built player on a display with a window manager, as on a player's desktop: the window
 // manager draws a caption and borders around the window, and the close stores where the window
 // stood. Closing and starting again leaves the window where it was, however often; the first
-// start puts the window's picture in the middle of the screen. A window another program destroys
-// closes the player as its close box does.
+// start puts the window's picture in the middle of the screen; so under twm too, a window manager
+// that frames windows without EWMH, and one that ends while the start dialog is open leaves the
+// window where it stood. A window another program destroys closes the player as its close box
+// does.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -32,7 +36,7 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // Starts the player in the current folder on the display, its standard error into a file; true
 // once it has shown its first frame.
 pid_t g_nPlayer = -1;
-bool StartPlayer(const std::string& display) {
+bool StartPlayer(const std::string& display, bool waitForPlay = true) {
   std::filesystem::remove("Report_Game.txt");
   g_nPlayer = fork();
   if (g_nPlayer < 0) return false;
@@ -50,6 +54,7 @@ bool StartPlayer(const std::string& display) {
     execl(TW_PLAYER, TW_PLAYER, static_cast<char*>(nullptr));
     _exit(127);
   }
+  if (!waitForPlay) return true;
   bool shown = false;
   for (int waited = 0; waited < 30000 && !shown; waited += 20) {
     platform::SleepMs(20);
@@ -99,39 +104,150 @@ std::pair<int, int> SavedCorner() {
   return {at(8), at(12)};
 }
 
-// The sample game in a fresh folder, and a screen for the player, managed by openbox or by no
-// window manager: its name, or empty with the reason in error.
+// twm on the display: a window manager that frames windows and follows no EWMH (it names no
+// check window and says nothing of its frames). It works in folder, its home, without settings
+// of its own. Stopped as a user ends it.
+class cTwm {
+ public:
+  cTwm() = default;
+  cTwm(const cTwm&) = delete;
+  cTwm& operator=(const cTwm&) = delete;
+  ~cTwm() { Stop(); }
+  void Stop() { StopChild(m_Twm); }
+  // True once twm manages the display (its icon manager, made as it takes the screen, exists).
+  bool Start(const std::string& display, const std::string& folder) {
+    const pid_t parent = getpid();
+    m_Twm = fork();
+    if (m_Twm < 0) return false;
+    if (m_Twm == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // it ends with the test, however that ends
+      if (getppid() != parent) _exit(127);
+      setenv("DISPLAY", display.c_str(), 1);
+      setenv("HOME", folder.c_str(), 1);
+      const int quiet = open("/dev/null", O_WRONLY);  // its notes on fonts it lacks
+      if (quiet >= 0) {
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+      }
+      execlp("twm", "twm", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const cEnvGuard tools("DISPLAY", display);
+    for (int waited = 0; waited < 30000; waited += 50) {
+      if (WaitForChild(m_Twm, 0) != -1) return m_Twm = -1, false;
+      if (Output("xdotool search --name 'TWM Icon Manager'").find_first_of("0123456789") !=
+          std::string::npos)
+        return true;
+      platform::SleepMs(50);
+    }
+    return false;
+  }
+
+ private:
+  pid_t m_Twm = -1;
+};
+
+enum class eManager { Openbox, Twm, None };
+std::string Named(eManager manager) {
+  return manager == eManager::Openbox ? "under openbox"
+         : manager == eManager::Twm   ? "under twm"
+                                      : "without a window manager";
+}
+
+// The sample game in a fresh folder, and a screen for the player, managed by openbox, by twm or
+// by no window manager: its name, or empty with the reason in error.
 struct sPlayerScreen {
-  std::string Start(std::string& error, bool managed = true) {
+  std::string Start(std::string& error, eManager manager = eManager::Openbox) {
     if (!MakeSampleGame(".")) return error = "no sample game", "";
     std::filesystem::copy("default", "data", std::filesystem::copy_options::recursive);
-    return managed ? screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error)
-                   : bare.Start(kScreenWidth, kScreenHeight, error);
+    if (manager == eManager::Openbox)
+      return screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error);
+    const std::string display = bare.Start(kScreenWidth, kScreenHeight, error);
+    if (!display.empty() && manager == eManager::Twm && !twm.Start(display, folder.HostPath()))
+      return error = "twm did not start (tools/setup.sh installs it)", "";
+    return display;
   }
   cTempFolder folder;
   cManagedDisplay screen;
   cVirtualScreen bare;
+  cTwm twm;
 };
 
+// Under openbox, and under twm, which frames the window without EWMH.
 TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart) {
+  TW_NEEDS(ProgramInstalled("twm") && ProgramInstalled("xdotool"), "twm and xdotool");
+  for (eManager manager : {eManager::Openbox, eManager::Twm}) {
+    SCOPED_TRACE(Named(manager));
+    sPlayerScreen screen;
+    std::string error;
+    const std::string display = screen.Start(error, manager);
+    ASSERT_FALSE(display.empty()) << error;
+
+    // The first start: the picture in the middle of the screen.
+    const std::pair<int, int> centred{(kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2};
+    for (int start = 1; start <= 3; ++start) {
+      ASSERT_TRUE(PlayAndClose(display)) << "start " << start;
+      EXPECT_EQ(SavedCorner(), centred) << "after start " << start;
+    }
+    // A window the player moved.
+    WriteBytes("user_data/Window.dat",
+               cBytes().I32(821).I32(5).I32(50).I32(60).I32(640).I32(480).I32(0).I32(0).data);
+    for (int start = 1; start <= 3; ++start) {
+      ASSERT_TRUE(PlayAndClose(display)) << "start " << start;
+      EXPECT_EQ(SavedCorner(), std::make_pair(50, 60)) << "after start " << start;
+    }
+  }
+}
+
+// The window manager (twm, which says nothing of its frames) ends while the start dialog is open:
+// the window stays where that left it when Start is pressed, and that place is kept.
+TEST(WindowPlacement, AWindowManagerEndingUnderTheStartDialogLeavesTheWindowWhereItStood) {
+  TW_NEEDS(ProgramInstalled("twm") && ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"),
+           "twm, xdotool and xwininfo");
   sPlayerScreen screen;
   std::string error;
-  const std::string display = screen.Start(error);
+  const std::string display = screen.Start(error, eManager::Twm);
   ASSERT_FALSE(display.empty()) << error;
-
-  // The first start: the picture in the middle of the screen.
-  const std::pair<int, int> centred{(kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2};
-  for (int start = 1; start <= 3; ++start) {
-    ASSERT_TRUE(PlayAndClose(display)) << "start " << start;
-    EXPECT_EQ(SavedCorner(), centred) << "after start " << start;
+  const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
+  // The start dialog asks which drawing to start with.
+  std::string settings = ReadText("System.ini");
+  const std::size_t asked = settings.find("Direct3D=1");
+  ASSERT_NE(asked, std::string::npos) << settings;
+  settings.replace(asked, 10, "Direct3D=2");
+  WriteBytes("System.ini", std::vector<std::uint8_t>(settings.begin(), settings.end()));
+  ASSERT_TRUE(StartPlayer(display, /*waitForPlay=*/false));
+  // The game window comes first, then the dialog of the same title.
+  std::string game, dialog;
+  for (const std::uint64_t start = platform::MonotonicMs();
+       dialog.empty() && platform::MonotonicMs() - start < 30000; platform::SleepMs(50)) {
+    std::istringstream shown(Output("xdotool search --onlyvisible --name 'Tarnwick sample game'"));
+    for (std::string id; shown >> id;)
+      if (game.empty())
+        game = id;
+      else if (id != game)
+        dialog = id;
   }
-  // A window the player moved.
-  WriteBytes("user_data/Window.dat",
-             cBytes().I32(821).I32(5).I32(50).I32(60).I32(640).I32(480).I32(0).I32(0).data);
-  for (int start = 1; start <= 3; ++start) {
-    ASSERT_TRUE(PlayAndClose(display)) << "start " << start;
-    EXPECT_EQ(SavedCorner(), std::make_pair(50, 60)) << "after start " << start;
-  }
+  ASSERT_FALSE(dialog.empty()) << "no start dialog";
+  platform::SleepMs(2000);  // the window manager's last word on both
+  screen.twm.Stop();
+  platform::SleepMs(2000);  // the player hears of the window's way out of its frame
+  auto place = [&] {
+    const std::string info = Output("xwininfo -id " + game);
+    return std::make_pair(Reported(info, "Absolute upper-left X:"),
+                          Reported(info, "Absolute upper-left Y:"));
+  };
+  const std::pair<int, int> stood = place();
+  Output("xdotool windowfocus --sync " + dialog + " key Return");  // Start
+  bool started = false;
+  for (const std::uint64_t start = platform::MonotonicMs();
+       !started && platform::MonotonicMs() - start < 30000; platform::SleepMs(50))
+    started = ReadText("Report_Game.txt").find("start-up:") != std::string::npos;
+  ASSERT_TRUE(started) << "Start was not pressed";
+  platform::SleepMs(2000);
+  EXPECT_EQ(place(), stood);
+  kill(g_nPlayer, SIGTERM);
+  ASSERT_TRUE(EndsWithZero());
+  EXPECT_EQ(SavedCorner(), stood);
 }
 
 // A place saved on another screen that would leave the window's title bar off this one brings
@@ -175,11 +291,11 @@ TEST(WindowPlacement, APlaceSavedOnAnotherScreenBringsTheTitleBarOntoThisOne) {
 // and without one (where the unmap before the destruction is no minimise).
 TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
   TW_NEEDS(ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"), "xdotool and xwininfo");
-  for (bool managed : {true, false}) {
-    SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+  for (eManager manager : {eManager::Openbox, eManager::None}) {
+    SCOPED_TRACE(Named(manager));
     sPlayerScreen screen;
     std::string error;
-    const std::string display = screen.Start(error, managed);
+    const std::string display = screen.Start(error, manager);
     ASSERT_FALSE(display.empty()) << error;
     const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
     ASSERT_TRUE(StartPlayer(display));
