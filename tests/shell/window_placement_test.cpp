@@ -104,6 +104,37 @@ std::pair<int, int> SavedCorner() {
   return {at(8), at(12)};
 }
 
+// Starts the player in the current folder on the display with the start dialog asking which
+// drawing to start with; true once both the game window and the dialog are shown, their ids in
+// game and dialog. The X tools look at the display.
+::testing::AssertionResult StartUnderTheStartDialog(const std::string& display, std::string& game,
+                                                    std::string& dialog) {
+  std::string settings = ReadText("System.ini");
+  const std::size_t asked = settings.find("Direct3D=1");
+  if (asked == std::string::npos) return ::testing::AssertionFailure() << settings;
+  settings.replace(asked, 10, "Direct3D=2");
+  WriteBytes("System.ini", std::vector<std::uint8_t>(settings.begin(), settings.end()));
+  if (!StartPlayer(display, /*waitForPlay=*/false)) return ::testing::AssertionFailure() << "no fork";
+  // The game window comes first, then the dialog of the same title.
+  for (const std::uint64_t start = platform::MonotonicMs();
+       dialog.empty() && platform::MonotonicMs() - start < 30000; platform::SleepMs(50)) {
+    std::istringstream shown(Output("xdotool search --onlyvisible --name 'Tarnwick sample game'"));
+    for (std::string id; shown >> id;)
+      if (game.empty())
+        game = id;
+      else if (id != game)
+        dialog = id;
+  }
+  if (dialog.empty()) return ::testing::AssertionFailure() << "no start dialog";
+  return ::testing::AssertionSuccess();
+}
+
+// The game window's place on the screen, as xwininfo tells it.
+std::pair<int, int> PlaceOf(const std::string& window) {
+  const std::string info = Output("xwininfo -id " + window);
+  return {Reported(info, "Absolute upper-left X:"), Reported(info, "Absolute upper-left Y:")};
+}
+
 // twm on the display: a window manager that frames windows and follows no EWMH (it names no
 // check window and says nothing of its frames). It works in folder, its home, without settings
 // of its own. Stopped as a user ends it.
@@ -209,34 +240,12 @@ TEST(WindowPlacement, AWindowManagerEndingUnderTheStartDialogLeavesTheWindowWher
   const std::string display = screen.Start(error, eManager::Twm);
   ASSERT_FALSE(display.empty()) << error;
   const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
-  // The start dialog asks which drawing to start with.
-  std::string settings = ReadText("System.ini");
-  const std::size_t asked = settings.find("Direct3D=1");
-  ASSERT_NE(asked, std::string::npos) << settings;
-  settings.replace(asked, 10, "Direct3D=2");
-  WriteBytes("System.ini", std::vector<std::uint8_t>(settings.begin(), settings.end()));
-  ASSERT_TRUE(StartPlayer(display, /*waitForPlay=*/false));
-  // The game window comes first, then the dialog of the same title.
   std::string game, dialog;
-  for (const std::uint64_t start = platform::MonotonicMs();
-       dialog.empty() && platform::MonotonicMs() - start < 30000; platform::SleepMs(50)) {
-    std::istringstream shown(Output("xdotool search --onlyvisible --name 'Tarnwick sample game'"));
-    for (std::string id; shown >> id;)
-      if (game.empty())
-        game = id;
-      else if (id != game)
-        dialog = id;
-  }
-  ASSERT_FALSE(dialog.empty()) << "no start dialog";
+  ASSERT_TRUE(StartUnderTheStartDialog(display, game, dialog));
   platform::SleepMs(2000);  // the window manager's last word on both
   screen.twm.Stop();
   platform::SleepMs(2000);  // the player hears of the window's way out of its frame
-  auto place = [&] {
-    const std::string info = Output("xwininfo -id " + game);
-    return std::make_pair(Reported(info, "Absolute upper-left X:"),
-                          Reported(info, "Absolute upper-left Y:"));
-  };
-  const std::pair<int, int> stood = place();
+  const std::pair<int, int> stood = PlaceOf(game);
   Output("xdotool windowfocus --sync " + dialog + " key Return");  // Start
   bool started = false;
   for (const std::uint64_t start = platform::MonotonicMs();
@@ -244,7 +253,7 @@ TEST(WindowPlacement, AWindowManagerEndingUnderTheStartDialogLeavesTheWindowWher
     started = ReadText("Report_Game.txt").find("start-up:") != std::string::npos;
   ASSERT_TRUE(started) << "Start was not pressed";
   platform::SleepMs(2000);
-  EXPECT_EQ(place(), stood);
+  EXPECT_EQ(PlaceOf(game), stood);
   kill(g_nPlayer, SIGTERM);
   ASSERT_TRUE(EndsWithZero());
   EXPECT_EQ(SavedCorner(), stood);
@@ -321,6 +330,37 @@ TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
     EXPECT_NE(ReadText("Report_Game.txt").find("frames made "), std::string::npos);
     EXPECT_EQ(ReadText("player-stderr.txt").find("X Error"), std::string::npos)
         << ReadText("player-stderr.txt");
+  }
+}
+
+// The game window destroyed from outside (as `xdotool windowclose` does) while the start dialog
+// asks, with and without a window manager: the player ends with code 0, and the place the window
+// was moved to is kept for the next start, as a close during play keeps it.
+TEST(WindowPlacement, AWindowClosedUnderTheStartDialogKeepsItsPlace) {
+  TW_NEEDS(ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"), "xdotool and xwininfo");
+  for (eManager manager : {eManager::Openbox, eManager::None}) {
+    SCOPED_TRACE(Named(manager));
+    sPlayerScreen screen;
+    std::string error;
+    const std::string display = screen.Start(error, manager);
+    ASSERT_FALSE(display.empty()) << error;
+    const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
+    std::string game, dialog;
+    ASSERT_TRUE(StartUnderTheStartDialog(display, game, dialog));
+    Output("xdotool windowmove " + game + " 70 90");
+    std::pair<int, int> moved;
+    for (const std::uint64_t start = platform::MonotonicMs();
+         platform::MonotonicMs() - start < 30000; platform::SleepMs(50)) {
+      moved = PlaceOf(game);
+      if (moved != std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2)) break;
+    }
+    platform::SleepMs(2000);  // the move's word reaches the player, however busy the machine
+    Output("xdotool windowclose " + game);
+    ASSERT_TRUE(EndsWithZero());
+    EXPECT_EQ(SavedCorner(), moved)
+        << "Window.dat " << (std::filesystem::exists("user_data/Window.dat")
+                                 ? "holds another place"
+                                 : "was not written");
   }
 }
 
