@@ -135,6 +135,20 @@ std::pair<int, int> PlaceOf(const std::string& window) {
   return {Reported(info, "Absolute upper-left X:"), Reported(info, "Absolute upper-left Y:")};
 }
 
+// The player moves the window from the middle of the screen; its new place, once the window
+// manager's word on it has reached the player.
+std::pair<int, int> MovedByThePlayer(const std::string& window) {
+  Output("xdotool windowmove " + window + " 70 90");
+  const std::pair<int, int> centred{(kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2};
+  std::pair<int, int> moved;
+  for (const std::uint64_t start = platform::MonotonicMs();
+       platform::MonotonicMs() - start < 60000 && (moved = PlaceOf(window)) == centred;)
+    platform::SleepMs(50);
+  EXPECT_NE(moved, centred);
+  platform::SleepMs(2000);  // the move's word reaches the player, however busy the machine
+  return moved;
+}
+
 // twm on the display: a window manager that frames windows and follows no EWMH (it names no
 // check window and says nothing of its frames). It works in folder, its home, without settings
 // of its own. Stopped as a user ends it.
@@ -311,17 +325,7 @@ TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
     const std::uint64_t window = WindowNamed("Tarnwick sample game");
     ASSERT_NE(window, 0u);
     const std::string id = std::to_string(window);
-    // The player moves the window; the window manager's word on it reaches the player.
-    Output("xdotool windowmove " + id + " 70 90");
-    std::pair<int, int> moved;
-    for (const std::uint64_t start = platform::MonotonicMs();
-         platform::MonotonicMs() - start < 60000; platform::SleepMs(50)) {
-      const std::string info = Output("xwininfo -id " + id);
-      moved = {Reported(info, "Absolute upper-left X:"), Reported(info, "Absolute upper-left Y:")};
-      if (moved != std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2)) break;
-    }
-    EXPECT_NE(moved, std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2));
-    platform::SleepMs(2000);  // the move's word reaches the player, however busy the machine
+    const std::pair<int, int> moved = MovedByThePlayer(id);
     Output("xdotool windowclose " + id);
     ASSERT_TRUE(EndsWithZero());
     EXPECT_EQ(SavedCorner(), moved) << "Window.dat " << (std::filesystem::exists(
@@ -347,14 +351,7 @@ TEST(WindowPlacement, AWindowClosedUnderTheStartDialogKeepsItsPlace) {
     const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
     std::string game, dialog;
     ASSERT_TRUE(StartUnderTheStartDialog(display, game, dialog));
-    Output("xdotool windowmove " + game + " 70 90");
-    std::pair<int, int> moved;
-    for (const std::uint64_t start = platform::MonotonicMs();
-         platform::MonotonicMs() - start < 30000; platform::SleepMs(50)) {
-      moved = PlaceOf(game);
-      if (moved != std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2)) break;
-    }
-    platform::SleepMs(2000);  // the move's word reaches the player, however busy the machine
+    const std::pair<int, int> moved = MovedByThePlayer(game);
     Output("xdotool windowclose " + game);
     ASSERT_TRUE(EndsWithZero());
     EXPECT_EQ(SavedCorner(), moved)
