@@ -364,6 +364,7 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
   g_video.height = mode.nHeight;
   SDL_ShowWindow(g_video.window);
   WatchWindowDestruction();
+  if (!g_video.framePresented) RepresentLastFrame();
   if (VideoHasDisplay()) {
     if (g_wakeEvent == 0) g_wakeEvent = SDL_RegisterEvents(1);
     if (g_wakeEvent != static_cast<std::uint32_t>(-1) && g_wakeEvent != 0)
@@ -793,14 +794,16 @@ void RepresentLastFrame() {
   if (!g_video.renderer || !g_video.texture || g_bWindowGone) return;
   SDL_SetRenderDrawColor(g_video.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_video.renderer);
-  SDL_RenderCopy(g_video.renderer, g_video.texture, nullptr, nullptr);
+  // Before its first frame the window shows the game's empty screen, black: the X server
+  // keeps no picture of an unpainted window, which would show what lay there before.
+  if (g_video.framePresented) SDL_RenderCopy(g_video.renderer, g_video.texture, nullptr, nullptr);
   SDL_RenderPresent(g_video.renderer);
 }
 
 void ServeGameWindowWhileModal() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   SDL_PumpEvents();
-  if (g_bExposed.exchange(false) && g_video.framePresented) RepresentLastFrame();
+  if (g_bExposed.exchange(false)) RepresentLastFrame();
 }
 
 bool ReadDisplayedWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height) {

@@ -237,8 +237,9 @@ std::intptr_t cMainWnd::WndProc(HWND hwnd, std::uint32_t message, std::uintptr_t
       RefreshStyle();
       return 0;
     case WM_PAINT:
-      // The window shows the last frame again (the host keeps no picture of its own).
-      if (g_bStarted.load()) platform::RepresentLastFrame();
+      // The window shows the last frame again, black before the first (the host keeps no
+      // picture of its own).
+      platform::RepresentLastFrame();
       return 0;
     case WM_CLOSE:
       CloseMainWindow();
