@@ -25,6 +25,7 @@
 #include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/twm.h"
 #include "tests/support/virtual_screen.h"
 #include "tests/support/x_commands.h"
 #include "tools/sample_game.h"
@@ -148,49 +149,6 @@ std::pair<int, int> MovedByThePlayer(const std::string& window) {
   platform::SleepMs(2000);  // the move's word reaches the player, however busy the machine
   return moved;
 }
-
-// twm on the display: a window manager that frames windows and follows no EWMH (it names no
-// check window and says nothing of its frames). It works in folder, its home, without settings
-// of its own. Stopped as a user ends it.
-class cTwm {
- public:
-  cTwm() = default;
-  cTwm(const cTwm&) = delete;
-  cTwm& operator=(const cTwm&) = delete;
-  ~cTwm() { Stop(); }
-  void Stop() { StopChild(m_Twm); }
-  // True once twm manages the display (its icon manager, made as it takes the screen, exists).
-  bool Start(const std::string& display, const std::string& folder) {
-    const pid_t parent = getpid();
-    m_Twm = fork();
-    if (m_Twm < 0) return false;
-    if (m_Twm == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);  // it ends with the test, however that ends
-      if (getppid() != parent) _exit(127);
-      setenv("DISPLAY", display.c_str(), 1);
-      setenv("HOME", folder.c_str(), 1);
-      const int quiet = open("/dev/null", O_WRONLY);  // its notes on fonts it lacks
-      if (quiet >= 0) {
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-      }
-      execlp("twm", "twm", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    const cEnvGuard tools("DISPLAY", display);
-    for (int waited = 0; waited < 30000; waited += 50) {
-      if (WaitForChild(m_Twm, 0) != -1) return m_Twm = -1, false;
-      if (Output("xdotool search --name 'TWM Icon Manager'").find_first_of("0123456789") !=
-          std::string::npos)
-        return true;
-      platform::SleepMs(50);
-    }
-    return false;
-  }
-
- private:
-  pid_t m_Twm = -1;
-};
 
 enum class eManager { Openbox, Twm, None };
 std::string Named(eManager manager) {
