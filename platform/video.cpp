@@ -202,6 +202,58 @@ void WatchWindowDestruction() {
 #endif
 }
 
+// The window's X connection and id; false where it is no X window, or another program
+// destroyed it.
+bool LiveX11Window(Display*& display, Window& window) {
+  if (!g_video.window || g_bWindowGone) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  display = info.info.x11.display;
+  window = info.info.x11.window;
+  return display && window;
+}
+
+// A window manager without EWMH (twm) frames the window without saying how wide the frame is:
+// SDL then takes the window for unframed and asks for the position of its area, which such a
+// manager takes for the frame's corner, putting the area a title bar lower at every move, the
+// ones SDL makes by itself as it resizes included. Such a manager is asked to keep the area where
+// it is asked for; one with EWMH (whose frame SDL reckons with), or none, places as before.
+bool FramedWithoutExtents(Display* display, Window window, int& left, int& right, int& top,
+                          int& bottom) {
+  return !WindowManagerRuns(display) &&
+         MeasuredFrame(display, window, left, right, top, bottom);
+}
+void MatchGravityToFrame() {
+  Display* display = nullptr;
+  Window window = 0;
+  if (!LiveX11Window(display, window)) return;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  KeepAreaWhereAsked(display, window,
+                     FramedWithoutExtents(display, window, left, right, top, bottom));
+}
+
+// SDL's own note of where the window stands goes wrong where the window changes frames (a window
+// manager ending takes it out of its frame): the events of the change are read against the new
+// parent. SDL moves the window back to its note as it resizes it. The note is set to where the
+// window really stands first.
+void TrueWindowNote() {
+  Display* display = nullptr;
+  Window window = 0;
+  if (!LiveX11Window(display, window) ||
+      (SDL_GetWindowFlags(g_video.window) &
+       (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+    return;
+  SDL_PumpEvents();  // the events of the window's last changes come in first
+  int x = 0, y = 0, noteX = 0, noteY = 0;
+  SDL_GetWindowPosition(g_video.window, &noteX, &noteY);
+  if (WindowOrigin(display, window, x, y) && (x != noteX || y != noteY)) {
+    MatchGravityToFrame();
+    SDL_SetWindowPosition(g_video.window, x, y);
+  }
+}
+
 }  // namespace
 
 void ConvertFrame(const void* pixels, int pitchBytes, int width, int height, eFrameFormat format,
@@ -275,6 +327,7 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
     if (!g_video.window) return fail("SDL_CreateWindow");
   } else {
     SetVideoWindowTitle(mode.strTitle);
+    TrueWindowNote();
     SDL_SetWindowFullscreen(g_video.window, fullFlag);
     if (!mode.bFullScreen) SDL_SetWindowSize(g_video.window, mode.nWidth, mode.nHeight);
   }
@@ -311,6 +364,7 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
   g_video.height = mode.nHeight;
   SDL_ShowWindow(g_video.window);
   WatchWindowDestruction();
+  if (!g_video.framePresented) RepresentLastFrame();
   if (VideoHasDisplay()) {
     if (g_wakeEvent == 0) g_wakeEvent = SDL_RegisterEvents(1);
     if (g_wakeEvent != static_cast<std::uint32_t>(-1) && g_wakeEvent != 0)
@@ -379,11 +433,15 @@ int DesktopBitsPerPixel() {
 }
 
 void SetWindowResizable(bool resizable) {
-  if (g_video.window) SDL_SetWindowResizable(g_video.window, resizable ? SDL_TRUE : SDL_FALSE);
+  if (!g_video.window) return;
+  TrueWindowNote();
+  SDL_SetWindowResizable(g_video.window, resizable ? SDL_TRUE : SDL_FALSE);
 }
 
 void SetWindowClientSize(int width, int height) {
-  if (g_video.window && width > 0 && height > 0) SDL_SetWindowSize(g_video.window, width, height);
+  if (!g_video.window || width <= 0 || height <= 0) return;
+  TrueWindowNote();
+  SDL_SetWindowSize(g_video.window, width, height);
 }
 
 void MaximiseVideoWindow() {
@@ -619,7 +677,11 @@ bool VideoReportsFocus() { return VideoHasDisplay(); }
 
 bool WindowClientRect(int& x, int& y, int& width, int& height) {
   if (!g_video.window) return false;
-  SDL_GetWindowPosition(g_video.window, &x, &y);
+  // Where the X server has the window, not where SDL last noted it.
+  Display* display = nullptr;
+  Window window = 0;
+  if (!LiveX11Window(display, window) || !WindowOrigin(display, window, x, y))
+    SDL_GetWindowPosition(g_video.window, &x, &y);
   SDL_GetWindowSize(g_video.window, &width, &height);
   return true;
 }
@@ -684,13 +746,19 @@ void AwaitWindowFrame() {
 void SetWindowPosition(int x, int y) {
   if (!g_video.window) return;
   AwaitWindowFrame();
+  MatchGravityToFrame();
   SDL_SetWindowPosition(g_video.window, x, y);
 }
 
 bool WindowFrameExtents(int& left, int& right, int& top, int& bottom) {
   if (!g_video.window) return false;
   AwaitWindowFrame();
-  return SDL_GetWindowBordersSize(g_video.window, &top, &left, &bottom, &right) == 0;
+  if (SDL_GetWindowBordersSize(g_video.window, &top, &left, &bottom, &right) != 0) return false;
+  Display* display = nullptr;
+  Window window = 0;
+  if (left == 0 && right == 0 && top == 0 && bottom == 0 && LiveX11Window(display, window))
+    FramedWithoutExtents(display, window, left, right, top, bottom);
+  return true;
 }
 
 void SetWindowSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
@@ -726,14 +794,16 @@ void RepresentLastFrame() {
   if (!g_video.renderer || !g_video.texture || g_bWindowGone) return;
   SDL_SetRenderDrawColor(g_video.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_video.renderer);
-  SDL_RenderCopy(g_video.renderer, g_video.texture, nullptr, nullptr);
+  // Before its first frame the window shows the game's empty screen, black: the X server
+  // keeps no picture of an unpainted window, which would show what lay there before.
+  if (g_video.framePresented) SDL_RenderCopy(g_video.renderer, g_video.texture, nullptr, nullptr);
   SDL_RenderPresent(g_video.renderer);
 }
 
 void ServeGameWindowWhileModal() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   SDL_PumpEvents();
-  if (g_bExposed.exchange(false) && g_video.framePresented) RepresentLastFrame();
+  if (g_bExposed.exchange(false)) RepresentLastFrame();
 }
 
 bool ReadDisplayedWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height) {

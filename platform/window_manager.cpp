@@ -10,28 +10,46 @@
 namespace platform {
 namespace {
 
-// The first items (32 bits each, up to 32) of property of window, where it holds items of that
-// type; empty where it holds none, or where window is gone (the error is taken here).
+// A request about a window that may be gone: its error is taken here, not by the handler that
+// ends the program. failed() tells whether any request since the trap was set failed.
 bool g_bLookFailed = false;
 int NoteLookFailure(Display*, XErrorEvent*) {
   g_bLookFailed = true;
   return 0;
 }
+class cErrorTrap {
+ public:
+  explicit cErrorTrap(Display* display) : m_pDisplay(display) {
+    XSync(display, False);
+    g_bLookFailed = false;
+    m_Previous = XSetErrorHandler(&NoteLookFailure);
+  }
+  ~cErrorTrap() { XSetErrorHandler(m_Previous); }
+  cErrorTrap(const cErrorTrap&) = delete;
+  cErrorTrap& operator=(const cErrorTrap&) = delete;
+  bool failed() {
+    XSync(m_pDisplay, False);
+    return g_bLookFailed;
+  }
+
+ private:
+  Display* m_pDisplay;
+  XErrorHandler m_Previous;
+};
+
+// The first items (32 bits each, up to 32) of property of window, where it holds items of that
+// type; empty where it holds none, or where window is gone (the error is taken here).
 std::vector<unsigned long> PropertyItems(Display* display, Window window, Atom property,
                                          Atom wanted) {
-  XSync(display, False);
-  g_bLookFailed = false;
-  XErrorHandler previous = XSetErrorHandler(&NoteLookFailure);
+  cErrorTrap trap(display);
   Atom type = None;
   int format = 0;
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
   const int status = XGetWindowProperty(display, window, property, 0, 32, False, wanted, &type,
                                         &format, &count, &left, &data);
-  XSync(display, False);
-  XSetErrorHandler(previous);
   std::vector<unsigned long> items;
-  if (status == Success && !g_bLookFailed && type == wanted && format == 32 && data) {
+  if (status == Success && !trap.failed() && type == wanted && format == 32 && data) {
     const auto* first = reinterpret_cast<const unsigned long*>(data);
     items.assign(first, first + count);
   }
@@ -67,6 +85,77 @@ bool WindowIconified(Display* display, unsigned long window) {
   if (netState == None || hidden == None) return false;
   const std::vector<unsigned long> states = PropertyItems(display, window, netState, XA_ATOM);
   return std::find(states.begin(), states.end(), hidden) != states.end();
+}
+
+bool WindowOrigin(Display* display, unsigned long window, int& x, int& y) {
+  if (!display || !window) return false;
+  cErrorTrap trap(display);
+  Window child = None;
+  int atX = 0, atY = 0;
+  const bool known = XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0,
+                                           &atX, &atY, &child) &&
+                     !trap.failed();
+  if (known) {
+    x = atX;
+    y = atY;
+  }
+  return known;
+}
+
+bool MeasuredFrame(Display* display, unsigned long window, int& left, int& right, int& top,
+                   int& bottom) {
+  if (!display || !window) return false;
+  cErrorTrap trap(display);
+  // Up from window to the window just below the root: the frame's outermost window.
+  Window frame = window, root = None;
+  for (;;) {
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const Status asked = XQueryTree(display, frame, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    if (!asked || trap.failed()) return false;
+    if (parent == root || parent == None) break;
+    frame = parent;
+  }
+  if (frame == window) return false;
+  Window child = None;
+  int clientX = 0, clientY = 0, frameX = 0, frameY = 0;
+  unsigned int clientW = 0, clientH = 0, frameW = 0, frameH = 0, frameBorder = 0, depth = 0,
+               clientBorder = 0;
+  // The frame's corner is the outer edge of its border; the window's area lies inside its own.
+  if (!XGetGeometry(display, frame, &root, &frameX, &frameY, &frameW, &frameH, &frameBorder,
+                    &depth) ||
+      !XGetGeometry(display, window, &root, &clientX, &clientY, &clientW, &clientH,
+                    &clientBorder, &depth) ||
+      !XTranslateCoordinates(display, window, root, 0, 0, &clientX, &clientY, &child) ||
+      trap.failed())
+    return false;
+  const int outerW = static_cast<int>(frameW + 2 * frameBorder),
+            outerH = static_cast<int>(frameH + 2 * frameBorder);
+  left = clientX - frameX;
+  top = clientY - frameY;
+  right = frameX + outerW - (clientX + static_cast<int>(clientW));
+  bottom = frameY + outerH - (clientY + static_cast<int>(clientH));
+  return true;
+}
+
+void KeepAreaWhereAsked(Display* display, unsigned long window, bool keep) {
+  if (!display || !window) return;
+  cErrorTrap trap(display);
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  if (!XGetWMNormalHints(display, window, hints, &supplied)) hints->flags = 0;
+  const int wanted = keep ? StaticGravity : NorthWestGravity;
+  const bool asked = (hints->flags & PWinGravity) != 0;
+  if (asked ? hints->win_gravity != wanted : keep) {
+    hints->win_gravity = wanted;
+    hints->flags |= PWinGravity;
+    XSetWMNormalHints(display, window, hints);
+  }
+  XFree(hints);
+  trap.failed();  // a window gone meanwhile asks nothing
 }
 
 }  // namespace platform

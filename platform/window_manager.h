@@ -1,6 +1,6 @@
 #pragma once
-// Whether a window manager runs on an X display, and whether it minimised a window. Main thread
-// only.
+// Whether a window manager runs on an X display, whether it minimised a window, and the frame it
+// put a window in. Main thread only.
 
 struct _XDisplay;
 
@@ -15,5 +15,20 @@ bool WindowManagerRuns(_XDisplay* display);
 // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN. Only a window manager writes either; a window gone
 // has neither.
 bool WindowIconified(_XDisplay* display, unsigned long window);
+
+// The top-left corner of window's own area on the screen; false where window is gone.
+bool WindowOrigin(_XDisplay* display, unsigned long window, int& x, int& y);
+
+// The widths of the frame a window manager put window in (its title bar is the top), measured
+// from the frame's own geometry: the outermost window between window and the root. False where
+// window sits on the root itself (no window manager framed it), or where it is gone. Also where
+// the window manager says nothing of its frame (one without EWMH, as twm).
+bool MeasuredFrame(_XDisplay* display, unsigned long window, int& left, int& right, int& top,
+                   int& bottom);
+
+// Asks the window manager to keep window's own area where a move or the first map puts it, the
+// frame around it (static gravity), or, with keep false, to put the frame's corner there (the
+// default, north-west gravity). The other size hints stay as they are.
+void KeepAreaWhereAsked(_XDisplay* display, unsigned long window, bool keep);
 
 }  // namespace platform

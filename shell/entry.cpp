@@ -249,6 +249,10 @@ int WinMain(int argc, char** argv) {
   int code = 0;
   if (!InitGame(argc, argv)) {
     code = StartUpDeclined() ? 0 : 1;
+    // The window closed while a question of the start-up waited keeps its place, as one closed
+    // during play does.
+    if (StartUpDeclined() && (platform::CloseSignalPending() || platform::WindowCloseWaiting()))
+      SaveWindowPlacement();
     ExitGame();
     if (g_bEditorLaunch) NotifyEditorEnd(0);
   } else {

@@ -237,8 +237,9 @@ std::intptr_t cMainWnd::WndProc(HWND hwnd, std::uint32_t message, std::uintptr_t
       RefreshStyle();
       return 0;
     case WM_PAINT:
-      // The window shows the last frame again (the host keeps no picture of its own).
-      if (g_bStarted.load()) platform::RepresentLastFrame();
+      // The window shows the last frame again, black before the first (the host keeps no
+      // picture of its own).
+      platform::RepresentLastFrame();
       return 0;
     case WM_CLOSE:
       CloseMainWindow();
@@ -274,16 +275,19 @@ std::intptr_t cMainWnd::WndProc(HWND hwnd, std::uint32_t message, std::uintptr_t
   return DefFrameProc(hwnd, message, wParam, lParam);
 }
 
+void SaveWindowPlacement() {
+  if (g_SystemIni.WindowMode == 0 || platform::WindowMinimised()) return;
+  int x, y, w, h;
+  if (platform::WindowClientRect(x, y, w, h)) {
+    g_WindowPos.Set(x, y, g_MainWnd.m_rcClient.Width(), g_MainWnd.m_rcClient.Height(),
+                    platform::WindowMaximised() ? 1 : 0);
+    g_WindowPos.SaveFile(g_PathTable[PATH_WINDOW]);  // a failure is ignored
+  }
+}
+
 void CloseMainWindow() {
   platform::BeginShutdown();
-  if (g_SystemIni.WindowMode != 0 && g_bStarted.load() && !platform::WindowMinimised()) {
-    int x, y, w, h;
-    if (platform::WindowClientRect(x, y, w, h)) {
-      g_WindowPos.Set(x, y, g_MainWnd.m_rcClient.Width(), g_MainWnd.m_rcClient.Height(),
-                      platform::WindowMaximised() ? 1 : 0);
-      g_WindowPos.SaveFile(g_PathTable[PATH_WINDOW]);  // a failure is ignored
-    }
-  }
+  if (g_bStarted.load()) SaveWindowPlacement();
   if (thPause.Running()) {
     ErrLog("WM_CLOSE thPause.m_hThread");
     if (g_PauseQuit) g_PauseQuit();

@@ -73,6 +73,9 @@ void SetPauseQuitHandler(void (*handler)());
 
 // The closing sequence (WM_CLOSE). Returns when it is done or has to wait for thPause.
 void CloseMainWindow();
+// Stores where the window stands (user_data\Window.dat) for the next start; nothing for a game
+// played full screen or a minimised window.
+void SaveWindowPlacement();
 // A close that waits for thPause: true once that thread has ended and the close runs again.
 bool ResumePendingClose();
 

@@ -11,7 +11,12 @@ if [[ $# -gt 0 && ! -d "$1" ]]; then
   exit 1
 fi
 bash "$root/tools/setup.sh"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Configured once: the build itself configures again when a CMake file changed.
+build="$root/build/release"
+if [[ ! -f "$build/build.ninja" ]] ||
+  ! grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$build/CMakeCache.txt" 2>/dev/null; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 if [[ $# -eq 0 ]]; then
   # Only what playing needs: the player and the sample game's generator.
   cmake --build "$root/build/release" -j "$jobs" --target tarnwick tool_make_sample

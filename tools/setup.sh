@@ -12,15 +12,18 @@ packages=(
   libsleef-dev
   xvfb xauth abcmidi openbox procps
   dbus-x11
-  xdotool x11-utils xsettingsd
+  xdotool x11-utils xsettingsd twm
   clang libclang-rt-14-dev llvm lld
 )
 
+# One question to the package database for all of them (one each took seconds).
+declare -A installed=()
+while read -r name status; do
+  if [[ $status == "install ok installed" ]]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  if [[ -z ${installed[$p]+set} ]]; then missing+=("$p"); fi
 done
 
 # What to do by hand when the packages cannot be installed from here.

@@ -1,13 +1,16 @@
 #include "platform/video.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
@@ -16,6 +19,7 @@
 #include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/twm.h"
 #include "tests/support/virtual_screen.h"
 
 namespace {
@@ -112,14 +116,16 @@ TEST(Video, RealWindowShowsTheSubmittedFrame) {
 
 // Another program's window, opened as the player opens its own (in the middle of the screen,
 // larger than the test's, so it covers it), when the test writes to go; it lives until killed.
-// Forked before this process's video system starts, so that the two share no connection.
+// One that paints shows white from the start, and says so. Forked before this process's video
+// system starts, so that the two share no connection.
 struct sCoveringWindow {
   pid_t process = -1;
-  int go = -1;
+  int go = -1, painted = -1;
 
-  void Prepare() {
-    int fds[2];
+  void Prepare(bool paints = false) {
+    int fds[2], back[2];
     ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(pipe(back), 0);
     const pid_t parent = getpid();
     process = fork();
     ASSERT_GE(process, 0);
@@ -127,28 +133,88 @@ struct sCoveringWindow {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(1);
       close(fds[1]);
+      close(back[0]);
       char c = 0;
       if (read(fds[0], &c, 1) != 1) _exit(1);
       platform::sVideoMode mode;
       mode.strTitle = "covering window";
       if (!platform::OpenVideo(mode)) _exit(1);
-      for (;;) {
+      const std::vector<std::uint32_t> white(640 * 480, 0xFFFFFF);
+      for (bool told = false;; platform::SleepMs(10)) {
         platform::PumpVideoEvents();
-        platform::SleepMs(10);
+        if (!paints) continue;
+        platform::SubmitFrame(white.data(), 640 * 4, 640, 480, platform::eFrameFormat::X8R8G8B8,
+                              nullptr);
+        platform::PresentPendingFrame();
+        if (!told) told = write(back[1], "p", 1) == 1;
       }
     }
     close(fds[0]);
+    close(back[1]);
     go = fds[1];
+    painted = back[0];
   }
   void Open() { ASSERT_EQ(write(go, "g", 1), 1); }
-  ~sCoveringWindow() {
+  // True once the window painted itself white.
+  bool AwaitPainted() {
+    pollfd wait{painted, POLLIN, 0};
+    char c = 0;
+    return poll(&wait, 1, 60000) == 1 && read(painted, &c, 1) == 1;
+  }
+  void Close() {
     if (process > 0) {
       kill(process, SIGKILL);
       waitpid(process, nullptr, 0);
     }
+    process = -1;
+  }
+  ~sCoveringWindow() {
+    Close();
     if (go >= 0) close(go);
+    if (painted >= 0) close(painted);
   }
 };
+
+// True once the window shows black from edge to edge, as the X server holds its picture, served
+// as a dialog's loop serves it; false when a while passed without.
+bool ShowsBlack() {
+  for (int waited = 0; waited < 10000; waited += 20) {
+    platform::ServeGameWindowWhileModal();
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    if (platform::ReadDisplayedWindowPixels(pixels, w, h) && w > 0 &&
+        std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p == 0; }))
+      return true;
+    platform::SleepMs(20);
+  }
+  return false;
+}
+
+// Before its first picture the window shows the game's empty screen, black, not what lay on the
+// screen where it opened: as it opens over another program's picture, and where another
+// program's window covered it and went away.
+TEST(Video, BeforeItsFirstPictureTheWindowShowsBlack) {
+  TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
+  InFreshProcess([] {
+    cVirtualScreen screen;
+    std::string error;
+    const std::string display = screen.Start(1024, 768, error);
+    ASSERT_FALSE(display.empty()) << error;
+    OpenWindowsOn(display);
+    sCoveringWindow under, over;
+    under.Prepare(/*paints=*/true);
+    over.Prepare(/*paints=*/true);
+    under.Open();
+    ASSERT_TRUE(under.AwaitPainted());
+    const platform::sVideoMode mode{.nWidth = 64, .nHeight = 48, .strTitle = "game window"};
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    EXPECT_TRUE(ShowsBlack()) << "as it opened";
+    over.Open();
+    ASSERT_TRUE(over.AwaitPainted());
+    over.Close();
+    EXPECT_TRUE(ShowsBlack()) << "uncovered";
+  });
+}
 
 // Pumps the window's events until the window has the focus (or, with has false, no longer has
 // it); false when that did not happen within a minute.
@@ -195,6 +261,36 @@ TEST(Video, AWindowAnotherProgramCoversPlaysOnWhereNothingGivesTheFocusBack) {
     CoverTheWindowAndTakeItsFocus(false);
   });
   OnManagedScreen(1024, 768, [](const cTempFolder&) { CoverTheWindowAndTakeItsFocus(true); });
+}
+
+// A window manager without EWMH (twm) says a window it minimised is so in its WM_STATE alone (it
+// sets no _NET_WM_STATE_HIDDEN): the window counts as minimised, and as itself again once
+// restored.
+TEST(Video, AWindowMinimisedByAWindowManagerWithoutEwmhCountsAsMinimised) {
+  for (const char* program : {"Xvfb", "twm", "xdotool"}) TW_NEEDS(ProgramInstalled(program), program);
+  InFreshProcess([] {
+    cTempFolder folder;
+    cVirtualScreen screen;
+    std::string error;
+    const std::string display = screen.Start(1024, 768, error);
+    ASSERT_FALSE(display.empty()) << error;
+    cTwm twm;
+    ASSERT_TRUE(twm.Start(display, folder.HostPath())) << "twm did not start";
+    OpenWindowsOn(display);
+    const platform::sVideoMode mode{.nWidth = 64, .nHeight = 48, .strTitle = "minimised window"};
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    auto minimisedAfter = [](const std::string& command, bool minimised) {
+      Output(command + " " + std::to_string(platform::VideoWindowX11Id()));
+      for (int waited = 0; waited < 60000; waited += 10) {
+        platform::PumpVideoEvents();
+        if (platform::WindowMinimised() == minimised) return true;
+        platform::SleepMs(10);
+      }
+      return false;
+    };
+    EXPECT_TRUE(minimisedAfter("xdotool windowminimize", true));
+    EXPECT_TRUE(minimisedAfter("xdotool windowmap", false));
+  });
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 // The built player on a display with a window manager, as on a player's desktop: the window
 // manager draws a caption and borders around the window, and the close stores where the window
 // stood. Closing and starting again leaves the window where it was, however often; the first
-// start puts the window's picture in the middle of the screen. A window another program destroys
-// closes the player as its close box does.
+// start puts the window's picture in the middle of the screen; so under twm too, a window manager
+// that frames windows without EWMH, and one that ends while the start dialog is open leaves the
+// window where it stood. A window another program destroys closes the player as its close box
+// does.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -21,6 +25,7 @@
 #include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/twm.h"
 #include "tests/support/virtual_screen.h"
 #include "tests/support/x_commands.h"
 #include "tools/sample_game.h"
@@ -32,7 +37,7 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // Starts the player in the current folder on the display, its standard error into a file; true
 // once it has shown its first frame.
 pid_t g_nPlayer = -1;
-bool StartPlayer(const std::string& display) {
+bool StartPlayer(const std::string& display, bool waitForPlay = true) {
   std::filesystem::remove("Report_Game.txt");
   g_nPlayer = fork();
   if (g_nPlayer < 0) return false;
@@ -50,6 +55,7 @@ bool StartPlayer(const std::string& display) {
     execl(TW_PLAYER, TW_PLAYER, static_cast<char*>(nullptr));
     _exit(127);
   }
+  if (!waitForPlay) return true;
   bool shown = false;
   for (int waited = 0; waited < 30000 && !shown; waited += 20) {
     platform::SleepMs(20);
@@ -99,39 +105,130 @@ std::pair<int, int> SavedCorner() {
   return {at(8), at(12)};
 }
 
-// The sample game in a fresh folder, and a screen for the player, managed by openbox or by no
-// window manager: its name, or empty with the reason in error.
+// Starts the player in the current folder on the display with the start dialog asking which
+// drawing to start with; true once both the game window and the dialog are shown, their ids in
+// game and dialog. The X tools look at the display.
+::testing::AssertionResult StartUnderTheStartDialog(const std::string& display, std::string& game,
+                                                    std::string& dialog) {
+  std::string settings = ReadText("System.ini");
+  const std::size_t asked = settings.find("Direct3D=1");
+  if (asked == std::string::npos) return ::testing::AssertionFailure() << settings;
+  settings.replace(asked, 10, "Direct3D=2");
+  WriteBytes("System.ini", std::vector<std::uint8_t>(settings.begin(), settings.end()));
+  if (!StartPlayer(display, /*waitForPlay=*/false)) return ::testing::AssertionFailure() << "no fork";
+  // The game window comes first, then the dialog of the same title.
+  for (const std::uint64_t start = platform::MonotonicMs();
+       dialog.empty() && platform::MonotonicMs() - start < 30000; platform::SleepMs(50)) {
+    std::istringstream shown(Output("xdotool search --onlyvisible --name 'Tarnwick sample game'"));
+    for (std::string id; shown >> id;)
+      if (game.empty())
+        game = id;
+      else if (id != game)
+        dialog = id;
+  }
+  if (dialog.empty()) return ::testing::AssertionFailure() << "no start dialog";
+  return ::testing::AssertionSuccess();
+}
+
+// The game window's place on the screen, as xwininfo tells it.
+std::pair<int, int> PlaceOf(const std::string& window) {
+  const std::string info = Output("xwininfo -id " + window);
+  return {Reported(info, "Absolute upper-left X:"), Reported(info, "Absolute upper-left Y:")};
+}
+
+// The player moves the window from the middle of the screen; its new place, once the window
+// manager's word on it has reached the player.
+std::pair<int, int> MovedByThePlayer(const std::string& window) {
+  Output("xdotool windowmove " + window + " 70 90");
+  const std::pair<int, int> centred{(kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2};
+  std::pair<int, int> moved;
+  for (const std::uint64_t start = platform::MonotonicMs();
+       platform::MonotonicMs() - start < 60000 && (moved = PlaceOf(window)) == centred;)
+    platform::SleepMs(50);
+  EXPECT_NE(moved, centred);
+  platform::SleepMs(2000);  // the move's word reaches the player, however busy the machine
+  return moved;
+}
+
+enum class eManager { Openbox, Twm, None };
+std::string Named(eManager manager) {
+  return manager == eManager::Openbox ? "under openbox"
+         : manager == eManager::Twm   ? "under twm"
+                                      : "without a window manager";
+}
+
+// The sample game in a fresh folder, and a screen for the player, managed by openbox, by twm or
+// by no window manager: its name, or empty with the reason in error.
 struct sPlayerScreen {
-  std::string Start(std::string& error, bool managed = true) {
+  std::string Start(std::string& error, eManager manager = eManager::Openbox) {
     if (!MakeSampleGame(".")) return error = "no sample game", "";
     std::filesystem::copy("default", "data", std::filesystem::copy_options::recursive);
-    return managed ? screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error)
-                   : bare.Start(kScreenWidth, kScreenHeight, error);
+    if (manager == eManager::Openbox)
+      return screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error);
+    const std::string display = bare.Start(kScreenWidth, kScreenHeight, error);
+    if (!display.empty() && manager == eManager::Twm && !twm.Start(display, folder.HostPath()))
+      return error = "twm did not start (tools/setup.sh installs it)", "";
+    return display;
   }
   cTempFolder folder;
   cManagedDisplay screen;
   cVirtualScreen bare;
+  cTwm twm;
 };
 
+// Under openbox, and under twm, which frames the window without EWMH.
 TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart) {
+  TW_NEEDS(ProgramInstalled("twm") && ProgramInstalled("xdotool"), "twm and xdotool");
+  for (eManager manager : {eManager::Openbox, eManager::Twm}) {
+    SCOPED_TRACE(Named(manager));
+    sPlayerScreen screen;
+    std::string error;
+    const std::string display = screen.Start(error, manager);
+    ASSERT_FALSE(display.empty()) << error;
+
+    // The first start: the picture in the middle of the screen.
+    const std::pair<int, int> centred{(kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2};
+    for (int start = 1; start <= 3; ++start) {
+      ASSERT_TRUE(PlayAndClose(display)) << "start " << start;
+      EXPECT_EQ(SavedCorner(), centred) << "after start " << start;
+    }
+    // A window the player moved.
+    WriteBytes("user_data/Window.dat",
+               cBytes().I32(821).I32(5).I32(50).I32(60).I32(640).I32(480).I32(0).I32(0).data);
+    for (int start = 1; start <= 3; ++start) {
+      ASSERT_TRUE(PlayAndClose(display)) << "start " << start;
+      EXPECT_EQ(SavedCorner(), std::make_pair(50, 60)) << "after start " << start;
+    }
+  }
+}
+
+// The window manager (twm, which says nothing of its frames) ends while the start dialog is open:
+// the window stays where that left it when Start is pressed, and that place is kept.
+TEST(WindowPlacement, AWindowManagerEndingUnderTheStartDialogLeavesTheWindowWhereItStood) {
+  TW_NEEDS(ProgramInstalled("twm") && ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"),
+           "twm, xdotool and xwininfo");
   sPlayerScreen screen;
   std::string error;
-  const std::string display = screen.Start(error);
+  const std::string display = screen.Start(error, eManager::Twm);
   ASSERT_FALSE(display.empty()) << error;
-
-  // The first start: the picture in the middle of the screen.
-  const std::pair<int, int> centred{(kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2};
-  for (int start = 1; start <= 3; ++start) {
-    ASSERT_TRUE(PlayAndClose(display)) << "start " << start;
-    EXPECT_EQ(SavedCorner(), centred) << "after start " << start;
-  }
-  // A window the player moved.
-  WriteBytes("user_data/Window.dat",
-             cBytes().I32(821).I32(5).I32(50).I32(60).I32(640).I32(480).I32(0).I32(0).data);
-  for (int start = 1; start <= 3; ++start) {
-    ASSERT_TRUE(PlayAndClose(display)) << "start " << start;
-    EXPECT_EQ(SavedCorner(), std::make_pair(50, 60)) << "after start " << start;
-  }
+  const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
+  std::string game, dialog;
+  ASSERT_TRUE(StartUnderTheStartDialog(display, game, dialog));
+  platform::SleepMs(2000);  // the window manager's last word on both
+  screen.twm.Stop();
+  platform::SleepMs(2000);  // the player hears of the window's way out of its frame
+  const std::pair<int, int> stood = PlaceOf(game);
+  Output("xdotool windowfocus --sync " + dialog + " key Return");  // Start
+  bool started = false;
+  for (const std::uint64_t start = platform::MonotonicMs();
+       !started && platform::MonotonicMs() - start < 30000; platform::SleepMs(50))
+    started = ReadText("Report_Game.txt").find("start-up:") != std::string::npos;
+  ASSERT_TRUE(started) << "Start was not pressed";
+  platform::SleepMs(2000);
+  EXPECT_EQ(PlaceOf(game), stood);
+  kill(g_nPlayer, SIGTERM);
+  ASSERT_TRUE(EndsWithZero());
+  EXPECT_EQ(SavedCorner(), stood);
 }
 
 // A place saved on another screen that would leave the window's title bar off this one brings
@@ -175,28 +272,18 @@ TEST(WindowPlacement, APlaceSavedOnAnotherScreenBringsTheTitleBarOntoThisOne) {
 // and without one (where the unmap before the destruction is no minimise).
 TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
   TW_NEEDS(ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"), "xdotool and xwininfo");
-  for (bool managed : {true, false}) {
-    SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+  for (eManager manager : {eManager::Openbox, eManager::None}) {
+    SCOPED_TRACE(Named(manager));
     sPlayerScreen screen;
     std::string error;
-    const std::string display = screen.Start(error, managed);
+    const std::string display = screen.Start(error, manager);
     ASSERT_FALSE(display.empty()) << error;
     const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
     ASSERT_TRUE(StartPlayer(display));
     const std::uint64_t window = WindowNamed("Tarnwick sample game");
     ASSERT_NE(window, 0u);
     const std::string id = std::to_string(window);
-    // The player moves the window; the window manager's word on it reaches the player.
-    Output("xdotool windowmove " + id + " 70 90");
-    std::pair<int, int> moved;
-    for (const std::uint64_t start = platform::MonotonicMs();
-         platform::MonotonicMs() - start < 60000; platform::SleepMs(50)) {
-      const std::string info = Output("xwininfo -id " + id);
-      moved = {Reported(info, "Absolute upper-left X:"), Reported(info, "Absolute upper-left Y:")};
-      if (moved != std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2)) break;
-    }
-    EXPECT_NE(moved, std::make_pair((kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2));
-    platform::SleepMs(2000);  // the move's word reaches the player, however busy the machine
+    const std::pair<int, int> moved = MovedByThePlayer(id);
     Output("xdotool windowclose " + id);
     ASSERT_TRUE(EndsWithZero());
     EXPECT_EQ(SavedCorner(), moved) << "Window.dat " << (std::filesystem::exists(
@@ -205,6 +292,30 @@ TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
     EXPECT_NE(ReadText("Report_Game.txt").find("frames made "), std::string::npos);
     EXPECT_EQ(ReadText("player-stderr.txt").find("X Error"), std::string::npos)
         << ReadText("player-stderr.txt");
+  }
+}
+
+// The game window destroyed from outside (as `xdotool windowclose` does) while the start dialog
+// asks, with and without a window manager: the player ends with code 0, and the place the window
+// was moved to is kept for the next start, as a close during play keeps it.
+TEST(WindowPlacement, AWindowClosedUnderTheStartDialogKeepsItsPlace) {
+  TW_NEEDS(ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"), "xdotool and xwininfo");
+  for (eManager manager : {eManager::Openbox, eManager::None}) {
+    SCOPED_TRACE(Named(manager));
+    sPlayerScreen screen;
+    std::string error;
+    const std::string display = screen.Start(error, manager);
+    ASSERT_FALSE(display.empty()) << error;
+    const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
+    std::string game, dialog;
+    ASSERT_TRUE(StartUnderTheStartDialog(display, game, dialog));
+    const std::pair<int, int> moved = MovedByThePlayer(game);
+    Output("xdotool windowclose " + game);
+    ASSERT_TRUE(EndsWithZero());
+    EXPECT_EQ(SavedCorner(), moved)
+        << "Window.dat " << (std::filesystem::exists("user_data/Window.dat")
+                                 ? "holds another place"
+                                 : "was not written");
   }
 }
 
