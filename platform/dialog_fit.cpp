@@ -29,9 +29,8 @@ int g_nWarpedX = -1, g_nWarpedY = -1, g_nLandedX = -1, g_nLandedY = -1;
 struct sFitted {
   int maxWidth = -1, maxHeight = -1;
   int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
-  bool holdsPointer = false;
-  int pointerDx = 0, pointerDy = 0;  // in the layout's pixels, from the frame's corner
-  int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
+  GtkWidget* pointerOn = nullptr;  // the control the pointer is held on, while it is
+  int heldAtX = -1, heldAtY = -1;    // the place on the screen the pointer was last put at
   guint watch = 0;                   // the check while the window is shown
   bool seen = false;                 // on the screen as itself since it was shown
   bool shownBefore = false;          // mapped at least once
@@ -40,11 +39,9 @@ struct sFitted {
   bool away = false;                   // minimised (or on the way) by the window manager
   bool placeAsked = false;             // the program or the fit asked for a place ...
   int askedX = 0, askedY = 0;          // ... for the frame's corner there
-  // Where its own area last stood inside a window manager's frame; and how far the point the
-  // pointer is held over moved toward the frame's corner (screen pixels) as the frame went.
+  // Where its own area last stood inside a window manager's frame.
   bool framed = false;
   int areaX = 0, areaY = 0;
-  int pointerShiftX = 0, pointerShiftY = 0;
 };
 
 sFitted& FittedOf(GtkWidget* widget) {
@@ -212,23 +209,36 @@ bool PointerOnScreen(int& x, int& y) {
   return false;
 }
 
-// Wherever the window's frame went (the program's place, the window manager's, the fit's), the
-// pointer the program put over a point of its layout follows it there, until the user moves
-// the pointer.
+// The middle of the control on the screen, to the pixel, as its window stands now (inside
+// whatever frame the window manager drew round it, or none); false while it is not shown.
+bool ControlMiddleOnScreen(GtkWidget* widget, GtkWidget* control, int& x, int& y) {
+  int left = 0, top = 0;
+  if (!gtk_widget_get_mapped(control) ||
+      !gtk_widget_translate_coordinates(control, widget, 0, 0, &left, &top) ||
+      !OriginOnScreen(widget, x, y))
+    return false;
+  x += ToScreen(left) + ToScreen(gtk_widget_get_allocated_width(control)) / 2;
+  y += ToScreen(top) + ToScreen(gtk_widget_get_allocated_height(control)) / 2;
+  return true;
+}
+
+// Wherever the window went (the program's place, the window manager's, the fit's), and whatever
+// frame it stands in, the pointer the program put on one of its controls follows that control,
+// until the user moves the pointer.
 void KeepPointerOver(GtkWidget* widget) {
   sFitted& fitted = FittedOf(widget);
-  sScreenRect frame;
-  if (!fitted.holdsPointer || !FrameOnScreen(widget, frame)) return;
-  if (frame.x == fitted.heldAtX && frame.y == fitted.heldAtY) return;
+  int targetX = 0, targetY = 0;
+  if (!fitted.pointerOn || !ControlMiddleOnScreen(widget, fitted.pointerOn, targetX, targetY))
+    return;
+  if (targetX == fitted.heldAtX && targetY == fitted.heldAtY) return;
   int x = 0, y = 0;
   if (!PointerOnScreen(x, y) || x != g_nLandedX || y != g_nLandedY) {
-    fitted.holdsPointer = false;  // the user has moved it
+    fitted.pointerOn = nullptr;  // the user has moved it
     return;
   }
-  fitted.heldAtX = frame.x;
-  fitted.heldAtY = frame.y;
-  MovePointer(frame.x + ToScreen(fitted.pointerDx) - fitted.pointerShiftX,
-              frame.y + ToScreen(fitted.pointerDy) - fitted.pointerShiftY);
+  fitted.heldAtX = targetX;
+  fitted.heldAtY = targetY;
+  MovePointer(targetX, targetY);
 }
 
 // The window manager went (killed, or ended) while the window was shown: the window is left
@@ -253,10 +263,6 @@ bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool repa
   }
   if (!fitted.framed) return false;
   fitted.framed = false;
-  // The pointer held over a point of the frame stays where it is, over the same control, as the
-  // window's own area stands where the frame's corner now does.
-  fitted.pointerShiftX = fitted.areaX + ToScreen(fitted.pointerDx) - g_nLandedX;
-  fitted.pointerShiftY = fitted.areaY + ToScreen(fitted.pointerDy) - g_nLandedY;
   if (frame.x != fitted.areaX || frame.y != fitted.areaY)
     SendFrameTo(widget, fitted.areaX, fitted.areaY);
   return true;
@@ -527,6 +533,24 @@ void NarrowParts(GtkWidget* widget, int excess, bool dropPlaces) {
   g_list_free(children);
 }
 
+// The height the window asks for at the width it asks for, in the toolkit's pixels.
+int AskedHeight(GtkWidget* window) {
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_height_for_width(window, AskedWidth(window), &minimum, &natural);
+  return gtk_window_get_resizable(GTK_WINDOW(window)) ? minimum : natural;
+}
+
+// Each pile of pages (a chooser's list of files, with the pages it shows instead while a folder
+// is empty, searched or a place of the network) asks for the height of the page it shows, not
+// for that of its tallest page.
+void ShortenParts(GtkWidget* widget) {
+  if (GTK_IS_STACK(widget)) gtk_stack_set_vhomogeneous(GTK_STACK(widget), FALSE);
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c; c = c->next) ShortenParts(GTK_WIDGET(c->data));
+  g_list_free(children);
+}
+
 }  // namespace
 
 void NarrowToWorkArea(GtkWidget* window) {
@@ -536,9 +560,11 @@ void NarrowToWorkArea(GtkWidget* window) {
   const int room = ToToolkit(area.width - 16);
   for (bool dropPlaces : {false, true}) {
     const int excess = AskedWidth(window) - room;
-    if (excess <= 0) return;
+    if (excess <= 0) break;
     NarrowParts(window, excess, dropPlaces);
   }
+  // Room for the title bar and the lower edge of the frame, which are not scaled either.
+  if (AskedHeight(window) > ToToolkit(area.height - 48)) ShortenParts(window);
 }
 
 int DialogScale() {
@@ -571,15 +597,11 @@ void MoveFrameTo(GtkWidget* widget, int x, int y) {
   SendFrameTo(widget, x, y);
 }
 
-void HoldPointerOver(GtkWidget* window, int dx, int dy) {
+void HoldPointerOn(GtkWidget* window, GtkWidget* control) {
   sFitted& fitted = FittedOf(window);
-  fitted.holdsPointer = g_nWarpedX >= 0;
-  fitted.pointerDx = dx;
-  fitted.pointerDy = dy;
-  fitted.pointerShiftX = fitted.pointerShiftY = 0;
-  // Where the pointer was put for: the frame's corner it was put beside.
-  fitted.heldAtX = g_nWarpedX - ToScreen(dx);
-  fitted.heldAtY = g_nWarpedY - ToScreen(dy);
+  fitted.pointerOn = g_nWarpedX >= 0 ? control : nullptr;
+  fitted.heldAtX = g_nWarpedX;
+  fitted.heldAtY = g_nWarpedY;
   if (gtk_widget_get_mapped(window)) KeepPointerOver(window);
 }
 

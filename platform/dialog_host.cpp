@@ -817,8 +817,10 @@ void cHostDialog::Move(int x, int y) {
   if (m_pImpl->window) MoveFrameTo(m_pImpl->window, x, y);
 }
 
-void cHostDialog::HoldPointerOver(int dx, int dy) {
-  if (m_pImpl->window) platform::HoldPointerOver(m_pImpl->window, dx, dy);
+void cHostDialog::HoldPointerOn(int id) {
+  auto it = m_pImpl->controls.find(id);
+  if (m_pImpl->window && it != m_pImpl->controls.end())
+    platform::HoldPointerOn(m_pImpl->window, it->second);
 }
 
 }  // namespace platform

@@ -744,7 +744,7 @@ void LoseTheWindowManager() {
     if (!framed) return o.dialog->End(0);
     const int dx = b[0] + b[2] / 2 - x, dy = b[1] + b[3] / 2 - y;
     platform::MovePointerIntoDialog(x, y, platform::ToToolkit(dx), platform::ToToolkit(dy));
-    o.dialog->HoldPointerOver(platform::ToToolkit(dx), platform::ToToolkit(dy));
+    o.dialog->HoldPointerOn(1);
     o.screen->StopWindowManager();
     o.wait.Restart();
     o.step = 1;
@@ -855,8 +855,9 @@ TEST(DesktopDialogs, AfterTheToolkitStartsARequestNamingTheDestroyedGameWindowFi
 }
 
 // On small screens drawn at twice the scale (1280x720 and 800x600, the toolkit's own pixels
-// 640x360 and 400x300), each chooser lies on the screen, its frame included, with nothing
-// remembered of its size, and its buttons lie on the screen.
+// 640x360 and 400x300), each chooser, as the game opens it (a folder, a type of file, and for a
+// save a name proposed), lies on the screen, its frame included, with nothing remembered of its
+// size, and so do its buttons: under a window manager and without one.
 struct sSmallScreen {
   int width = 0, height = 0;
   cLongWait wait;
@@ -878,10 +879,28 @@ void MeasureOnSmallScreen(const std::string& title) {
   platform::AnswerChooser("");
 }
 
+// Runs checks in a fresh copy of the test program on a screen of its own (width x height), with
+// openbox managing it or no window manager.
+template <class F>
+void OnScreen(bool managed, int width, int height, F&& checks) {
+  if (managed) return OnManagedScreen(width, height, [&](const cTempFolder&) { checks(); });
+  TW_NEEDS(ProgramInstalled("Xvfb") && ProgramInstalled("xwininfo"), "Xvfb and xwininfo");
+  InFreshProcess([&] {
+    cVirtualScreen screen;
+    std::string error;
+    const std::string display = screen.Start(width, height, error);
+    ASSERT_FALSE(display.empty()) << error;
+    OpenWindowsOn(display);
+    checks();
+  });
+}
+
 TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
-  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 600}}) {
-    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-    OnManagedScreen(width, height, [width = width, height = height](const cTempFolder&) {
+  for (const auto& [width, height, managed] :
+       {std::tuple{1280, 720, true}, std::tuple{800, 600, true}, std::tuple{800, 600, false}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
+                 (managed ? " under openbox" : " without a window manager"));
+    OnScreen(managed, width, height, [width = width, height = height] {
       setenv("GDK_SCALE", "2", 1);
       ASSERT_TRUE(platform::StartDialogToolkit());
       for (bool save : {false, true}) {
@@ -892,6 +911,8 @@ TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
         choice.save = save;
         choice.folder = "/tmp";
         choice.title = save ? "small save" : "small open";
+        choice.filters = {platform::sFileFilter{"Replay (*.rpl4_821)", {"*.rpl4_821"}}};
+        if (save) choice.proposal = "replay.rpl4_821";
         {
           const cScopedGlobal watcher(&platform::SetChooserWatcher, &MeasureOnSmallScreen);
           platform::ChooseFiles(choice);

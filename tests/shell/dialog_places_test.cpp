@@ -198,8 +198,8 @@ void ExpectPlace(int x, int y, const sFrameRect& frame) {
 
 class DialogPlaces : public ::testing::TestWithParam<sDesktop> {};
 
-TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
-  OnGameScreen(GetParam(), [] {
+void ExpectTheStartDialogsPointerOnStartAndAClickThereStarts(const sDesktop& desktop) {
+  OnGameScreen(desktop, [&] {
     cScopedGlobal<std::int32_t> japanese(g_SystemIni.English, 0);
     cScopedGlobal<cBootData> boot(g_BootData, cBootData());
     cScopedGlobal<std::string> title(g_SystemData.m_strTitle, "start dialog");
@@ -212,14 +212,12 @@ TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
       group = Control(host, cStartDlg::IDC_GROUP);
     };
     cStartDlg dialog;
-    const int x = GetParam().gameX + 320 - 187, y = GetParam().gameY + 240 - 136;
+    const int x = desktop.gameX + 320 - 187, y = desktop.gameY + 240 - 136;
     ExpectPointerPutBeforeShowing(x, y, 181, 198);
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
     ExpectPlace(x, y, frame);
-    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 181 * GetParam().Scale());
-    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 198 * GetParam().Scale());
-
+    // On Start as it stands on the screen, whatever frame the window manager drew (or none).
     EXPECT_TRUE(start.Holds(g_seen.pointerX, g_seen.pointerY))
         << "Start at " << start << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_TRUE(group.Holds(hint)) << "the note at " << hint << ", its frame at " << group;
@@ -227,6 +225,10 @@ TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
     EXPECT_EQ(g_BootData.m_bNoAsk, 0);
     EXPECT_EQ(ReadBytes("user_data/Boot.dat"), cBytes().I32(821).I32(2).I32(1).I32(0).I32(0).data);
   });
+}
+
+TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
+  ExpectTheStartDialogsPointerOnStartAndAClickThereStarts(GetParam());
 }
 
 void ExpectTheNameBoxsPointerOnOkAndItsNameTyped(const sDesktop& desktop) {
@@ -252,8 +254,6 @@ void ExpectTheNameBoxsPointerOnOkAndItsNameTyped(const sDesktop& desktop) {
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
     ExpectPlace(x, y, frame);
-    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * desktop.Scale());
-    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * desktop.Scale());
     EXPECT_TRUE(ok.Holds(g_seen.pointerX, g_seen.pointerY))
         << "OK at " << ok << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_EQ(code, 1);
@@ -265,12 +265,16 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
   ExpectTheNameBoxsPointerOnOkAndItsNameTyped(GetParam());
 }
 
-// Where no window manager runs, the name box takes the keyboard itself.
-class NameBoxWithoutAWindowManager : public DialogPlaces {};
-TEST_P(NameBoxWithoutAWindowManager, ItsPointerLandsOnOkAndATypedNameIsTaken) {
+// Where no window manager runs, no frame lies round the dialogs, and the name box takes the
+// keyboard itself.
+class DialogPlacesWithoutAWindowManager : public DialogPlaces {};
+TEST_P(DialogPlacesWithoutAWindowManager, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
+  ExpectTheStartDialogsPointerOnStartAndAClickThereStarts(GetParam());
+}
+TEST_P(DialogPlacesWithoutAWindowManager, TheNameBoxsPointerLandsOnOkAndATypedNameIsTaken) {
   ExpectTheNameBoxsPointerOnOkAndItsNameTyped(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Scales, NameBoxWithoutAWindowManager,
+INSTANTIATE_TEST_SUITE_P(Scales, DialogPlacesWithoutAWindowManager,
                          ::testing::Values(sDesktop{"1", 800, 600, "Scale1", 100, 60, false},
                                            sDesktop{"2", 1280, 720, "Scale2", 300, 120, false}),
                          [](const auto& info) { return std::string(info.param.name); });
