@@ -105,6 +105,31 @@ class cIgnoredErrors {
 };
 #endif
 
+#ifdef GDK_WINDOWING_X11
+// The X window's frame on the screen: its ancestor that is a child of the root, the frame where a
+// window manager reparented it, else the window itself (reparented says which).
+bool XFrameOnScreen(GtkWidget* widget, ::Window window, sScreenRect& frame, bool& reparented) {
+  Display* x11 = XDisplayOf(widget);
+  const cIgnoredErrors ignored(widget);
+  ::Window w = window, root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  for (;;) {
+    if (!XQueryTree(x11, w, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    w = parent;
+  }
+  reparented = w != window;
+  ::Window unused = 0;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(x11, w, &unused, &x, &y, &width, &height, &border, &depth)) return false;
+  frame = sScreenRect{x, y, static_cast<int>(width + 2 * border),
+                      static_cast<int>(height + 2 * border)};
+  return true;
+}
+#endif
+
 // The window's frame on the screen, and whether it is a window manager's (the window was
 // reparented into it) or the window itself.
 bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame, bool& reparented) {
@@ -112,27 +137,7 @@ bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame, bool& reparented) {
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window || !gtk_widget_get_mapped(widget)) return false;
 #ifdef GDK_WINDOWING_X11
-  if (Display* x11 = XDisplayOf(widget)) {
-    const cIgnoredErrors ignored(widget);
-    // The window's ancestor that is a child of the root: the frame where a window manager
-    // reparented it, else the window itself.
-    ::Window w = GDK_WINDOW_XID(window), root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    for (;;) {
-      if (!XQueryTree(x11, w, &root, &parent, &children, &count)) return false;
-      if (children) XFree(children);
-      if (parent == root || parent == 0) break;
-      w = parent;
-    }
-    reparented = w != GDK_WINDOW_XID(window);
-    ::Window unused = 0;
-    int x = 0, y = 0;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(x11, w, &unused, &x, &y, &width, &height, &border, &depth)) return false;
-    frame = sScreenRect{x, y, static_cast<int>(width + 2 * border),
-                        static_cast<int>(height + 2 * border)};
-    return true;
-  }
+  if (XDisplayOf(widget)) return XFrameOnScreen(widget, GDK_WINDOW_XID(window), frame, reparented);
 #endif
   GdkRectangle r;
   gdk_window_get_frame_extents(window, &r);
@@ -355,12 +360,15 @@ void FitToWorkArea(GtkWidget* widget) {
   // the task bar, or growing from it), the window is not where it stands: nothing is fitted
   // then (a window manager's change of state is no change of size), and back on the screen it
   // stands where it stood, its size and frame taken as they are.
+  // Before it first shows, a window manager has not placed it yet: a move then would be taken as
+  // the program's own place, asked before the window manager's (which centres a dialog over its
+  // window), so nothing is fitted until it shows.
   const bool shown = ShownAsItself(widget);
-  if (!shown && fitted.seen) {
-    fitted.away = true;
+  if (!shown) {
+    fitted.away = fitted.away || fitted.seen;
     return;
   }
-  fitted.seen = fitted.seen || shown;
+  fitted.seen = true;
   if (FrameDrawnShrunk(widget, frame, width, height)) return;
   if (fitted.away) {
     fitted.away = false;
@@ -438,27 +446,77 @@ bool WindowAreaOnScreen(GtkWidget* widget, ::Window window, sScreenRect& out) {
 }
 #endif
 
-// Where no window manager runs, a window shown at no place asked for would stand at the screen's
-// corner: it stands where a window manager places a dialog, centred over the window it belongs
-// to (the toolkit window it is transient for, else the game window; the work area without one)
-// and inside the work area.
+// The window a dialog belongs to, on the screen: the toolkit window it is transient for, else the
+// game window. Its frame, and its own area inside it (the same where no window manager frames
+// it): the frame's widths are those the window manager draws round a dialog too. False without
+// either.
+bool OwnerOnScreen(GtkWidget* widget, sScreenRect& frame, sScreenRect& area) {
+  bool reparented = false;
+  if (GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
+      parent && FrameOnScreen(GTK_WIDGET(parent), frame, reparented)) {
+    area = frame;
+    OriginOnScreen(GTK_WIDGET(parent), area.x, area.y);
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
+    area.width = ToScreen(gdk_window_get_width(window));
+    area.height = ToScreen(gdk_window_get_height(window));
+    return true;
+  }
+#ifdef GDK_WINDOWING_X11
+  const std::uint64_t game = GameWindowBeside(widget);
+  return game != 0 && WindowAreaOnScreen(widget, static_cast<::Window>(game), area) &&
+         XFrameOnScreen(widget, static_cast<::Window>(game), frame, reparented);
+#else
+  return false;
+#endif
+}
+
+// The place of the corner of a frame (width x height) centred over the window the dialog belongs
+// to, inside the work area (centred in the area where it belongs to none).
+bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y) {
+  sScreenRect over, ownArea, area;
+  if (!WorkAreaOnScreen(widget, area)) return false;
+  if (!OwnerOnScreen(widget, over, ownArea)) over = area;
+  x = std::clamp(over.x + (over.width - width) / 2, area.x,
+                 std::max(area.x, area.x + area.width - width));
+  y = std::clamp(over.y + (over.height - height) / 2, area.y,
+                 std::max(area.y, area.y + area.height - height));
+  return true;
+}
+
+// A dialog the program gives no place opens centred over the window it belongs to, inside the
+// work area: asked of the window manager as the program's place as the window is about to show
+// (with the frame it draws round the window the dialog belongs to, which it draws round the
+// dialog too), before the window manager places it anywhere else (some put a window at the
+// screen's corner, or centre it on the screen). A dialog shown before opens where it stood.
+void CentreAsItShows(GtkWidget* widget, gpointer) {
+  sFitted& fitted = FittedOf(widget);
+  if (fitted.placeAsked || fitted.shownBefore) return;
+  sScreenRect frame, area;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (OwnerOnScreen(widget, frame, area)) {
+    left = area.x - frame.x;
+    top = area.y - frame.y;
+    right = frame.x + frame.width - area.x - area.width;
+    bottom = frame.y + frame.height - area.y - area.height;
+  }
+  int width = 0, height = 0, x = 0, y = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  if (!CentredOverOwner(widget, ToScreen(width) + left + right, ToScreen(height) + top + bottom,
+                        x, y))
+    return;
+  gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
+}
+
+// Where no window manager runs, the dialog's size on the screen is known once it shows: it is
+// centred again by that, as a window manager centres a dialog.
 void CentreWhereNothingPlaces(GtkWidget* widget) {
 #ifdef GDK_WINDOWING_X11
   Display* x11 = XDisplayOf(widget);
-  sScreenRect frame, area;
+  sScreenRect frame;
+  int x = 0, y = 0;
   if (!x11 || FittedOf(widget).placeAsked || WindowManagerRuns(x11) ||
-      !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area))
+      !FrameOnScreen(widget, frame) || !CentredOverOwner(widget, frame.width, frame.height, x, y))
     return;
-  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
-  const std::uint64_t game = GameWindowBeside(widget);
-  sScreenRect over;
-  if (!(parent && FrameOnScreen(GTK_WIDGET(parent), over)) &&
-      !(game != 0 && WindowAreaOnScreen(widget, static_cast<::Window>(game), over)))
-    over = area;
-  const int x = std::clamp(over.x + (over.width - frame.width) / 2, area.x,
-                           std::max(area.x, area.x + area.width - frame.width));
-  const int y = std::clamp(over.y + (over.height - frame.height) / 2, area.y,
-                           std::max(area.y, area.y + area.height - frame.height));
   SendFrameTo(widget, x, y);
 #else
   (void)widget;
@@ -609,6 +667,7 @@ void HoldInWorkArea(GtkWidget* window) {
   if (!window) return;
   gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_NORTH_WEST);
   LimitToPointersMonitor(window);
+  g_signal_connect_after(window, "realize", G_CALLBACK(CentreAsItShows), nullptr);
   g_signal_connect_after(window, "map", G_CALLBACK(FitOnMap), nullptr);
   g_signal_connect(window, "unmap", G_CALLBACK(StopFitOnUnmap), nullptr);
   // Before the toolkit's own handling, which ends the signal.
