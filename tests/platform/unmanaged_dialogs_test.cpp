@@ -110,10 +110,8 @@ TEST_P(UnmanagedDialogs, TakeTheKeyboardAndGiveItBackToTheGameWindow) {
     ASSERT_FALSE(display.empty()) << error;
     OpenWindowsOn(display);
     if (c.killedWindowManager) {
-      const std::string note = Output("xprop -root _NET_SUPPORTING_WM_CHECK");
-      const std::size_t hash = note.find("# 0x");
-      ASSERT_NE(hash, std::string::npos) << note;
-      const std::string check = note.substr(hash + 2, note.find_first_of(",\n", hash) - hash - 2);
+      const std::string check = WindowManagersCheckWindow(display);
+      ASSERT_FALSE(check.empty());
       managed.KillWindowManager();
       // Its check window goes with its connection; the root's note stays.
       for (const std::uint64_t start = platform::MonotonicMs();
