@@ -30,7 +30,8 @@
 #include "tests/support/virtual_screen.h"
 #include "tests/support/x_commands.h"
 
-enum class eWindowManager { kOpenbox, kMutter };
+// The window manager of a test's screen; kNone for a screen without one.
+enum class eWindowManager { kOpenbox, kMutter, kNone };
 
 // The window a window manager names on the root window of display as its own while it manages
 // the screen (_NET_SUPPORTING_WM_CHECK), as xprop gives it ("0x400006"); empty without one.
@@ -62,6 +63,7 @@ class cManagedDisplay {
     const std::string display = m_Screen.Start(width, height, error);
     if (display.empty()) return "";
     m_Display = display;
+    if (manager == eWindowManager::kNone) return display;
     const bool ready = manager == eWindowManager::kMutter ? StartMutter(folder, error)
                                                           : StartOpenbox(folder, error);
     return ready ? display : "";
@@ -204,7 +206,7 @@ void OnManagedScreen(int width, int height, F&& checks,
   if (manager == eWindowManager::kMutter) {
     for (const char* program : {"mutter", "dbus-daemon"})
       TW_NEEDS(ProgramInstalled(program), program);
-  } else {
+  } else if (manager == eWindowManager::kOpenbox) {
     TW_NEEDS(ProgramInstalled("openbox"), "openbox");
   }
   InFreshProcess([&] {
