@@ -1,6 +1,6 @@
 #pragma once
-// Whether a window manager runs on an X display, and whether it minimised a window. Main thread
-// only.
+// Whether a window manager runs on an X display, whether it minimised a window, and what a
+// window tells it of its user's last input. Main thread only.
 
 struct _XDisplay;
 
@@ -15,5 +15,10 @@ bool WindowManagerRuns(_XDisplay* display);
 // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN. Only a window manager writes either; a window gone
 // has neither.
 bool WindowIconified(_XDisplay* display, unsigned long window);
+
+// The X server's time of the user's last key or click in the window, as the window tells the
+// window manager (_NET_WM_USER_TIME, on the window that _NET_WM_USER_TIME_WINDOW names where it
+// names one); 0 where it tells none, or is gone.
+unsigned long UserTime(_XDisplay* display, unsigned long window);
 
 }  // namespace platform
