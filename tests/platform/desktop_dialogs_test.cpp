@@ -879,28 +879,14 @@ void MeasureOnSmallScreen(const std::string& title) {
   platform::AnswerChooser("");
 }
 
-// Runs checks in a fresh copy of the test program on a screen of its own (width x height), with
-// openbox managing it or no window manager.
-template <class F>
-void OnScreen(bool managed, int width, int height, F&& checks) {
-  if (managed) return OnManagedScreen(width, height, [&](const cTempFolder&) { checks(); });
-  TW_NEEDS(ProgramInstalled("Xvfb") && ProgramInstalled("xwininfo"), "Xvfb and xwininfo");
-  InFreshProcess([&] {
-    cVirtualScreen screen;
-    std::string error;
-    const std::string display = screen.Start(width, height, error);
-    ASSERT_FALSE(display.empty()) << error;
-    OpenWindowsOn(display);
-    checks();
-  });
-}
-
 TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
-  for (const auto& [width, height, managed] :
-       {std::tuple{1280, 720, true}, std::tuple{800, 600, true}, std::tuple{800, 600, false}}) {
-    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
-                 (managed ? " under openbox" : " without a window manager"));
-    OnScreen(managed, width, height, [width = width, height = height] {
+  for (const auto& [width, height, manager, name] :
+       {std::tuple{1280, 720, eWindowManager::kOpenbox, "openbox"},
+        std::tuple{800, 600, eWindowManager::kOpenbox, "openbox"},
+        std::tuple{800, 600, eWindowManager::kMutter, "mutter"},
+        std::tuple{800, 600, eWindowManager::kNone, "no window manager"}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " under " + name);
+    OnManagedScreen(width, height, [width = width, height = height](const cTempFolder&) {
       setenv("GDK_SCALE", "2", 1);
       ASSERT_TRUE(platform::StartDialogToolkit());
       for (bool save : {false, true}) {
@@ -924,7 +910,7 @@ TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
         EXPECT_LE(r.right, width) << choice.title << ": " << r.left << ".." << r.right;
         EXPECT_LE(r.bottom, height) << choice.title << ": " << r.top << ".." << r.bottom;
       }
-    });
+    }, manager);
   }
 }
 
