@@ -369,7 +369,9 @@ void FitToWorkArea(GtkWidget* widget) {
     return;
   }
   fitted.seen = true;
-  if (FrameDrawnShrunk(widget, frame, width, height)) return;
+  // A window without a frame has none drawn shrunk, whatever widths a window manager that went
+  // left written on it.
+  if (reparented && FrameDrawnShrunk(widget, frame, width, height)) return;
   if (fitted.away) {
     fitted.away = false;
     fitted.width = width;

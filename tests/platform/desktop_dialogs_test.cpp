@@ -735,7 +735,9 @@ void LoseTheWindowManager() {
     // Its own area below the frame's top, under the window manager's title bar, and the window
     // told the frame's widths.
     const std::uint64_t window = WindowNamed("orphaned dialog");
-    const bool framed = x == kOrphanedX && y == kOrphanedY && b[1] - platform::ToScreen(140) > y &&
+    // (Within the border mutter's frame window holds round the frame it draws.)
+    const bool framed = std::abs(x - kOrphanedX) <= 3 && std::abs(y - kOrphanedY) <= 3 &&
+                        b[1] - platform::ToScreen(140) > y &&
                         window != 0 &&
                         Output("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS")
                                 .find('=') != std::string::npos;
@@ -765,6 +767,8 @@ void LoseTheWindowManager() {
 }
 
 TEST(DesktopDialogs, ADialogStaysWhereItStoodWithThePointerOnItsButtonWhenTheWindowManagerEnds) {
+  for (const eWindowManager manager : {eWindowManager::kOpenbox, eWindowManager::kMutter}) {
+  SCOPED_TRACE(manager == eWindowManager::kMutter ? "mutter" : "openbox");
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&, cManagedDisplay& screen) {
     ASSERT_TRUE(platform::StartDialogToolkit());
     platform::cHostDialog dialog("orphaned dialog", 300, 200);
@@ -785,7 +789,8 @@ TEST(DesktopDialogs, ADialogStaysWhereItStoodWithThePointerOnItsButtonWhenTheWin
                 g_orphaned.pointerY >= a[1] && g_orphaned.pointerY < a[1] + a[3])
         << "the pointer at " << g_orphaned.pointerX << "," << g_orphaned.pointerY
         << ", the button at " << a[0] << "," << a[1] << " " << a[2] << "x" << a[3];
-  });
+  }, manager);
+  }
 }
 
 // The game window opened, the toolkit started after it, and the window destroyed by another
