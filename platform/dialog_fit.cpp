@@ -29,8 +29,8 @@ int g_nWarpedX = -1, g_nWarpedY = -1, g_nLandedX = -1, g_nLandedY = -1;
 struct sFitted {
   int maxWidth = -1, maxHeight = -1;
   int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
-  GtkWidget* pointerOn = nullptr;  // the control the pointer is held on, while it is
-  int heldAtX = -1, heldAtY = -1;    // the place on the screen the pointer was last put at
+  GtkWidget* pointerOn = nullptr;  // the control the pointer is held on, until the user moves it
+  int heldAtX = -1, heldAtY = -1;  // the place on the screen the pointer was last put at
   guint watch = 0;                   // the check while the window is shown
   bool seen = false;                 // on the screen as itself since it was shown
   bool shownBefore = false;          // mapped at least once
