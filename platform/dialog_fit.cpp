@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
+#include "platform/clock.h"
 #include "platform/dialog_host.h"
 #include "platform/toolkit_window.h"
 #include "platform/window_manager.h"
@@ -42,6 +44,7 @@ struct sFitted {
   // Where its own area last stood inside a window manager's frame.
   bool framed = false;
   int areaX = 0, areaY = 0;
+  std::uint64_t unframedAt = 0;  // when it was first seen without its frame (MonotonicMs)
 };
 
 sFitted& FittedOf(GtkWidget* widget) {
@@ -249,10 +252,13 @@ void KeepPointerOver(GtkWidget* widget) {
 // The window manager went (killed, or ended) while the window was shown: the window is left
 // without its frame (the server gives it back to the root, still shown), at the frame's corner
 // (where a leaving window manager puts it) or where its own area stood (where the server leaves
-// it). Its own area goes back where the user saw it, and the point the pointer is held over stays
-// on the same control. False while it keeps its frame. Judged only while the window is shown
-// as itself: as a window manager frames a window that shows, it makes the frame, takes the window
-// into it and then moves the frame, and a window read in between stands nowhere the user saw it.
+// it). Its own area goes back where the user saw it, and the pointer held on a control stays on
+// it. A window manager may give the window back before it stops taking the program's moves as
+// requests to itself, which it no longer answers: the move is asked again at each check until the
+// window stands there, for a few seconds at most. False while it keeps its frame. Judged only
+// while the window is shown as itself: as a window manager frames a window that shows, it makes
+// the frame, takes the window into it and then moves the frame, and a window read in between
+// stands nowhere the user saw it.
 bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool reparented,
                           bool shown) {
   sFitted& fitted = FittedOf(widget);
@@ -262,14 +268,19 @@ bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool repa
 
   if (reparented) {
     fitted.framed = true;
+    fitted.unframedAt = 0;
     fitted.areaX = x;
     fitted.areaY = y;
     return false;
   }
   if (!fitted.framed) return false;
-  fitted.framed = false;
-  if (frame.x != fitted.areaX || frame.y != fitted.areaY)
-    SendFrameTo(widget, fitted.areaX, fitted.areaY);
+  const std::uint64_t now = MonotonicMs();
+  if (fitted.unframedAt == 0) fitted.unframedAt = now;
+  if ((frame.x == fitted.areaX && frame.y == fitted.areaY) || now - fitted.unframedAt > 3000) {
+    fitted.framed = false;
+    return true;
+  }
+  SendFrameTo(widget, fitted.areaX, fitted.areaY);
   return true;
 }
 
