@@ -278,11 +278,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(sDesktop{"1", 1280, 1024, "Scale1"}, sDesktop{"2", 1280, 1024, "Scale2"},
                       sDesktop{"2", 1280, 720, "Scale2On1280x720"},
                       sDesktop{"1", 800, 600, "Scale1PastTheCorner", 401, 370},
-                      sDesktop{"2", 800, 600, "Scale2PastTheCorner", 401, 370},
-                      sDesktop{"1", 1280, 1024, "Scale1UnderMutter", 100, 120,
-                               eWindowManager::kMutter},
-                      sDesktop{"2", 1280, 720, "Scale2UnderMutter", 100, 120,
-                               eWindowManager::kMutter}),
+                      sDesktop{"2", 800, 600, "Scale2PastTheCorner", 401, 370}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Under mutter, whose frame's title bar is taller than openbox's.
+class DialogPlacesUnderMutter : public DialogPlaces {};
+TEST_P(DialogPlacesUnderMutter, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
+  ExpectTheStartDialogsPointerOnStartAndAClickThereStarts(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Scales, DialogPlacesUnderMutter,
+                         ::testing::Values(sDesktop{"1", 1280, 1024, "Scale1", 100, 120,
+                                                    eWindowManager::kMutter},
+                                           sDesktop{"2", 1280, 720, "Scale2", 100, 120,
+                                                    eWindowManager::kMutter}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
