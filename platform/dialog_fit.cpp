@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
+#include "platform/clock.h"
 #include "platform/dialog_host.h"
 #include "platform/toolkit_window.h"
 #include "platform/window_manager.h"
@@ -29,9 +31,8 @@ int g_nWarpedX = -1, g_nWarpedY = -1, g_nLandedX = -1, g_nLandedY = -1;
 struct sFitted {
   int maxWidth = -1, maxHeight = -1;
   int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
-  bool holdsPointer = false;
-  int pointerDx = 0, pointerDy = 0;  // in the layout's pixels, from the frame's corner
-  int heldAtX = 0, heldAtY = 0;      // the frame's corner the pointer was last put for
+  GtkWidget* pointerOn = nullptr;  // the control the pointer is held on, until the user moves it
+  int heldAtX = -1, heldAtY = -1;  // the place on the screen the pointer was last put at
   guint watch = 0;                   // the check while the window is shown
   bool seen = false;                 // on the screen as itself since it was shown
   bool shownBefore = false;          // mapped at least once
@@ -40,11 +41,10 @@ struct sFitted {
   bool away = false;                   // minimised (or on the way) by the window manager
   bool placeAsked = false;             // the program or the fit asked for a place ...
   int askedX = 0, askedY = 0;          // ... for the frame's corner there
-  // Where its own area last stood inside a window manager's frame; and how far the point the
-  // pointer is held over moved toward the frame's corner (screen pixels) as the frame went.
+  // Where its own area last stood inside a window manager's frame.
   bool framed = false;
   int areaX = 0, areaY = 0;
-  int pointerShiftX = 0, pointerShiftY = 0;
+  std::uint64_t unframedAt = 0;  // when it was first seen without its frame (MonotonicMs)
 };
 
 sFitted& FittedOf(GtkWidget* widget) {
@@ -108,6 +108,31 @@ class cIgnoredErrors {
 };
 #endif
 
+#ifdef GDK_WINDOWING_X11
+// The X window's frame on the screen: its ancestor that is a child of the root, the frame where a
+// window manager reparented it, else the window itself (reparented says which).
+bool XFrameOnScreen(GtkWidget* widget, ::Window window, sScreenRect& frame, bool& reparented) {
+  Display* x11 = XDisplayOf(widget);
+  const cIgnoredErrors ignored(widget);
+  ::Window w = window, root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  for (;;) {
+    if (!XQueryTree(x11, w, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    w = parent;
+  }
+  reparented = w != window;
+  ::Window unused = 0;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(x11, w, &unused, &x, &y, &width, &height, &border, &depth)) return false;
+  frame = sScreenRect{x, y, static_cast<int>(width + 2 * border),
+                      static_cast<int>(height + 2 * border)};
+  return true;
+}
+#endif
+
 // The window's frame on the screen, and whether it is a window manager's (the window was
 // reparented into it) or the window itself.
 bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame, bool& reparented) {
@@ -115,27 +140,7 @@ bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame, bool& reparented) {
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window || !gtk_widget_get_mapped(widget)) return false;
 #ifdef GDK_WINDOWING_X11
-  if (Display* x11 = XDisplayOf(widget)) {
-    const cIgnoredErrors ignored(widget);
-    // The window's ancestor that is a child of the root: the frame where a window manager
-    // reparented it, else the window itself.
-    ::Window w = GDK_WINDOW_XID(window), root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    for (;;) {
-      if (!XQueryTree(x11, w, &root, &parent, &children, &count)) return false;
-      if (children) XFree(children);
-      if (parent == root || parent == 0) break;
-      w = parent;
-    }
-    reparented = w != GDK_WINDOW_XID(window);
-    ::Window unused = 0;
-    int x = 0, y = 0;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(x11, w, &unused, &x, &y, &width, &height, &border, &depth)) return false;
-    frame = sScreenRect{x, y, static_cast<int>(width + 2 * border),
-                        static_cast<int>(height + 2 * border)};
-    return true;
-  }
+  if (XDisplayOf(widget)) return XFrameOnScreen(widget, GDK_WINDOW_XID(window), frame, reparented);
 #endif
   GdkRectangle r;
   gdk_window_get_frame_extents(window, &r);
@@ -212,32 +217,48 @@ bool PointerOnScreen(int& x, int& y) {
   return false;
 }
 
-// Wherever the window's frame went (the program's place, the window manager's, the fit's), the
-// pointer the program put over a point of its layout follows it there, until the user moves
-// the pointer.
+// The middle of the control on the screen, to the pixel, as its window stands now (inside
+// whatever frame the window manager drew round it, or none); false while it is not shown.
+bool ControlMiddleOnScreen(GtkWidget* widget, GtkWidget* control, int& x, int& y) {
+  int left = 0, top = 0;
+  if (!gtk_widget_get_mapped(control) ||
+      !gtk_widget_translate_coordinates(control, widget, 0, 0, &left, &top) ||
+      !OriginOnScreen(widget, x, y))
+    return false;
+  x += ToScreen(left) + ToScreen(gtk_widget_get_allocated_width(control)) / 2;
+  y += ToScreen(top) + ToScreen(gtk_widget_get_allocated_height(control)) / 2;
+  return true;
+}
+
+// Wherever the window went (the program's place, the window manager's, the fit's), and whatever
+// frame it stands in, the pointer the program put on one of its controls follows that control,
+// until the user moves the pointer.
 void KeepPointerOver(GtkWidget* widget) {
   sFitted& fitted = FittedOf(widget);
-  sScreenRect frame;
-  if (!fitted.holdsPointer || !FrameOnScreen(widget, frame)) return;
-  if (frame.x == fitted.heldAtX && frame.y == fitted.heldAtY) return;
+  int targetX = 0, targetY = 0;
+  if (!fitted.pointerOn || !ControlMiddleOnScreen(widget, fitted.pointerOn, targetX, targetY))
+    return;
+  if (targetX == fitted.heldAtX && targetY == fitted.heldAtY) return;
   int x = 0, y = 0;
   if (!PointerOnScreen(x, y) || x != g_nLandedX || y != g_nLandedY) {
-    fitted.holdsPointer = false;  // the user has moved it
+    fitted.pointerOn = nullptr;  // the user has moved it
     return;
   }
-  fitted.heldAtX = frame.x;
-  fitted.heldAtY = frame.y;
-  MovePointer(frame.x + ToScreen(fitted.pointerDx) - fitted.pointerShiftX,
-              frame.y + ToScreen(fitted.pointerDy) - fitted.pointerShiftY);
+  fitted.heldAtX = targetX;
+  fitted.heldAtY = targetY;
+  MovePointer(targetX, targetY);
 }
 
 // The window manager went (killed, or ended) while the window was shown: the window is left
 // without its frame (the server gives it back to the root, still shown), at the frame's corner
 // (where a leaving window manager puts it) or where its own area stood (where the server leaves
-// it). Its own area goes back where the user saw it, and the point the pointer is held over stays
-// on the same control. False while it keeps its frame. Judged only while the window is shown
-// as itself: as a window manager frames a window that shows, it makes the frame, takes the window
-// into it and then moves the frame, and a window read in between stands nowhere the user saw it.
+// it). Its own area goes back where the user saw it, and the pointer held on a control stays on
+// it. A window manager may give the window back before it stops taking the program's moves as
+// requests to itself, which it no longer answers: the move is asked again at each check until the
+// window stands there, for a few seconds at most. False while it keeps its frame. Judged only
+// while the window is shown as itself: as a window manager frames a window that shows, it makes
+// the frame, takes the window into it and then moves the frame, and a window read in between
+// stands nowhere the user saw it.
 bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool reparented,
                           bool shown) {
   sFitted& fitted = FittedOf(widget);
@@ -247,18 +268,19 @@ bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool repa
 
   if (reparented) {
     fitted.framed = true;
+    fitted.unframedAt = 0;
     fitted.areaX = x;
     fitted.areaY = y;
     return false;
   }
   if (!fitted.framed) return false;
-  fitted.framed = false;
-  // The pointer held over a point of the frame stays where it is, over the same control, as the
-  // window's own area stands where the frame's corner now does.
-  fitted.pointerShiftX = fitted.areaX + ToScreen(fitted.pointerDx) - g_nLandedX;
-  fitted.pointerShiftY = fitted.areaY + ToScreen(fitted.pointerDy) - g_nLandedY;
-  if (frame.x != fitted.areaX || frame.y != fitted.areaY)
-    SendFrameTo(widget, fitted.areaX, fitted.areaY);
+  const std::uint64_t now = MonotonicMs();
+  if (fitted.unframedAt == 0) fitted.unframedAt = now;
+  if ((frame.x == fitted.areaX && frame.y == fitted.areaY) || now - fitted.unframedAt > 3000) {
+    fitted.framed = false;
+    return true;
+  }
+  SendFrameTo(widget, fitted.areaX, fitted.areaY);
   return true;
 }
 
@@ -349,13 +371,18 @@ void FitToWorkArea(GtkWidget* widget) {
   // the task bar, or growing from it), the window is not where it stands: nothing is fitted
   // then (a window manager's change of state is no change of size), and back on the screen it
   // stands where it stood, its size and frame taken as they are.
+  // Before it first shows, a window manager has not placed it yet: a move then would be taken as
+  // the program's own place, asked before the window manager's (which centres a dialog over its
+  // window), so nothing is fitted until it shows.
   const bool shown = ShownAsItself(widget);
-  if (!shown && fitted.seen) {
-    fitted.away = true;
+  if (!shown) {
+    fitted.away = fitted.away || fitted.seen;
     return;
   }
-  fitted.seen = fitted.seen || shown;
-  if (FrameDrawnShrunk(widget, frame, width, height)) return;
+  fitted.seen = true;
+  // A window without a frame has none drawn shrunk, whatever widths a window manager that went
+  // left written on it.
+  if (reparented && FrameDrawnShrunk(widget, frame, width, height)) return;
   if (fitted.away) {
     fitted.away = false;
     fitted.width = width;
@@ -432,27 +459,77 @@ bool WindowAreaOnScreen(GtkWidget* widget, ::Window window, sScreenRect& out) {
 }
 #endif
 
-// Where no window manager runs, a window shown at no place asked for would stand at the screen's
-// corner: it stands where a window manager places a dialog, centred over the window it belongs
-// to (the toolkit window it is transient for, else the game window; the work area without one)
-// and inside the work area.
+// The window a dialog belongs to, on the screen: the toolkit window it is transient for, else the
+// game window. Its frame, and its own area inside it (the same where no window manager frames
+// it): the frame's widths are those the window manager draws round a dialog too. False without
+// either.
+bool OwnerOnScreen(GtkWidget* widget, sScreenRect& frame, sScreenRect& area) {
+  bool reparented = false;
+  if (GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
+      parent && FrameOnScreen(GTK_WIDGET(parent), frame, reparented)) {
+    area = frame;
+    OriginOnScreen(GTK_WIDGET(parent), area.x, area.y);
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
+    area.width = ToScreen(gdk_window_get_width(window));
+    area.height = ToScreen(gdk_window_get_height(window));
+    return true;
+  }
+#ifdef GDK_WINDOWING_X11
+  const std::uint64_t game = GameWindowBeside(widget);
+  return game != 0 && WindowAreaOnScreen(widget, static_cast<::Window>(game), area) &&
+         XFrameOnScreen(widget, static_cast<::Window>(game), frame, reparented);
+#else
+  return false;
+#endif
+}
+
+// The place of the corner of a frame (width x height) centred over the window the dialog belongs
+// to, inside the work area (centred in the area where it belongs to none).
+bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y) {
+  sScreenRect over, ownArea, area;
+  if (!WorkAreaOnScreen(widget, area)) return false;
+  if (!OwnerOnScreen(widget, over, ownArea)) over = area;
+  x = std::clamp(over.x + (over.width - width) / 2, area.x,
+                 std::max(area.x, area.x + area.width - width));
+  y = std::clamp(over.y + (over.height - height) / 2, area.y,
+                 std::max(area.y, area.y + area.height - height));
+  return true;
+}
+
+// A dialog the program gives no place opens centred over the window it belongs to, inside the
+// work area: asked of the window manager as the program's place as the window is about to show
+// (with the frame it draws round the window the dialog belongs to, which it draws round the
+// dialog too), before the window manager places it anywhere else (some put a window at the
+// screen's corner, or centre it on the screen). A dialog shown before opens where it stood.
+void CentreAsItShows(GtkWidget* widget, gpointer) {
+  sFitted& fitted = FittedOf(widget);
+  if (fitted.placeAsked || fitted.shownBefore) return;
+  sScreenRect frame, area;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (OwnerOnScreen(widget, frame, area)) {
+    left = area.x - frame.x;
+    top = area.y - frame.y;
+    right = frame.x + frame.width - area.x - area.width;
+    bottom = frame.y + frame.height - area.y - area.height;
+  }
+  int width = 0, height = 0, x = 0, y = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  if (!CentredOverOwner(widget, ToScreen(width) + left + right, ToScreen(height) + top + bottom,
+                        x, y))
+    return;
+  gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
+}
+
+// Where no window manager runs, the dialog's size on the screen is known once it shows: it is
+// centred again by that, as a window manager centres a dialog.
 void CentreWhereNothingPlaces(GtkWidget* widget) {
 #ifdef GDK_WINDOWING_X11
   Display* x11 = XDisplayOf(widget);
-  sScreenRect frame, area;
+  sScreenRect frame;
+  int x = 0, y = 0;
   if (!x11 || FittedOf(widget).placeAsked || WindowManagerRuns(x11) ||
-      !FrameOnScreen(widget, frame) || !WorkAreaOnScreen(widget, area))
+      !FrameOnScreen(widget, frame) || !CentredOverOwner(widget, frame.width, frame.height, x, y))
     return;
-  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
-  const std::uint64_t game = GameWindowBeside(widget);
-  sScreenRect over;
-  if (!(parent && FrameOnScreen(GTK_WIDGET(parent), over)) &&
-      !(game != 0 && WindowAreaOnScreen(widget, static_cast<::Window>(game), over)))
-    over = area;
-  const int x = std::clamp(over.x + (over.width - frame.width) / 2, area.x,
-                           std::max(area.x, area.x + area.width - frame.width));
-  const int y = std::clamp(over.y + (over.height - frame.height) / 2, area.y,
-                           std::max(area.y, area.y + area.height - frame.height));
   SendFrameTo(widget, x, y);
 #else
   (void)widget;
@@ -527,6 +604,24 @@ void NarrowParts(GtkWidget* widget, int excess, bool dropPlaces) {
   g_list_free(children);
 }
 
+// The height the window asks for at the width it asks for, in the toolkit's pixels.
+int AskedHeight(GtkWidget* window) {
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_height_for_width(window, AskedWidth(window), &minimum, &natural);
+  return gtk_window_get_resizable(GTK_WINDOW(window)) ? minimum : natural;
+}
+
+// Each pile of pages (a chooser's list of files, with the pages it shows instead while a folder
+// is empty, searched or a place of the network) asks for the height of the page it shows, not
+// for that of its tallest page.
+void ShortenParts(GtkWidget* widget) {
+  if (GTK_IS_STACK(widget)) gtk_stack_set_vhomogeneous(GTK_STACK(widget), FALSE);
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c; c = c->next) ShortenParts(GTK_WIDGET(c->data));
+  g_list_free(children);
+}
+
 }  // namespace
 
 void NarrowToWorkArea(GtkWidget* window) {
@@ -536,9 +631,11 @@ void NarrowToWorkArea(GtkWidget* window) {
   const int room = ToToolkit(area.width - 16);
   for (bool dropPlaces : {false, true}) {
     const int excess = AskedWidth(window) - room;
-    if (excess <= 0) return;
+    if (excess <= 0) break;
     NarrowParts(window, excess, dropPlaces);
   }
+  // Room for the title bar and the lower edge of the frame, which are not scaled either.
+  if (AskedHeight(window) > ToToolkit(area.height - 48)) ShortenParts(window);
 }
 
 int DialogScale() {
@@ -571,15 +668,11 @@ void MoveFrameTo(GtkWidget* widget, int x, int y) {
   SendFrameTo(widget, x, y);
 }
 
-void HoldPointerOver(GtkWidget* window, int dx, int dy) {
+void HoldPointerOn(GtkWidget* window, GtkWidget* control) {
   sFitted& fitted = FittedOf(window);
-  fitted.holdsPointer = g_nWarpedX >= 0;
-  fitted.pointerDx = dx;
-  fitted.pointerDy = dy;
-  fitted.pointerShiftX = fitted.pointerShiftY = 0;
-  // Where the pointer was put for: the frame's corner it was put beside.
-  fitted.heldAtX = g_nWarpedX - ToScreen(dx);
-  fitted.heldAtY = g_nWarpedY - ToScreen(dy);
+  fitted.pointerOn = g_nWarpedX >= 0 ? control : nullptr;
+  fitted.heldAtX = g_nWarpedX;
+  fitted.heldAtY = g_nWarpedY;
   if (gtk_widget_get_mapped(window)) KeepPointerOver(window);
 }
 
@@ -587,6 +680,7 @@ void HoldInWorkArea(GtkWidget* window) {
   if (!window) return;
   gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_NORTH_WEST);
   LimitToPointersMonitor(window);
+  g_signal_connect_after(window, "realize", G_CALLBACK(CentreAsItShows), nullptr);
   g_signal_connect_after(window, "map", G_CALLBACK(FitOnMap), nullptr);
   g_signal_connect(window, "unmap", G_CALLBACK(StopFitOnUnmap), nullptr);
   // Before the toolkit's own handling, which ends the signal.

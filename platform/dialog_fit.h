@@ -25,7 +25,8 @@ bool MonitorWorkArea(int& x, int& y, int& width, int& height);
 // Moves the pointer to a screen position where the display allows it (X11); false elsewhere.
 bool MovePointer(int x, int y);
 // Moves the pointer over the point (dx, dy) of a dialog's layout (from its frame's corner) for
-// a dialog whose frame stands at (x, y) on the screen.
+// a dialog whose frame stands at (x, y) on the screen: where it will most likely be, before the
+// dialog shows.
 bool MovePointerIntoDialog(int x, int y, int dx, int dy);
 
 // A rectangle in the screen's pixels.
@@ -40,7 +41,8 @@ void HoldInWorkArea(GtkWidget* window);
 // A window wider than the work area of its monitor (a box's long text, a chooser at a large
 // scale on a small screen) is made narrower before it shows, as far as what it shows allows:
 // its texts wrap sooner, its edits show fewer characters at once, a chooser leaves out its list
-// of places.
+// of places. One taller than the area, frame included, is made shorter: a chooser's list of
+// files asks for no more height than the page it shows.
 void NarrowToWorkArea(GtkWidget* window);
 // The one way a window is moved, by the program and by the fit alike: its frame's corner to
 // (x, y) on the screen, to the pixel (where the toolkit's own move reaches only its scaled
@@ -52,9 +54,9 @@ void MoveFrameTo(GtkWidget* window, int x, int y);
 // pixels and round a frame at an odd place); false while it is not shown.
 bool FrameOnScreen(GtkWidget* window, sScreenRect& frame);
 bool OriginOnScreen(GtkWidget* window, int& x, int& y);
-// While the user leaves the pointer where the program last put it (MovePointer), it follows the
-// window's frame wherever the frame goes, over the point (dx, dy) of its layout from the frame's
-// corner (the toolkit's pixels).
-void HoldPointerOver(GtkWidget* window, int dx, int dy);
+// While the user leaves the pointer where the program last put it (MovePointer), it is put on the
+// middle of the window's control, as the control stands on the screen once the window shows, and
+// follows it wherever the window goes, whatever frame the window manager draws round it.
+void HoldPointerOn(GtkWidget* window, GtkWidget* control);
 
 }  // namespace platform

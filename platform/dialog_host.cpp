@@ -95,8 +95,7 @@ namespace {
 gboolean DialogCloseTick(gpointer p) {
   auto& d = *static_cast<cHostDialog::sImpl*>(p);
   ServeGameWindowWhileModal();
-  // The game window took the focus: the dialog takes it back.
-  if (d.loop && GameWindowTookFocus()) TakeKeyboardBack(d.window);
+  if (d.loop) HoldKeyboard(d.window);
   if (!d.loop || !CloseWaiting()) return G_SOURCE_CONTINUE;
   if (!d.closeAsked) {
     d.closeAsked = true;
@@ -135,9 +134,34 @@ void GiveKeyboardTo(GtkWidget* widget, ::Window window) {
   gdk_x11_display_error_trap_pop_ignored(display);
 }
 
+// The X server's time of the user's last key or click that the program took: in the game window
+// (the video system tells the window manager each) or in the toolkit's windows, whichever came
+// later; 0 where neither took one. A window shown or brought forward with it tells the window
+// manager that the user asked for it: one that keeps windows the user did not ask for from
+// taking the keyboard would otherwise leave it on the game window, which took a key after the
+// toolkit's last (the one that closed the dialog before).
+guint32 LastUserTime(GtkWidget* widget) {
+  Display* x11 = X11Of(widget);
+  if (!x11) return 0;
+  const guint32 own = gdk_x11_display_get_user_time(gtk_widget_get_display(widget));
+  const auto game = static_cast<guint32>(UserTime(x11, GameWindowBeside(widget)));
+  // The server's times wrap at 32 bits: the later one is less than half the range ahead.
+  return own == 0 || (game != 0 && static_cast<gint32>(game - own) > 0) ? game : own;
+}
+
+// As it is made real on the screen, before it shows, the window takes the time of the user's
+// last key or click as its own.
+void TakeLastUserTime(GtkWidget* widget, gpointer) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window || !GDK_IS_X11_WINDOW(window)) return;
+  if (const guint32 time = LastUserTime(widget)) gdk_x11_window_set_user_time(window, time);
+}
+
 // The shown window takes the keyboard where nothing else gives it (no window manager runs),
-// noting the window that had it.
+// noting the window that had it. Under a window manager the time it showed is noted, for
+// KeptFromKeyboard.
 gboolean TakeKeyboardOnMap(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_object_set_data(G_OBJECT(widget), "tw-shown-at", GSIZE_TO_POINTER(MonotonicMs()));
   Display* x11 = X11Of(widget);
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!x11 || !window || WindowManagerRuns(x11)) return FALSE;
@@ -206,8 +230,26 @@ void TakeKeyboardBack(GtkWidget* widget) {
     if (Viewable(widget, GDK_WINDOW_XID(window))) GiveKeyboardTo(widget, GDK_WINDOW_XID(window));
     return;
   }
-#endif
+  gtk_window_present_with_time(GTK_WINDOW(widget), LastUserTime(widget));
+#else
   gtk_window_present(GTK_WINDOW(widget));
+#endif
+}
+
+namespace {
+// True once a showing, half a second after the window showed, where it has no keyboard while
+// the game window has it: the window manager kept the keyboard from it.
+bool KeptFromKeyboard(GtkWidget* widget) {
+  const auto shownAt = static_cast<std::uint64_t>(
+      GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), "tw-shown-at")));
+  if (shownAt == 0 || MonotonicMs() - shownAt < 500) return false;
+  g_object_set_data(G_OBJECT(widget), "tw-shown-at", nullptr);
+  return !gtk_window_is_active(GTK_WINDOW(widget)) && WindowHasFocus();
+}
+}  // namespace
+
+void HoldKeyboard(GtkWidget* window) {
+  if (GameWindowTookFocus() || KeptFromKeyboard(window)) TakeKeyboardBack(window);
 }
 
 namespace {
@@ -245,6 +287,8 @@ void BelongToGameWindow(GtkWidget* window) {
 void TakeKeyboardWhileShown(GtkWidget* window) {
 #ifdef GDK_WINDOWING_X11
   if (!window) return;
+  g_signal_connect_after(window, "realize", G_CALLBACK(TakeLastUserTime), nullptr);
+  if (gtk_widget_get_realized(window)) TakeLastUserTime(window, nullptr);
   g_signal_connect(window, "map-event", G_CALLBACK(TakeKeyboardOnMap), nullptr);
   g_signal_connect_after(window, "unmap", G_CALLBACK(GiveKeyboardBackOnUnmap), nullptr);
 #else
@@ -817,8 +861,10 @@ void cHostDialog::Move(int x, int y) {
   if (m_pImpl->window) MoveFrameTo(m_pImpl->window, x, y);
 }
 
-void cHostDialog::HoldPointerOver(int dx, int dy) {
-  if (m_pImpl->window) platform::HoldPointerOver(m_pImpl->window, dx, dy);
+void cHostDialog::HoldPointerOn(int id) {
+  auto it = m_pImpl->controls.find(id);
+  if (m_pImpl->window && it != m_pImpl->controls.end())
+    platform::HoldPointerOn(m_pImpl->window, it->second);
 }
 
 }  // namespace platform

@@ -83,10 +83,10 @@ class cHostDialog {
   // first, so that the size is the one it will show at.
   bool WindowRect(int& x, int& y, int& w, int& h);
   void Move(int x, int y);
-  // The pointer the program put over the point (dx, dy) of the layout (MovePointerIntoDialog)
-  // follows the dialog wherever the program, the window manager or the fit to the work area
-  // moves it, until the user moves the pointer.
-  void HoldPointerOver(int dx, int dy);
+  // The pointer the program put near the control (MovePointerIntoDialog) goes on it as the
+  // dialog shows, and follows it wherever the program, the window manager or the fit to the work
+  // area moves the dialog, whatever its frame, until the user moves the pointer.
+  void HoldPointerOn(int id);
 
   // A user at the dialog, through the toolkit's own event handling (tests): a key of the
   // keyboard (a character, or one of the Windows key codes Enter, Esc and Tab) to the focused

@@ -47,8 +47,7 @@ void TypeAndSave(const std::string& name) {
 
 gboolean ChooserTick(gpointer) {
   ServeGameWindowWhileModal();
-  if (g_openChooser && GameWindowTookFocus())
-    TakeKeyboardBack(g_openQuestion ? g_openQuestion : g_openChooser);
+  if (g_openChooser) HoldKeyboard(g_openQuestion ? g_openQuestion : g_openChooser);
   if (g_chooserWatcher && g_openChooser) g_chooserWatcher(g_openChoice.title);
   if (g_openChooser && CloseWaiting()) {
     // A question over the chooser is answered No first (the file stays), then the chooser

@@ -38,7 +38,7 @@ bool OnBoxThread() {
 gboolean ServeWhileOpen(gpointer box) {
   ServeRequests();
   ServeGameWindowWhileModal();
-  if (GameWindowTookFocus()) TakeKeyboardBack(GTK_WIDGET(box));
+  HoldKeyboard(GTK_WIDGET(box));
   if (auto watcher = g_watcher.load()) watcher();
   if (CloseSignalPending() || WindowCloseWaiting())
     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);

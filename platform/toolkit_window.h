@@ -18,10 +18,16 @@ std::uint64_t GameWindowBeside(GtkWidget* window);
 // Where no window manager runs nothing gives a window the keyboard: the window takes it as it
 // shows, and as it hides gives it back to the window that had it where that is still shown (the
 // dialog a box opened over), else to the game window. Under a window manager the manager gives
-// it.
+// it: the window shows with the time of the user's last key or click in the game window or the
+// toolkit's windows (_NET_WM_USER_TIME), so that a manager that keeps windows the user did not
+// ask for from the keyboard gives it all the same.
 void TakeKeyboardWhileShown(GtkWidget* window);
-// The shown window takes the keyboard again (the game window took it while it was open).
+// The shown window takes the keyboard again (the game window took it while it was open), with
+// the time of the user's last key or click.
 void TakeKeyboardBack(GtkWidget* window);
+// Run from the loop of an open window: it takes the keyboard back where the game window took
+// it, and once where the window manager kept it on the game window as the window showed.
+void HoldKeyboard(GtkWidget* window);
 // A window of a fixed size is a dialog the window manager offers to move and, where it has a close
 // box, to close: not to minimise, maximise or resize (where it honours the hints).
 void OfferOnlyMoveAndClose(GtkWidget* window);

@@ -158,4 +158,17 @@ void KeepAreaWhereAsked(Display* display, unsigned long window, bool keep) {
   trap.failed();  // a window gone meanwhile asks nothing
 }
 
+unsigned long UserTime(Display* display, unsigned long window) {
+  if (!display || window == None) return 0;
+  const Atom time = XInternAtom(display, "_NET_WM_USER_TIME", True),
+             timeWindow = XInternAtom(display, "_NET_WM_USER_TIME_WINDOW", True);
+  if (time == None) return 0;
+  if (timeWindow != None) {
+    if (const Window named = NamedWindow(display, window, timeWindow); named != None)
+      window = named;
+  }
+  const std::vector<unsigned long> items = PropertyItems(display, window, time, XA_CARDINAL);
+  return items.empty() ? 0 : items[0] & 0xFFFFFFFFul;
+}
+
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
-// Whether a window manager runs on an X display, whether it minimised a window, and the frame it
-// put a window in. Main thread only.
+// Whether a window manager runs on an X display, whether it minimised a window, the frame it
+// put a window in, and what a window tells it of its user's last input. Main thread only.
 
 struct _XDisplay;
 
@@ -30,5 +30,10 @@ bool MeasuredFrame(_XDisplay* display, unsigned long window, int& left, int& rig
 // frame around it (static gravity), or, with keep false, to put the frame's corner there (the
 // default, north-west gravity). The other size hints stay as they are.
 void KeepAreaWhereAsked(_XDisplay* display, unsigned long window, bool keep);
+
+// The X server's time of the user's last key or click in the window, as the window tells the
+// window manager (_NET_WM_USER_TIME, on the window that _NET_WM_USER_TIME_WINDOW names where it
+// names one); 0 where it tells none, or is gone.
+unsigned long UserTime(_XDisplay* display, unsigned long window);
 
 }  // namespace platform

@@ -201,7 +201,7 @@ int cDlg::DoModal(int flags) {
   m_pHost = &host;
   m_hWnd = &host;
   BuildLayout(host);
-  if (m_bPointerOver) host.HoldPointerOver(m_nPointerDx, m_nPointerDy);
+  if (m_bPointerOver) host.HoldPointerOn(m_nPointerControl);
   platform::sDialogEvents events;
   events.command = [this](int id, std::uint32_t notification) {
     DlgProc(m_hWnd, WM_COMMAND, (static_cast<std::uintptr_t>(notification) << 16) | (id & 0xFFFF),
@@ -297,10 +297,9 @@ void cDlg::Close(int code) {
   }
 }
 
-void cDlg::MovePointerOver(int x, int y, int dx, int dy) {
+void cDlg::MovePointerOver(int x, int y, int dx, int dy, int id) {
   m_bPointerOver = platform::MovePointerIntoDialog(x, y, dx, dy);
-  m_nPointerDx = dx;
-  m_nPointerDy = dy;
+  m_nPointerControl = id;
 }
 
 bool cDlg::HostWindowRect(cRect& outer) const {

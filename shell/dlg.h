@@ -155,9 +155,11 @@ class cDlg : public cWnd {
 
  protected:
   // Moves the pointer over the point (dx, dy) of the dialog's layout (from its frame's corner)
-  // for the dialog about to stand at (x, y) on the screen; the pointer then follows wherever the
-  // dialog is moved to while it opens, until the user moves it.
-  void MovePointerOver(int x, int y, int dx, int dy);
+  // for the dialog about to stand at (x, y) on the screen, where the control id most likely
+  // lies; as the dialog shows, the pointer goes on that control as it stands on the screen,
+  // whatever frame the window manager draws, and follows it wherever the dialog is moved to while
+  // it opens, until the user moves it.
+  void MovePointerOver(int x, int y, int dx, int dy, int id);
 
   // Adds a control to the list; returns it.
   template <class T, class... Args>
@@ -169,8 +171,8 @@ class cDlg : public cWnd {
  private:
   platform::cHostDialog* m_pHost = nullptr;
   bool m_bClosedDuringInit = false;  // Close ran before the dialog's loop started
-  bool m_bPointerOver = false;       // the pointer was put over a point of the layout
-  int m_nPointerDx = 0, m_nPointerDy = 0;
+  bool m_bPointerOver = false;       // the pointer was put near a control ...
+  int m_nPointerControl = 0;         // ... this one
 };
 
 // Dialog units of the dialogs' layouts in the pixels of a dialog's layout: those of the layouts'

@@ -34,7 +34,7 @@ cNameEntryDlg::cNameEntryDlg() {
   }
   m_nReqX = x;
   m_nReqY = y;
-  MovePointerOver(x, y, 80, 65);  // over OK
+  MovePointerOver(x, y, 80, 65, IDC_OK);
 
   std::string* bound = nullptr;
   if (g_SceneManager.m_nGameKind == GAME_OPTION)

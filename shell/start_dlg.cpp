@@ -20,7 +20,7 @@ cStartDlg::cStartDlg() {
   MainWindowOrigin(x, y);
   m_nReqX = x + 320 - 187;
   m_nReqY = y + 240 - 136;
-  MovePointerOver(m_nReqX, m_nReqY, 181, 198);  // over Start
+  MovePointerOver(m_nReqX, m_nReqY, 181, 198, IDC_OK);
   m_Radios = {{IDC_DIRECT3D, &g_BootData.m_nDrawMode, 1},
               {IDC_DIRECTDRAW, &g_BootData.m_nDrawMode, 0}};
   m_Checks = {{IDC_NO_ASK, &g_BootData.m_bNoAsk}};

@@ -735,7 +735,9 @@ void LoseTheWindowManager() {
     // Its own area below the frame's top, under the window manager's title bar, and the window
     // told the frame's widths.
     const std::uint64_t window = WindowNamed("orphaned dialog");
-    const bool framed = x == kOrphanedX && y == kOrphanedY && b[1] - platform::ToScreen(140) > y &&
+    // (Within the border mutter's frame window holds round the frame it draws.)
+    const bool framed = std::abs(x - kOrphanedX) <= 3 && std::abs(y - kOrphanedY) <= 3 &&
+                        b[1] - platform::ToScreen(140) > y &&
                         window != 0 &&
                         Output("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS")
                                 .find('=') != std::string::npos;
@@ -744,7 +746,7 @@ void LoseTheWindowManager() {
     if (!framed) return o.dialog->End(0);
     const int dx = b[0] + b[2] / 2 - x, dy = b[1] + b[3] / 2 - y;
     platform::MovePointerIntoDialog(x, y, platform::ToToolkit(dx), platform::ToToolkit(dy));
-    o.dialog->HoldPointerOver(platform::ToToolkit(dx), platform::ToToolkit(dy));
+    o.dialog->HoldPointerOn(1);
     o.screen->StopWindowManager();
     o.wait.Restart();
     o.step = 1;
@@ -765,6 +767,8 @@ void LoseTheWindowManager() {
 }
 
 TEST(DesktopDialogs, ADialogStaysWhereItStoodWithThePointerOnItsButtonWhenTheWindowManagerEnds) {
+  for (const eWindowManager manager : {eWindowManager::kOpenbox, eWindowManager::kMutter}) {
+  SCOPED_TRACE(manager == eWindowManager::kMutter ? "mutter" : "openbox");
   OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&, cManagedDisplay& screen) {
     ASSERT_TRUE(platform::StartDialogToolkit());
     platform::cHostDialog dialog("orphaned dialog", 300, 200);
@@ -785,7 +789,8 @@ TEST(DesktopDialogs, ADialogStaysWhereItStoodWithThePointerOnItsButtonWhenTheWin
                 g_orphaned.pointerY >= a[1] && g_orphaned.pointerY < a[1] + a[3])
         << "the pointer at " << g_orphaned.pointerX << "," << g_orphaned.pointerY
         << ", the button at " << a[0] << "," << a[1] << " " << a[2] << "x" << a[3];
-  });
+  }, manager);
+  }
 }
 
 // The game window opened, the toolkit started after it, and the window destroyed by another
@@ -855,8 +860,9 @@ TEST(DesktopDialogs, AfterTheToolkitStartsARequestNamingTheDestroyedGameWindowFi
 }
 
 // On small screens drawn at twice the scale (1280x720 and 800x600, the toolkit's own pixels
-// 640x360 and 400x300), each chooser lies on the screen, its frame included, with nothing
-// remembered of its size, and its buttons lie on the screen.
+// 640x360 and 400x300), each chooser, as the game opens it (a folder, a type of file, and for a
+// save a name proposed), lies on the screen, its frame included, with nothing remembered of its
+// size, and so do its buttons: under a window manager and without one.
 struct sSmallScreen {
   int width = 0, height = 0;
   cLongWait wait;
@@ -879,8 +885,12 @@ void MeasureOnSmallScreen(const std::string& title) {
 }
 
 TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
-  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 600}}) {
-    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+  for (const auto& [width, height, manager, name] :
+       {std::tuple{1280, 720, eWindowManager::kOpenbox, "openbox"},
+        std::tuple{800, 600, eWindowManager::kOpenbox, "openbox"},
+        std::tuple{800, 600, eWindowManager::kMutter, "mutter"},
+        std::tuple{800, 600, eWindowManager::kNone, "no window manager"}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " under " + name);
     OnManagedScreen(width, height, [width = width, height = height](const cTempFolder&) {
       setenv("GDK_SCALE", "2", 1);
       ASSERT_TRUE(platform::StartDialogToolkit());
@@ -892,6 +902,8 @@ TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
         choice.save = save;
         choice.folder = "/tmp";
         choice.title = save ? "small save" : "small open";
+        choice.filters = {platform::sFileFilter{"Replay (*.rpl4_821)", {"*.rpl4_821"}}};
+        if (save) choice.proposal = "replay.rpl4_821";
         {
           const cScopedGlobal watcher(&platform::SetChooserWatcher, &MeasureOnSmallScreen);
           platform::ChooseFiles(choice);
@@ -903,7 +915,7 @@ TEST(DesktopDialogs, AtTwiceTheScaleTheChoosersLieOnASmallScreen) {
         EXPECT_LE(r.right, width) << choice.title << ": " << r.left << ".." << r.right;
         EXPECT_LE(r.bottom, height) << choice.title << ": " << r.top << ".." << r.bottom;
       }
-    });
+    }, manager);
   }
 }
 

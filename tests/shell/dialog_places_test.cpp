@@ -41,7 +41,7 @@ struct sDesktop {
   int width, height;
   const char* name;
   int gameX = 100, gameY = 120;
-  bool managed = true;  // openbox manages the screen, else no window manager runs
+  eWindowManager manager = eWindowManager::kOpenbox;
   int Scale() const { return std::atoi(scale); }
 };
 void PrintTo(const sDesktop& desktop, std::ostream* out) { *out << desktop.name; }
@@ -115,26 +115,11 @@ sRect Control(platform::cHostDialog& host, int id) {
   return r;
 }
 
-// Runs checks in a fresh copy of the test program on a screen of its own, managed by openbox or
-// by no window manager.
-void OnScreen(const sDesktop& desktop, const std::function<void()>& checks) {
-  if (desktop.managed)
-    return OnManagedScreen(desktop.width, desktop.height, [&](const cTempFolder&) { checks(); });
-  TW_NEEDS(ProgramInstalled("Xvfb") && ProgramInstalled("xdotool"), "Xvfb and xdotool");
-  InFreshProcess([&] {
-    cVirtualScreen screen;
-    std::string error;
-    const std::string display = screen.Start(desktop.width, desktop.height, error);
-    ASSERT_FALSE(display.empty()) << error;
-    OpenWindowsOn(display);
-    checks();
-  });
-}
-
-// The game window at its place on a screen managed by openbox, or by none, the desktop as given;
-// the toolkit not started.
+// The game window at its place on a screen of its own in a fresh copy of the test program,
+// managed by the desktop's window manager, or by none, the desktop as given; the toolkit not
+// started.
 void OnGameScreen(const sDesktop& desktop, const std::function<void()>& checks) {
-  OnScreen(desktop, [&] {
+  OnManagedScreen(desktop.width, desktop.height, [&](const cTempFolder&) {
     setenv("GDK_SCALE", desktop.scale, 1);
     g_pDesktop = &desktop;
     platform::sVideoMode mode;
@@ -155,7 +140,7 @@ void OnGameScreen(const sDesktop& desktop, const std::function<void()>& checks) 
     g_seen = sSeen{};
     ASSERT_FALSE(platform::DialogToolkitStarted());
     checks();
-  });
+  }, desktop.manager);
 }
 
 int RunMeasured(cDlg& dialog) {
@@ -178,28 +163,32 @@ void ExpectPointerPutBeforeShowing(int x, int y, int dx, int dy) {
 }
 
 // The dialog stands where it was asked to, to the pixel the toolkit's scale can reach, where its
-// frame fits on the screen there; else it lies on the screen.
+// frame fits on the screen there; else it lies on the screen. Mutter's frame window holds a
+// border of a few pixels round the frame it draws, which it does not count in the frame's
+// widths it gives (_NET_FRAME_EXTENTS): the dialog stands within that of its place there.
 void ExpectPlace(int x, int y, const sFrameRect& frame) {
+  const int border = g_pDesktop->manager == eWindowManager::kMutter ? 3 : 0;
   EXPECT_GE(frame.left, 0) << g_seen.place;
   EXPECT_GE(frame.top, 0) << g_seen.place;
   EXPECT_LE(frame.right, g_pDesktop->width) << g_seen.place;
   EXPECT_LE(frame.bottom, g_pDesktop->height) << g_seen.place;
   if (x + frame.right - frame.left <= g_pDesktop->width) {
-    EXPECT_EQ(g_seen.place.x, x) << g_seen.place;
+    EXPECT_NEAR(g_seen.place.x, x, border) << g_seen.place;
   } else {
-    EXPECT_EQ(frame.right, g_pDesktop->width) << g_seen.place << ": moved inside, flush";
+    EXPECT_NEAR(frame.right, g_pDesktop->width, border) << g_seen.place << ": moved inside, flush";
   }
   if (y + frame.bottom - frame.top <= g_pDesktop->height) {
-    EXPECT_EQ(g_seen.place.y, y) << g_seen.place;
+    EXPECT_NEAR(g_seen.place.y, y, border) << g_seen.place;
   } else {
-    EXPECT_EQ(frame.bottom, g_pDesktop->height) << g_seen.place << ": moved inside, flush";
+    EXPECT_NEAR(frame.bottom, g_pDesktop->height, border)
+        << g_seen.place << ": moved inside, flush";
   }
 }
 
 class DialogPlaces : public ::testing::TestWithParam<sDesktop> {};
 
-TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
-  OnGameScreen(GetParam(), [] {
+void ExpectTheStartDialogsPointerOnStartAndAClickThereStarts(const sDesktop& desktop) {
+  OnGameScreen(desktop, [&] {
     cScopedGlobal<std::int32_t> japanese(g_SystemIni.English, 0);
     cScopedGlobal<cBootData> boot(g_BootData, cBootData());
     cScopedGlobal<std::string> title(g_SystemData.m_strTitle, "start dialog");
@@ -212,14 +201,12 @@ TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
       group = Control(host, cStartDlg::IDC_GROUP);
     };
     cStartDlg dialog;
-    const int x = GetParam().gameX + 320 - 187, y = GetParam().gameY + 240 - 136;
+    const int x = desktop.gameX + 320 - 187, y = desktop.gameY + 240 - 136;
     ExpectPointerPutBeforeShowing(x, y, 181, 198);
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
     ExpectPlace(x, y, frame);
-    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 181 * GetParam().Scale());
-    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 198 * GetParam().Scale());
-
+    // On Start as it stands on the screen, whatever frame the window manager drew (or none).
     EXPECT_TRUE(start.Holds(g_seen.pointerX, g_seen.pointerY))
         << "Start at " << start << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_TRUE(group.Holds(hint)) << "the note at " << hint << ", its frame at " << group;
@@ -227,6 +214,10 @@ TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
     EXPECT_EQ(g_BootData.m_bNoAsk, 0);
     EXPECT_EQ(ReadBytes("user_data/Boot.dat"), cBytes().I32(821).I32(2).I32(1).I32(0).I32(0).data);
   });
+}
+
+TEST_P(DialogPlaces, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
+  ExpectTheStartDialogsPointerOnStartAndAClickThereStarts(GetParam());
 }
 
 void ExpectTheNameBoxsPointerOnOkAndItsNameTyped(const sDesktop& desktop) {
@@ -252,8 +243,6 @@ void ExpectTheNameBoxsPointerOnOkAndItsNameTyped(const sDesktop& desktop) {
     const int code = RunMeasured(dialog);
     ASSERT_TRUE(g_seen.clicked);
     ExpectPlace(x, y, frame);
-    EXPECT_EQ(g_seen.pointerX, g_seen.place.x + 80 * desktop.Scale());
-    EXPECT_EQ(g_seen.pointerY, g_seen.place.y + 65 * desktop.Scale());
     EXPECT_TRUE(ok.Holds(g_seen.pointerX, g_seen.pointerY))
         << "OK at " << ok << ", the pointer at " << g_seen.pointerX << "," << g_seen.pointerY;
     EXPECT_EQ(code, 1);
@@ -265,14 +254,20 @@ TEST_P(DialogPlaces, TheNameBoxsPointerLandsOnOkAndAClickThereTakesTheName) {
   ExpectTheNameBoxsPointerOnOkAndItsNameTyped(GetParam());
 }
 
-// Where no window manager runs, the name box takes the keyboard itself.
-class NameBoxWithoutAWindowManager : public DialogPlaces {};
-TEST_P(NameBoxWithoutAWindowManager, ItsPointerLandsOnOkAndATypedNameIsTaken) {
+// Where no window manager runs, no frame lies round the dialogs, and the name box takes the
+// keyboard itself.
+class DialogPlacesWithoutAWindowManager : public DialogPlaces {};
+TEST_P(DialogPlacesWithoutAWindowManager, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
+  ExpectTheStartDialogsPointerOnStartAndAClickThereStarts(GetParam());
+}
+TEST_P(DialogPlacesWithoutAWindowManager, TheNameBoxsPointerLandsOnOkAndATypedNameIsTaken) {
   ExpectTheNameBoxsPointerOnOkAndItsNameTyped(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Scales, NameBoxWithoutAWindowManager,
-                         ::testing::Values(sDesktop{"1", 800, 600, "Scale1", 100, 60, false},
-                                           sDesktop{"2", 1280, 720, "Scale2", 300, 120, false}),
+INSTANTIATE_TEST_SUITE_P(Scales, DialogPlacesWithoutAWindowManager,
+                         ::testing::Values(sDesktop{"1", 800, 600, "Scale1", 100, 60,
+                                                    eWindowManager::kNone},
+                                           sDesktop{"2", 1280, 720, "Scale2", 300, 120,
+                                                    eWindowManager::kNone}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // At scale 2 the start dialog does not fit below its place on a 1280x720 screen. With the game
@@ -285,5 +280,17 @@ INSTANTIATE_TEST_SUITE_P(
                       sDesktop{"1", 800, 600, "Scale1PastTheCorner", 401, 370},
                       sDesktop{"2", 800, 600, "Scale2PastTheCorner", 401, 370}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Under mutter, whose frame's title bar is taller than openbox's.
+class DialogPlacesUnderMutter : public DialogPlaces {};
+TEST_P(DialogPlacesUnderMutter, TheStartDialogsPointerLandsOnStartAndAClickThereStarts) {
+  ExpectTheStartDialogsPointerOnStartAndAClickThereStarts(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Scales, DialogPlacesUnderMutter,
+                         ::testing::Values(sDesktop{"1", 1280, 1024, "Scale1", 100, 120,
+                                                    eWindowManager::kMutter},
+                                           sDesktop{"2", 1280, 720, "Scale2", 100, 120,
+                                                    eWindowManager::kMutter}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,15 +1,21 @@
 #pragma once
-// A virtual screen of the test's own with openbox managing its windows, as on a player's
-// desktop: the window manager draws frames, places windows and decides which one has the focus.
-// Its own screen, so that the window manager touches no other test's windows.
+// A virtual screen of the test's own with a window manager managing its windows, as on a
+// player's desktop: the window manager draws frames, places windows and decides which one has the
+// focus. Openbox, or GNOME's mutter, which keeps a window the user did not ask for from taking
+// the keyboard. Its own screen, so that the window manager touches no other test's windows.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -18,53 +24,49 @@
 #include "platform/clock.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/long_wait.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_screen.h"
+#include "tests/support/x_commands.h"
+
+// The window manager of a test's screen; kNone for a screen without one.
+enum class eWindowManager { kOpenbox, kMutter, kNone };
+
+// The window a window manager names on the root window of display as its own while it manages
+// the screen (_NET_SUPPORTING_WM_CHECK), as xprop gives it ("0x400006"); empty without one.
+inline std::string WindowManagersCheckWindow(const std::string& display) {
+  const std::string note = Output("xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK");
+  const std::size_t hash = note.find("# 0x");
+  if (hash == std::string::npos) return "";
+  return note.substr(hash + 2, note.find_first_of(",\n", hash) - hash - 2);
+}
 
 class cManagedDisplay {
  public:
   cManagedDisplay() = default;
   cManagedDisplay(const cManagedDisplay&) = delete;
   cManagedDisplay& operator=(const cManagedDisplay&) = delete;
-  ~cManagedDisplay() { StopChild(m_WindowManager); }
+  ~cManagedDisplay() {
+    StopChild(m_WindowManager);
+    StopChild(m_Bus);
+  }
 
   // Ends the window manager, as a user's kill does; the screen stays.
   void StopWindowManager() { StopChild(m_WindowManager); }
 
   // Starts the screen (width x height) and the window manager, whose settings are kept in
-  // folder. The display's name (":N"), or empty with the reason in error.
-  std::string Start(const std::string& folder, int width, int height, std::string& error) {
+  // folder; returns once the window manager manages the screen. The display's name (":N"), or
+  // empty with the reason in error.
+  std::string Start(const std::string& folder, int width, int height, std::string& error,
+                    eWindowManager manager = eWindowManager::kOpenbox) {
     const std::string display = m_Screen.Start(width, height, error);
     if (display.empty()) return "";
-
-    // Openbox runs its start-up command once it manages the screen; it splits that command
-    // into words itself, so the command names no path, whatever characters the folder's has:
-    // the window manager works in its home, the folder, where the command leaves its mark.
-    const std::string ready = folder + "/window-manager-ready";
-    const pid_t parent = getpid();
-    m_WindowManager = fork();
-    if (m_WindowManager == 0) {
-      // The window manager ends with the process that started it, however that one ends.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      setenv("DISPLAY", display.c_str(), 1);
-      setenv("HOME", folder.c_str(), 1);
-      setenv("XDG_CONFIG_HOME", folder.c_str(), 1);  // the default settings, not the user's
-      execlp("openbox", "openbox", "--sm-disable", "--startup", "touch window-manager-ready",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int waited = 0; waited < 30000 && !std::filesystem::exists(ready); waited += 10) {
-      int status = 0;
-      if (waitpid(m_WindowManager, &status, WNOHANG) == m_WindowManager) {
-        m_WindowManager = -1;
-        return error = "openbox did not start (tools/setup.sh installs it)", "";
-      }
-      platform::SleepMs(10);
-    }
-    if (!std::filesystem::exists(ready)) return error = "openbox did not get ready", "";
-    return display;
+    m_Display = display;
+    if (manager == eWindowManager::kNone) return display;
+    const bool ready = manager == eWindowManager::kMutter ? StartMutter(folder, error)
+                                                          : StartOpenbox(folder, error);
+    return ready ? display : "";
   }
 
   // The window manager killed, as a crash ends it: what it wrote on the root window stays,
@@ -77,8 +79,109 @@ class cManagedDisplay {
   }
 
  private:
+  // A child process of the test's, started on the screen with its home and settings in folder;
+  // it ends with the process that started it, however that one ends. Its output goes to
+  // window-manager.log in folder, where lines of an error go.
+  template <class Exec>
+  pid_t StartChild(const std::string& folder, Exec&& exec) {
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      const int log = open("window-manager.log", O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+      }
+      setenv("DISPLAY", m_Display.c_str(), 1);
+      // The default settings, not the user's.
+      setenv("HOME", folder.c_str(), 1);
+      for (const char* variable :
+           {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        setenv(variable, folder.c_str(), 1);
+      setenv("GSETTINGS_BACKEND", "memory", 1);
+      exec();
+      _exit(127);
+    }
+    return child;
+  }
+
+  // Openbox runs its start-up command once it manages the screen; it splits that command into
+  // words itself, so the command names no path, whatever characters the folder's has: the
+  // window manager works in its home, the folder, where the command leaves its mark.
+  bool StartOpenbox(const std::string& folder, std::string& error) {
+    const std::string ready = folder + "/window-manager-ready";
+    m_WindowManager = StartChild(folder, [] {
+      execlp("openbox", "openbox", "--sm-disable", "--startup", "touch window-manager-ready",
+             static_cast<char*>(nullptr));
+    });
+    return WaitUntil([&] { return std::filesystem::exists(ready); }, "openbox", folder, error);
+  }
+
+  // Mutter as GNOME runs it on X, on a message bus of its own: it manages the screen once the
+  // root window names its check window (_NET_SUPPORTING_WM_CHECK) and that one names mutter.
+  bool StartMutter(const std::string& folder, std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) return error = "no pipe", false;
+    m_Bus = StartChild(folder, [&] {
+      close(fds[0]);
+      const std::string to = "--print-address=" + std::to_string(fds[1]);
+      execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", to.c_str(),
+             static_cast<char*>(nullptr));
+    });
+    close(fds[1]);
+    std::string bus;
+    pollfd wait{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') bus += c;
+    close(fds[0]);
+    if (bus.empty()) return error = "no message bus (dbus-daemon) for mutter", false;
+    m_WindowManager = StartChild(folder, [&] {
+      setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      execlp("mutter", "mutter", "--replace", "--x11", "--sm-disable", static_cast<char*>(nullptr));
+    });
+    return WaitUntil(
+        [&] {
+          const std::string check = WindowManagersCheckWindow(m_Display);
+          return !check.empty() &&
+                 Output("xprop -display " + m_Display + " -id " + check + " _NET_WM_NAME")
+                         .find("\"Mutter\"") != std::string::npos;
+        },
+        "mutter", folder, error);
+  }
+
+  // Waits up to the longest wait for ready; false with the reason (and the window manager's
+  // last words) in error where the window manager ended or never got ready.
+  template <class Ready>
+  bool WaitUntil(Ready&& ready, const std::string& name, const std::string& folder,
+                 std::string& error) {
+    if (m_WindowManager <= 0) return error = "no process for " + name, false;
+    for (const std::uint64_t start = platform::MonotonicMs();
+         platform::MonotonicMs() - start < kLongestWaitMs;) {
+      if (ready()) return true;
+      int status = 0;
+      if (waitpid(m_WindowManager, &status, WNOHANG) == m_WindowManager) {
+        m_WindowManager = -1;
+        error = name + " did not start (tools/setup.sh installs it)";
+        break;
+      }
+      platform::SleepMs(20);
+    }
+    if (error.empty()) error = name + " did not get ready";
+    std::ifstream in(folder + "/window-manager.log", std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!log.empty()) error += ": " + log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    return false;
+  }
+
   cVirtualScreen m_Screen;
+  std::string m_Display;
   pid_t m_WindowManager = -1;
+  pid_t m_Bus = -1;  // mutter's message bus
 };
 
 // This process's windows open on display: the video system's through X11, drawn by SDL's
@@ -91,19 +194,26 @@ inline void OpenWindowsOn(const std::string& display) {
 }
 
 // Runs checks in a fresh copy of the test program on a screen of its own (width x height)
-// managed by openbox, where the toolkit and the game window's video system open their windows
-// (X11, drawn by SDL's software renderer, so that its pixels are exact). A program the tests
-// need that is missing ends the test as a need that is not met. The checks are given the folder,
-// and the screen where they take it.
+// managed by the window manager (openbox unless named), where the toolkit and the game window's
+// video system open their windows (X11, drawn by SDL's software renderer, so that its pixels are
+// exact). A program the tests need that is missing ends the test as a need that is not met. The
+// checks are given the folder, and the screen where they take it.
 template <class F>
-void OnManagedScreen(int width, int height, F&& checks) {
-  for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
+void OnManagedScreen(int width, int height, F&& checks,
+                     eWindowManager manager = eWindowManager::kOpenbox) {
+  for (const char* program : {"Xvfb", "xdotool", "xprop", "xwininfo"})
     TW_NEEDS(ProgramInstalled(program), program);
+  if (manager == eWindowManager::kMutter) {
+    for (const char* program : {"mutter", "dbus-daemon"})
+      TW_NEEDS(ProgramInstalled(program), program);
+  } else if (manager == eWindowManager::kOpenbox) {
+    TW_NEEDS(ProgramInstalled("openbox"), "openbox");
+  }
   InFreshProcess([&] {
     cTempFolder folder;
     cManagedDisplay screen;
     std::string error;
-    const std::string display = screen.Start(folder.HostPath(), width, height, error);
+    const std::string display = screen.Start(folder.HostPath(), width, height, error, manager);
     ASSERT_FALSE(display.empty()) << error;
     OpenWindowsOn(display);
     if constexpr (std::is_invocable_v<F&, const cTempFolder&, cManagedDisplay&>)

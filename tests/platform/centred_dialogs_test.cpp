@@ -1,0 +1,130 @@
+// A box and a chooser the program gives no place open centred over the game window, frame over
+// frame (the chooser to about the size it grows by after it shows), under a window manager that
+// frames them: the program asks for that place as they show,
+// before the window manager places them anywhere else (mutter would put them at the screen's
+// corner, beside a game window it sees nothing over).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
+#include "platform/message_box.h"
+#include "platform/video.h"
+#include "tests/support/long_wait.h"
+#include "tests/support/managed_display.h"
+#include "tests/support/scoped_value.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_commands.h"
+
+namespace {
+
+// Room for a chooser of the toolkit's default size centred over the game window, which stands
+// away from the screen's middle, where a window manager would centre a window of its own.
+constexpr int kScreenWidth = 1920, kScreenHeight = 1200, kGameX = 700, kGameY = 330;
+
+// The open window's frame, once it has stood centred over the game window's frame for a while
+// (or the longest wait has passed).
+struct sCentred {
+  std::string title;
+  int within = 2;  // pixels
+  sFrameRect game, frame;
+  cLongWait wait;
+  cScreenLooks looks;
+  bool seen = false, done = false;
+};
+sCentred g_centred;
+
+bool Centred(const sFrameRect& r, const sFrameRect& over, int within) {
+  return std::abs((r.left + r.right) - (over.left + over.right)) <= 2 * within &&
+         std::abs((r.top + r.bottom) - (over.top + over.bottom)) <= 2 * within;
+}
+
+// True once measured.
+bool MeasureCentred() {
+  sCentred& c = g_centred;
+  if (c.done || !c.looks.Due()) return c.done;
+  c.seen = FrameOnScreen(WindowNamed(c.title), c.frame);
+  c.done = c.wait.OverOnceSettled(c.seen && Centred(c.frame, c.game, c.within), 500);
+  return c.done;
+}
+
+void PrintFrame(std::ostream& out, const sFrameRect& r) {
+  out << r.left << "," << r.top << " .. " << r.right << "," << r.bottom;
+}
+
+void ExpectCentred(const std::string& what) {
+  ASSERT_TRUE(g_centred.seen) << what << " never showed";
+  std::ostringstream seen;
+  seen << what << " at ";
+  PrintFrame(seen, g_centred.frame);
+  seen << ", the game window at ";
+  PrintFrame(seen, g_centred.game);
+  EXPECT_TRUE(Centred(g_centred.frame, g_centred.game, g_centred.within)) << seen.str();
+}
+
+class CentredDialogs : public ::testing::TestWithParam<eWindowManager> {};
+
+TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    setenv("GDK_SCALE", "1", 1);
+    platform::sVideoMode mode;
+    mode.strTitle = "centring game";
+    std::string error;
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    platform::SetWindowPosition(kGameX, kGameY);
+    // Once the window manager has put it there.
+    const std::string game = std::to_string(platform::VideoWindowX11Id());
+    ASSERT_TRUE(HoldsWithinLongWait([&] {
+      platform::PumpVideoEvents();
+      const std::string info = Output("xwininfo -id " + game);
+      return Reported(info, "Absolute upper-left X:") == kGameX &&
+             Reported(info, "Absolute upper-left Y:") == kGameY &&
+             FrameOnScreen(std::stoull(game), g_centred.game);
+    }));
+    ASSERT_TRUE(platform::StartDialogToolkit());
+
+    const sFrameRect gameFrame = g_centred.game;
+    g_centred = sCentred{};
+    g_centred.title = "centred box";
+    g_centred.game = gameFrame;
+    platform::SetMessageBoxesShown(true);
+    platform::SetMessageBoxWatcher(+[] {
+      if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
+    });
+    platform::ShowMessageBox("Create the default data?", g_centred.title,
+                             platform::kBoxYesNo | platform::kIconQuestion);
+    platform::SetMessageBoxWatcher(nullptr);
+    platform::SetMessageBoxesShown(false);
+    ExpectCentred("the box");
+
+    g_centred = sCentred{};
+    g_centred.title = "centred chooser";
+    g_centred.game = gameFrame;
+    // It is placed by the size it asks for before it shows, which grows as it reads its folder.
+    g_centred.within = 24;
+    platform::sFileChoice choice;
+    choice.folder = "/tmp";
+    choice.title = g_centred.title;
+    {
+      const cScopedGlobal watcher(&platform::SetChooserWatcher, +[](const std::string&) {
+        if (platform::ChooserAwaitsAnswer() && MeasureCentred()) platform::AnswerChooser("");
+      });
+      platform::ChooseFiles(choice);
+    }
+    ExpectCentred("the chooser");
+  }, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, CentredDialogs,
+                         ::testing::Values(eWindowManager::kOpenbox, eWindowManager::kMutter),
+                         [](const auto& info) {
+                           return std::string(info.param == eWindowManager::kMutter ? "Mutter"
+                                                                                    : "Openbox");
+                         });
+
+}  // namespace

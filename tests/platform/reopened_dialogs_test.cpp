@@ -1,0 +1,108 @@
+// Dialogs, boxes and choosers opened again and again in a run, each after keys the user pressed
+// in the game window: each takes the keyboard as it opens, every time (a typed name is taken,
+// Return answers it), under a window manager that keeps a window the user did not ask for from
+// taking the keyboard (mutter), under one that gives it freely (openbox), and with none.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/file_chooser.h"
+#include "platform/message_box.h"
+#include "platform/video.h"
+#include "tests/platform/typing_user.h"
+#include "tests/support/fresh_process.h"
+#include "tests/support/long_wait.h"
+#include "tests/support/managed_display.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_commands.h"
+
+namespace {
+
+// The time of the user's last key or click in the window, as it tells the window manager
+// (_NET_WM_USER_TIME); 0 without one.
+std::uint64_t UserTime(std::uint64_t window) {
+  const std::string said = Output("xprop -id " + std::to_string(window) + " _NET_WM_USER_TIME");
+  const std::size_t equals = said.find(" = ");
+  return equals == std::string::npos ? 0 : Number(said.substr(equals + 3), 10);
+}
+
+// The user presses a key in the game window, which has the keyboard, and the game takes it.
+void PressAKeyInTheGame(std::uint64_t game) {
+  ASSERT_TRUE(GameWindowFocused(game)) << "the game window does not have the keyboard";
+  const std::uint64_t before = UserTime(game);
+  Output("xdotool key a");
+  EXPECT_TRUE(HoldsWithinLongWait([&] {
+    platform::PumpVideoEvents();
+    return UserTime(game) != before;
+  })) << "the game window never took the key";
+}
+
+void TypeIntoChooser(const std::string&) {
+  if (TypeOnceFocused()) platform::AnswerChooser("");
+}
+
+struct sDesktop {
+  const char* name;
+  eWindowManager manager;
+};
+void PrintTo(const sDesktop& d, std::ostream* out) { *out << d.name; }
+class ReopenedDialogs : public ::testing::TestWithParam<sDesktop> {};
+
+// The game window, and each dialog, box and chooser opened three times after a key in it.
+void OpenEachThreeTimes(const cTempFolder& folder) {
+  ASSERT_TRUE(platform::StartDialogToolkit());
+  platform::sVideoMode mode;
+  mode.strTitle = "reopening game";
+  std::string error;
+  ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+  platform::SetWindowPosition(192, 144);
+  const std::uint64_t game = platform::VideoWindowX11Id();
+
+  for (int open = 1; open <= 3; ++open) {
+    const std::string name = "name" + std::to_string(open);
+    SCOPED_TRACE("open " + std::to_string(open));
+
+    PressAKeyInTheGame(game);
+    std::string taken;
+    const int code = RunTypedNameDialog(name, taken);
+    ASSERT_TRUE(g_typing.focused) << "the dialog never had the keyboard";
+    EXPECT_EQ(code, 1) << "Return did not answer the dialog";
+    EXPECT_EQ(taken, name);
+
+    PressAKeyInTheGame(game);
+    const int answer = ShowTypedBox();
+    ASSERT_TRUE(g_typing.focused) << "the box never had the keyboard";
+    EXPECT_EQ(answer, platform::kAnswerYes) << "Return did not answer the box";
+
+    PressAKeyInTheGame(game);
+    g_typing = sTyping{};
+    g_typing.title = "typed chooser";
+    g_typing.keys = {"type --delay 30 " + name, "key Return"};
+    platform::sFileChoice choice;
+    choice.save = true;
+    choice.folder = folder.HostPath();
+    choice.title = "typed chooser";
+    const platform::ChooserWatcher was = platform::SetChooserWatcher(&TypeIntoChooser);
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    platform::SetChooserWatcher(was);
+    ASSERT_TRUE(g_typing.focused) << "the chooser never had the keyboard";
+    ASSERT_EQ(chosen.size(), 1u) << "Return did not answer the chooser";
+    EXPECT_EQ(chosen[0].substr(chosen[0].rfind('/') + 1), name);
+  }
+  // The window stays open to the end of the copy (see the video tests).
+}
+
+TEST_P(ReopenedDialogs, TakeTheKeyboardEachTimeTheyOpenAfterKeysInTheGame) {
+  OnManagedScreen(1024, 768, &OpenEachThreeTimes, GetParam().manager);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ReopenedDialogs,
+                         ::testing::Values(sDesktop{"Mutter", eWindowManager::kMutter},
+                                           sDesktop{"Openbox", eWindowManager::kOpenbox},
+                                           sDesktop{"NoWindowManager", eWindowManager::kNone}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
