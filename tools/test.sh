@@ -172,7 +172,8 @@ main() {
   clean_up_on_exit
   # The optimised build is the player's own (g++), with line tables for its stack traces; the
   # sanitizer build is clang's, which builds it in about half the time g++ takes, so that the
-  # suite builds and passes with both compilers. Both link with lld.
+  # suite builds and passes with both compilers. Both link with lld. The sanitizer build makes
+  # only what its tests run: no benchmark, no tool but the sample maker.
   timed_step "the optimised build" build_suite build/release \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
@@ -181,7 +182,8 @@ main() {
   run_without_display build/release
   timed_step "the sanitizer build" build_suite build/clang-sanitize \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF \
+    -DTW_BUILD_TOOLS=OFF
   timed_step "the sanitizer build's tests" run_tests build/clang-sanitize
   run_without_display build/clang-sanitize
   timed_step "the named-folder run" run_under_a_named_folder build/release
