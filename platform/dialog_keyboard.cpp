@@ -1,5 +1,7 @@
 // How the program's toolkit windows take the keyboard: by themselves where no window manager
 // runs, and with the time of the user's last key or click where one gives it.
+#include "platform/toolkit_window.h"
+
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -9,7 +11,6 @@
 
 #include "platform/clock.h"
 #include "platform/input.h"
-#include "platform/toolkit_window.h"
 #include "platform/video.h"
 #include "platform/window_manager.h"
 

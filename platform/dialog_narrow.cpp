@@ -1,10 +1,11 @@
 // A dialog wider or taller than the work area of a small screen is made narrower and shorter
 // before it shows, as far as what it shows allows.
+#include "platform/dialog_fit.h"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
 
-#include "platform/dialog_fit.h"
 #include "platform/dialog_fit_internal.h"
 
 namespace platform {

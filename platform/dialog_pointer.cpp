@@ -1,10 +1,11 @@
 // The pointer the program puts on a dialog's control, held on it as the dialog moves.
+#include "platform/dialog_fit.h"
+
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
 
-#include "platform/dialog_fit.h"
 #include "platform/dialog_fit_internal.h"
 #include "platform/dialog_host.h"
 

@@ -1,9 +1,10 @@
 // The one conversion between the toolkit's pixels and the screen's.
+#include "platform/dialog_fit.h"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
 
-#include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 
 namespace platform {
