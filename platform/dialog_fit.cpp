@@ -1,10 +1,9 @@
-// How dialogs, boxes and choosers are held inside the work area, and the one conversion between
-// the toolkit's pixels and the screen's.
+// How dialogs, boxes and choosers are held inside the work area: where they stand on the screen,
+// where they open, and how they are kept inside the area as they change.
 #include "platform/dialog_fit.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
-#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #endif
 
@@ -13,39 +12,14 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/dialog_fit_internal.h"
 #include "platform/dialog_host.h"
 #include "platform/toolkit_window.h"
 #include "platform/window_manager.h"
 
 namespace platform {
 
-namespace {
-
-// The pointer's last place as this program asked for it (screen pixels), and where it landed
-// (the server holds it on the screen); -1 before the first move.
-int g_nWarpedX = -1, g_nWarpedY = -1, g_nLandedX = -1, g_nLandedY = -1;
-
-// How a window is held to its work area: the largest size it was allowed, and the size and frame
-// its place was last checked with (screen pixels). And the point of its layout the pointer is
-// held over while the user leaves the pointer where the program put it.
-struct sFitted {
-  int maxWidth = -1, maxHeight = -1;
-  int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
-  GtkWidget* pointerOn = nullptr;  // the control the pointer is held on, until the user moves it
-  int heldAtX = -1, heldAtY = -1;  // the place on the screen the pointer was last put at
-  guint watch = 0;                   // the check while the window is shown
-  bool seen = false;                 // on the screen as itself since it was shown
-  bool shownBefore = false;          // mapped at least once
-  bool moveAwaited = false;  // the program moved it from here; the window manager has not ...
-  int movedFromX = 0, movedFromY = 0;  // ... answered yet
-  bool away = false;                   // minimised (or on the way) by the window manager
-  bool placeAsked = false;             // the program or the fit asked for a place ...
-  int askedX = 0, askedY = 0;          // ... for the frame's corner there
-  // Where its own area last stood inside a window manager's frame.
-  bool framed = false;
-  int areaX = 0, areaY = 0;
-  std::uint64_t unframedAt = 0;  // when it was first seen without its frame (MonotonicMs)
-};
+namespace detail {
 
 sFitted& FittedOf(GtkWidget* widget) {
   auto* fitted = static_cast<sFitted*>(g_object_get_data(G_OBJECT(widget), "tw-fitted"));
@@ -56,6 +30,8 @@ sFitted& FittedOf(GtkWidget* widget) {
   }
   return *fitted;
 }
+
+namespace {
 
 // The monitor the window lies on; where it is not on the screen yet, the one under the pointer,
 // where it most likely opens.
@@ -74,7 +50,8 @@ GdkMonitor* MonitorOf(GtkWidget* widget) {
   return monitor ? monitor : gdk_display_get_monitor(display, 0);
 }
 
-// The work area (the monitor less panels) of that monitor, in screen pixels.
+}  // namespace
+
 bool WorkAreaOnScreen(GtkWidget* widget, sScreenRect& area) {
   GdkMonitor* monitor = MonitorOf(widget);
   if (!monitor) return false;
@@ -90,7 +67,21 @@ Display* XDisplayOf(GtkWidget* widget) {
   GdkDisplay* display = widget ? gtk_widget_get_display(widget) : gdk_display_get_default();
   return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
 }
+#endif
 
+}  // namespace detail
+
+namespace {
+
+using detail::FittedOf;
+using detail::sFitted;
+using detail::WorkAreaOnScreen;
+#ifdef GDK_WINDOWING_X11
+using detail::XDisplayOf;
+#endif
+using detail::KeepPointerOver;
+
+#ifdef GDK_WINDOWING_X11
 // A window of the window manager's (a frame) may be gone by the time a request names it: the
 // server's refusal is the toolkit's to ignore, not the game window's error handler's.
 class cIgnoredErrors {
@@ -151,6 +142,7 @@ bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame, bool& reparented) {
 
 }  // namespace
 
+
 bool FrameOnScreen(GtkWidget* widget, sScreenRect& frame) {
   bool reparented = false;
   return FrameOnScreen(widget, frame, reparented);
@@ -200,53 +192,6 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
 #endif
   gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
   gdk_display_flush(gtk_widget_get_display(widget));
-}
-
-// The pointer's place on the screen; false where the display does not tell.
-bool PointerOnScreen(int& x, int& y) {
-#ifdef GDK_WINDOWING_X11
-  if (Display* x11 = XDisplayOf(nullptr)) {
-    ::Window root = 0, child = 0;
-    int wx = 0, wy = 0;
-    unsigned int mask = 0;
-    return XQueryPointer(x11, DefaultRootWindow(x11), &root, &child, &x, &y, &wx, &wy, &mask);
-  }
-#endif
-  (void)x;
-  (void)y;
-  return false;
-}
-
-// The middle of the control on the screen, to the pixel, as its window stands now (inside
-// whatever frame the window manager drew round it, or none); false while it is not shown.
-bool ControlMiddleOnScreen(GtkWidget* widget, GtkWidget* control, int& x, int& y) {
-  int left = 0, top = 0;
-  if (!gtk_widget_get_mapped(control) ||
-      !gtk_widget_translate_coordinates(control, widget, 0, 0, &left, &top) ||
-      !OriginOnScreen(widget, x, y))
-    return false;
-  x += ToScreen(left) + ToScreen(gtk_widget_get_allocated_width(control)) / 2;
-  y += ToScreen(top) + ToScreen(gtk_widget_get_allocated_height(control)) / 2;
-  return true;
-}
-
-// Wherever the window went (the program's place, the window manager's, the fit's), and whatever
-// frame it stands in, the pointer the program put on one of its controls follows that control,
-// until the user moves the pointer.
-void KeepPointerOver(GtkWidget* widget) {
-  sFitted& fitted = FittedOf(widget);
-  int targetX = 0, targetY = 0;
-  if (!fitted.pointerOn || !ControlMiddleOnScreen(widget, fitted.pointerOn, targetX, targetY))
-    return;
-  if (targetX == fitted.heldAtX && targetY == fitted.heldAtY) return;
-  int x = 0, y = 0;
-  if (!PointerOnScreen(x, y) || x != g_nLandedX || y != g_nLandedY) {
-    fitted.pointerOn = nullptr;  // the user has moved it
-    return;
-  }
-  fitted.heldAtX = targetX;
-  fitted.heldAtY = targetY;
-  MovePointer(targetX, targetY);
 }
 
 // The window manager went (killed, or ended) while the window was shown: the window is left
@@ -308,23 +253,10 @@ bool ShownAsItself(GtkWidget* widget) {
 bool FrameDrawnShrunk(GtkWidget* widget, const sScreenRect& frame, int width, int height) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
-  Display* x11 = XDisplayOf(widget);
-  if (!window || !x11) return false;
-  const cIgnoredErrors ignored(widget);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* data = nullptr;
-  const Atom extents = XInternAtom(x11, "_NET_FRAME_EXTENTS", False);
-  bool shrunk = false;
-  if (XGetWindowProperty(x11, GDK_WINDOW_XID(window), extents, 0, 4, False, XA_CARDINAL, &type,
-                         &format, &count, &left, &data) == Success &&
-      type == XA_CARDINAL && format == 32 && count == 4 && data) {
-    const long* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
-    shrunk = frame.width < width + e[0] + e[1] || frame.height < height + e[2] + e[3];
-  }
-  if (data) XFree(data);
-  return shrunk;
+  long left = 0, right = 0, top = 0, bottom = 0;
+  return window && FrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), left, right, top,
+                                bottom) &&
+         (frame.width < width + left + right || frame.height < height + top + bottom);
 #else
   (void)widget;
   (void)frame;
@@ -559,101 +491,7 @@ void LimitToPointersMonitor(GtkWidget* widget) {
   if (WorkAreaOnScreen(widget, area)) LimitSize(widget, area, 0, 0);
 }
 
-// The widths a window asks for, in the toolkit's pixels: the smallest where it can be resized
-// (its largest size is held to the work area), else the one it takes.
-int AskedWidth(GtkWidget* window) {
-  int minimum = 0, natural = 0;
-  gtk_widget_get_preferred_width(window, &minimum, &natural);
-  return gtk_window_get_resizable(GTK_WINDOW(window)) ? minimum : natural;
-}
-
-// Each part of the window that can be made narrower by what it shows is: edits show fewer
-// characters at once, wrapping texts wrap excess pixels sooner, and, as a last step, a list of
-// places beside the chooser's files is left out.
-void NarrowParts(GtkWidget* widget, int excess, bool dropPlaces) {
-  if (GTK_IS_ENTRY(widget) && gtk_entry_get_width_chars(GTK_ENTRY(widget)) != 6) {
-    gtk_entry_set_width_chars(GTK_ENTRY(widget), 6);
-  } else if (GTK_IS_LABEL(widget) && gtk_label_get_line_wrap(GTK_LABEL(widget))) {
-    // The label's widest is counted in characters of the width it gives one (the larger of its
-    // font's average letter and digit, in Pango's units): as many as the width it shows now
-    // less the excess hold, whatever characters its text has (a short text in characters wider
-    // than the average asks for less than its widest).
-    PangoContext* context = gtk_widget_get_pango_context(widget);
-    PangoFontMetrics* metrics = pango_context_get_metrics(
-        context, pango_context_get_font_description(context), pango_context_get_language(context));
-    const int charWidth = std::max({1, pango_font_metrics_get_approximate_char_width(metrics),
-                                    pango_font_metrics_get_approximate_digit_width(metrics)});
-    pango_font_metrics_unref(metrics);
-    int minimum = 0, natural = 0;
-    gtk_widget_get_preferred_width(widget, &minimum, &natural);
-    const int chars = std::max(
-        8, static_cast<int>(static_cast<long long>(natural - excess) * PANGO_SCALE / charWidth));
-    const int most = gtk_label_get_max_width_chars(GTK_LABEL(widget));
-    if (most < 0 || chars < most) gtk_label_set_max_width_chars(GTK_LABEL(widget), chars);
-  } else if (dropPlaces && GTK_IS_PLACES_SIDEBAR(widget)) {
-    // The chooser shows its places again as it reads its folders: they stay left out.
-    if (!g_object_get_data(G_OBJECT(widget), "tw-left-out")) {
-      g_object_set_data(G_OBJECT(widget), "tw-left-out", widget);
-      g_signal_connect(widget, "show", G_CALLBACK(gtk_widget_hide), nullptr);
-    }
-    gtk_widget_hide(widget);
-  }
-  if (!GTK_IS_CONTAINER(widget)) return;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* c = children; c; c = c->next) NarrowParts(GTK_WIDGET(c->data), excess, dropPlaces);
-  g_list_free(children);
-}
-
-// The height the window asks for at the width it asks for, in the toolkit's pixels.
-int AskedHeight(GtkWidget* window) {
-  int minimum = 0, natural = 0;
-  gtk_widget_get_preferred_height_for_width(window, AskedWidth(window), &minimum, &natural);
-  return gtk_window_get_resizable(GTK_WINDOW(window)) ? minimum : natural;
-}
-
-// Each pile of pages (a chooser's list of files, with the pages it shows instead while a folder
-// is empty, searched or a place of the network) asks for the height of the page it shows, not
-// for that of its tallest page.
-void ShortenParts(GtkWidget* widget) {
-  if (GTK_IS_STACK(widget)) gtk_stack_set_vhomogeneous(GTK_STACK(widget), FALSE);
-  if (!GTK_IS_CONTAINER(widget)) return;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* c = children; c; c = c->next) ShortenParts(GTK_WIDGET(c->data));
-  g_list_free(children);
-}
-
 }  // namespace
-
-void NarrowToWorkArea(GtkWidget* window) {
-  sScreenRect area;
-  if (!window || !WorkAreaOnScreen(window, area)) return;
-  // Room for the sides of the frame the window manager draws, which it does not scale.
-  const int room = ToToolkit(area.width - 16);
-  for (bool dropPlaces : {false, true}) {
-    const int excess = AskedWidth(window) - room;
-    if (excess <= 0) break;
-    NarrowParts(window, excess, dropPlaces);
-  }
-  // Room for the title bar and the lower edge of the frame, which are not scaled either.
-  if (AskedHeight(window) > ToToolkit(area.height - 48)) ShortenParts(window);
-}
-
-int DialogScale() {
-  // Known before the first dialog is built: the toolkit is started for it.
-  if (!StartDialogToolkit()) return 1;
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
-}
-
-int ToScreen(int toolkitPixels) { return toolkitPixels * DialogScale(); }
-
-int ToToolkit(int screenPixels) {
-  const int scale = DialogScale();
-  // Toward the top left where the screen's pixel lies between two of the toolkit's.
-  return screenPixels >= 0 ? screenPixels / scale : -((-screenPixels + scale - 1) / scale);
-}
 
 void MoveFrameTo(GtkWidget* widget, int x, int y) {
   if (!widget) return;
@@ -666,14 +504,6 @@ void MoveFrameTo(GtkWidget* widget, int x, int y) {
   fitted.movedFromX = frame.x;
   fitted.movedFromY = frame.y;
   SendFrameTo(widget, x, y);
-}
-
-void HoldPointerOn(GtkWidget* window, GtkWidget* control) {
-  sFitted& fitted = FittedOf(window);
-  fitted.pointerOn = g_nWarpedX >= 0 ? control : nullptr;
-  fitted.heldAtX = g_nWarpedX;
-  fitted.heldAtY = g_nWarpedY;
-  if (gtk_widget_get_mapped(window)) KeepPointerOver(window);
 }
 
 void HoldInWorkArea(GtkWidget* window) {
@@ -698,34 +528,6 @@ bool MonitorWorkArea(int& x, int& y, int& width, int& height) {
   width = area.width;
   height = area.height;
   return true;
-}
-
-bool MovePointer(int x, int y) {
-  if (!StartDialogToolkit()) return false;
-#ifdef GDK_WINDOWING_X11
-  if (Display* x11 = XDisplayOf(nullptr)) {
-    // In the screen's pixels: the toolkit's own move counts its scaled ones, and cannot reach a
-    // pixel between two of them.
-    XWarpPointer(x11, None, DefaultRootWindow(x11), 0, 0, 0, 0, x, y);
-    XFlush(x11);
-    g_nWarpedX = x;
-    g_nWarpedY = y;
-    // A place off the screen is held on it by the server: the pointer is the program's where it
-    // landed, not where it was asked to go.
-    if (!PointerOnScreen(g_nLandedX, g_nLandedY)) {
-      g_nLandedX = x;
-      g_nLandedY = y;
-    }
-    return true;
-  }
-#endif
-  (void)x;
-  (void)y;
-  return false;
-}
-
-bool MovePointerIntoDialog(int x, int y, int dx, int dy) {
-  return MovePointer(x + ToScreen(dx), y + ToScreen(dy));
 }
 
 }  // namespace platform

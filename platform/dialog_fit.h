@@ -2,7 +2,9 @@
 // One unit for every dialog, box and chooser, and how they are held inside the screen's work
 // area: places, sizes, the work area and the pointer are in the screen's pixels, as the game
 // window's are; a dialog's layout (and points within it) in the layout's pixels, which are the
-// toolkit's. Main thread only.
+// toolkit's. Main thread only. The scale's conversions are in dialog_scale.cpp, the pointer in
+// dialog_pointer.cpp, the narrowing and shortening to a small screen in dialog_narrow.cpp, the
+// fit and its rules in dialog_fit.cpp.
 
 // The toolkit's window, for the parts used by the program's other toolkit windows.
 typedef struct _GtkWidget GtkWidget;

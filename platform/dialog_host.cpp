@@ -21,7 +21,6 @@
 #include "platform/toolkit_keys.h"
 #include "platform/toolkit_window.h"
 #include "platform/video.h"
-#include "platform/window_manager.h"
 
 namespace platform {
 namespace {
@@ -107,87 +106,6 @@ gboolean DialogCloseTick(gpointer p) {
   return G_SOURCE_CONTINUE;
 }
 
-#ifdef GDK_WINDOWING_X11
-// The toolkit's X connection where the window is on an X display; null elsewhere.
-Display* X11Of(GtkWidget* widget) {
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
-}
-
-// True while the window is on the screen (a window that is gone meanwhile is not: the toolkit
-// traps the server's error).
-bool Viewable(GtkWidget* widget, ::Window window) {
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  gdk_x11_display_error_trap_push(display);
-  XWindowAttributes attributes;
-  const bool viewable = XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(display), window, &attributes) &&
-                        attributes.map_state == IsViewable;
-  gdk_x11_display_error_trap_pop_ignored(display);
-  return viewable;
-}
-
-void GiveKeyboardTo(GtkWidget* widget, ::Window window) {
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  gdk_x11_display_error_trap_push(display);
-  XSetInputFocus(GDK_DISPLAY_XDISPLAY(display), window, RevertToParent, CurrentTime);
-  XFlush(GDK_DISPLAY_XDISPLAY(display));
-  gdk_x11_display_error_trap_pop_ignored(display);
-}
-
-// The X server's time of the user's last key or click that the program took: in the game window
-// (the video system tells the window manager each) or in the toolkit's windows, whichever came
-// later; 0 where neither took one. A window shown or brought forward with it tells the window
-// manager that the user asked for it: one that keeps windows the user did not ask for from
-// taking the keyboard would otherwise leave it on the game window, which took a key after the
-// toolkit's last (the one that closed the dialog before).
-guint32 LastUserTime(GtkWidget* widget) {
-  Display* x11 = X11Of(widget);
-  if (!x11) return 0;
-  const guint32 own = gdk_x11_display_get_user_time(gtk_widget_get_display(widget));
-  const auto game = static_cast<guint32>(UserTime(x11, GameWindowBeside(widget)));
-  // The server's times wrap at 32 bits: the later one is less than half the range ahead.
-  return own == 0 || (game != 0 && static_cast<gint32>(game - own) > 0) ? game : own;
-}
-
-// As it is made real on the screen, before it shows, the window takes the time of the user's
-// last key or click as its own.
-void TakeLastUserTime(GtkWidget* widget, gpointer) {
-  GdkWindow* window = gtk_widget_get_window(widget);
-  if (!window || !GDK_IS_X11_WINDOW(window)) return;
-  if (const guint32 time = LastUserTime(widget)) gdk_x11_window_set_user_time(window, time);
-}
-
-// The shown window takes the keyboard where nothing else gives it (no window manager runs),
-// noting the window that had it. Under a window manager the time it showed is noted, for
-// KeptFromKeyboard.
-gboolean TakeKeyboardOnMap(GtkWidget* widget, GdkEvent*, gpointer) {
-  g_object_set_data(G_OBJECT(widget), "tw-shown-at", GSIZE_TO_POINTER(MonotonicMs()));
-  Display* x11 = X11Of(widget);
-  GdkWindow* window = gtk_widget_get_window(widget);
-  if (!x11 || !window || WindowManagerRuns(x11)) return FALSE;
-  const ::Window own = GDK_WINDOW_XID(window);
-  ::Window had = None;
-  int revert = 0;
-  XGetInputFocus(x11, &had, &revert);
-  if (had != own)
-    g_object_set_data(
-        G_OBJECT(widget), "tw-keyboard-had",
-        had > PointerRoot && had != DefaultRootWindow(x11) ? GSIZE_TO_POINTER(had) : nullptr);
-  GiveKeyboardTo(widget, own);
-  return FALSE;
-}
-
-// As it hides, the window gives the keyboard back to the window that had it where that is still
-// on the screen (the dialog a box opened over), else to the game window.
-void GiveKeyboardBackOnUnmap(GtkWidget* widget, gpointer) {
-  Display* x11 = X11Of(widget);
-  if (!x11 || WindowManagerRuns(x11)) return;
-  ::Window back = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), "tw-keyboard-had"));
-  if (back == None || !Viewable(widget, back)) back = GameWindowBeside(widget);
-  if (back != None && Viewable(widget, back)) GiveKeyboardTo(widget, back);
-}
-#endif
-
 // The realized window is made transient for the game window (WM_TRANSIENT_FOR): the window
 // manager then keeps it above the game window, and with the window's modal state sends the
 // focus to it where the game window would take it.
@@ -223,35 +141,6 @@ std::uint64_t GameWindowBeside(GtkWidget* widget) {
 #endif
 }
 
-void TakeKeyboardBack(GtkWidget* widget) {
-#ifdef GDK_WINDOWING_X11
-  GdkWindow* window = gtk_widget_get_window(widget);
-  if (Display* x11 = X11Of(widget); x11 && window && !WindowManagerRuns(x11)) {
-    if (Viewable(widget, GDK_WINDOW_XID(window))) GiveKeyboardTo(widget, GDK_WINDOW_XID(window));
-    return;
-  }
-  gtk_window_present_with_time(GTK_WINDOW(widget), LastUserTime(widget));
-#else
-  gtk_window_present(GTK_WINDOW(widget));
-#endif
-}
-
-namespace {
-// True once a showing, half a second after the window showed, where it has no keyboard while
-// the game window has it: the window manager kept the keyboard from it.
-bool KeptFromKeyboard(GtkWidget* widget) {
-  const auto shownAt = static_cast<std::uint64_t>(
-      GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), "tw-shown-at")));
-  if (shownAt == 0 || MonotonicMs() - shownAt < 500) return false;
-  g_object_set_data(G_OBJECT(widget), "tw-shown-at", nullptr);
-  return !gtk_window_is_active(GTK_WINDOW(widget)) && WindowHasFocus();
-}
-}  // namespace
-
-void HoldKeyboard(GtkWidget* window) {
-  if (GameWindowTookFocus() || KeptFromKeyboard(window)) TakeKeyboardBack(window);
-}
-
 namespace {
 // Asked of the window manager through the window's hints (_MOTIF_WM_HINTS): some honour the
 // functions, others only the buttons drawn; the toolkit asks again where its frame changes.
@@ -282,18 +171,6 @@ void BelongToGameWindow(GtkWidget* window) {
   g_signal_connect_after(window, "realize", G_CALLBACK(SetOwnerOnRealize), nullptr);
   if (gtk_widget_get_realized(window)) SetOwnerOnRealize(window, nullptr);
   TakeKeyboardWhileShown(window);
-}
-
-void TakeKeyboardWhileShown(GtkWidget* window) {
-#ifdef GDK_WINDOWING_X11
-  if (!window) return;
-  g_signal_connect_after(window, "realize", G_CALLBACK(TakeLastUserTime), nullptr);
-  if (gtk_widget_get_realized(window)) TakeLastUserTime(window, nullptr);
-  g_signal_connect(window, "map-event", G_CALLBACK(TakeKeyboardOnMap), nullptr);
-  g_signal_connect_after(window, "unmap", G_CALLBACK(GiveKeyboardBackOnUnmap), nullptr);
-#else
-  (void)window;
-#endif
 }
 
 void WrapAnywhere(GtkWidget* label) {

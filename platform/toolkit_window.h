@@ -1,6 +1,7 @@
 #pragma once
 // What dialog_host.cpp gives the program's other toolkit windows (file choosers, message boxes):
-// their tie to the game window, their texts' wrapping and the services run while one is open.
+// their tie to the game window, their texts' wrapping and the services run while one is open;
+// and how they take the keyboard (dialog_keyboard.cpp).
 #include <gtk/gtk.h>
 
 #include <cstdint>

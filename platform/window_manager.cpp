@@ -10,13 +10,16 @@
 namespace platform {
 namespace {
 
-// A request about a window that may be gone: its error is taken here, not by the handler that
-// ends the program. failed() tells whether any request since the trap was set failed.
+// Whether a request failed since the trap was set: noted by the error handler the trap puts in
+// place.
 bool g_bLookFailed = false;
 int NoteLookFailure(Display*, XErrorEvent*) {
   g_bLookFailed = true;
   return 0;
 }
+
+// A request about a window that may be gone: its error is taken here, not by the handler that
+// ends the program. failed() tells whether any request since the trap was set failed.
 class cErrorTrap {
  public:
   explicit cErrorTrap(Display* display) : m_pDisplay(display) {
@@ -137,6 +140,21 @@ bool MeasuredFrame(Display* display, unsigned long window, int& left, int& right
   top = clientY - frameY;
   right = frameX + outerW - (clientX + static_cast<int>(clientW));
   bottom = frameY + outerH - (clientY + static_cast<int>(clientH));
+  return true;
+}
+
+bool FrameExtents(Display* display, unsigned long window, long& left, long& right, long& top,
+                  long& bottom) {
+  if (!display || window == None) return false;
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
+  if (extents == None) return false;
+  const std::vector<unsigned long> items = PropertyItems(display, window, extents, XA_CARDINAL);
+  if (items.size() < 4) return false;
+  // 32-bit items, which the library hands out as longs.
+  left = static_cast<long>(items[0]);
+  right = static_cast<long>(items[1]);
+  top = static_cast<long>(items[2]);
+  bottom = static_cast<long>(items[3]);
   return true;
 }
 

@@ -26,6 +26,12 @@ bool WindowOrigin(_XDisplay* display, unsigned long window, int& x, int& y);
 bool MeasuredFrame(_XDisplay* display, unsigned long window, int& left, int& right, int& top,
                    int& bottom);
 
+// The widths of the frame the window manager says it put window in (_NET_FRAME_EXTENTS: left,
+// right, top, bottom); false where window tells none (no EWMH window manager framed it, or it is
+// gone). A window manager that went may have left them written.
+bool FrameExtents(_XDisplay* display, unsigned long window, long& left, long& right, long& top,
+                  long& bottom);
+
 // Asks the window manager to keep window's own area where a move or the first map puts it, the
 // frame around it (static gravity), or, with keep false, to put the frame's corner there (the
 // default, north-west gravity). The other size hints stay as they are.

@@ -1,0 +1,56 @@
+#pragma once
+// What the parts of the dialogs' fit share (internal to platform/): the state each dialog keeps
+// of its fit and of the pointer held on it, the work area of its monitor, and the toolkit's X
+// connection.
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <cstdint>
+
+#include "platform/dialog_fit.h"
+
+namespace platform::detail {
+
+// How a window is held to its work area: the largest size it was allowed, and the size and frame
+// its place was last checked with (screen pixels). And the point of its layout the pointer is
+// held over while the user leaves the pointer where the program put it.
+struct sFitted {
+  int maxWidth = -1, maxHeight = -1;
+  int width = -1, height = -1, frameWidth = -1, frameHeight = -1;
+  GtkWidget* pointerOn = nullptr;  // the control the pointer is held on, until the user moves it
+  int heldAtX = -1, heldAtY = -1;  // the place on the screen the pointer was last put at
+  guint watch = 0;                   // the check while the window is shown
+  bool seen = false;                 // on the screen as itself since it was shown
+  bool shownBefore = false;          // mapped at least once
+  bool moveAwaited = false;  // the program moved it from here; the window manager has not ...
+  int movedFromX = 0, movedFromY = 0;  // ... answered yet
+  bool away = false;                   // minimised (or on the way) by the window manager
+  bool placeAsked = false;             // the program or the fit asked for a place ...
+  int askedX = 0, askedY = 0;          // ... for the frame's corner there
+  // Where its own area last stood inside a window manager's frame.
+  bool framed = false;
+  int areaX = 0, areaY = 0;
+  std::uint64_t unframedAt = 0;  // when it was first seen without its frame (MonotonicMs)
+};
+
+// The window's own record of its fit, made as it is first asked for (kept as long as the window).
+sFitted& FittedOf(GtkWidget* widget);
+
+// The work area (the monitor less panels) of the monitor the window lies on, in screen pixels;
+// where it is not on the screen yet, of the one under the pointer, where it most likely opens.
+bool WorkAreaOnScreen(GtkWidget* widget, sScreenRect& area);
+
+#ifdef GDK_WINDOWING_X11
+// The toolkit's X connection (of the window's display, else the default one) where it is an X
+// display; null elsewhere.
+Display* XDisplayOf(GtkWidget* widget);
+#endif
+
+// Wherever the window went (the program's place, the window manager's, the fit's), and whatever
+// frame it stands in, the pointer the program put on one of its controls follows that control,
+// until the user moves the pointer.
+void KeepPointerOver(GtkWidget* widget);
+
+}  // namespace platform::detail
