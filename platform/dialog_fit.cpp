@@ -200,14 +200,12 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
 // it). Its own area goes back where the user saw it, and the pointer held on a control stays on
 // it. A window manager may give the window back before it stops taking the program's moves as
 // requests to itself, which it no longer answers: the move is asked again at each check until the
-// window stands there, for a few seconds at most. False while it keeps its frame. Judged only
-// while the window is shown as itself: as a window manager frames a window that shows, it makes
-// the frame, takes the window into it and then moves the frame, and a window read in between
-// stands nowhere the user saw it.
-bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool reparented,
-                          bool shown) {
+// window stands there, for a few seconds at most. False while it keeps its frame. The fit asks
+// only while the window is shown as itself: as a window manager frames a window that shows, it
+// makes the frame, takes the window into it and then moves the frame, and a window read in
+// between stands nowhere the user saw it.
+bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool reparented) {
   sFitted& fitted = FittedOf(widget);
-  if (!shown) return false;
   int x = frame.x, y = frame.y;
   OriginOnScreen(widget, x, y);
 
@@ -325,7 +323,7 @@ void FitToWorkArea(GtkWidget* widget) {
   const int borderW = std::max(0, frame.width - width),
             borderH = std::max(0, frame.height - height);
   LimitSize(widget, area, borderW, borderH);
-  if (KeepAreaWithoutFrame(widget, frame, reparented, shown)) {
+  if (KeepAreaWithoutFrame(widget, frame, reparented)) {
     // Checked again where it now stands.
     fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
     KeepPointerOver(widget);
