@@ -86,7 +86,7 @@ bool OnLocalFileSystem(int fd, const std::string& path) {
 
 namespace detail {
 
-int Lock(int fd, int operation, const std::string& path, bool* unproven) {
+int Lock(int fd, int operation, const std::string& path) {
   int error = 0;
   bool given = false;
   if (LockFaultHook hook = g_lockFault.load()) {
@@ -100,7 +100,6 @@ int Lock(int fd, int operation, const std::string& path, bool* unproven) {
   if (error != 0 && !noLocks) return error;
   const bool local = OnLocalFileSystem(fd, path);
   if (!noLocks && local) return 0;
-  if (unproven) *unproven = true;
   struct stat st;
   const dev_t device = retried::Fstat(fd, &st) == 0 ? st.st_dev : 0;
   NoLocksNotice notice = nullptr;

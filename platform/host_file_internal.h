@@ -44,9 +44,8 @@ class cHeld {
 // failure. On a file system without locks there is none to take (ENOLCK, EOPNOTSUPP, or EBADF for
 // what is open only for reading where a lock needs a file open for writing): what fd opened is
 // used without one. Without locks, or on a file system that is not local, a lock proves nothing to
-// another writer: unproven is set (when given), and the notice hears of that file system the
-// first time.
-int Lock(int fd, int operation, const std::string& path, bool* unproven = nullptr);
+// another writer: the notice hears of that file system the first time.
+int Lock(int fd, int operation, const std::string& path);
 // Opens path (a folder when folder is set) and takes its lock without waiting: -1 when it cannot
 // be opened, or busy (set) when a writer on this machine holds it (where there are locks).
 // A file is opened for writing where it may be, as an exclusive lock needs on some file systems
