@@ -53,12 +53,42 @@ run_without_display() {
   echo "$filter: passed without a display ($dir)"
 }
 
-# Configures and builds one build of the suite (more arguments: cmake's).
-build_suite() {
+# Configures one build of the suite in $1 (more arguments: cmake's).
+configure_suite() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$jobs"
+}
+
+# Builds the configured build in $1.
+build_suite() {
+  cmake --build "$1" -j "$jobs"
+}
+
+# Starts building the configured build in $1 at the lowest priority, its output kept in the file
+# $2: it takes only the processors that what runs at the same time leaves idle. Its end is
+# awaited with await_quiet_build. A stop of the script stops it (ninja ends what it started).
+quiet_build=
+quiet_build_log=
+quiet_build_start=0
+start_quiet_build() {
+  quiet_build_log=$2
+  quiet_build_start=$SECONDS
+  nice -n 19 ninja -C "$1" -j "$jobs" >"$quiet_build_log" 2>&1 &
+  quiet_build=$!
+}
+# Waits for the build start_quiet_build started; its output when it failed.
+await_quiet_build() {
+  local rc=0 waited=$SECONDS
+  wait "$quiet_build" || rc=$?
+  if ((rc != 0)); then
+    cat -- "$quiet_build_log"
+    echo "test.sh: the sanitizer build failed" >&2
+    return "$rc"
+  fi
+  local took=$((SECONDS - quiet_build_start)) after=$((SECONDS - waited))
+  printf 'test.sh: the sanitizer build took %dm%02ds, %dm%02ds of it after the optimised build'"'"'s tests\n' \
+    $((took / 60)) $((took % 60)) $((after / 60)) $((after % 60))
 }
 
 # Runs tests of one build with ctest (more arguments: ctest's, to choose them). Window and
@@ -69,18 +99,19 @@ run_tests() {
   tools/on_virtual_display.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
 }
 
-# Every test of the test programs runs once in each build. In the sanitizer build ctest runs
-# each in a process of its own: a test that passes only after another shows there. In the
-# optimised build each test program runs whole, as a developer runs it by hand: a test that
-# leaves something behind for the next one shows there. Each runs on a virtual display of its
-# own, its tests shuffled in one fixed order, the same in every run (other orders by hand:
-# --gtest_shuffle --gtest_random_seed=N). The tests that are not in a program (ctest's others,
-# -LE program) run with ctest in both builds.
-# The longest runs start first (tools_tests, with its field-extreme tests, then platform_tests
-# and shell_tests, with their dialogs; every other program takes less), so that the step lasts
-# about as long as its longest run, not that run after the others.
-run_limit=1200  # seconds a whole run may take
-slowest_first=(tools platform shell)
+# Every test of the test programs runs once in each build. In the optimised build ctest runs
+# each in a process of its own (run_tests_under_a_named_folder): a test that passes only after
+# another shows there. In the sanitizer build each test program runs whole, as a developer runs
+# it by hand: a test that leaves something behind for the next one shows there, and memory a
+# test freed and another still reaches is found once it is used again. Each runs on a virtual
+# display of its own, its tests shuffled in one fixed order, the same in every run (other orders
+# by hand: --gtest_shuffle --gtest_random_seed=N). The tests that are not in a program (ctest's
+# others, -LE program) run with ctest in both builds.
+# The longest runs start first (platform_tests, shell_tests and play_tests, with their dialogs
+# and stages, then tools_tests, with its field-extreme tests; every other program takes less),
+# so that the step lasts about as long as its longest run, not that run after the others.
+run_limit=2700  # seconds a whole run may take
+slowest_first=(platform shell play tools)
 whole_programs() {
   local dir=$1 folder program
   for folder in "${slowest_first[@]}"; do
@@ -131,23 +162,15 @@ run_whole_programs() {
   return "$rc"
 }
 
-# A game folder may be anywhere: the tests that form paths (paths, start-up, the sample game and
-# its replays, saves, choosers) run once more with their temporary folders under a folder whose
-# name cp932 cannot hold, reached through a link (the program finds its folder without it).
-run_under_a_named_folder() {
-  local dir=$1 parent rc=0
+# A game folder may be anywhere: the optimised build's tests, each in a process of its own (those
+# not in a program too), run with their temporary folders under a folder whose name cp932
+# cannot hold, reached through a link (the program finds its folder without it).
+run_tests_under_a_named_folder() {
+  local dir=$1 parent
   scratch_folder parent
   mkdir -p "$parent/real/Josée"
   ln -s real "$parent/link"
-  local suites='HostPath|ProgramPath|PathUtils|Paths|ReplayFileName|StorySaveTest|PlayScene|StageStartTest'
-  suites+='|Startup/[A-Za-z]+'
-  suites+='|StartupTest|ReportLogFailure|Entry|PlayerExit|WindowPlacement|HostDialogs|FileSelect'
-  suites+='|SampleGame|SampleGameLoadTest|SamplePlayTest|SampleRunQueue|SampleRunTest|Stages/SampleReplay'
-  suites+='|Records/StageExtremes|GameFolderPlace|ShownText|OpenHostFile|MakeSampleTool|SharedCopy'
-  suites+='|Locks/FirstStarts|Both/SharedFolder'
-  TMPDIR="$parent/link/Josée" tools/on_virtual_display.sh ctest --test-dir "$dir" \
-    --output-on-failure -j "$jobs" --timeout 600 -R "^($suites)\." || rc=$?
-  return "$rc"
+  TMPDIR="$parent/link/Josée" run_tests "$dir"
 }
 
 # Runs a step ($2...) and, when it passed, says how long it took, named $1. The step runs as a
@@ -173,20 +196,27 @@ main() {
   # The optimised build is the player's own (g++), with line tables for its stack traces; the
   # sanitizer build is clang's, which builds it in about half the time g++ takes, so that the
   # suite builds and passes with both compilers. Both link with lld. The sanitizer build makes
-  # only what its tests run: no benchmark, no tool but the sample maker.
-  timed_step "the optimised build" build_suite build/release \
+  # only what its tests run: no benchmark, no tool but the sample maker. It is made beside the
+  # optimised build and its tests, at the lowest priority: on the processors they leave idle
+  # (a build's last links, tests waiting on their displays and window managers), while they
+  # run as fast as alone.
+  configure_suite build/release \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
-  timed_step "the optimised build's other tests" run_tests build/release -LE '^program$'
-  timed_step "every program run whole" run_whole_programs build/release
-  run_without_display build/release
-  timed_step "the sanitizer build" build_suite build/clang-sanitize \
+  configure_suite build/clang-sanitize \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF \
     -DTW_BUILD_TOOLS=OFF
-  timed_step "the sanitizer build's tests" run_tests build/clang-sanitize
+  local logs
+  scratch_folder logs
+  start_quiet_build build/clang-sanitize "$logs/sanitizer-build.log"
+  timed_step "the optimised build" build_suite build/release
+  timed_step "the optimised build's tests" run_tests_under_a_named_folder build/release
+  run_without_display build/release
+  await_quiet_build
+  timed_step "the sanitizer build's other tests" run_tests build/clang-sanitize -LE '^program$'
+  timed_step "every program run whole" run_whole_programs build/clang-sanitize
   run_without_display build/clang-sanitize
-  timed_step "the named-folder run" run_under_a_named_folder build/release
 }
 
 [[ ${BASH_SOURCE[0]} != "$0" ]] || main "$@"
