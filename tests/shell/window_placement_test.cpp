@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -158,9 +159,22 @@ std::string Named(eManager manager) {
 }
 
 // The sample game in a fresh folder, and a screen for the player, managed by openbox, by twm or
-// by no window manager: its name, or empty with the reason in error.
+// by no window manager, where the X tools look while it lasts: its name, or empty with the
+// reason in error.
 struct sPlayerScreen {
   std::string Start(std::string& error, eManager manager = eManager::Openbox) {
+    const std::string display = StartScreen(error, manager);
+    if (!display.empty()) tools.emplace("DISPLAY", display);
+    return display;
+  }
+  cTempFolder folder;
+  cManagedDisplay screen;
+  cVirtualScreen bare;
+  cTwm twm;
+  std::optional<cEnvGuard> tools;
+
+ private:
+  std::string StartScreen(std::string& error, eManager manager) {
     if (!MakeSampleGame(".")) return error = "no sample game", "";
     std::filesystem::copy("default", "data", std::filesystem::copy_options::recursive);
     if (manager == eManager::Openbox)
@@ -170,10 +184,6 @@ struct sPlayerScreen {
       return error = "twm did not start (tools/setup.sh installs it)", "";
     return display;
   }
-  cTempFolder folder;
-  cManagedDisplay screen;
-  cVirtualScreen bare;
-  cTwm twm;
 };
 
 // Under openbox, and under twm, which frames the window without EWMH.
@@ -211,7 +221,6 @@ TEST(WindowPlacement, AWindowManagerEndingUnderTheStartDialogLeavesTheWindowWher
   std::string error;
   const std::string display = screen.Start(error, eManager::Twm);
   ASSERT_FALSE(display.empty()) << error;
-  const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
   std::string game, dialog;
   ASSERT_TRUE(StartUnderTheStartDialog(display, game, dialog));
   platform::SleepMs(2000);  // the window manager's last word on both
@@ -240,7 +249,6 @@ TEST(WindowPlacement, APlaceSavedOnAnotherScreenBringsTheTitleBarOntoThisOne) {
   std::string error;
   const std::string display = screen.Start(error);
   ASSERT_FALSE(display.empty()) << error;
-  const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
   for (const std::pair<int, int>& saved : {std::make_pair(1251, 600), std::make_pair(0, 0)}) {
     SCOPED_TRACE(std::to_string(saved.first) + "," + std::to_string(saved.second));
     WriteBytes("user_data/Window.dat", cBytes()
@@ -278,7 +286,6 @@ TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
     std::string error;
     const std::string display = screen.Start(error, manager);
     ASSERT_FALSE(display.empty()) << error;
-    const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
     ASSERT_TRUE(StartPlayer(display));
     const std::uint64_t window = WindowNamed("Tarnwick sample game");
     ASSERT_NE(window, 0u);
@@ -306,7 +313,6 @@ TEST(WindowPlacement, AWindowClosedUnderTheStartDialogKeepsItsPlace) {
     std::string error;
     const std::string display = screen.Start(error, manager);
     ASSERT_FALSE(display.empty()) << error;
-    const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
     std::string game, dialog;
     ASSERT_TRUE(StartUnderTheStartDialog(display, game, dialog));
     const std::pair<int, int> moved = MovedByThePlayer(game);
