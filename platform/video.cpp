@@ -182,37 +182,42 @@ namespace {
 
 // Once the window is made (and whenever the renderer may have made it anew): its X id is kept,
 // and the X errors about it are taken here.
-void WatchWindowDestruction() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) {
-    g_xWindow = 0;
-    g_xDisplay = nullptr;
-    return;
-  }
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (g_xWindow.load() != info.info.x11.window) {
-    g_bWindowGone = false;
-    g_bGoneTaken = false;
-  }
-  g_xDisplay = info.info.x11.display;
-  g_xWindow = info.info.x11.window;
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  TakeWindowErrors();
-#endif
-}
-
-// The window's X connection and id; false where it is no X window, or another program
-// destroyed it.
-bool LiveX11Window(Display*& display, Window& window) {
-  if (!g_video.window || g_bWindowGone) return false;
+// The game window's X connection and id as SDL has them; false where there is no window or it
+// is no X window.
+bool X11WindowOf(Display*& display, Window& window) {
+  if (!g_video.window) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11)
     return false;
   display = info.info.x11.display;
   window = info.info.x11.window;
-  return display && window;
+  return true;
+}
+
+void WatchWindowDestruction() {
+  Display* display = nullptr;
+  Window window = 0;
+  if (!X11WindowOf(display, window)) {
+    g_xWindow = 0;
+    g_xDisplay = nullptr;
+    return;
+  }
+  if (g_xWindow.load() != window) {
+    g_bWindowGone = false;
+    g_bGoneTaken = false;
+  }
+  g_xDisplay = display;
+  g_xWindow = window;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  TakeWindowErrors();
+}
+
+// The window's X connection and id; false where it is no X window, or another program
+// destroyed it.
+bool LiveX11Window(Display*& display, Window& window) {
+  if (g_bWindowGone) return false;
+  return X11WindowOf(display, window) && display && window;
 }
 
 // A window manager without EWMH (twm) frames the window without saying how wide the frame is:
@@ -585,12 +590,9 @@ namespace {
 // player clicks or picks. On an X display without one, the window that asked last keeps it (SDL
 // takes it for every window it shows), and nothing ever gives it back.
 bool FocusComesBack() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!g_video.window || !SDL_GetWindowWMInfo(g_video.window, &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return true;
-  return WindowManagerRuns(info.info.x11.display);
+  Display* display = nullptr;
+  Window window = 0;
+  return !X11WindowOf(display, window) || WindowManagerRuns(display);
 }
 
 }  // namespace
@@ -691,10 +693,10 @@ bool WindowMinimised() {
     return false;
   // SDL takes every unmap of an X window for a minimise: also the one before another program
   // destroys it, with or without a window manager. There only a window manager's own word counts.
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  return !g_bWindowGone && WindowIconified(info.info.x11.display, info.info.x11.window);
+  Display* display = nullptr;
+  Window window = 0;
+  if (!X11WindowOf(display, window)) return true;
+  return !g_bWindowGone && WindowIconified(display, window);
 }
 
 bool WindowHasFocus() {
@@ -725,12 +727,9 @@ bool HasProperty(Display* display, Window window, Atom property) {
 void AwaitWindowFrame() {
   if (g_video.frameKnown || !g_video.window) return;
   g_video.frameKnown = true;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
-  const Window window = info.info.x11.window;
-  if (!WindowManagerRuns(display)) return;
+  Display* display = nullptr;
+  Window window = 0;
+  if (!X11WindowOf(display, window) || !WindowManagerRuns(display)) return;
   const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
   constexpr Uint32 kLongestWaitMs = 1000;
   const Uint32 start = SDL_GetTicks();
@@ -858,16 +857,11 @@ void RaiseVideoWindow() {
 
 std::uint64_t VideoWindowX11Id(std::string* displayName) {
   if (displayName) displayName->clear();
-  if (!g_video.window) return 0;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(g_video.window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (displayName && info.info.x11.display) *displayName = DisplayString(info.info.x11.display);
-  return static_cast<std::uint64_t>(info.info.x11.window);
-#else
-  return 0;
-#endif
+  Display* display = nullptr;
+  Window window = 0;
+  if (!X11WindowOf(display, window)) return 0;
+  if (displayName && display) *displayName = DisplayString(display);
+  return static_cast<std::uint64_t>(window);
 }
 
 }  // namespace platform

@@ -19,7 +19,6 @@
 #include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/twm.h"
 #include "tests/support/virtual_screen.h"
 
 namespace {
@@ -267,30 +266,26 @@ TEST(Video, AWindowAnotherProgramCoversPlaysOnWhereNothingGivesTheFocusBack) {
 // sets no _NET_WM_STATE_HIDDEN): the window counts as minimised, and as itself again once
 // restored.
 TEST(Video, AWindowMinimisedByAWindowManagerWithoutEwmhCountsAsMinimised) {
-  for (const char* program : {"Xvfb", "twm", "xdotool"}) TW_NEEDS(ProgramInstalled(program), program);
-  InFreshProcess([] {
-    cTempFolder folder;
-    cVirtualScreen screen;
-    std::string error;
-    const std::string display = screen.Start(1024, 768, error);
-    ASSERT_FALSE(display.empty()) << error;
-    cTwm twm;
-    ASSERT_TRUE(twm.Start(display, folder.HostPath())) << "twm did not start";
-    OpenWindowsOn(display);
-    const platform::sVideoMode mode{.nWidth = 64, .nHeight = 48, .strTitle = "minimised window"};
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
-    auto minimisedAfter = [](const std::string& command, bool minimised) {
-      Output(command + " " + std::to_string(platform::VideoWindowX11Id()));
-      for (int waited = 0; waited < 60000; waited += 10) {
-        platform::PumpVideoEvents();
-        if (platform::WindowMinimised() == minimised) return true;
-        platform::SleepMs(10);
-      }
-      return false;
-    };
-    EXPECT_TRUE(minimisedAfter("xdotool windowminimize", true));
-    EXPECT_TRUE(minimisedAfter("xdotool windowmap", false));
-  });
+  OnManagedScreen(
+      1024, 768,
+      [](const cTempFolder&) {
+        std::string error;
+        const platform::sVideoMode mode{
+            .nWidth = 64, .nHeight = 48, .strTitle = "minimised window"};
+        ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+        auto minimisedAfter = [](const std::string& command, bool minimised) {
+          Output(command + " " + std::to_string(platform::VideoWindowX11Id()));
+          for (int waited = 0; waited < 60000; waited += 10) {
+            platform::PumpVideoEvents();
+            if (platform::WindowMinimised() == minimised) return true;
+            platform::SleepMs(10);
+          }
+          return false;
+        };
+        EXPECT_TRUE(minimisedAfter("xdotool windowminimize", true));
+        EXPECT_TRUE(minimisedAfter("xdotool windowmap", false));
+      },
+      eWindowManager::kTwm);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,7 +26,6 @@
 #include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/twm.h"
 #include "tests/support/virtual_screen.h"
 #include "tests/support/x_commands.h"
 #include "tools/sample_game.h"
@@ -150,36 +150,33 @@ std::pair<int, int> MovedByThePlayer(const std::string& window) {
   return moved;
 }
 
-enum class eManager { Openbox, Twm, None };
-std::string Named(eManager manager) {
-  return manager == eManager::Openbox ? "under openbox"
-         : manager == eManager::Twm   ? "under twm"
-                                      : "without a window manager";
+std::string Named(eWindowManager manager) {
+  return manager == eWindowManager::kOpenbox ? "under openbox"
+         : manager == eWindowManager::kTwm   ? "under twm"
+                                             : "without a window manager";
 }
 
 // The sample game in a fresh folder, and a screen for the player, managed by openbox, by twm or
-// by no window manager: its name, or empty with the reason in error.
+// by no window manager, where the X tools look while it lasts: its name, or empty with the
+// reason in error.
 struct sPlayerScreen {
-  std::string Start(std::string& error, eManager manager = eManager::Openbox) {
+  std::string Start(std::string& error, eWindowManager manager = eWindowManager::kOpenbox) {
     if (!MakeSampleGame(".")) return error = "no sample game", "";
     std::filesystem::copy("default", "data", std::filesystem::copy_options::recursive);
-    if (manager == eManager::Openbox)
-      return screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error);
-    const std::string display = bare.Start(kScreenWidth, kScreenHeight, error);
-    if (!display.empty() && manager == eManager::Twm && !twm.Start(display, folder.HostPath()))
-      return error = "twm did not start (tools/setup.sh installs it)", "";
+    const std::string display =
+        screen.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error, manager);
+    if (!display.empty()) tools.emplace("DISPLAY", display);
     return display;
   }
   cTempFolder folder;
   cManagedDisplay screen;
-  cVirtualScreen bare;
-  cTwm twm;
+  std::optional<cEnvGuard> tools;
 };
 
 // Under openbox, and under twm, which frames the window without EWMH.
 TEST(WindowPlacement, UnderAWindowManagerTheWindowStaysWhereItWasStartAfterStart) {
   TW_NEEDS(ProgramInstalled("twm") && ProgramInstalled("xdotool"), "twm and xdotool");
-  for (eManager manager : {eManager::Openbox, eManager::Twm}) {
+  for (eWindowManager manager : {eWindowManager::kOpenbox, eWindowManager::kTwm}) {
     SCOPED_TRACE(Named(manager));
     sPlayerScreen screen;
     std::string error;
@@ -209,13 +206,12 @@ TEST(WindowPlacement, AWindowManagerEndingUnderTheStartDialogLeavesTheWindowWher
            "twm, xdotool and xwininfo");
   sPlayerScreen screen;
   std::string error;
-  const std::string display = screen.Start(error, eManager::Twm);
+  const std::string display = screen.Start(error, eWindowManager::kTwm);
   ASSERT_FALSE(display.empty()) << error;
-  const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
   std::string game, dialog;
   ASSERT_TRUE(StartUnderTheStartDialog(display, game, dialog));
   platform::SleepMs(2000);  // the window manager's last word on both
-  screen.twm.Stop();
+  screen.screen.StopWindowManager();
   platform::SleepMs(2000);  // the player hears of the window's way out of its frame
   const std::pair<int, int> stood = PlaceOf(game);
   Output("xdotool windowfocus --sync " + dialog + " key Return");  // Start
@@ -240,7 +236,6 @@ TEST(WindowPlacement, APlaceSavedOnAnotherScreenBringsTheTitleBarOntoThisOne) {
   std::string error;
   const std::string display = screen.Start(error);
   ASSERT_FALSE(display.empty()) << error;
-  const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
   for (const std::pair<int, int>& saved : {std::make_pair(1251, 600), std::make_pair(0, 0)}) {
     SCOPED_TRACE(std::to_string(saved.first) + "," + std::to_string(saved.second));
     WriteBytes("user_data/Window.dat", cBytes()
@@ -272,13 +267,12 @@ TEST(WindowPlacement, APlaceSavedOnAnotherScreenBringsTheTitleBarOntoThisOne) {
 // and without one (where the unmap before the destruction is no minimise).
 TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
   TW_NEEDS(ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"), "xdotool and xwininfo");
-  for (eManager manager : {eManager::Openbox, eManager::None}) {
+  for (eWindowManager manager : {eWindowManager::kOpenbox, eWindowManager::kNone}) {
     SCOPED_TRACE(Named(manager));
     sPlayerScreen screen;
     std::string error;
     const std::string display = screen.Start(error, manager);
     ASSERT_FALSE(display.empty()) << error;
-    const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
     ASSERT_TRUE(StartPlayer(display));
     const std::uint64_t window = WindowNamed("Tarnwick sample game");
     ASSERT_NE(window, 0u);
@@ -300,13 +294,12 @@ TEST(WindowPlacement, AWindowDestroyedFromOutsideClosesAsItsCloseBoxDoes) {
 // was moved to is kept for the next start, as a close during play keeps it.
 TEST(WindowPlacement, AWindowClosedUnderTheStartDialogKeepsItsPlace) {
   TW_NEEDS(ProgramInstalled("xdotool") && ProgramInstalled("xwininfo"), "xdotool and xwininfo");
-  for (eManager manager : {eManager::Openbox, eManager::None}) {
+  for (eWindowManager manager : {eWindowManager::kOpenbox, eWindowManager::kNone}) {
     SCOPED_TRACE(Named(manager));
     sPlayerScreen screen;
     std::string error;
     const std::string display = screen.Start(error, manager);
     ASSERT_FALSE(display.empty()) << error;
-    const cEnvGuard tools("DISPLAY", display);  // the X tools look at the player's screen
     std::string game, dialog;
     ASSERT_TRUE(StartUnderTheStartDialog(display, game, dialog));
     const std::pair<int, int> moved = MovedByThePlayer(game);

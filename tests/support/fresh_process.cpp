@@ -1,5 +1,7 @@
 #include "tests/support/fresh_process.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -56,11 +58,121 @@ void PrintFailuresAsReported() {
 }
 
 std::string DescribeEnd(int status) {
+  if (status == -1) return "could not be waited for";
   if (WIFEXITED(status)) return "exited with code " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status))
     return "was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
            strsignal(WTERMSIG(status)) + ")";
   return "ended with wait status " + std::to_string(status);
+}
+
+// A copy started: its process and the reading end of the pipe that carries what it prints.
+struct sStartedCopy {
+  pid_t process = -1;
+  int printed = -1;
+};
+
+sStartedCopy StartCopy(const std::string& test) {
+  // Everything the copy needs is made before it is forked.
+  std::vector<std::string> variables = {std::string(kCopyMarker) + "=" +
+                                        std::to_string(CallsMade() - 1) + " " + test};
+  const std::size_t markerLength = std::strlen(kCopyMarker);
+  for (char** v = environ; *v; ++v)
+    if (std::strncmp(*v, kCopyMarker, markerLength) != 0 || (*v)[markerLength] != '=')
+      variables.emplace_back(*v);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string program = "/proc/self/exe", filter = "--gtest_filter=" + test,
+              disabled = "--gtest_also_run_disabled_tests", brief = "--gtest_brief=1";
+  std::vector<char*> argv{program.data(), filter.data(), disabled.data(), brief.data(), nullptr};
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+
+  std::fflush(nullptr);  // what this process printed comes before what the copy prints
+  const pid_t parent = ::getpid();
+  const pid_t copy = ::fork();
+  if (copy == 0) {
+    // A test program that is killed takes its copy with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    ::dup2(ends[1], 2);
+    ::dup2(ends[1], 1);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  const int saved = errno;
+  ::close(ends[1]);
+  if (copy < 0) {
+    ::close(ends[0]);
+    errno = saved;
+    return {};
+  }
+  return {copy, ends[0]};
+}
+
+void WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Passes what the copy prints on to this process's standard error as it comes, and keeps it,
+// until the copy has ended and what it left in the pipe is read: a process the copy started may
+// hold the pipe open long after. Gives the copy's wait status.
+int RelayUntilEnd(const sStartedCopy& copy, std::string& printed) {
+  int status = 0;
+  bool ended = false, open = true;
+  while (!ended || open) {
+    if (!ended) {
+      const pid_t reaped = ::waitpid(copy.process, &status, open ? WNOHANG : 0);
+      if (reaped == copy.process) {
+        ended = true;
+      } else if (reaped < 0 && errno != EINTR) {
+        status = -1;
+        ended = true;
+      }
+      if (!open) continue;
+    }
+    // Once the copy has ended, only what is already in the pipe is read.
+    pollfd ready{copy.printed, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, ended ? 0 : 50);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0 || (polled == 0 && ended)) {
+      open = false;
+      continue;
+    }
+    if (polled == 0) continue;
+    char buffer[4096];
+    const ssize_t got = ::read(copy.printed, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      open = false;
+      continue;
+    }
+    WriteAll(2, buffer, static_cast<std::size_t>(got));
+    printed.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(copy.printed);
+  return status;
+}
+
+bool Holds(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Whether a copy that did not pass died only because LeakSanitizer's leak check at its exit
+// could not run (its tracer crashes now and then when a library's thread ends while it stops
+// the threads): the copy reported no failure of its own and the sanitizers found nothing.
+bool OnlyTheLeakCheckCouldNotRun(const std::string& printed) {
+  return Holds(printed, "LeakSanitizer has encountered a fatal error") &&
+         !Holds(printed, ": Failure\n") && !Holds(printed, "ERROR: AddressSanitizer") &&
+         !Holds(printed, "ERROR: LeakSanitizer") &&
+         !Holds(printed, "ERROR: UndefinedBehaviorSanitizer") && !Holds(printed, "runtime error:");
 }
 
 }  // namespace
@@ -87,42 +199,26 @@ eCall NextCall() {
 
 void RunCopy(const sCallSite& where) {
   const std::string test = CurrentTestName();
-  // Everything the copy needs is made before it is forked.
-  std::vector<std::string> variables = {std::string(kCopyMarker) + "=" +
-                                        std::to_string(CallsMade() - 1) + " " + test};
-  const std::size_t markerLength = std::strlen(kCopyMarker);
-  for (char** v = environ; *v; ++v)
-    if (std::strncmp(*v, kCopyMarker, markerLength) != 0 || (*v)[markerLength] != '=')
-      variables.emplace_back(*v);
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::string program = "/proc/self/exe", filter = "--gtest_filter=" + test,
-              disabled = "--gtest_also_run_disabled_tests", brief = "--gtest_brief=1";
-  std::vector<char*> argv{program.data(), filter.data(), disabled.data(), brief.data(), nullptr};
-
-  std::fflush(nullptr);  // what this process printed comes before what the copy prints
-  const pid_t parent = ::getpid();
-  const pid_t copy = ::fork();
-  if (copy == 0) {
-    // A test program that is killed takes its copy with it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    ::dup2(2, 1);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
-  if (copy < 0) {
-    ADD_FAILURE_AT(where.file, where.line)
-        << "no fresh copy of " << test << ": " << std::strerror(errno);
-    return;
-  }
-  int status = 0;
-  while (::waitpid(copy, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  for (int run = 1;; ++run) {
+    const sStartedCopy copy = StartCopy(test);
+    if (copy.process < 0) {
+      ADD_FAILURE_AT(where.file, where.line)
+          << "no fresh copy of " << test << ": " << std::strerror(errno);
+      return;
+    }
+    std::string printed;
+    const int status = RelayUntilEnd(copy, printed);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    if (run == 1 && OnlyTheLeakCheckCouldNotRun(printed)) {
+      const std::string why = "the leak check at the exit of the fresh copy of " + test +
+                              " could not run: the copy runs once more\n";
+      WriteAll(2, why.data(), why.size());
+      continue;
+    }
     ADD_FAILURE_AT(where.file, where.line) << "the fresh copy of " << test << " "
                                            << DescribeEnd(status) << "; what it printed is above";
+    return;
+  }
 }
 
 }  // namespace fresh_process_detail

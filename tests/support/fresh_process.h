@@ -3,11 +3,14 @@
 // test alone, so the copy has seen nothing but static initialisation and that test's own set-up,
 // however many tests ran before in this process. In the copy the test runs up to the same call
 // (earlier calls of the test are passed over) and runs the checks there. The copy prints each
-// failure, with its file, line and message, on the standard error it shares with this process
-// the moment it is reported, on whatever thread: a copy that then crashes or hangs has already
-// told it. Its exit code tells this process whether there were any; a copy that fails, crashes
-// or is killed fails the test at the call. The copy ends without running destructors of the
-// test's scope, so checks that made files remove them themselves; it ends with this process.
+// failure, with its file, line and message, the moment it is reported, on whatever thread; this
+// process passes what the copy prints on to its own standard error as it comes: a copy that then
+// crashes or hangs has already told it. Its exit code tells this process whether there were any;
+// a copy that fails, crashes or is killed fails the test at the call. One case alone runs the
+// copy once more, judged by that run: LeakSanitizer said its leak check at the copy's exit could
+// not run (its tracer crashed), and the copy printed no failure and no sanitizer report. The copy
+// ends without running destructors of the test's scope, so checks that made files remove them
+// themselves; it ends with this process.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

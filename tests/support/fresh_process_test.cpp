@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/env_guard.h"
 #include "tests/support/temp_folder.h"
@@ -97,4 +99,113 @@ TEST(FreshProcess, EachCallOfATestRunsInACopyOfItsOwn) {
   if (!made) {
     EXPECT_EQ(ReadText(path), "0\n1\n2\n");
   }
+}
+
+namespace {
+
+// How the copy below ends, and the file it writes down each of its runs in.
+constexpr const char* kCopyEnd = "TW_FRESH_COPY_END";
+constexpr const char* kRunsRecord = "TW_FRESH_RUNS_RECORD";
+
+// What LeakSanitizer prints when its tracer crashes at the copy's exit and the leak check
+// cannot run.
+void PrintTracerCrash() {
+  std::fputs(
+      "Tracer caught signal 11: addr=0x1b08 pc=0x55bebad526aa sp=0x7f6889bffd40\n"
+      "==27530==LeakSanitizer has encountered a fatal error.\n",
+      stderr);
+  std::fflush(stderr);
+}
+
+// The copy's checks, which write down each run: "first" crash as the tracer does on their first
+// run only, "failure" so after a check of their own failed, "every" so on every run; "starts"
+// leave a process behind that holds the copy's standard error (its id is written down too).
+void CopyChecks(const std::string& end, const std::string& record) {
+  const std::size_t runsBefore = ReadLines(record).size();
+  std::FILE* file = std::fopen(record.c_str(), "a");
+  ASSERT_NE(file, nullptr);
+  std::fputs("run\n", file);
+  std::fclose(file);
+  if (end == "starts") {
+    std::fflush(nullptr);
+    const pid_t left = ::fork();
+    if (left == 0) {
+      ::execlp("sleep", "sleep", "300", nullptr);
+      ::_exit(127);
+    }
+    ASSERT_GT(left, 0);
+    file = std::fopen(record.c_str(), "a");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "%d\n", static_cast<int>(left));
+    std::fclose(file);
+    return;
+  }
+  if (end == "failure") ADD_FAILURE() << "a check of the copy's own";
+  if (end == "every" || runsBefore == 0) {
+    PrintTracerCrash();
+    std::abort();
+  }
+}
+
+// In the run StartRun starts: runs the test's call with the copy's checks, and tells so.
+bool InTheRunStarted() {
+  const char* end = std::getenv(kCopyEnd);
+  if (!end) return false;
+  const std::string how = end, record = std::getenv(kRunsRecord);
+  InFreshProcess([&] { CopyChecks(how, record); });
+  return true;
+}
+
+// Runs test in a run of this program whose copy ends as end tells; its wait status.
+int StartRun(const char* test, const std::string& end, const std::string& record,
+             const std::string& output) {
+  return RunThisProgram(
+      test, {std::string(kCopyEnd) + "=" + end, std::string(kRunsRecord) + "=" + record}, {},
+      output);
+}
+
+}  // namespace
+
+// A copy that dies because the leak check at its exit could not run (LeakSanitizer's tracer
+// crashed, having said so), with no failure and no sanitizer report of its own, runs once more
+// and is judged by that run alone; a copy that also failed, or whose second run dies so too,
+// fails the test.
+TEST(FreshProcess, ACopyWhoseLeakCheckCouldNotRunRunsOnceMore) {
+  if (InTheRunStarted()) return;
+  struct sCase {
+    const char* end;
+    bool passes;
+    std::size_t runs;
+  };
+  const sCase cases[] = {{"first", true, 2}, {"failure", false, 1}, {"every", false, 2}};
+  cTempFolder folder;
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.end);
+    const std::string record = folder.HostPath() + "/runs_" + c.end + ".txt";
+    const std::string output = folder.HostPath() + "/output_" + c.end + ".txt";
+    const int status =
+        StartRun("FreshProcess.ACopyWhoseLeakCheckCouldNotRunRunsOnceMore", c.end, record, output);
+    const std::string printed = ReadText(output);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.passes ? 0 : 1)) << printed;
+    EXPECT_EQ(ReadLines(record).size(), c.runs) << printed;
+    EXPECT_EQ(printed.find("could not run") != std::string::npos, c.runs == 2) << printed;
+  }
+}
+
+// A process the copy started and left behind, holding the copy's standard error, does not keep
+// the test waiting once the copy has ended.
+TEST(FreshProcess, WhatTheCopyLeavesBehindDoesNotHoldTheTest) {
+  if (InTheRunStarted()) return;
+  cTempFolder folder;
+  const std::string record = folder.HostPath() + "/runs.txt";
+  const std::string output = folder.HostPath() + "/output.txt";
+  // A run that waits for the process it left (five minutes) is ended after two.
+  const int status =
+      StartRun("FreshProcess.WhatTheCopyLeavesBehindDoesNotHoldTheTest", "starts", record, output);
+  const std::vector<std::string> lines = ReadLines(record);
+  ASSERT_EQ(lines.size(), 2u) << ReadText(output);
+  const pid_t left = static_cast<pid_t>(std::stol(lines[1]));
+  EXPECT_EQ(::kill(left, 0), 0) << "the process the copy left had already ended";
+  ::kill(left, SIGKILL);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(output);
 }

@@ -30,8 +30,10 @@
 #include "tests/support/virtual_screen.h"
 #include "tests/support/x_commands.h"
 
-// The window manager of a test's screen; kNone for a screen without one.
-enum class eWindowManager { kOpenbox, kMutter, kNone };
+// The window manager of a test's screen; kNone for a screen without one. twm frames windows and
+// follows no EWMH (it names no check window and says nothing of its frames), though it keeps
+// the ICCCM (WM_STATE).
+enum class eWindowManager { kOpenbox, kMutter, kTwm, kNone };
 
 // The window a window manager names on the root window of display as its own while it manages
 // the screen (_NET_SUPPORTING_WM_CHECK), as xprop gives it ("0x400006"); empty without one.
@@ -65,6 +67,7 @@ class cManagedDisplay {
     m_Display = display;
     if (manager == eWindowManager::kNone) return display;
     const bool ready = manager == eWindowManager::kMutter ? StartMutter(folder, error)
+                       : manager == eWindowManager::kTwm  ? StartTwm(folder, error)
                                                           : StartOpenbox(folder, error);
     return ready ? display : "";
   }
@@ -118,6 +121,18 @@ class cManagedDisplay {
              static_cast<char*>(nullptr));
     });
     return WaitUntil([&] { return std::filesystem::exists(ready); }, "openbox", folder, error);
+  }
+
+  // twm, without settings of its own: it manages the screen once its icon manager, made as it
+  // takes the screen, exists.
+  bool StartTwm(const std::string& folder, std::string& error) {
+    m_WindowManager = StartChild(folder, [] { execlp("twm", "twm", static_cast<char*>(nullptr)); });
+    return WaitUntil(
+        [&] {
+          return Output("env DISPLAY=" + m_Display + " xdotool search --name 'TWM Icon Manager'")
+                     .find_first_of("0123456789") != std::string::npos;
+        },
+        "twm", folder, error);
   }
 
   // Mutter as GNOME runs it on X, on a message bus of its own: it manages the screen once the
@@ -208,6 +223,8 @@ void OnManagedScreen(int width, int height, F&& checks,
       TW_NEEDS(ProgramInstalled(program), program);
   } else if (manager == eWindowManager::kOpenbox) {
     TW_NEEDS(ProgramInstalled("openbox"), "openbox");
+  } else if (manager == eWindowManager::kTwm) {
+    TW_NEEDS(ProgramInstalled("twm"), "twm");
   }
   InFreshProcess([&] {
     cTempFolder folder;
