@@ -80,7 +80,8 @@ struct sCaseName {
 };
 
 // The sample game in a fresh folder with its data folder made, a window as the entry opens
-// it, and afterwards everything start-up loaded put back as static initialisation left it.
+// it, and afterwards everything start-up loaded put back as static initialisation left it (the
+// database and what start-up prepares from it as the test found them).
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
