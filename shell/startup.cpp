@@ -25,11 +25,9 @@
 #include "platform/input.h"
 #include "platform/text_codec.h"
 #include "platform/video.h"
-#include "play/chara_effect.h"
-#include "play/effect_anim.h"
 #include "play/input.h"
+#include "play/prepared_tables.h"
 #include "play/scene_manager.h"
-#include "play/scr_effect.h"
 #include "play/stage_start.h"
 #include "project/database.h"
 #include "project/option_data.h"
@@ -386,11 +384,7 @@ bool InitGame(const std::string& commandLine, int showCommand) {
   // Definitions read from here on count the database's tables.
   InstallProjectRefs();
   SetSystemBgmCountSource(&BgmTableSize);
-  g_DataBase.CopyEffectWork();
-  BuildAnimeFrameTable(g_AnimeSequences);
-  BuildEffectFrameTable(g_EffectSequences);
-  PrepareCharaEffects();
-  PrepareScrEffects();
+  PreparePlayTables();
 
   const char* systemPath = g_PathTable[PATH_SYSTEM];
   if (!g_SystemData.LoadFile(systemPath)) {

@@ -30,6 +30,7 @@
 #include "shell/menu_scene.h"
 #include "shell/startup.h"
 #include "shell/wnd.h"
+#include "tools/prepared_tables_scope.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ struct cHeadlessRun::sProgramRecords {
   }
 };
 
-cHeadlessRun::cHeadlessRun() : m_pTrialOutcome(std::make_unique<platform::cTrialOutcomeScope>()) {
+cHeadlessRun::cHeadlessRun()
+    : m_pTrialOutcome(std::make_unique<platform::cTrialOutcomeScope>()),
+      m_pPreparedTables(std::make_unique<cPreparedTablesScope>()) {
   g_nClockMs = 1000;
   g_Messages.clear();
   SetTimerClock(&ClockNow);

@@ -13,6 +13,7 @@
 namespace platform {
 class cTrialOutcomeScope;
 }
+class cPreparedTablesScope;
 
 class cHeadlessRun {
  public:
@@ -50,6 +51,9 @@ class cHeadlessRun {
   // The music's trial reads wait for their own outcome, not for the host's clock, so that a
   // slow machine hears the same music.
   std::unique_ptr<platform::cTrialOutcomeScope> m_pTrialOutcome;
+  // The database a start loads and what it prepares from it, as they were again once the run
+  // ends.
+  std::unique_ptr<cPreparedTablesScope> m_pPreparedTables;
   bool m_bStarted = false;
   int m_nFrames = 0;
   // The program's records that a start reads into and play changes (options, play records,

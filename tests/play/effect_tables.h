@@ -1,12 +1,14 @@
 #pragma once
 // CharaEffect and ScrEffect tables made in the test, with their prepared instances; the
-// database's tables and the prepared sets are put back when the guard goes.
+// database and what is prepared from it are put back when the guard goes.
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 
-#include "../support/scoped_value.h"
 #include "play/chara_effect.h"
 #include "play/scr_effect.h"
 #include "project/database.h"
+#include "tools/prepared_tables_scope.h"
 
 class cEffectTables {
  public:
@@ -35,12 +37,33 @@ class cEffectTables {
     PrepareScrEffects();
     return static_cast<int>(table.size()) - 1;
   }
-  cScopedGlobal<cVector<cDbCharaEffect>> m_Chara{g_DataBase.m_CharaEffect};
-  cScopedGlobal<cVector<cDbCharaEffect>> m_CharaWork{g_DataBase.m_CharaEffectWork};
-  cScopedGlobal<cVector<cDbScrEffect>> m_Scr{g_DataBase.m_ScrEffect};
-  cScopedGlobal<cVector<cDbScrEffect>> m_ScrWork{g_DataBase.m_ScrEffectWork};
-  cScopedGlobal<cVector<cCharaEffect>> m_Fwd{g_CharaEffects};
-  cScopedGlobal<cVector<cCharaEffect>> m_Rev{g_CharaEffectsRev};
-  cScopedGlobal<cVector<cScrEffect>> m_ScrFwd{g_ScrEffects};
-  cScopedGlobal<cVector<cScrEffect>> m_ScrRev{g_ScrEffectsRev};
+  cPreparedTablesScope m_Kept;
 };
+
+// Whether the prepared instances are those of the database's effect tables as they stand:
+// one of each entry, each pointing at its entry (a reversed one at the entry's working copy).
+template <class Effect, class Entry>
+::testing::AssertionResult PreparedFrom(const char* name, const cVector<Effect>& forward,
+                                        const cVector<Effect>& reversed,
+                                        const cVector<Entry>& table, const cVector<Entry>& work) {
+  if (forward.size() != table.size() || reversed.size() != table.size())
+    return ::testing::AssertionFailure() << name << ": " << forward.size() << " and "
+                                         << reversed.size() << " instances of " << table.size()
+                                         << " entries";
+  for (int i = 0; i < static_cast<int>(table.size()); ++i) {
+    if (forward[i].m_pEntry != &table[i] || forward[i].m_nEntry != i)
+      return ::testing::AssertionFailure() << name << " instance " << i << " is not its entry's";
+    if (reversed[i].m_pEntry != &work[i] || reversed[i].m_nEntry != i)
+      return ::testing::AssertionFailure()
+             << name << " reversed instance " << i << " is not its working copy's";
+  }
+  return ::testing::AssertionSuccess();
+}
+inline ::testing::AssertionResult EffectsPreparedFromTheTables() {
+  const ::testing::AssertionResult chara =
+      PreparedFrom("character effect", g_CharaEffects, g_CharaEffectsRev,
+                   g_DataBase.m_CharaEffect, g_DataBase.m_CharaEffectWork);
+  if (!chara) return chara;
+  return PreparedFrom("screen effect", g_ScrEffects, g_ScrEffectsRev, g_DataBase.m_ScrEffect,
+                      g_DataBase.m_ScrEffectWork);
+}

@@ -34,6 +34,7 @@
 #include "platform/video.h"
 #include "play/scene_manager.h"
 #include "project/system_ini.h"
+#include "tools/prepared_tables_scope.h"
 #include "tools/sample_game.h"
 
 namespace {
@@ -79,6 +80,7 @@ TEST(Entry, TheWindowShowsTheScenesFramesAndACloseEndsEverythingInOrder) {
   // title on, none inited.
   g_nInits = 0;
   cScopedGlobal<cSceneManager> scenes(g_SceneManager, cSceneManager());
+  cPreparedTablesScope tables;  // what the start loads and prepares goes with the test
   ASSERT_TRUE(MakeSampleGame(folder.HostPath()));
   std::filesystem::create_directories("user_data");
   platform::SetInstanceLockFolder(folder.HostPath());

@@ -55,6 +55,7 @@
 #include "tests/support/killed_copy.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
+#include "tools/prepared_tables_scope.h"
 #include "tools/sample_game.h"
 
 namespace {
@@ -79,7 +80,8 @@ struct sCaseName {
 };
 
 // The sample game in a fresh folder with its data folder made, a window as the entry opens
-// it, and afterwards everything start-up loaded put back as static initialisation left it.
+// it, and afterwards everything start-up loaded put back as static initialisation left it (the
+// database and what start-up prepares from it as the test found them).
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,8 +103,6 @@ class StartupTest : public ::testing::Test {
     platform::SetMessageBoxHandler(nullptr);
     platform::ResetCloseRequest();
     platform::ResetShutdown();  // a start that closed refuses requests until then
-    g_DataBase = cDataBase();
-    g_AnimeSequences.clear();
     g_SystemData.SetDefault();
     g_SystemIni = sSystemIni();
     g_WorldMap = cWorldMapData();
@@ -150,6 +150,8 @@ class StartupTest : public ::testing::Test {
   cScopedGlobal<cBootData> m_Boot{g_BootData};
   cScopedGlobal<int> m_WindowMode{g_bWindowMode};
   cScopedGlobal<int> m_CopyPresent{g_bCopyPresent};
+  // The database start-up loads and what it prepares from it.
+  cPreparedTablesScope m_Tables;
 };
 
 TEST_F(StartupTest, TheSampleGameStartsWithItsTitleMusicAndSounds) {

@@ -31,6 +31,7 @@
 #include "project/world_map.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
+#include "tools/prepared_tables_scope.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ class SampleGameLoadTest : public ::testing::Test {
   cTempFolder m_Folder;
   // What start-up loads, put back as it was afterwards.
   cScopedGlobal<int> m_KeepStripCR{g_bStripCR, 1};
-  cScopedGlobal<cDataBase> m_KeepDataBase{g_DataBase};
+  cPreparedTablesScope m_KeepDataBase;
   cScopedGlobal<cSystemData> m_KeepSystem{g_SystemData};
   cScopedGlobal<sSystemIni> m_KeepSystemIni{g_SystemIni};
   cScopedGlobal<cWorldMapData> m_KeepMap{g_WorldMap};

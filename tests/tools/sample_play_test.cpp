@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../play/effect_tables.h"
 #include "../play/stage_fixture.h"
 #include "content/command.h"
 #include "content/palette.h"
@@ -16,12 +17,14 @@
 #include "objects/object_services.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
+#include "play/prepared_tables.h"
 #include "project/database.h"
 #include "project/paths.h"
 #include "project/project_refs.h"
 #include "project/stage_loader.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
+#include "tools/prepared_tables_scope.h"
 #include "tools/sample_game.h"
 #include "tools/sample_run.h"
 
@@ -46,6 +49,7 @@ class SamplePlayTest : public cStageFixture {
     CreateWorkFolders();
     ASSERT_EQ(g_DataBase.Load(), 1);
     InstallProjectRefs();
+    PreparePlayTables();
     InstallObjectServices();
     ASSERT_EQ(g_SystemData.LoadFile(g_PathTable[PATH_SYSTEM]), 1);
     ASSERT_EQ(g_CommonPalette.LoadFile(g_PathTable[PATH_COMMON_PALETTE]), 1);
@@ -78,7 +82,7 @@ class SamplePlayTest : public cStageFixture {
   const cHero& Hero() { return g_Heroes.front(); }
 
   cScopedGlobal<int> keepStrip{g_bStripCR, 1};
-  cScopedGlobal<cDataBase> keepDataBase{g_DataBase};
+  cPreparedTablesScope keepDataBase;
   cScopedGlobal<cPalette> keepPalette{g_CommonPalette};
 };
 
@@ -117,6 +121,15 @@ int Goals() {
   int n = 0;
   for (const cItem& item : g_ItemList) n += IsGoal(item) ? 1 : 0;
   return n;
+}
+
+// The stage plays with the effects as start-up prepares them from the loaded database: a
+// defeated enemy bursts with the sample's own parameters, whatever an earlier test prepared.
+TEST_F(SamplePlayTest, TheEffectsArePreparedFromTheLoadedDatabase) {
+  EXPECT_TRUE(EffectsPreparedFromTheTables());
+  ASSERT_EQ(g_CharaEffects.size(), 2u);
+  EXPECT_EQ(g_CharaEffects[1].m_pEntry->m_nKind, CHARA_EFFECT_BURST);
+  EXPECT_EQ(g_CharaEffects[1].m_nTime, 5);
 }
 
 TEST_F(SamplePlayTest, TakingTheGoalEndsTheStageOnThatFrame) {

@@ -19,10 +19,12 @@
 #include "platform/host_file.h"
 #include "platform/input.h"
 #include "platform/thread_messages.h"
+#include "play/effect_anim.h"
 #include "play/message.h"
 #include "play/pause_menus.h"
 #include "play/play_scene.h"
 #include "play/scene_manager.h"
+#include "project/database.h"
 #include "project/option_data.h"
 #include "project/play_data.h"
 #include "project/ranking.h"
@@ -32,6 +34,7 @@
 #include "shell/menu_scene.h"
 #include "shell/option_scene.h"
 #include "shell/title_scene.h"
+#include "tests/play/effect_tables.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_game.h"
@@ -123,6 +126,31 @@ TEST(SampleRunQueue, ARunStartsFromTheRecordsOfAFreshProgram) {
   }
   EXPECT_EQ(g_OptionData.m_nRankMode, leftRankMode);
   EXPECT_EQ(g_PlayData.m_strStageName, "data\\stg4\\stage01.");
+}
+
+// A run leaves the database and what start-up prepares from it as it found them: the effect
+// instances an earlier test prepared (here of a table with one long burst) point at their own
+// entries again once the run ends, and the frame tables are that test's again.
+TEST(SampleRunQueue, ARunPutsBackThePreparedEffectsAndFrameTablesItFound) {
+  cTempFolder folder;
+  cScopedGlobal<cDataBase> keep(g_DataBase);  // what writing the sample leaves in it
+  ASSERT_TRUE(MakeSampleGame("."));
+  ASSERT_TRUE(platform::CopyHostFolder("default", "data"));
+  cEffectTables tables;
+  const int burst = tables.Chara(CHARA_EFFECT_BURST, {7, 1, 2, 0, 0});
+  cScopedGlobal<AnimeRuns> anime(g_AnimeSequences, AnimeRuns(3));
+  cScopedGlobal<AnimeRuns> effects(g_EffectSequences, AnimeRuns(4));
+  {
+    cHeadlessRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(EffectsPreparedFromTheTables());
+    ASSERT_NE(g_CharaEffects[burst].m_nTime, 7);  // the sample's own burst
+  }
+  EXPECT_TRUE(EffectsPreparedFromTheTables());
+  ASSERT_EQ(g_CharaEffects.size(), 2u);
+  EXPECT_EQ(g_CharaEffects[burst].m_nTime, 7);
+  EXPECT_EQ(g_AnimeSequences.size(), 3u);
+  EXPECT_EQ(g_EffectSequences.size(), 4u);
 }
 
 // The sample played as a person starts it: "new story" on the title, a walk to the right on
