@@ -1,6 +1,7 @@
 #pragma once
 // The X tools a test runs to look at the windows of a display as another program does
 // (xdotool, xprop, xwininfo).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,18 +59,27 @@ inline bool FrameOnScreen(std::uint64_t window, sFrameRect& out) {
   return true;
 }
 
-// Looks at the screen through other programs a few times a second, not at every tick of an open
-// dialog: a look takes longer than the tick, and one at every tick would hold back the toolkit's
-// own work of showing, placing and sizing the dialog.
+// Looks at the screen through other programs now and then, not at every tick of an open dialog:
+// a look takes longer than the tick, and looks one after another would hold back the toolkit's
+// own work of showing, placing and sizing the dialog, on a busy machine for good. Between two
+// looks the toolkit has a quarter of a second, and three times as long as the last look took.
 class cScreenLooks {
  public:
   bool Due() {
     const std::uint64_t now = platform::MonotonicMs();
-    if (m_nLast != 0 && now - m_nLast < 250) return false;
+    if (m_bLooking) {  // the first tick after a look: it is over
+      m_bLooking = false;
+      m_nTook = now - m_nLast;
+      m_nLast = now;
+    }
+    if (m_nLast != 0 && now - m_nLast < std::max<std::uint64_t>(250, 3 * m_nTook)) return false;
     m_nLast = now;
+    m_bLooking = true;
     return true;
   }
 
  private:
-  std::uint64_t m_nLast = 0;
+  std::uint64_t m_nLast = 0;  // when the last look began, then when it ended
+  std::uint64_t m_nTook = 0;  // how long the last look took
+  bool m_bLooking = false;
 };
