@@ -19,7 +19,6 @@
 #include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/virtual_screen.h"
 
 namespace {
 
@@ -193,26 +192,24 @@ bool ShowsBlack() {
 // screen where it opened: as it opens over another program's picture, and where another
 // program's window covered it and went away.
 TEST(Video, BeforeItsFirstPictureTheWindowShowsBlack) {
-  TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
-  InFreshProcess([] {
-    cVirtualScreen screen;
-    std::string error;
-    const std::string display = screen.Start(1024, 768, error);
-    ASSERT_FALSE(display.empty()) << error;
-    OpenWindowsOn(display);
-    sCoveringWindow under, over;
-    under.Prepare(/*paints=*/true);
-    over.Prepare(/*paints=*/true);
-    under.Open();
-    ASSERT_TRUE(under.AwaitPainted());
-    const platform::sVideoMode mode{.nWidth = 64, .nHeight = 48, .strTitle = "game window"};
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
-    EXPECT_TRUE(ShowsBlack()) << "as it opened";
-    over.Open();
-    ASSERT_TRUE(over.AwaitPainted());
-    over.Close();
-    EXPECT_TRUE(ShowsBlack()) << "uncovered";
-  });
+  OnManagedScreen(
+      1024, 768,
+      [](const cTempFolder&) {
+        std::string error;
+        sCoveringWindow under, over;
+        under.Prepare(/*paints=*/true);
+        over.Prepare(/*paints=*/true);
+        under.Open();
+        ASSERT_TRUE(under.AwaitPainted());
+        const platform::sVideoMode mode{.nWidth = 64, .nHeight = 48, .strTitle = "game window"};
+        ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+        EXPECT_TRUE(ShowsBlack()) << "as it opened";
+        over.Open();
+        ASSERT_TRUE(over.AwaitPainted());
+        over.Close();
+        EXPECT_TRUE(ShowsBlack()) << "uncovered";
+      },
+      eWindowManager::kNone);
 }
 
 // Pumps the window's events until the window has the focus (or, with has false, no longer has
@@ -250,15 +247,9 @@ void CoverTheWindowAndTakeItsFocus(bool windowManager) {
 }
 
 TEST(Video, AWindowAnotherProgramCoversPlaysOnWhereNothingGivesTheFocusBack) {
-  TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
-  InFreshProcess([] {
-    cVirtualScreen screen;
-    std::string error;
-    const std::string display = screen.Start(1024, 768, error);
-    ASSERT_FALSE(display.empty()) << error;
-    OpenWindowsOn(display);
-    CoverTheWindowAndTakeItsFocus(false);
-  });
+  OnManagedScreen(
+      1024, 768, [](const cTempFolder&) { CoverTheWindowAndTakeItsFocus(false); },
+      eWindowManager::kNone);
   OnManagedScreen(1024, 768, [](const cTempFolder&) { CoverTheWindowAndTakeItsFocus(true); });
 }
 
