@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
@@ -20,7 +21,8 @@ std::mutex g_pathLock;
 std::string g_szReportPath;
 std::string g_szErrLogPath;
 std::atomic<int> g_errLogEnabled{0};
-std::atomic<bool> g_errLogWritten{false};  // the run's first write to the error log was made
+std::mutex g_errLogLock;      // held while a line is written to the error log
+bool g_errLogWritten = false;  // the run's first write to the error log was made
 std::atomic<DisplayReportSource> g_displaySource{nullptr};
 thread_local int t_quietDepth = 0;
 
@@ -56,8 +58,10 @@ void ErrLogLine(const std::string& text) {
   }
   // Opened, written and closed for each line: complete on disk whatever follows. The run's first
   // write empties what an earlier run left (once in the process, whatever ErrLogSetup does, and
-  // whether or not it could open the file); every later one appends.
-  const bool first = !g_errLogWritten.exchange(true);
+  // whether or not it could open the file); every later one appends. One line at a time: a line
+  // another thread writes meanwhile waits until the file is emptied and the first line is in it.
+  std::lock_guard<std::mutex> guard(g_errLogLock);
+  const bool first = !std::exchange(g_errLogWritten, true);
   FILE* f = platform::OpenHostFile(path, first ? "w" : "a");
   if (!f) return;
   WriteLine(f, text);

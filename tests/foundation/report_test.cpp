@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string>
 #include <thread>
@@ -212,5 +213,30 @@ TEST(ErrLog, TheFirstWriteOfARunEmptiesItAndEveryLaterOneAppends) {
       ErrLogSetup(0, "EC_Game.txt");
       EXPECT_EQ(ReadLines("EC_Game.txt"), c.lines) << c.firstPath;
       platform::ResetCloseRequest();
+    });
+}
+
+// Two threads each write their first line of a run at once: both lines are kept, and what an
+// earlier run left is gone. Each round is a fresh process, whose first write it is.
+TEST(ErrLog, TheFirstLinesOfTwoThreadsWritingAtOnceAreBothKept) {
+  for (int round = 0; round < 40; ++round)
+    InFreshProcess([round] {
+      cTempFolder folder;
+      WriteBytes("EC_Game.txt", {'o', 'l', 'd', '\n'});
+      ErrLogSetup(1, "EC_Game.txt");
+      std::atomic<int> ready{0};
+      const auto write = [&ready](int thread) {
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        ErrLogF("thread %d", thread);
+      };
+      std::thread first(write, 0), second(write, 1);
+      first.join();
+      second.join();
+      ErrLogSetup(0, "EC_Game.txt");
+      std::vector<std::string> lines = ReadLines("EC_Game.txt");
+      std::sort(lines.begin(), lines.end());
+      EXPECT_EQ(lines, (std::vector<std::string>{"thread 0", "thread 1"})) << "round " << round;
     });
 }
