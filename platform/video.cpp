@@ -180,8 +180,6 @@ void TakeWindowErrors() {
 
 namespace {
 
-// Once the window is made (and whenever the renderer may have made it anew): its X id is kept,
-// and the X errors about it are taken here.
 // The game window's X connection and id as SDL has them; false where there is no window or it
 // is no X window.
 bool X11WindowOf(Display*& display, Window& window) {
@@ -195,6 +193,8 @@ bool X11WindowOf(Display*& display, Window& window) {
   return true;
 }
 
+// Once the window is made (and whenever the renderer may have made it anew): its X id is kept,
+// and the X errors about it are taken here.
 void WatchWindowDestruction() {
   Display* display = nullptr;
   Window window = 0;

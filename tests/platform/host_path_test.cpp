@@ -465,3 +465,23 @@ TEST(SavedName, OneRuleForTheCharactersAndTheLengthOfEveryName) {
     EXPECT_EQ(c.verdict == eSavedName::Held ? saved.hostFile : saved.unheld, c.result) << c.chosen;
   }
 }
+
+// A name that no file can have where it is asked for (a name on the way that is a file, a name
+// longer than any the folder holds) is no file, as a name that is missing: nothing is there, and
+// no look failed.
+TEST(HostPath, ANameNoFileCanHaveIsNoFileAndNoFailure) {
+  cTempFolder folder;
+  ::mkdir("data", 0755);
+  WriteBytes("data/a.dat", {1});
+  const long nameMax = ::pathconf(".", _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 0);
+  const std::string tooLong(static_cast<std::size_t>(nameMax) + 1, 'a');
+  for (const std::string& name :
+       {std::string("data\\missing.dat"), std::string("missing\\a.dat"),
+        std::string("data\\a.dat\\b.dat"), "data\\" + tooLong, tooLong + "\\a.dat"}) {
+    int error = -1;
+    EXPECT_FALSE(platform::HostFileExists(name, &error)) << name;
+    EXPECT_EQ(error, 0) << name << ": " << std::strerror(error);
+    EXPECT_FALSE(platform::HostFolderExists(name)) << name;
+  }
+}

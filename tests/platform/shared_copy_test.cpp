@@ -205,7 +205,7 @@ namespace {
 
 // File system types as statfs gives them.
 constexpr std::int64_t kExt4 = 0xEF53, kTmpfs = 0x01021994, kNfs = 0x6969, kSmb = 0xFE534D42,
-                       kFuse = 0x65735546, kUnknown = 0x12345678;
+                       kFuse = 0x65735546, kEcryptfs = 0xF15F, kUnknown = 0x12345678;
 std::int64_t g_type = 0;
 std::int64_t TypeOfTest(const std::string&) { return g_type; }
 
@@ -317,7 +317,8 @@ TEST(SharedCopy, ACopyWhoseFlushOrCloseFailsNeverTakesThePlace) {
 
 // A copy is flushed where its data is: by one flush of its file system where that reaches the
 // disk (a local one); otherwise file by file and folder by folder: where the file system's server
-// is not asked by it (FUSE, a network file system, one not known) and where it is refused as no
+// is not asked by it (FUSE, a network file system, one not known), where it leaves the file system
+// under it as it was (eCryptfs, a local one) and where it is refused as no
 // such flush there (ENOSYS, EINVAL, EROFS). A file's flush refused so (the file system offers none
 // for it) leaves the data as on the disk as it can be: the copy and a save go on, whole. A flush
 // that fails (EIO) fails them, nothing taking the place.
@@ -344,6 +345,7 @@ TEST(SharedCopy, ACopyIsFlushedWhereItsDataIs) {
       {kExt4, EROFS, 0, true, true},    {kFuse, 0, 0, true, true},
       {kNfs, 0, 0, true, true},         {kSmb, 0, 0, true, true},
       {kUnknown, 0, 0, true, true},     {kFuse, 0, EINVAL, true, true},
+      {kEcryptfs, 0, 0, true, true},
       {kExt4, ENOSYS, EROFS, true, true}, {kFuse, 0, EIO, true, false},
   };
   for (const sCase& c : cases) {

@@ -279,9 +279,10 @@ void DateOnDisk(const fs::path& path, long long seconds) {
 }  // namespace
 
 // Without locks a leftover is old only on the disk's own clock (here 2001, or 1970 after a reset,
-// whatever this machine's says): unchanged for 35 hours it is kept, for 37 it goes; dated ahead
-// of the disk's now it is kept and named as such; where the disk's clock cannot be read, nothing
-// is old. A copy's folder is as young as the newest change anywhere in its tree.
+// whatever this machine's says): unchanged for a minute short of 36 hours it is kept, for 36 it
+// goes; dated more than a minute ahead of the disk's now it is kept and named as such; where the
+// disk's clock cannot be read, nothing is old. A copy's folder is as young as the newest change
+// anywhere in its tree.
 TEST_P(SharedFolder, ALeftoverIsOldOnlyOnTheDisksOwnClock) {
   cTempFolder folder;
   cNoLocks noLocks;
@@ -297,8 +298,12 @@ TEST_P(SharedFolder, ALeftoverIsOldOnlyOnTheDisksOwnClock) {
   const long long y2001 = 978307200;
   const sCase cases[] = {
       {"35 hours old", y2001, -35 * kHour, false, false},
+      {"a minute short of 36 hours old", y2001, -36 * kHour + 60, false, false},
+      {"36 hours old", y2001, -36 * kHour, true, false},
       {"37 hours old", y2001, -37 * kHour, true, false},
       {"30 seconds ahead (the clocks' usual difference)", y2001, 30, false, false},
+      {"a minute ahead", y2001, 60, false, false},
+      {"2 minutes ahead", y2001, 120, false, true},
       {"2 hours ahead", y2001, 2 * kHour, false, true},
       {"5 years ahead", y2001, 5 * 365 * 24 * kHour, false, true},
       {"made now on a disk whose clock was reset to 1970", 1000, y2001 - 1000, false, true},

@@ -173,11 +173,12 @@ struct sCoveringWindow {
   }
 };
 
-// True once the window shows black from edge to edge, as the X server holds its picture, served
-// as a dialog's loop serves it; false when a while passed without.
-bool ShowsBlack() {
+// True once the window shows black from edge to edge, as the X server holds its picture; false
+// when a while passed without. Served, it is served as a dialog's loop serves it (which paints
+// it again once it was exposed); otherwise it shows only what it painted without being asked.
+bool ShowsBlack(bool served) {
   for (int waited = 0; waited < 10000; waited += 20) {
-    platform::ServeGameWindowWhileModal();
+    if (served) platform::ServeGameWindowWhileModal();
     std::vector<std::uint32_t> pixels;
     int w = 0, h = 0;
     if (platform::ReadDisplayedWindowPixels(pixels, w, h) && w > 0 &&
@@ -189,8 +190,9 @@ bool ShowsBlack() {
 }
 
 // Before its first picture the window shows the game's empty screen, black, not what lay on the
-// screen where it opened: as it opens over another program's picture, and where another
-// program's window covered it and went away.
+// screen where it opened: as it opens over another program's picture (painted by the opening
+// itself, before any event is served), and where another program's window covered it and went
+// away.
 TEST(Video, BeforeItsFirstPictureTheWindowShowsBlack) {
   OnManagedScreen(
       1024, 768,
@@ -203,11 +205,11 @@ TEST(Video, BeforeItsFirstPictureTheWindowShowsBlack) {
         ASSERT_TRUE(under.AwaitPainted());
         const platform::sVideoMode mode{.nWidth = 64, .nHeight = 48, .strTitle = "game window"};
         ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
-        EXPECT_TRUE(ShowsBlack()) << "as it opened";
+        EXPECT_TRUE(ShowsBlack(/*served=*/false)) << "as it opened";
         over.Open();
         ASSERT_TRUE(over.AwaitPainted());
         over.Close();
-        EXPECT_TRUE(ShowsBlack()) << "uncovered";
+        EXPECT_TRUE(ShowsBlack(/*served=*/true)) << "uncovered";
       },
       eWindowManager::kNone);
 }
