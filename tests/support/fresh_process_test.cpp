@@ -117,15 +117,29 @@ void PrintTracerCrash() {
   std::fflush(stderr);
 }
 
+// How many lines the copy prints with "prints": four megabytes, more than any pipe holds.
+constexpr int kPrintedLines = 200000;
+std::string PrintedLine(int line) {
+  char text[32];
+  std::snprintf(text, sizeof text, "printed line %07d\n", line);
+  return text;
+}
+
 // The copy's checks, which write down each run: "first" crash as the tracer does on their first
 // run only, "failure" so after a check of their own failed, "every" so on every run; "starts"
-// leave a process behind that holds the copy's standard error (its id is written down too).
+// leave a process behind that holds the copy's standard error (its id is written down too);
+// "prints" print kPrintedLines lines and pass.
 void CopyChecks(const std::string& end, const std::string& record) {
   const std::size_t runsBefore = ReadLines(record).size();
   std::FILE* file = std::fopen(record.c_str(), "a");
   ASSERT_NE(file, nullptr);
   std::fputs("run\n", file);
   std::fclose(file);
+  if (end == "prints") {
+    for (int line = 0; line < kPrintedLines; ++line) std::fputs(PrintedLine(line).c_str(), stdout);
+    std::fflush(stdout);
+    return;
+  }
   if (end == "starts") {
     std::fflush(nullptr);
     const pid_t left = ::fork();
@@ -208,4 +222,23 @@ TEST(FreshProcess, WhatTheCopyLeavesBehindDoesNotHoldTheTest) {
   EXPECT_EQ(::kill(left, 0), 0) << "the process the copy left had already ended";
   ::kill(left, SIGKILL);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(output);
+}
+
+// A copy that prints more than a pipe holds is read as it prints: it ends, and all it printed is
+// passed on, in its order.
+TEST(FreshProcess, ACopyThatPrintsMoreThanAPipeHoldsIsReadAsItPrints) {
+  if (InTheRunStarted()) return;
+  cTempFolder folder;
+  const std::string record = folder.HostPath() + "/runs.txt";
+  const std::string output = folder.HostPath() + "/output.txt";
+  // A copy left waiting for its output to be read is ended after two minutes.
+  const int status = StartRun("FreshProcess.ACopyThatPrintsMoreThanAPipeHoldsIsReadAsItPrints",
+                              "prints", record, output);
+  const std::string printed = ReadText(output);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  std::string expected;
+  for (int line = 0; line < kPrintedLines; ++line) expected += PrintedLine(line);
+  const std::size_t at = printed.find(PrintedLine(0));
+  EXPECT_TRUE(at != std::string::npos && printed.compare(at, expected.size(), expected) == 0)
+      << "what the copy printed is not passed on whole";
 }
