@@ -44,7 +44,8 @@ class cQuietReports {
 
 // Error log. The setup names the file and turns the log on or off. The run's first line empties
 // the file of what an earlier run left (once in the process, whatever the setup does); every
-// later line is appended to what the file holds.
+// later line is appended to what the file holds. Every line of every thread is kept: lines are
+// written one at a time.
 void ErrLogSetup(int enabled, const char* path);
 bool ErrLogEnabled();
 void ErrLog(const char* text);
