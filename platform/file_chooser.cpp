@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
+#include "platform/host_file.h"
 #include "platform/host_path.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
@@ -242,6 +243,47 @@ void RefuseName(GtkWidget* chooser, const std::string& path, const sSavedName& s
   AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, told, saved.unheld);
 }
 
+// Tells over the chooser that the game finds no file to open at path: nothing there, or
+// something that is not a file (a folder, a link to nothing); or that looking for it failed
+// (error, an errno value: a folder on the way that cannot be read).
+void RefuseMissingFile(GtkWidget* chooser, const std::string& path, int error) {
+  if (error == 0) {
+    AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
+                   "There is no file named \"%s\". Please check the name and choose another file.",
+                   path);
+    return;
+  }
+  // The system's words for the failure, in the message as they stand.
+  std::string told = "The file \"%s\" cannot be looked at (";
+  for (const char* c = g_strerror(error); *c; ++c) {
+    told += *c;
+    if (*c == '%') told += '%';
+  }
+  told += "). Please choose another file.";
+  AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, told.c_str(), path);
+}
+
+// Whether the paths chosen to open are refused, told over the chooser: a path the game cannot
+// name, or one where the game, finding the file as its reads find it, finds no file to read.
+// However the name came (picked in the list, typed into the location field or typed before
+// that field opened, pasted), an open chooser answers only with files that are there.
+bool RefusedToOpen(GtkWidget* chooser, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    const sSavedName named = CheckOpenedName(path);
+    if (named.verdict != eSavedName::Held) {
+      RefuseName(chooser, path, named, false);
+      return true;
+    }
+    std::string program;
+    int error = 0;
+    if (!ProgramPathExact(path, program) || !HostFileExists(program, &error)) {
+      RefuseMissingFile(chooser, path, error);
+      return true;
+    }
+  }
+  return false;
+}
+
 // The chooser's list of places asks for a fixed height, which makes the chooser taller than a
 // small screen at a large scale: it asks for none, and scrolls where it has too little.
 void LetPlacesScroll(GtkWidget* widget) {
@@ -316,14 +358,8 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
       }
       out = ChosenPaths(chooser, choice);
       if (!choice.save) {
-        // A file the game cannot name is refused, the chooser left to the user again.
-        sSavedName verdict;
-        const auto unheld = std::find_if(out.begin(), out.end(), [&](const std::string& path) {
-          verdict = CheckOpenedName(path);
-          return verdict.verdict != eSavedName::Held;
-        });
-        if (unheld == out.end()) break;
-        RefuseName(dialog, *unheld, verdict, false);
+        // A file refused leaves the chooser to the user again.
+        if (!out.empty() && !RefusedToOpen(dialog, out)) break;
         out.clear();
         continue;
       }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../support/scoped_value.h"
@@ -17,6 +19,7 @@
 #include "platform/file_chooser.h"
 #include "platform/host_file.h"
 #include "platform/host_path.h"
+#include "platform/retried_call.h"
 #include "platform/text_codec.h"
 #include "platform/video.h"
 #include "play/play_scene.h"
@@ -604,29 +607,46 @@ TEST_F(HostDialogs, TheSaveChooserAsksAboutTheFileTheGameWritesAndRefusesNamesIt
 
 // A file chosen in the game folder is the game's wherever the folder is; one outside it whose
 // path the game cannot name is refused with a box that says so (its folder, or its own name),
-// asking for another file to be chosen, and the chooser is given back.
-TEST_F(HostDialogs, TheOpenChooserRefusesAFileOutsideTheGameFolderThatTheGameCannotName) {
+// asking for another file to be chosen, and the chooser is given back. So is a name where the
+// game finds no file to read, as its reads find files: nothing, a link to nothing, a folder, or
+// a name whose look fails (the failure named).
+int FailLookAtC(std::string_view call, std::string_view path) {
+  return call == "stat" && path.ends_with("/c.stg4") ? EIO : 0;
+}
+
+TEST_F(HostDialogs, TheOpenChooserRefusesAFileTheGameCannotNameOrFind) {
   const std::string outside = Utf8(u8"仮😀");
   std::filesystem::create_directories(outside);
   WriteBytes(outside + "/a.stg4", {1});
-  std::filesystem::create_directories("game/data");
+  std::filesystem::create_directories("game/data/sub.stg4");
   WriteBytes("game/data/b.stg4", {2});
+  WriteBytes("game/data/c.stg4", {4});
   WriteBytes("game/data/" + Utf8(u8"a😀.stg4"), {3});  // a name the game cannot hold
+  std::filesystem::create_symlink("nowhere.stg4", "game/data/gone.stg4");
   const std::filesystem::path outsideFolder = std::filesystem::absolute(outside);
   ASSERT_EQ(::chdir("game"), 0);
   platform::SetChooserWatcher(&SaveAsScripted);
   platform::sFileChoice choice;
   choice.title = "load stage file";
+  const std::string noFile = "Please check the name and choose another file.";
   const struct {
     std::string folder, name, refusal, asked;
+    platform::CallFaultHook fault = nullptr;
   } refusals[] = {
       {outsideFolder.string(), "a.stg4", "The folder \"", "Please choose another folder."},
       {ChooserHostFolder("data"), Utf8(u8"a😀.stg4"), "The name \"", "Please choose another file."},
+      {ChooserHostFolder("data"), "missing.stg4", "There is no file named \"missing.stg4\".",
+       noFile},
+      {ChooserHostFolder("data"), "gone.stg4", "There is no file named \"gone.stg4\".", noFile},
+      {ChooserHostFolder("data"), "sub.stg4", "There is no file named \"sub.stg4\".", noFile},
+      {ChooserHostFolder("data"), "c.stg4", "The file \"c.stg4\" cannot be looked at (",
+       "Please choose another file.", &FailLookAtC},
   };
   for (const auto& r : refusals) {
     choice.folder = r.folder;
     g_SaveUser = sSaveUser{{r.name, ""}, 0, false, {}, 0, {}};
-    EXPECT_TRUE(platform::ChooseFiles(choice).empty());
+    const cScopedGlobal fault(&platform::SetCallFaultHook, r.fault);
+    EXPECT_TRUE(platform::ChooseFiles(choice).empty()) << r.name;
     ASSERT_EQ(g_SaveUser.questions.size(), 1u) << r.name;
     const std::string& told = g_SaveUser.questions[0];
     EXPECT_EQ(told.find(r.refusal), 0u) << told;

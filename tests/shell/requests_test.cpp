@@ -6,21 +6,29 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../support/empty_queue.h"
 #include "../support/env_guard.h"
+#include "../support/scoped_value.h"
+#include "../support/temp_folder.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/thread.h"
 #include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
+#include "platform/host_file.h"
+#include "platform/host_path.h"
 #include "platform/message_box.h"
 #include "platform/thread_messages.h"
 #include "project/stage.h"
 #include "shell/dlg.h"
+#include "shell/file_select_dlg.h"
 #include "shell/main_window.h"
 #include "tests/support/needs.h"
 
@@ -138,6 +146,56 @@ TEST_F(RequestTest, FileRequestsReportWhatHappenedToTheChosenFile) {
   }
   EXPECT_EQ(g_Stage.m_strPath, "chosen.file");
   platform::SetMessageBoxHandler(nullptr);
+}
+
+// The player at the stage chooser: gives each name in turn, reads and answers what the chooser
+// tells, and cancels once the names are used up.
+std::vector<std::string> g_ChooserNames;
+std::size_t g_nChooserTurn = 0;
+std::vector<std::string> g_ChooserTold;
+void GiveNamesInTurn(const std::string&) {
+  std::string told;
+  if (platform::ChooserQuestion(told)) {
+    g_ChooserTold.push_back(told);
+    platform::AnswerChooserQuestion(false);
+    return;
+  }
+  if (!platform::ChooserAwaitsAnswer()) return;
+  const std::size_t n = g_nChooserTurn++;
+  platform::AnswerChooser(n < g_ChooserNames.size() ? g_ChooserNames[n] : "");
+}
+
+// A name of no file given to the stage chooser is refused there, with a message, and the
+// chooser is given back: the game never tries to start it, so nothing closes the player, and
+// the file chosen next starts.
+TEST_F(RequestTest, ANameOfNoFileAtTheStageChooserLeavesThePlayerRunning) {
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  cTempFolder game;
+  std::filesystem::create_directories("data/stg4");
+  WriteBytes("data/stg4/b.stg4_1", {1});
+  SetFileSelectFactory(&MakeFileSelectDlg);
+  sRequestActions actions;
+  actions.startStageFile = [](const std::string& p, int) {
+    g_strActedOn = p;
+    return platform::HostFileExists(p) ? 1 : 0;  // a stage file that is not there cannot start
+  };
+  SetRequestActions(actions);
+  g_ChooserNames = {"missing.stg4_1", "b.stg4_1"};
+  g_nChooserTurn = 0;
+  g_ChooserTold.clear();
+  g_strActedOn.clear();
+  g_bRequestDone.store(0);
+  {
+    const cScopedGlobal watcher(&platform::SetChooserWatcher, &GiveNamesInTurn);
+    HandleMainWindowRequest(WM_OPENSTAGE, 0, 0);
+  }
+  EXPECT_EQ(platform::CloseRequestCount(), 0);
+  EXPECT_EQ(g_bRequestDone.load(), 1);
+  EXPECT_EQ(g_bRequestResult.load(), 1);
+  EXPECT_EQ(g_strActedOn, platform::CurrentFolder() + "\\data\\stg4\\b.stg4_1");
+  ASSERT_EQ(g_ChooserTold.size(), 1u);
+  EXPECT_EQ(g_ChooserTold[0].find("There is no file named \"missing.stg4_1\"."), 0u)
+      << g_ChooserTold[0];
 }
 
 // The name entry stays open until the idle service has run 40 times.
