@@ -92,8 +92,15 @@ const char* const g_WorkFolders[kWorkFolderCount + 1] = {
 constexpr int kCopyAttempts = 3;
 
 int CreateDefaultData() {
-  // An existing data folder is never touched, however incomplete it is.
-  if (platform::HostFolderExists(g_PathTable[PATH_DATA])) return 1;
+  // An existing data folder is never touched, however incomplete it is. A look at it that fails
+  // for another reason than its absence tells nothing: the player is not asked to make it.
+  int lookError = 0;
+  if (platform::HostFolderExists(g_PathTable[PATH_DATA], &lookError)) return 1;
+  if (lookError != 0) {
+    Report("%s : the folder could not be looked at: %s", g_PathTable[PATH_DATA],
+           platform::SystemReason(lookError).c_str());
+    return 0;
+  }
   if (!platform::HostFolderExists(g_PathTable[PATH_DEFAULT])) return 0;
   if (MesBox("データが存在しません！デフォルトデータを作成しますか？\n",
              "デフォルトデータ作成の確認", MB_YESNO) == IDNO)
