@@ -183,8 +183,9 @@ TEST_P(ReplaceHostFiles, ASaveThroughALinkReachesItsTargetAndTheLinkStays) {
     EXPECT_TRUE(platform::ReplaceHostFile(name, fresh, sizeof(fresh), &failure))
         << name << ": " << failure;
   }
-  EXPECT_EQ(fs::read_symlink("Save.dat"), "elsewhere/Save.dat");
-  EXPECT_EQ(fs::read_symlink("Chain.dat"), "Save.dat");
+  std::error_code noLink;  // a link replaced by a file reads as none
+  EXPECT_EQ(fs::read_symlink("Save.dat", noLink), "elsewhere/Save.dat");
+  EXPECT_EQ(fs::read_symlink("Chain.dat", noLink), "Save.dat");
   EXPECT_TRUE(fs::is_symlink("Abs.dat"));
   EXPECT_EQ(ReadBytes("elsewhere/Save.dat"), (std::vector<std::uint8_t>{9, 8}));
   EXPECT_EQ(ReadBytes("elsewhere/Abs.dat"), (std::vector<std::uint8_t>{9, 8}));
@@ -214,9 +215,9 @@ TEST_P(ReplaceHostFiles, ASaveThroughALinkReachesItsTargetAndTheLinkStays) {
     EXPECT_FALSE(platform::ReplaceHostFile(c.name, fresh, sizeof(fresh), &failure)) << c.name;
     EXPECT_EQ(failure, c.failure);
   }
-  EXPECT_EQ(fs::read_symlink("Gone.dat"), "elsewhere/none.dat");
+  EXPECT_EQ(fs::read_symlink("Gone.dat", noLink), "elsewhere/none.dat");
   EXPECT_FALSE(fs::exists(fs::symlink_status("elsewhere/none.dat")));
-  EXPECT_EQ(fs::read_symlink("Pipe.dat"), "elsewhere/pipe");
+  EXPECT_EQ(fs::read_symlink("Pipe.dat", noLink), "elsewhere/pipe");
   EXPECT_TRUE(fs::is_fifo("elsewhere/pipe"));
   EXPECT_TRUE(fs::is_fifo("Fifo.dat"));
   EXPECT_EQ(TempFilesLeft(), 0);
