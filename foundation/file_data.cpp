@@ -134,10 +134,10 @@ DataFilePtr DataFileFromBytes(const std::string& name, std::vector<std::uint8_t>
   return file;
 }
 
-DataFilePtr DataFileOpenRead(const std::string& path) {
+DataFilePtr DataFileOpenRead(const std::string& path, int* readError) {
   std::string name = path.empty() ? std::string("err") : path;
   std::vector<std::uint8_t> bytes;
-  platform::eReadResult result = platform::ReadHostFile(name, bytes, kMaxDataFileBytes);
+  platform::eReadResult result = platform::ReadHostFile(name, bytes, kMaxDataFileBytes, readError);
   if (result == platform::eReadResult::TooLarge) {
     Report("%s : the file is larger than any data file can be", name.c_str());
     return nullptr;

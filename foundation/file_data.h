@@ -126,7 +126,9 @@ using DataFilePtr = std::unique_ptr<cDataFile>;
 
 // Opens a data file for reading, positioned after its header; null when it cannot be opened,
 // is shorter than its header, or is of a newer data version (then g_bNewerDataFile is 1).
-DataFilePtr DataFileOpenRead(const std::string& path);
+// readError, when given, is set to the errno value of an open or read that failed (ENOENT: no
+// file), 0 when the file was read, whatever its bytes hold.
+DataFilePtr DataFileOpenRead(const std::string& path, int* readError = nullptr);
 // Opens a data file for writing, its header written. Nothing reaches the disk before
 // DataFileClose.
 DataFilePtr DataFileOpenWrite(const std::string& path);

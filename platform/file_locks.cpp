@@ -136,8 +136,10 @@ bool SyncfsReachesTheDisk(int fd, const std::string& path) {
 
 int HoldFresh(int fd, const std::string& path) {
   if (const int error = Lock(fd, LOCK_EX, path)) return error;
+  // A look that fails tells nothing of a sweep: it fails the making with its reason.
   struct stat st;
-  return retried::Fstat(fd, &st) == 0 && st.st_nlink > 0 ? 0 : ENOENT;
+  if (retried::Fstat(fd, &st) != 0) return SaysNoSuchName(errno) ? ENOENT : errno;
+  return st.st_nlink > 0 ? 0 : ENOENT;
 }
 
 }  // namespace detail

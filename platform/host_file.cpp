@@ -75,7 +75,7 @@ std::string InFolder(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
 
-std::string Reason(int error) { return std::generic_category().message(error); }
+std::string Reason(int error) { return SystemReason(error); }
 
 std::string Failed(const char* step, const std::string& hostFile, const std::string& reason) {
   return std::string(step) + " " + Shown(hostFile) + ": " + reason;
@@ -290,13 +290,18 @@ namespace {
 
 // Reads the file at programPath into out: at most maxBytes of it. A file that holds more is
 // TooLarge when whole is set (refused before a byte of it is read where its size tells), cut
-// there otherwise (what follows is not read).
-eReadResult ReadHostBytes(std::string_view programPath, std::vector<std::uint8_t>& out,
-                          std::size_t maxBytes, bool whole) {
+// there otherwise (what follows is not read). error: the errno value of a failed resolution,
+// open or read (CannotOpen, ReadError), 0 otherwise.
+eReadResult ReadHostBytesOnce(std::string_view programPath, std::vector<std::uint8_t>& out,
+                              std::size_t maxBytes, bool whole, int& error) {
   std::string host;
-  if (programPath.empty() || ResolveHostPath(programPath, host) != 0) return eReadResult::CannotOpen;
+  error = programPath.empty() ? ENOENT : ResolveHostPath(programPath, host);
+  if (error != 0) return eReadResult::CannotOpen;
   const int fd = OpenRegularFile(host, O_RDONLY);
-  if (fd < 0) return eReadResult::CannotOpen;
+  if (fd < 0) {
+    error = errno;
+    return eReadResult::CannotOpen;
+  }
   struct stat st;
   eReadResult result = whole && retried::Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                                static_cast<std::uint64_t>(st.st_size) > maxBytes
@@ -308,7 +313,10 @@ eReadResult ReadHostBytes(std::string_view programPath, std::vector<std::uint8_t
     const std::size_t asked = whole ? sizeof(chunk) : std::min(sizeof(chunk), maxBytes - bytes.size());
     const ssize_t n = retried::Read(fd, chunk, asked);
     if (n <= 0) {
-      if (n < 0) result = eReadResult::ReadError;
+      if (n < 0) {
+        result = eReadResult::ReadError;
+        error = errno;
+      }
       break;
     }
     if (bytes.size() + static_cast<std::size_t>(n) > maxBytes)
@@ -321,17 +329,59 @@ eReadResult ReadHostBytes(std::string_view programPath, std::vector<std::uint8_t
   return result;
 }
 
+eReadResult ReadHostBytes(std::string_view programPath, std::vector<std::uint8_t>& out,
+                          std::size_t maxBytes, bool whole, int* error) {
+  int why = 0;
+  eReadResult result = ReadHostBytesOnce(programPath, out, maxBytes, whole, why);
+  // A stale handle is one a network file system no longer serves (the file was replaced on the
+  // server meanwhile): the file is opened again by its name before that counts as a failure.
+  if (why == ESTALE) result = ReadHostBytesOnce(programPath, out, maxBytes, whole, why);
+  if (error) *error = why;
+  return result;
+}
+
 }  // namespace
 
 eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,
-                         std::size_t maxBytes) {
-  return ReadHostBytes(programPath, out, maxBytes, true);
+                         std::size_t maxBytes, int* error) {
+  return ReadHostBytes(programPath, out, maxBytes, true, error);
 }
 
 eReadResult ReadHostFileStart(std::string_view programPath, std::vector<std::uint8_t>& out,
-                              std::size_t maxBytes) {
-  return ReadHostBytes(programPath, out, maxBytes, false);
+                              std::size_t maxBytes, int* error) {
+  return ReadHostBytes(programPath, out, maxBytes, false, error);
 }
+
+namespace {
+
+// The most links a save follows to its file, as the system's own walk of a path does.
+constexpr int kMostLinks = 40;
+
+// Follows the links at host to the name that holds no link (or nothing): target. 0, or the errno
+// value of a look or of a link's reading that failed for another reason than the absence of what
+// it names (ELOOP: more links than the system follows).
+int FollowLinks(const std::string& host, std::string& target) {
+  target = host;
+  for (int links = 0;; ++links) {
+    struct stat st;
+    if (retried::Lstat(target.c_str(), &st) != 0) return SaysNoSuchName(errno) ? 0 : errno;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    if (links == kMostLinks) return ELOOP;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = retried::Readlink(target.c_str(), to.data(), to.size());
+    if (n < 0 && errno == EINVAL) continue;  // no longer a link: looked at again
+    if (n < 0) return errno;
+    if (n == 0 || static_cast<std::size_t>(n) >= to.size()) return n == 0 ? ENOENT : ENAMETOOLONG;
+    to.resize(static_cast<std::size_t>(n));
+    // A relative link names a file from its own folder.
+    const std::string folder = FolderOf(target);
+    if (to.front() != '/' && folder != ".")
+      to = (folder.back() == '/' ? folder : folder + "/") + to;
+    target = std::move(to);
+  }
+}
+
+}  // namespace
 
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,
                      std::string* failure) {
@@ -344,12 +394,26 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
   // A look that fails for another reason than the file's absence tells nothing: neither that
   // there is no old file (whose mode, read-only too, would be lost; or one whose name differs
   // but in letter case, which a new file would shadow) nor what it is.
-  std::string host;
+  // A link is the user's way to keep the file elsewhere: the write goes to the file it leads to,
+  // its temporary file beside that one, and the link stays. A link that leads to no file is
+  // refused, as is what is no regular file (a pipe, a device); a folder fails the rename.
+  std::string host, target;
   struct stat old;
   int statError = ResolveHostPath(programPath, host);
-  if (statError == 0) statError = retried::Stat(host.c_str(), &old) == 0 ? 0 : errno;
-  if (statError != 0 && statError != ENOENT && statError != ENOTDIR) {
+  if (statError == 0) statError = FollowLinks(host, target);
+  if (statError != 0) {
     SetFailure(failure, Failed("replacing", host, Reason(statError)));
+    return false;
+  }
+  statError = retried::Stat(target.c_str(), &old) == 0 ? 0 : errno;
+  const bool linked = target != host;  // a link leads back to its own name only through a loop
+  const std::string through = linked ? "its link leads to " + Shown(target) + ": " : "";
+  if (statError != 0 && (linked || !SaysNoSuchName(statError))) {
+    SetFailure(failure, Failed("replacing", host, through + Reason(statError)));
+    return false;
+  }
+  if (statError == 0 && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+    SetFailure(failure, Failed("replacing", host, through + "not a regular file"));
     return false;
   }
   const bool replacing = statError == 0 && S_ISREG(old.st_mode);
@@ -360,17 +424,17 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
   const std::uint64_t hash = Fnv(kFnvStart, data, size);
   std::string why;
   std::string temp;  // the temporary file's name, once it has one
-  cHeld held(OpenTempFile(host, hash, size, temp, why));
+  cHeld held(OpenTempFile(target, hash, size, temp, why));
   if (held.Fd() >= 0) {
     int flushError = 0;
-    if (const int error = WriteAll(held.Fd(), data, size, host))
+    if (const int error = WriteAll(held.Fd(), data, size, target))
       why = Failed("writing a temporary file for", host, Reason(error));
     else if ((flushError = FlushAll(held.Fd())) != 0)
       why = Failed("flushing to disk a temporary file for", host, Reason(flushError));
     else if (replacing && retried::Fchmod(held.Fd(), old.st_mode & 0777) != 0)
       why = Failed("setting the mode of a temporary file for", host, Reason(errno));
   }
-  if (why.empty() && temp.empty()) NameTempFile(held.Fd(), host, hash, size, temp, why);
+  if (why.empty() && temp.empty()) NameTempFile(held.Fd(), target, hash, size, temp, why);
   if (why.empty()) {
     const std::string step = "renaming " + Shown(temp) + " over";
     ReplaceFaultHook hook = g_replaceFault.load();
@@ -380,7 +444,7 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
     // name once it was taken away (where no lock kept it).
     else if (const std::string lost = NoLongerNamed(held.Fd(), temp); !lost.empty())
       why = Failed(step.c_str(), host, lost);
-    else if (retried::Rename(temp.c_str(), host.c_str()) != 0)
+    else if (retried::Rename(temp.c_str(), target.c_str()) != 0)
       why = Failed(step.c_str(), host, Reason(errno));
   }
   const bool ok = why.empty();
@@ -389,12 +453,14 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
   held.Close();
   // What an earlier, killed write left beside its file goes once this one is done.
   if (ok) {
-    const std::filesystem::path target(host);
-    SweepTemps(target.parent_path(), false, Named(target.filename().string()));
+    const std::filesystem::path written(target);
+    SweepTemps(written.parent_path(), false, Named(written.filename().string()));
   }
   if (!ok) SetFailure(failure, std::move(why));
   return ok;
 }
+
+std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 ReplaceFaultHook SetReplaceFaultHook(ReplaceFaultHook hook) {
   return g_replaceFault.exchange(hook);
@@ -449,8 +515,9 @@ bool HostFileExists(std::string_view programPath, int* error) {
   return KindAt(programPath, error) == S_IFREG;
 }
 
-bool HostFolderExists(std::string_view programPath) {
-  return KindAt(programPath, nullptr) == S_IFDIR;
+bool HostFolderExists(std::string_view programPath, int* error) {
+  if (error) *error = 0;
+  return KindAt(programPath, error) == S_IFDIR;
 }
 
 bool MakeHostFolder(std::string_view programPath) {

@@ -29,13 +29,16 @@ int AppendToHostFile(std::string_view programPath, std::string_view bytes);
 enum class eReadResult { Ok, CannotOpen, TooLarge, ReadError };
 
 // Reads a whole file, each read interrupted by a signal made again. Files larger than maxBytes
-// are refused without being read.
+// are refused without being read. A stale handle (ESTALE, as a network file system answers for a
+// file replaced on its server) is opened again by the file's name once before it counts as a
+// failure. error, when given, is set to the errno value of what failed (CannotOpen: the name's
+// resolution or the open, ENOENT for no file; ReadError: a read), 0 otherwise.
 eReadResult ReadHostFile(std::string_view programPath, std::vector<std::uint8_t>& out,
-                         std::size_t maxBytes);
+                         std::size_t maxBytes, int* error = nullptr);
 // Reads the start of a file: its first maxBytes bytes (all of a shorter one), what follows them
 // not read.
 eReadResult ReadHostFileStart(std::string_view programPath, std::vector<std::uint8_t>& out,
-                              std::size_t maxBytes);
+                              std::size_t maxBytes, int* error = nullptr);
 
 // Writes a file so that a reader never sees it half written: the bytes go to a temporary
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the old
@@ -49,6 +52,9 @@ eReadResult ReadHostFileStart(std::string_view programPath, std::vector<std::uin
 // killed writes of the same file left beside it is removed.
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,
                      std::string* failure = nullptr);
+
+// The system's reason for an errno value, as the messages of the file layer give it.
+std::string SystemReason(int error);
 
 // Each test hook's setter below returns the hook it replaces, so that a test can put it back.
 
@@ -89,7 +95,8 @@ bool HostCanHoldReplacedName(const std::string& hostFile);
 // way failed for another reason than absence): error, when given, is then set to the failure's
 // errno value (0 otherwise), so that such a file is not taken for missing.
 bool HostFileExists(std::string_view programPath, int* error = nullptr);
-bool HostFolderExists(std::string_view programPath);
+// The same for a folder.
+bool HostFolderExists(std::string_view programPath, int* error = nullptr);
 bool MakeHostFolder(std::string_view programPath);
 bool RemoveHostFile(std::string_view programPath);
 

@@ -57,7 +57,8 @@ int OpenUnheld(const std::string& path, bool folder, bool& busy);
 bool SyncfsReachesTheDisk(int fd, const std::string& path);
 // Takes the lock of what fd opened at path just after its making, waiting for it: 0 when held;
 // ENOENT when it is gone meanwhile (a sweep took it in the moment between its making and its
-// locking: it was empty then); otherwise the lock's errno value.
+// locking: it was empty then); otherwise the errno value of the lock, or of the look that learns
+// whether it is gone.
 int HoldFresh(int fd, const std::string& path);
 
 // A host path without the separators that end it (a folder named "data/" is "data").

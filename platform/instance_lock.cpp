@@ -37,7 +37,9 @@ bool cInstanceLock::TryAcquire(const std::string& name, std::string* error) {
   if (m_nFd < 0) {
     // Without a runtime folder the name carries the user's id, so users do not meet.
     std::string path = InstanceLockFolder() + "/" + name;
-    if (!std::getenv("XDG_RUNTIME_DIR")) path += "." + std::to_string(getuid());
+    // An empty one is none, as for the folder.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) path += "." + std::to_string(getuid());
     path += ".lock";
     m_nFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_nFd < 0) {

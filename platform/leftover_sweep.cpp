@@ -45,7 +45,7 @@ bool RemoveEntries(const std::string& folder, const std::string& except) {
 
 bool RemoveTree(const std::string& path) {
   struct stat st;
-  if (retried::Lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (retried::Lstat(path.c_str(), &st) != 0) return SaysNoSuchName(errno);
   if (S_ISDIR(st.st_mode))
     return RemoveEntries(path, "") && RemovalStep(path) && retried::Rmdir(path.c_str()) == 0;
   return RemovalStep(path) && retried::Unlink(path.c_str()) == 0;

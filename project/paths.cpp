@@ -91,10 +91,26 @@ const char* const g_WorkFolders[kWorkFolderCount + 1] = {
 // Copies of default made by one start whose folders another's sweep took before it gives up.
 constexpr int kCopyAttempts = 3;
 
+namespace {
+
+// Whether a folder is at path: 1; 0 when nothing of the name is there; -1, with the reason in the
+// report log, when a look at it failed for another reason, which tells nothing of it.
+int FolderThere(const char* path) {
+  int lookError = 0;
+  if (platform::HostFolderExists(path, &lookError)) return 1;
+  if (lookError == 0) return 0;
+  Report("%s : the folder could not be looked at: %s", path,
+         platform::SystemReason(lookError).c_str());
+  return -1;
+}
+
+}  // namespace
+
 int CreateDefaultData() {
-  // An existing data folder is never touched, however incomplete it is.
-  if (platform::HostFolderExists(g_PathTable[PATH_DATA])) return 1;
-  if (!platform::HostFolderExists(g_PathTable[PATH_DEFAULT])) return 0;
+  // An existing data folder is never touched, however incomplete it is; nor is the player asked
+  // to make one that could not be looked at.
+  if (const int data = FolderThere(g_PathTable[PATH_DATA]); data != 0) return data > 0 ? 1 : 0;
+  if (FolderThere(g_PathTable[PATH_DEFAULT]) <= 0) return 0;
   if (MesBox("データが存在しません！デフォルトデータを作成しますか？\n",
              "デフォルトデータ作成の確認", MB_YESNO) == IDNO)
     return -1;

@@ -96,9 +96,9 @@ int cPlayData::SaveSlot(int slot) {
 namespace {
 
 int LoadProgressFile(cPlayData& record, const std::string& path) {
-  const ePlayerFileState state = LoadPlayerFile(record, path);
-  if (state == PLAYER_FILE_NEWER || state == PLAYER_FILE_DAMAGED)
-    ErrBox(PlayerFileProblem(state, path).c_str());
+  std::string problem;
+  const ePlayerFileState state = LoadPlayerFile(record, path, &problem);
+  if (!problem.empty()) ErrBox(problem.c_str());
   return state == PLAYER_FILE_LOADED ? 1 : 0;
 }
 

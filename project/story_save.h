@@ -17,7 +17,7 @@ inline constexpr int kStorySlotCount = 99;
 enum eSlotState : int {
   SLOT_EMPTY = 0,
   SLOT_SAVED = 1,
-  SLOT_UNREADABLE = 2,  // a file is there but cannot be read: damaged, or from a newer version
+  SLOT_UNREADABLE = 2,  // a file is there but cannot be read: damaged, newer, or its read failed
 };
 
 // The header of one slot as the menus show it. Headers are never written to a file.

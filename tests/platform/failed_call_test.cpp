@@ -490,6 +490,53 @@ TEST(FailedCall, ALookAtACopysOwnFolderThatFailsSaysItsReason) {
 }
 
 namespace {
+// The look at a temporary file or folder just after its making (the first fstat after its open)
+// answers g_freshLookError once.
+int g_freshLookError = 0;
+bool g_freshOpened = false;
+int FreshLookFails(std::string_view call, std::string_view path) {
+  if (call == "open" && (path.rfind("Save.dat.tmp.", 0) == 0 || path.rfind("data.tmp.", 0) == 0))
+    g_freshOpened = true;
+  return call == "fstat" && g_freshOpened ? std::exchange(g_freshLookError, 0) : 0;
+}
+}  // namespace
+
+// A save's named temporary file and a copy's temporary folder are looked at just after their
+// making, to learn that no sweep took them in that moment: a look that fails for another reason
+// fails the save or the copy with it. It is not taken for a sweep's taking (after which another
+// name would be tried and the first left behind): nothing of a temporary naming is left.
+TEST(FailedCall, ALookAtAFreshTemporaryFileThatFailsFailsItsStep) {
+  const struct {
+    int error;
+    const char* reason;
+  } cases[] = {{EIO, "Input/output error"}, {ESTALE, "Stale file handle"}};
+  for (const auto& c : cases) {
+    cTempFolder folder;
+    WriteBytes("Save.dat", kOld);
+    MakeDefault();
+    cScopedGlobal<platform::CallFaultHook> fail(&platform::SetCallFaultHook, &FreshLookFails);
+    g_freshLookError = c.error;
+    g_freshOpened = false;
+    std::string failure;
+    EXPECT_FALSE(SaveNamed(failure)) << c.reason;
+    EXPECT_EQ(g_freshLookError, 0) << c.reason << ": no look was made";
+    EXPECT_EQ(failure, std::string("creating a temporary file for Save.dat: ") + c.reason);
+    EXPECT_EQ(ReadBytes("Save.dat"), kOld) << c.reason;
+    EXPECT_TRUE(TemporaryEntries().empty()) << c.reason;
+
+    g_freshLookError = c.error;
+    g_freshOpened = false;
+    bool takenAway = true;
+    EXPECT_FALSE(platform::CopyHostFolder("default", "data", &failure, &takenAway)) << c.reason;
+    EXPECT_EQ(g_freshLookError, 0) << c.reason << ": no look was made";
+    EXPECT_EQ(failure, std::string("creating a temporary folder for data: ") + c.reason);
+    EXPECT_FALSE(takenAway) << c.reason;
+    EXPECT_FALSE(fs::exists("data")) << c.reason;
+    EXPECT_TRUE(TemporaryEntries().empty()) << c.reason;
+  }
+}
+
+namespace {
 int g_fstatfsError = 0;
 std::vector<platform::eLocksProveNothing> g_notices;
 }  // namespace

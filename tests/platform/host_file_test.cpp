@@ -157,6 +157,73 @@ TEST_P(ReplaceHostFiles, AFailureSaysTheStepTheFileAndTheSystemsReason) {
   EXPECT_EQ(failure, "untouched");
 }
 
+// A player's file may be a link to one kept elsewhere (a synchronised folder, another disk): a
+// save through it reaches the link's target, its temporary file made beside the target, and the
+// link stays; the target keeps its mode, and what a killed save through the link left beside the
+// target goes with the next one. A link that leads to no file, or to something that is no
+// regular file, is refused with its reason, as is such a thing in the file's own place: nothing
+// there changes.
+TEST_P(ReplaceHostFiles, ASaveThroughALinkReachesItsTargetAndTheLinkStays) {
+  cTempFolder folder;
+  namespace fs = std::filesystem;
+  fs::create_directories("elsewhere");
+  WriteBytes("elsewhere/Save.dat", {1});
+  ::chmod("elsewhere/Save.dat", 0640);
+  fs::create_symlink("elsewhere/Save.dat", "Save.dat");
+  fs::create_symlink("Save.dat", "Chain.dat");  // a link to a link
+  WriteBytes("elsewhere/Abs.dat", {1});
+  fs::create_symlink(fs::absolute("elsewhere/Abs.dat"), "Abs.dat");
+  LeaveAKilledWrite("Save.dat", {7});
+  AgeLeftovers("elsewhere");
+  ASSERT_EQ(TempFilesLeft(), 0) << "the killed write's file is beside its target";
+
+  const std::uint8_t fresh[] = {9, 8};
+  for (const char* name : {"save.DAT", "Chain.dat", "Abs.dat"}) {
+    std::string failure;
+    EXPECT_TRUE(platform::ReplaceHostFile(name, fresh, sizeof(fresh), &failure))
+        << name << ": " << failure;
+  }
+  std::error_code noLink;  // a link replaced by a file reads as none
+  EXPECT_EQ(fs::read_symlink("Save.dat", noLink), "elsewhere/Save.dat");
+  EXPECT_EQ(fs::read_symlink("Chain.dat", noLink), "Save.dat");
+  EXPECT_TRUE(fs::is_symlink("Abs.dat"));
+  EXPECT_EQ(ReadBytes("elsewhere/Save.dat"), (std::vector<std::uint8_t>{9, 8}));
+  EXPECT_EQ(ReadBytes("elsewhere/Abs.dat"), (std::vector<std::uint8_t>{9, 8}));
+  struct stat st;
+  ASSERT_EQ(::stat("elsewhere/Save.dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(TempFilesLeft(), 0);
+  EXPECT_TRUE(NoWriteLeftovers("elsewhere"));
+
+  ASSERT_EQ(::mkfifo("elsewhere/pipe", 0644), 0);
+  ASSERT_EQ(::mkfifo("Fifo.dat", 0644), 0);
+  fs::create_symlink("elsewhere/pipe", "Pipe.dat");
+  fs::create_symlink("elsewhere/none.dat", "Gone.dat");
+  fs::create_symlink("Loop.dat", "Loop.dat");
+  const struct {
+    const char* name;
+    const char* failure;
+  } refused[] = {
+      {"Gone.dat", "replacing Gone.dat: its link leads to elsewhere\\none.dat: No such file or "
+                   "directory"},
+      {"Pipe.dat", "replacing Pipe.dat: its link leads to elsewhere\\pipe: not a regular file"},
+      {"Fifo.dat", "replacing Fifo.dat: not a regular file"},
+      {"Loop.dat", "replacing Loop.dat: Too many levels of symbolic links"},
+  };
+  for (const auto& c : refused) {
+    std::string failure;
+    EXPECT_FALSE(platform::ReplaceHostFile(c.name, fresh, sizeof(fresh), &failure)) << c.name;
+    EXPECT_EQ(failure, c.failure);
+  }
+  EXPECT_EQ(fs::read_symlink("Gone.dat", noLink), "elsewhere/none.dat");
+  EXPECT_FALSE(fs::exists(fs::symlink_status("elsewhere/none.dat")));
+  EXPECT_EQ(fs::read_symlink("Pipe.dat", noLink), "elsewhere/pipe");
+  EXPECT_TRUE(fs::is_fifo("elsewhere/pipe"));
+  EXPECT_TRUE(fs::is_fifo("Fifo.dat"));
+  EXPECT_EQ(TempFilesLeft(), 0);
+  EXPECT_TRUE(NoWriteLeftovers("elsewhere"));
+}
+
 TEST(CopyHostFolder, AFailureSaysTheStepTheFileAndTheSystemsReason) {
   cTempFolder folder;
   namespace fs = std::filesystem;

@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
+
+#include "../support/env_guard.h"
 #include "../support/temp_folder.h"
 
 namespace {
@@ -25,6 +29,30 @@ TEST(InstanceLock, OneHolderAtATimeWhoseIdTheOthersRead) {
   platform::cInstanceLock other;
   EXPECT_TRUE(other.TryAcquire("another name"));
   platform::SetInstanceLockFolder("");
+}
+
+// Without a runtime folder of the user's (XDG_RUNTIME_DIR unset or empty) the lock lies in a
+// folder every user shares: its name carries the user's id, so that users do not meet. In the
+// user's own runtime folder it needs none.
+TEST(InstanceLock, OneLockForEachUserWithoutARuntimeFolder) {
+  const std::string perUser = "game." + std::to_string(getuid()) + ".lock";
+  const struct {
+    const char* runtime;  // nullptr: unset
+    const char* name;
+  } cases[] = {{nullptr, perUser.c_str()}, {"", perUser.c_str()}, {"/set", "game.lock"}};
+  for (const auto& c : cases) {
+    cTempFolder folder;
+    platform::SetInstanceLockFolder(folder.HostPath());
+    cEnvGuard runtime("XDG_RUNTIME_DIR", c.runtime ? c.runtime : "");
+    if (!c.runtime) unsetenv("XDG_RUNTIME_DIR");
+    {
+      platform::cInstanceLock lock;
+      ASSERT_TRUE(lock.TryAcquire("game"));
+      EXPECT_TRUE(std::filesystem::exists(folder.HostPath() + "/" + c.name))
+          << (c.runtime ? c.runtime : "unset");
+    }
+    platform::SetInstanceLockFolder("");
+  }
 }
 
 TEST(InstanceLock, TheOtherProcessIsEndedHard) {

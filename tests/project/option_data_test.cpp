@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -85,6 +86,86 @@ TEST_F(OptionDataTest, ALookThatFailsIsNoMissingFile) {
     EXPECT_EQ(options.m_nPalette, 23) << call;
     EXPECT_EQ(options.Save(), 1) << call;
     EXPECT_EQ(ReadBytes("user_data/Option.dat"), mine) << call;
+  }
+}
+
+// A read of a good file that fails for a reason of the system (a share's stale handle, a fault of
+// the disk, a refused permission) says nothing of its bytes: the report log gives the system's
+// reason, never damage, and the file is kept, not written over, until it reads again. A stale
+// handle is opened again by the file's name before it counts as a failure.
+TEST_F(OptionDataTest, AReadThatFailsIsNoDamageAndSaysItsReason) {
+  struct sCase {
+    const char* call;
+    int error;
+    int times;  // calls that answer error, one after another
+    const char* reason;  // empty: the file loads
+  } cases[] = {
+      {"open", ESTALE, 1, ""},
+      {"read", ESTALE, 1, ""},
+      {"fstat", ESTALE, 1, ""},
+      {"open", ESTALE, 2, "Stale file handle"},
+      {"read", ESTALE, 2, "Stale file handle"},
+      {"open", EIO, 1, "Input/output error"},
+      {"read", EIO, 1, "Input/output error"},
+      {"open", EACCES, 1, "Permission denied"},
+  };
+  cScopedGlobal boxes(&platform::SetMessageBoxHandler,
+                      [](const std::string& text, const std::string&, int type) {
+                        g_Boxes.push_back(platform::Utf8ToCp932(text));
+                        return platform::DefaultAnswer(type);
+                      });
+  const Bytes mine = OptionFile(821, 23, 0, 10, 3, "xyz");
+  for (const sCase& c : cases) {
+    const std::string what = std::string(c.call) + " " + std::strerror(c.error) + " x" +
+                             std::to_string(c.times);
+    WriteBytes("user_data/Option.dat", mine);
+    ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+    g_Boxes.clear();
+    static const char* s_call = nullptr;
+    static int s_error = 0, s_left = 0;
+    s_call = c.call;
+    s_error = c.error;
+    s_left = c.times;
+    cOptionData options;
+    {
+      // Calls on a descriptor name no path: only the option file's are made meanwhile.
+      cScopedGlobal fault(&platform::SetCallFaultHook,
+                          [](std::string_view name, std::string_view path) {
+                            const std::string_view file = "Option.dat";
+                            const bool ofFile =
+                                path.empty() || (path.size() >= file.size() &&
+                                                 path.substr(path.size() - file.size()) == file);
+                            return name == s_call && ofFile && s_left > 0 ? (--s_left, s_error)
+                                                                          : 0;
+                          });
+      EXPECT_EQ(options.Load(), *c.reason ? 0 : 1) << what;
+    }
+    EXPECT_EQ(s_left, 0) << what << ": not every fault was met";
+    std::vector<std::string> lines = ReadLines("Report_Game.txt");
+    for (std::string& line : lines) {
+      line = platform::Utf8ToCp932(line);  // the log is written as the user reads it
+      EXPECT_EQ(line.find("破損"), std::string::npos) << what << ": " << line;
+    }
+    if (!*c.reason) {
+      EXPECT_TRUE(lines.empty()) << what << ": " << lines[0];
+      EXPECT_EQ(options.m_nPalette, 23) << what;
+      continue;
+    }
+    EXPECT_EQ(options.m_nPalette, 0) << what << ": the defaults stay";
+    EXPECT_EQ(lines, std::vector<std::string>{std::string("user_data\\Option.dat の読み込みに失敗しました！(") +
+                                              c.reason + ")"})
+        << what;
+    EXPECT_EQ(options.Save(), 0) << what;
+    EXPECT_EQ(g_Boxes, std::vector<std::string>{
+                           std::string("user_data\\Option.dat は読み込みに失敗したので上書きせずに"
+                                       "残します！\n(") +
+                           c.reason + ")"})
+        << what;
+    EXPECT_EQ(ReadBytes("user_data/Option.dat"), mine) << what;
+    // Read again once the system serves it: it is the player's, saved as any other.
+    ASSERT_EQ(options.Load(), 1) << what;
+    EXPECT_EQ(options.Save(), 1) << what;
+    EXPECT_EQ(ReadBytes("user_data/Option.dat"), mine) << what;
   }
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "foundation/report.h"
 #include "platform/host_file.h"
 #include "platform/message_box.h"
+#include "platform/retried_call.h"
 #include "tests/support/killed_copy.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/shown_host.h"
@@ -99,6 +102,56 @@ TEST(Paths, DefaultDataIsCreatedOnlyWhenMissingAndAgreed) {
       EXPECT_TRUE(fs::is_directory("data/stg4"));
     }
     EXPECT_EQ(fs::is_directory("data"), c.data || c.copied) << c.name;
+  }
+}
+
+// A look at the data folder (or, without one, at the default folder) that fails for another
+// reason than its absence (a fault of the disk, a share's stale handle) tells nothing of it: the
+// player is not asked to make it over a whole one, the start fails with the reason in the report
+// log, and the folder stays as it was.
+TEST(Paths, ALookAtTheDataFolderThatFailsAsksNothingAndSaysWhy) {
+  cScopedGlobal answer(&platform::SetMessageBoxHandler, &Answer);
+  g_answer = 7;  // a question answered would end the game
+  const struct {
+    const char* folder;  // the host name looked at
+    const char* call;
+    int error;
+    const char* report;
+  } cases[] = {
+      {"data", "lstat", EIO, "data\\ : the folder could not be looked at: Input/output error"},
+      {"data", "stat", EIO, "data\\ : the folder could not be looked at: Input/output error"},
+      {"data", "stat", ESTALE, "data\\ : the folder could not be looked at: Stale file handle"},
+      {"default", "stat", EIO,
+       "default\\ : the folder could not be looked at: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.folder) + " " + c.call + " " + std::strerror(c.error);
+    cTempFolder folder;
+    MakeDefault();
+    const bool data = std::string_view(c.folder) == "data";
+    if (data) {
+      fs::create_directories("data/database");
+      WriteBytes("data/database/Anime.dat", {9});
+    }
+    ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+    static std::string s_folder;
+    static const char* s_call = nullptr;
+    static int s_error = 0;
+    s_folder = c.folder;
+    s_call = c.call;
+    s_error = c.error;
+    cScopedGlobal fail(&platform::SetCallFaultHook, [](std::string_view call, std::string_view path) {
+      return call == s_call && (path == s_folder || path == s_folder + "/")
+                 ? std::exchange(s_error, 0)
+                 : 0;
+    });
+    g_asked = 0;
+    EXPECT_EQ(CreateDefaultData(), 0) << what;
+    EXPECT_EQ(s_error, 0) << what << ": no look failed";
+    EXPECT_EQ(g_asked, 0) << what;
+    EXPECT_EQ(ReadLines("Report_Game.txt"), std::vector<std::string>{c.report}) << what;
+    EXPECT_EQ(fs::exists("data/database/Anime.dat"), data) << what;
+    EXPECT_FALSE(fs::exists("data/System.dat")) << what;
   }
 }
 

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string_view>
+
 #include "foundation/report.h"
 #include "platform/host_file.h"
+#include "platform/message_box.h"
+#include "platform/retried_call.h"
+#include "platform/text_codec.h"
 #include "project/paths.h"
 #include "project/play_data.h"
 #include "project/system_data.h"
@@ -137,6 +143,49 @@ TEST_F(StorySaveTest, UnreadableSavesAreShownAndKept) {
   LoadSlotHeaders(headers);
   EXPECT_EQ(headers[4].m_nState, SLOT_EMPTY);
   EXPECT_EQ(record.SaveSlot(4), 1);
+}
+
+// A save whose every read fails for a reason of the system (a fault of the disk) may be whole:
+// the slot is shown as one that does not read, its load says the system's reason and no damage,
+// and it is not written over; its challenge file likewise.
+TEST_F(StorySaveTest, ASaveWhoseReadFailsIsKeptWithItsReason) {
+  static std::vector<std::string> s_boxes;
+  s_boxes.clear();
+  cScopedGlobal boxes(&platform::SetMessageBoxHandler,
+                      [](const std::string& text, const std::string&, int type) {
+                        s_boxes.push_back(platform::Utf8ToCp932(text));
+                        return platform::DefaultAnswer(type);
+                      });
+  cPlayData record;
+  record.m_nTotalScore = 100;
+  ASSERT_EQ(record.SaveSlot(4), 1);
+  ASSERT_EQ(record.SaveChallenge(), 1);
+  const Bytes good = ReadBytes(SlotFile(4)), challenge = ReadBytes(kChallengePath);
+  cScopedGlobal fault(&platform::SetCallFaultHook,
+                      [](std::string_view call, std::string_view) {
+                        return call == "read" ? EIO : 0;
+                      });
+  cVector<cSlotInfo> headers(kStorySlotCount);
+  LoadSlotHeaders(headers);
+  EXPECT_EQ(headers[4].m_nState, SLOT_UNREADABLE);
+  cPlayData other;
+  other.m_nTotalScore = 7;
+  EXPECT_EQ(other.LoadSlot(4), 0);
+  EXPECT_EQ(other.LoadChallenge(), 0);
+  EXPECT_EQ(other.m_nTotalScore, 7);
+  EXPECT_EQ(other.SaveSlot(4), 0);
+  EXPECT_EQ(other.SaveChallenge(), 0);
+  EXPECT_EQ(s_boxes,
+            (std::vector<std::string>{
+                "user_data\\story\\Story05.dat の読み込みに失敗しました！(Input/output error)",
+                "user_data\\challenge\\Challenge.dat の読み込みに失敗しました！(Input/output "
+                "error)",
+                "user_data\\story\\Story05.dat は読み込みに失敗したので上書きせずに残します！\n("
+                "Input/output error)",
+                "user_data\\challenge\\Challenge.dat は読み込みに失敗したので上書きせずに残します"
+                "！\n(Input/output error)"}));
+  EXPECT_EQ(ReadBytes(SlotFile(4)), good);
+  EXPECT_EQ(ReadBytes(kChallengePath), challenge);
 }
 
 TEST_F(StorySaveTest, LivesOfALoadedSave) {
