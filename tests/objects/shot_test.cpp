@@ -95,6 +95,24 @@ TEST_F(ShotTest, RangeIsCoveredExactlyThenTheShotGoes) {
   EXPECT_EQ(fast.Update(), 1);
 }
 
+// The range in pixels is an int product, less the shot's width of 16: past the int range it
+// wraps before the division by the speed (8 pixels a sub-step here).
+TEST_F(ShotTest, TheRangeInPixelsWrapsAt32Bits) {
+  struct sCase {
+    int range, rangeLeft;
+  };
+  // 134217729 x 16 wraps to -2147483632, less 16 is below 0: a frame's range. 268435458 x 16
+  // wraps to 32: 16 pixels, two sub-steps.
+  for (const sCase& c : {sCase{134217729, 1}, sCase{268435458, 2}, sCase{5, 8}}) {
+    m_nRange = c.range;
+    cEdShot def;
+    def.m_bRange = 1;
+    cShot shot;
+    Fire(shot, def, 8, 0);
+    EXPECT_EQ(shot.m_nRangeLeft, c.rangeLeft) << c.range;
+  }
+}
+
 TEST_F(ShotTest, RangeShorterThanAFrameSharesItOutAlongTheVelocity) {
   m_nRange = 4;
   cEdShot def;
