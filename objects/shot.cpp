@@ -487,8 +487,9 @@ int cShot::UpdateSword() {
     default:
       break;
   }
-  const double ox = static_cast<double>(F.m_nOffsetX) * s;
-  const double oy = static_cast<double>(F.m_nOffsetY) * s;
+  // The offsets times the scale are int products.
+  const double ox = MulWrap32(F.m_nOffsetX, s);
+  const double oy = MulWrap32(F.m_nOffsetY, s);
   if (ownerLeft) {
     SetX(m_dX + ox);
     SetY(m_dY + oy);

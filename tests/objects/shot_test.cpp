@@ -387,13 +387,14 @@ TEST_F(ShotTest, SwordFramesLastTheirDurationAndEndWithTheirType) {
   g_CharaList.clear();
 }
 
-// A sword frame's size from the file times the size factor wraps at 32 bits: 0x40000010 x 4
-// is 64.
+// A sword frame's size and offsets from the file times the size factor wrap at 32 bits:
+// 0x40000010 x 4 is 64, 0x40000001 x 4 is 4 and 0x40000002 x 4 is 8.
 TEST_F(ShotTest, SwordFrameSizesWrapAt32Bits) {
   cScopedHeroes heroes;
   g_CharaList.clear();
   cChara& owner = g_CharaList.emplace_back(m_Owner);
-  OneFrameSword(0x40000010, 0x40000002);
+  owner.m_nFacing = 0;  // the offsets are added
+  cDbSwordFrame& frame = OneFrameSword(0x40000010, 0x40000002).m_Frames[0];
   cEdShot def;
   def.m_nSizeFactor = 4;
   cShot sword;
@@ -402,6 +403,14 @@ TEST_F(ShotTest, SwordFrameSizesWrapAt32Bits) {
   EXPECT_EQ(sword.Update(), 0);
   EXPECT_EQ(sword.m_nWidth, 64);
   EXPECT_EQ(sword.m_nHeight, 8);
+  frame.m_nOffsetX = 0x40000001;
+  frame.m_nOffsetY = 0x40000002;
+  cShot moved;
+  Fire(moved, def, 0, 0, 0, 0, kSwordCmdKind);
+  moved.m_nOwnerNumber = owner.m_nNumber;
+  EXPECT_EQ(moved.Update(), 0);
+  EXPECT_EQ(moved.m_dX - sword.m_dX, 4);
+  EXPECT_EQ(moved.m_dY - sword.m_dY, 8);
   g_CharaList.clear();
 }
 
