@@ -259,8 +259,9 @@ void ExecWarp(cCharaBase* chara, cEdCmd& cmd) {
   c.m_bAnchorX = 0;
   c.m_bAnchorY = 0;
   const bool compat = g_SystemData.bCompatWarp != 0;
-  const double d =
-      (static_cast<double>(move.m_sDistance) + static_cast<double>(move.m_sDistanceClone) * c.m_sCopyIndex) * 16;
+  // Half-blocks to pixels, in int arithmetic.
+  const double d = MulWrap32(
+      AddWrap32(move.m_sDistance, MulWrap32(move.m_sDistanceClone, c.m_sCopyIndex)), 16);
   const int base = move.m_nMode;
   if (base == 0) {
     MoveByCode(c, c.ResolveMoveDir(move.m_nDirection, 1, compat ? c.m_bNoGravity : 1), d);

@@ -45,10 +45,12 @@ void Accelerate(double& speed, double v, double turnFactor, double limit, std::i
 // axis's auto-scroll speed, and the move keeps up with the scroll.
 double AvoidWhileScrolling(bool back, bool forth, int low, int high, int far, int screen,
                            const cScrollAxis& axis, double s) {
-  const double c = axis.m_dSpeed, cam = axis.m_dPos, size = axis.m_nMapSize;
+  const double c = axis.m_dSpeed, cam = axis.m_dPos;
   const double margin = std::fabs(c + 1);
-  if (back && low > far - margin && cam > 0 && c + cam <= size - screen) return c - s;
-  if (forth && high < margin + 32 && c + cam > 0 && cam < size - screen) return c + s;
+  // The camera's last place: the map's size less the screen's, an int difference.
+  const double last = SubWrap32(axis.m_nMapSize, screen);
+  if (back && low > far - margin && cam > 0 && c + cam <= last) return c - s;
+  if (forth && high < margin + 32 && c + cam > 0 && cam < last) return c + s;
   return 0;
 }
 

@@ -277,15 +277,15 @@ sSpan AreaSpan(int s, int w, int low, int high, bool centred) {
 
 // The collision box of a character on screen, as the distance test sees it: the screen
 // rectangle inset by the cell offsets (from version 733 the bottom stays when the box reaches
-// the bottom of its cell).
+// the bottom of its cell). The edges are 32-bit sums that wrap, as the area's are.
 sSpan BoxSpanX(const cObject& o) {
-  return {static_cast<double>(o.m_Rect.m_nLeft) + o.m_Rect.m_nOffsetX,
-          static_cast<double>(o.m_Rect.m_nRight) - o.m_Rect.m_nOffsetX};
+  return {static_cast<double>(AddWrap32(o.m_Rect.m_nLeft, o.m_Rect.m_nOffsetX)),
+          static_cast<double>(SubWrap32(o.m_Rect.m_nRight, o.m_Rect.m_nOffsetX))};
 }
 
 sSpan BoxSpanY(const cObject& o) {
-  sSpan span{static_cast<double>(o.m_Rect.m_nTop) + o.m_Rect.m_nOffsetY,
-             static_cast<double>(o.m_Rect.m_nBottom) - o.m_Rect.m_nOffsetY};
+  sSpan span{static_cast<double>(AddWrap32(o.m_Rect.m_nTop, o.m_Rect.m_nOffsetY)),
+             static_cast<double>(SubWrap32(o.m_Rect.m_nBottom, o.m_Rect.m_nOffsetY))};
   const bool reachesBottom = o.m_Rect.m_nOffsetY + o.m_nHeight >= o.m_Rect.m_nHeight;
   if (!g_SystemData.bCompatObjectBase && reachesBottom) span.hi = o.m_Rect.m_nBottom;
   return span;

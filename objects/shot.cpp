@@ -192,7 +192,8 @@ void cShot::SetUp(int number, cCharaBase& owner, int kind, cEdShot& def, const s
   m_bScreenBound = ShotScreenBound(m_Def);
   if (m_Def.m_bLifetime) m_nLifeLeft = MulWrap32(MulWrap32(volley.nLifetime, g_nHitLevel), 6);
   if (m_Def.m_bRange) {
-    const double d = std::max(0.0, volley.nRange * 16.0 - m_nWidth);
+    // Half-blocks to pixels less the width, in int arithmetic.
+    const double d = std::max(0, SubWrap32(MulWrap32(volley.nRange, 16), m_nWidth));
     const double s = std::fabs(volley.dSpeed / n);
     if (d > 0 && s > 0) {
       m_nRangeLeft = TruncToInt32(d / s);
@@ -486,8 +487,9 @@ int cShot::UpdateSword() {
     default:
       break;
   }
-  const double ox = static_cast<double>(F.m_nOffsetX) * s;
-  const double oy = static_cast<double>(F.m_nOffsetY) * s;
+  // The offsets times the scale are int products.
+  const double ox = MulWrap32(F.m_nOffsetX, s);
+  const double oy = MulWrap32(F.m_nOffsetY, s);
   if (ownerLeft) {
     SetX(m_dX + ox);
     SetY(m_dY + oy);

@@ -180,15 +180,18 @@ int ScrMove(cPlayScene* scene, int frozen) {
                       DDBLT_NOKEY);
   }
   if (frozen) return 0;
+  // The distance is an int difference; only the division by the time is made in doubles.
   const double time = EffectTime(p[0]);
-  e.m_nX = TruncToInt32((static_cast<double>(p[3]) - p[1]) / time * e.m_dValue + p[1]);
-  e.m_nY = TruncToInt32((static_cast<double>(p[4]) - p[2]) / time * e.m_dValue + p[2]);
+  e.m_nX = TruncToInt32(SubWrap32(p[3], p[1]) / time * e.m_dValue + p[1]);
+  e.m_nY = TruncToInt32(SubWrap32(p[4], p[2]) / time * e.m_dValue + p[2]);
   return e.Step(0, EffectTime(p[0]), e.m_dStep);
 }
 
 // One swing of the shake: moves a toward the bound in its direction and turns there.
 void Swing(cScrEffect& e, const int* p) {
-  const double speed = static_cast<double>(p[2]) * p[1] * 4 / (EffectTime(p[0]) * 6.0);
+  // Both products are int; only the division is made in doubles.
+  const double speed = static_cast<double>(MulWrap32(MulWrap32(p[2], p[1]), 4)) /
+                       MulWrap32(EffectTime(p[0]), 6);
   double a = e.m_dShake;
   if (e.m_nX == 1) {
     a -= speed;

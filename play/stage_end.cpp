@@ -184,17 +184,9 @@ void TallyScore(cPlayScene& scene) {
   const std::int32_t step = g_SystemData.m_nExtendScore;
   if (play.m_nLives == kUnlimitedLives || !g_SystemData.m_bExtendLives || step == 0) return;
   // A 32-bit difference of the two quotients, wrapping as it does (the lowest total over -1
-  // gives the lowest total). A negative step over a wrapped total can bring some two thousand
-  // million lives due: no tally shows more notices than the lives' count can hold, and the
-  // last notice shown gives every life still due, one at a time up to 99, so that the count
-  // ends where a notice for each would have left it (a count below 0 included).
+  // gives the lowest total).
   const std::int32_t due = SubWrap32(DivInt(play.m_nTotalScore, step), DivInt(old, step));
-  const int notices = std::min(due, kMaxLives);
-  for (int i = 0; i < notices; ++i) {
-    const std::int64_t lives = i + 1 < notices ? 1 : static_cast<std::int64_t>(due) - i;
-    if (play.m_nLives < kMaxLives)
-      play.m_nLives =
-          static_cast<std::int32_t>(std::min<std::int64_t>(play.m_nLives + lives, kMaxLives));
+  GiveExtraLives(play.m_nLives, due, [&scene] {
     PlaySystemSound(15);
     AppendExtraLifeSign(scene);
     const cMessage* sign = &scene.m_MessageList.back();
@@ -205,9 +197,28 @@ void TallyScore(cPlayScene& scene) {
       scene.m_MessageList.pop_back();
     if (scene.m_bQuit.load()) {
       PostCloseToMainWindow();
-      break;
+      return false;
     }
     while (!g_bActive.load()) platform::SleepMs(1);
+    return true;
+  });
+}
+
+std::int32_t LivesAfterExtraLives(std::int32_t lives, std::int32_t n) {
+  if (n <= 0) return lives;
+  // Each life is lives + 1 at most 99 in int: a count above 99 is 99 after the first, and the
+  // highest count wraps to the lowest. From there on no sum passes 100, so the rest add up
+  // at once (the sum taken wide only to be compared).
+  const std::int32_t first = std::min(AddWrap32(lives, 1), kMaxLives);
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(first) + (n - 1), kMaxLives));
+}
+
+void GiveExtraLives(std::int32_t& lives, std::int32_t due, const std::function<bool()>& notice) {
+  const std::int32_t notices = std::min(due, kMaxExtraLifeNotices);
+  for (std::int32_t i = 0; i < notices; ++i) {
+    lives = LivesAfterExtraLives(lives, i + 1 < notices ? 1 : due - i);
+    if (!notice()) return;
   }
 }
 

@@ -388,6 +388,12 @@ TEST_F(MoveCmdTest, AvoidOffscreenMarginsFollowTheAutoScroll) {
   Step(ch);
   EXPECT_EQ(ch.m_dVX, 0);
   EXPECT_EQ(Run(ch).m_nCount, 4);
+  // The map's width less the screen's is an int difference: from a width wrapped past the
+  // int range (a stage's extra of INT_MAX) it wraps back, and the camera is short of it.
+  m_Axes.x.m_nMapSize = INT32_MIN + 639;
+  ch.m_Rect.m_nLeft = 606;
+  Step(ch);
+  EXPECT_DOUBLE_EQ(ch.m_dVX, 2 - 1.0);
 }
 
 TEST_F(MoveCmdTest, DisableStopsEveryMovement) {

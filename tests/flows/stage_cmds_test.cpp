@@ -145,12 +145,13 @@ TEST_F(StageCmds, StageClearChoosesTheNextStageAndTheMapPosition) {
 
 TEST_F(StageCmds, WarpMovesAtOnceUnlessTheNewPlaceIsSolidOrOutside) {
   const double k = 1.0 / std::sqrt(2.0);
-  auto warp = [](int mode, int dir, int halfBlocks) {
+  auto warp = [](int mode, int dir, int halfBlocks, int perCopy = 0) {
     cEdCmd cmd = Cmd(CMD_WARP);
     NewMove(cmd.m_pMove);
     cmd.m_pMove->m_nMode = static_cast<std::int8_t>(mode);
     cmd.m_pMove->m_nDirection = static_cast<std::int8_t>(dir);
     cmd.m_pMove->m_sDistance = static_cast<std::int16_t>(halfBlocks);
+    cmd.m_pMove->m_sDistanceClone = static_cast<std::int16_t>(perCopy);
     return cmd;
   };
   PutSolid(7, 5);
@@ -158,19 +159,25 @@ TEST_F(StageCmds, WarpMovesAtOnceUnlessTheNewPlaceIsSolidOrOutside) {
     const char* name;
     int mode, dir, halfBlocks, fly;
     double dx, dy, vy;
+    int perCopy, copy;
   } const cases[] = {
-      {"up and left", 0, MOVEDIR_UP_LEFT, 4, MOVE_GROUND, -64 * k, -64 * k, 0},
-      {"right, flying keeps its speed", 0, MOVEDIR_RIGHT, 2, MOVE_FLY, 32, 0, 3},
-      {"into a solid block", 0, MOVEDIR_RIGHT, 4, MOVE_GROUND, 0, 0, 3},
-      {"into the margin", 0, MOVEDIR_LEFT, 20, MOVE_GROUND, 0, 0, 3},
-      {"an empty target slot", 2, MOVEDIR_RIGHT, 2, MOVE_GROUND, 0, 0, 3},
+      {"up and left", 0, MOVEDIR_UP_LEFT, 4, MOVE_GROUND, -64 * k, -64 * k, 0, 0, 0},
+      {"right, flying keeps its speed", 0, MOVEDIR_RIGHT, 2, MOVE_FLY, 32, 0, 3, 0, 0},
+      {"into a solid block", 0, MOVEDIR_RIGHT, 4, MOVE_GROUND, 0, 0, 3, 0, 0},
+      {"into the margin", 0, MOVEDIR_LEFT, 20, MOVE_GROUND, 0, 0, 3, 0, 0},
+      {"an empty target slot", 2, MOVEDIR_RIGHT, 2, MOVE_GROUND, 0, 0, 3, 0, 0},
+      {"per copy", 0, MOVEDIR_RIGHT, 0, MOVE_GROUND, 32, 0, 0, 1, 2},
+      // (8193 + 8192 x 32767) x 16 is an int product: it wraps to 16.
+      {"a distance past the int range", 0, MOVEDIR_RIGHT, 8193, MOVE_GROUND, 16, 0, 0, 8192,
+       32767},
   };
   for (const auto& c : cases) {
     cChara& chara = Make(0, 5, 5, c.fly);
+    chara.m_sCopyIndex = static_cast<std::int16_t>(c.copy);
     const double x = chara.m_dX, y = chara.m_dY, right = chara.m_dRight;
     chara.m_dVY = 3;
     chara.m_bAnchorX = 1;
-    cEdCmd cmd = warp(c.mode, c.dir, c.halfBlocks);
+    cEdCmd cmd = warp(c.mode, c.dir, c.halfBlocks, c.perCopy);
     ExecWarp(&chara, cmd);
     EXPECT_DOUBLE_EQ(chara.m_dX - x, c.dx) << c.name;
     EXPECT_DOUBLE_EQ(chara.m_dY - y, c.dy) << c.name;

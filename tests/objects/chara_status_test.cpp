@@ -291,6 +291,31 @@ TEST_F(DistanceTest, AreasAroundTheCharacter) {
   EXPECT_EQ(self.CheckDistanceCond(Distance(AXIS_HORIZONTAL, 40, 0, 0, 7)), 0);
 }
 
+// The subject's box, its screen rectangle inset by the cell offsets, is a pair of 32-bit sums
+// that wrap as the area's edges do: a cell from INT_MAX - 3 gives the box INT_MIN + 4 ..
+// INT_MIN + 19.
+TEST_F(DistanceTest, TheSubjectsBoxWrapsAt32Bits) {
+  cHero& hero = m_Heroes.Add();
+  cChara self;
+  Place(self, 500, 500, 1);  // screen cell 172..203, box 180..195, facing right
+  Place(hero, 500, 500, 0);
+  hero.SetX(2147483647.0 - 3 + 8 + 320);  // the cell's screen left at INT_MAX - 3
+  struct Case {
+    int axis, halfBlocks, pixels, want;
+  } cases[] = {
+      // Areas reaching back from 188 to 172 - d, wrapped: to INT_MIN, INT_MIN + 19 and
+      // INT_MIN + 20.
+      {AXIS_BACK, -134217717, -4, 1},
+      {AXIS_BACK, -134217718, -7, 1},
+      {AXIS_BACK, -134217718, -8, 0},
+      // The centres lie 2^31 + 176 apart, beyond any distance.
+      {AXIS_CIRCLE, 12, 8, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(self.CheckDistanceCond(Distance(c.axis, c.halfBlocks, c.pixels, 0)), c.want)
+        << c.axis << " " << c.halfBlocks << " " << c.pixels;
+}
+
 TEST_F(DistanceTest, OlderProjectsInsetTheBottomAndKeepStaleRectangles) {
   cHero& hero = m_Heroes.Add();
   cChara self;

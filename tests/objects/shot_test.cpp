@@ -95,6 +95,24 @@ TEST_F(ShotTest, RangeIsCoveredExactlyThenTheShotGoes) {
   EXPECT_EQ(fast.Update(), 1);
 }
 
+// The range in pixels is an int product, less the shot's width of 16: past the int range it
+// wraps before the division by the speed (8 pixels a sub-step here).
+TEST_F(ShotTest, TheRangeInPixelsWrapsAt32Bits) {
+  struct sCase {
+    int range, rangeLeft;
+  };
+  // 134217729 x 16 wraps to -2147483632, less 16 is below 0: a frame's range. 268435458 x 16
+  // wraps to 32: 16 pixels, two sub-steps.
+  for (const sCase& c : {sCase{134217729, 1}, sCase{268435458, 2}, sCase{5, 8}}) {
+    m_nRange = c.range;
+    cEdShot def;
+    def.m_bRange = 1;
+    cShot shot;
+    Fire(shot, def, 8, 0);
+    EXPECT_EQ(shot.m_nRangeLeft, c.rangeLeft) << c.range;
+  }
+}
+
 TEST_F(ShotTest, RangeShorterThanAFrameSharesItOutAlongTheVelocity) {
   m_nRange = 4;
   cEdShot def;
@@ -369,13 +387,14 @@ TEST_F(ShotTest, SwordFramesLastTheirDurationAndEndWithTheirType) {
   g_CharaList.clear();
 }
 
-// A sword frame's size from the file times the size factor wraps at 32 bits: 0x40000010 x 4
-// is 64.
+// A sword frame's size and offsets from the file times the size factor wrap at 32 bits:
+// 0x40000010 x 4 is 64, 0x40000001 x 4 is 4 and 0x40000002 x 4 is 8.
 TEST_F(ShotTest, SwordFrameSizesWrapAt32Bits) {
   cScopedHeroes heroes;
   g_CharaList.clear();
   cChara& owner = g_CharaList.emplace_back(m_Owner);
-  OneFrameSword(0x40000010, 0x40000002);
+  owner.m_nFacing = 0;  // the offsets are added
+  cDbSwordFrame& frame = OneFrameSword(0x40000010, 0x40000002).m_Frames[0];
   cEdShot def;
   def.m_nSizeFactor = 4;
   cShot sword;
@@ -384,6 +403,14 @@ TEST_F(ShotTest, SwordFrameSizesWrapAt32Bits) {
   EXPECT_EQ(sword.Update(), 0);
   EXPECT_EQ(sword.m_nWidth, 64);
   EXPECT_EQ(sword.m_nHeight, 8);
+  frame.m_nOffsetX = 0x40000001;
+  frame.m_nOffsetY = 0x40000002;
+  cShot moved;
+  Fire(moved, def, 0, 0, 0, 0, kSwordCmdKind);
+  moved.m_nOwnerNumber = owner.m_nNumber;
+  EXPECT_EQ(moved.Update(), 0);
+  EXPECT_EQ(moved.m_dX - sword.m_dX, 4);
+  EXPECT_EQ(moved.m_dY - sword.m_dY, 8);
   g_CharaList.clear();
 }
 

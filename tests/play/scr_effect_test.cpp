@@ -2,6 +2,7 @@
 // hands to the drawing, and the picture each leaves when its numbers change nothing.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,30 @@ TEST_F(ScreenEffect, NumbersFromTheTableWrapAt32Bits) {
   scene.m_ScrEffect.Start(tables.Screen(SCR_EFFECT_LENS, {10, 60, 60, INT32_MAX, 0}), 0, 0);
   RunScreenEffect(&scene, 0);
   EXPECT_EQ(cEffectRecorder::Last("Lens")[1], INT32_MIN + 335.0);
+  // A move's distance p3 - p1 and a shake's p2 x p1 x 4 and p0 x 6 are int; only the division
+  // after them is made in doubles.
+  struct sCase {
+    const char* name;
+    int kind;
+    std::initializer_list<int> params;
+    int frames;
+    double value;  // the move's m_nX, the shake's m_dShake
+  };
+  const sCase cases[] = {
+      // INT_MIN - 640 wraps to 2147483008: a tenth of it times 1/6, plus 640.
+      {"a move's distance", SCR_EFFECT_MOVE, {10, 640, 0, INT32_MIN, 0}, 2, 35792023},
+      // 10000 x 100000 x 4 wraps to -294967296; over 60 the shake swings left at once.
+      {"a shake's speed", SCR_EFFECT_SHAKE_H, {10, 100000, 10000}, 1, -4916121.6},
+      {"an up-and-down shake's speed", SCR_EFFECT_SHAKE_V, {10, 100000, 10000}, 1, -4916121.6},
+      // p0 x 6 wraps to -4: 4 x 4 x 4 over it moves the picture 16 to the left.
+      {"a shake's time", SCR_EFFECT_SHAKE_H, {715827882, 4, 4}, 1, -16},
+  };
+  for (const sCase& c : cases) {
+    scene.m_ScrEffect.Start(tables.Screen(c.kind, c.params), 0, 0);
+    for (int i = 0; i < c.frames; ++i) RunScreenEffect(&scene, 0);
+    const cScrEffect& e = scene.m_ScrEffect;
+    EXPECT_EQ(c.kind == SCR_EFFECT_MOVE ? e.m_nX : e.m_dShake, c.value) << c.name;
+  }
 }
 
 // A hero whose box lies where its centre on the screen passes the end of the int range (a

@@ -78,9 +78,8 @@ TEST_F(StageEnd, TheTallyAddsTheFiveResultsWithoutAClamp) {
   EXPECT_EQ(g_PlayData.m_nLives, 5);  // extra lives are off
 }
 
-// The lives due are the difference of two 32-bit quotients, and it wraps as they do; a stage
-// end never shows more notices than the 99 lives the count can hold, yet ends with the lives
-// that a notice for each life due would have given.
+// The lives due are the difference of two 32-bit quotients, and it wraps as they do; each
+// life due is shown by its notice, and each is lives + 1 at most 99 in int.
 TEST_F(StageEnd, EveryStepOfTheScoreTotalGivesALifeWithItsNotice) {
   constexpr int P = 100;
   struct sCase {
@@ -93,24 +92,24 @@ TEST_F(StageEnd, EveryStepOfTheScoreTotalGivesALifeWithItsNotice) {
   const sCase cases[] = {
       {"three steps", 1, P, 5, P - 10, 2 * P + 20, 8, 3},  // to 3P + 10
       {"at most 99", 1, P, 98, P - 10, 2 * P + 20, 99, 3},
+      // A stage score of 15000 at the usual step: a notice for every one of the 150 lives.
+      {"150 lives", 1, P, 0, 0, 15000, 99, 150},
       {"unlimited lives", 1, P, kUnlimitedLives, P - 10, 2 * P + 20, kUnlimitedLives, 0},
       {"extra lives off", 0, P, 5, P - 10, 2 * P + 20, 5, 0},
       {"no step", 1, 0, 5, P - 10, 2 * P + 20, 5, 0},
       // The total wraps to -2147483554: 100 lives due.
-      {"the total wraps", 1, 1, 5, 2147483642, 100, 99, 99},
+      {"the total wraps", 1, 1, 5, 2147483642, 100, 99, 100},
       // 2147483554 - (-2147483642) wraps to -100: none due.
       {"a negative step over the wrap", 1, -1, 5, 2147483642, 100, 5, 0},
-      // 1073741777 - (-1073741821) = 2147483598 due: as many notices as lives can be held.
-      {"a step of -2 over the wrap", 1, -2, 5, 2147483642, 100, 99, 99},
       // INT_MIN / -1 gives INT_MIN, no trap: nothing due, or INT_MIN - 2147483646 = 2.
       {"the lowest total over -1", 1, -1, 5, INT_MIN, 0, 5, 0},
       {"to the lowest total over -1", 1, -1, 5, -2147483646, -2, 7, 2},
-      // Lives below 0 (a planted save) with 1000 due rise to 99 as one notice a life would
-      // bring them, however few notices are shown; with 50 due they end at 45.
-      {"lives below 0, many due", 1, 1, -5, 0, 1000, 99, 99},
-      {"lives below 0, a few due", 1, 1, -5, 0, 50, 45, 50},
-      // 2147483647 lives due from the lowest count end one below 0.
-      {"the lowest lives, the most due", 1, 1, INT_MIN, 0, INT_MAX, -1, 99},
+      // Lives above 99 (a planted save) are 99 after the first life; the highest count
+      // wraps to the lowest with it, and counts up from there.
+      {"above 99", 1, P, 150, 0, P, 99, 1},
+      {"just below unlimited", 1, P, kUnlimitedLives - 1, 0, 2 * P, 99, 2},
+      {"the highest count", 1, P, INT_MAX, 0, 3 * P, INT_MIN + 2, 3},
+      {"lives below 0", 1, 1, -5, 0, 50, 45, 50},
   };
   for (const sCase& c : cases) {
     g_SystemData.m_bExtendLives = c.extend;
@@ -126,6 +125,53 @@ TEST_F(StageEnd, EveryStepOfTheScoreTotalGivesALifeWithItsNotice) {
     EXPECT_EQ(DrawnFrames(), 30 * c.notices) << c.name;
     EXPECT_TRUE(scene.m_MessageList.empty()) << c.name;
   }
+}
+
+// A notice for each life due up to 10000 (a stage score of 999999 brings at most that many at
+// the usual step); past that, as from a total wrapped past the int range, the last notice
+// shown gives every life still due, and the count ends where a notice for each would have
+// left it.
+TEST(ExtraLives, ANoticeForEachLifeDueUpToTheBound) {
+  struct sCase {
+    const char* name;
+    std::int32_t lives, due;
+    int notices;
+    std::int32_t firstLives, livesAfter;  // after the first notice's life, and at the end
+  };
+  const sCase cases[] = {
+      {"none due", 5, 0, 0, 5, 5},
+      {"fewer than none", 5, -3, 0, 5, 5},
+      {"150 due", 0, 150, 150, 1, 99},
+      {"10000 due", 0, 10000, 10000, 1, 99},
+      {"one past the bound", 0, 10001, 10000, 1, 99},
+      // A step of -2 over a wrapped total.
+      {"2147483598 due", 5, 2147483598, 10000, 6, 99},
+      {"many due below 0", -5, 1000, 1000, -4, 99},
+      // INT_MIN + 2147483647 = -1.
+      {"the lowest count, the most due", INT_MIN, INT_MAX, 10000, INT_MIN + 1, -1},
+      {"above 99", 150, 1, 1, 99, 99},
+      // INT_MAX + 1 wraps to INT_MIN; 2147483646 more give -2.
+      {"the highest count, the most due", INT_MAX, INT_MAX, 10000, INT_MIN, -2},
+      {"the highest count, past the bound", INT_MAX, 20000, 10000, INT_MIN, INT_MIN + 19999},
+  };
+  for (const sCase& c : cases) {
+    std::int32_t lives = c.lives;
+    std::vector<std::int32_t> seen;
+    GiveExtraLives(lives, c.due, [&] {
+      seen.push_back(lives);
+      return true;
+    });
+    EXPECT_EQ(static_cast<int>(seen.size()), c.notices) << c.name;
+    EXPECT_EQ(seen.empty() ? lives : seen.front(), c.firstLives) << c.name;
+    EXPECT_EQ(lives, c.livesAfter) << c.name;
+    EXPECT_EQ(seen.empty() ? lives : seen.back(), c.livesAfter) << c.name;
+  }
+  // A notice that ends them gives no further life.
+  std::int32_t lives = 0;
+  int notices = 0;
+  GiveExtraLives(lives, 20000, [&] { return ++notices < 3; });
+  EXPECT_EQ(notices, 3);
+  EXPECT_EQ(lives, 3);
 }
 
 TEST_F(StageEnd, AWindowClosingDuringANoticeEndsTheExtraLives) {
