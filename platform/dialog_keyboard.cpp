@@ -117,11 +117,37 @@ struct sManagerWatch {
 };
 sManagerWatch g_watch;
 
+// The program's shown windows are raised above every other, in the order they showed, and drawn
+// again. Under a compositing window manager the toolkit draws a window's next picture once the
+// manager says it showed the last (_NET_WM_FRAME_DRAWN); one that ends between the two leaves a
+// window it never framed (which the toolkit sees neither hidden nor shown again) drawn no more,
+// showing what lay under it: each is told its last picture was shown, as the manager would have.
+void BringShownWindowsForward(GtkWidget* widget) {
+  Display* x11 = XDisplayOf(widget);
+  const cIgnoredErrors ignored(widget);
+  const Atom drawn = XInternAtom(x11, "_NET_WM_FRAME_DRAWN", False);
+  for (GtkWidget* shown : ShownWindows()) {
+    if (GdkWindow* window = gtk_widget_get_window(shown); window && GDK_IS_X11_WINDOW(window)) {
+      XRaiseWindow(x11, GDK_WINDOW_XID(window));
+      XEvent shownLast{};
+      shownLast.xclient.type = ClientMessage;
+      shownLast.xclient.window = GDK_WINDOW_XID(window);
+      shownLast.xclient.message_type = drawn;
+      shownLast.xclient.format = 32;
+      XSendEvent(x11, GDK_WINDOW_XID(window), False, NoEventMask, &shownLast);
+    }
+    gtk_widget_queue_draw(shown);
+  }
+  XFlush(x11);
+}
+
 // A window manager that ends may take the keyboard with it (it leaves it with no window) or
-// leave it on a window below, and nothing gives it back after: looked at a few times a second
-// from the loops of the open windows, the window on top takes it once one has ended, and takes
-// it back for a few seconds wherever the leaving window manager still puts it; while none runs,
-// it takes it whenever no window has it.
+// leave it on a window below, and nothing gives it back after; and as it gives the windows it
+// framed back to the root, each goes above the others, the game window above a dialog it never
+// framed (the name box). Looked at a few times a second from the loops of the open windows: once
+// one has ended, the program's shown windows are brought over the game window, and the one on
+// top takes the keyboard, again and again for a few seconds wherever the leaving window manager
+// still puts them; while none runs, it takes the keyboard whenever no window has it.
 void TakeKeyboardAsManagerEnds(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
   const std::uint64_t now = MonotonicMs();
@@ -132,11 +158,13 @@ void TakeKeyboardAsManagerEnds(GtkWidget* widget) {
   g_watch.ran = runs;
   const ::Window top = TopWindow();
   if (runs || top == None) return;
+  const bool leaving = now < g_watch.holdUntil;
+  if (leaving) BringShownWindowsForward(widget);
   ::Window focus = None;
   int revert = 0;
   XGetInputFocus(x11, &focus, &revert);
   const bool nobody = focus == None || focus == PointerRoot || focus == DefaultRootWindow(x11);
-  if (focus != top && (nobody || now < g_watch.holdUntil) && XWindowViewable(widget, top))
+  if (focus != top && (nobody || leaving) && XWindowViewable(widget, top))
     GiveKeyboardTo(widget, top);
 }
 #endif

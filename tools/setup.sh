@@ -12,7 +12,7 @@ packages=(
   libsleef-dev
   xvfb xauth abcmidi openbox mutter metacity twm procps
   dbus-x11 dbus-daemon
-  xdotool x11-utils xsettingsd
+  xdotool x11-utils x11-apps xsettingsd
   clang libclang-rt-14-dev llvm lld
 )
 

@@ -1,6 +1,7 @@
 // The window manager ends while a dialog is open (GNOME's mutter, which takes the keyboard with
-// it): the window on top keeps the keyboard (what the user types goes into it, Return answers
-// it), and its own area stays where the user saw it.
+// it, and whose compositor draws the windows): the window on top keeps the keyboard (what the
+// user types goes into it, Return answers it), is drawn, and its own area stays where the user
+// saw it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,6 +30,32 @@ bool AreaCorner(std::uint64_t window, int& x, int& y) {
   return info.find("IsViewable") != std::string::npos;
 }
 
+// The window's place on the screen (xwd reads what shows there, a window over it too) shows the
+// toolkit's light background near its lower left corner, where the name box draws nothing else:
+// the window is drawn, and nothing covers it.
+bool DrawnLight(std::uint64_t window) {
+  const std::string image = Output("xwd -silent -id " + std::to_string(window));
+  const auto field = [&](std::size_t index) -> std::uint32_t {  // the header's, big-endian
+    if (image.size() < 4 * (index + 1)) return 0;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(image[4 * index + i]);
+    return value;
+  };
+  const std::uint32_t headerSize = field(0), height = field(5), byteOrder = field(7),
+                      bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+  if (bitsPerPixel != 32 || height < 4) return false;
+  const std::size_t at = headerSize + std::size_t{colours} * 12 +
+                         std::size_t{height - 3} * bytesPerLine + 2 * 4;
+  if (image.size() < at + 4) return false;
+  std::uint32_t pixel = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto byte = static_cast<unsigned char>(image[at + (byteOrder == 0 ? 3 - i : i)]);
+    pixel = pixel << 8 | byte;
+  }
+  return (pixel >> 16 & 0xFF) > 160 && (pixel >> 8 & 0xFF) > 160 && (pixel & 0xFF) > 160;
+}
+
 // The user at the open window: once it has had the keyboard for a while, the window manager
 // ends; once the window has the keyboard again and stands where it stood, the keys are typed.
 struct sOrphan {
@@ -39,7 +66,7 @@ struct sOrphan {
   std::uint64_t window = 0;
   cLongWait wait;
   cScreenLooks looks;
-  bool focusedBefore = false, focusedAfter = false;
+  bool focusedBefore = false, focusedAfter = false, drawnBefore = false, drawnAfter = false;
   int beforeX = 0, beforeY = 0, afterX = 0, afterY = 0;
   std::uint64_t typedAt = 0;
 };
@@ -63,6 +90,7 @@ bool OrphanStep() {
     o.beforeY = y;
     if (!o.wait.OverOnceSettled(focused && still, 1000)) return false;
     o.focusedBefore = focused;
+    o.drawnBefore = DrawnLight(o.window);
     o.screen->StopWindowManager();
     o.wait.Restart();
     o.step = 1;
@@ -71,7 +99,9 @@ bool OrphanStep() {
   o.afterX = x;
   o.afterY = y;
   o.focusedAfter = focused;
-  if (!o.wait.OverOnceSettled(focused && shown && x == o.beforeX && y == o.beforeY, 1500))
+  o.drawnAfter = DrawnLight(o.window);
+  if (!o.wait.OverOnceSettled(
+          focused && o.drawnAfter && shown && x == o.beforeX && y == o.beforeY, 1500))
     return false;
   for (const std::string& keys : o.keys) Output("xdotool " + keys);
   o.typedAt = now;
@@ -83,12 +113,15 @@ void ExpectKeptWhereItStood(const std::string& what) {
   const sOrphan& o = g_orphan;
   ASSERT_TRUE(o.focusedBefore) << what << " never had the keyboard";
   EXPECT_TRUE(o.focusedAfter) << what << " lost the keyboard with the window manager";
+  ASSERT_TRUE(o.drawnBefore) << what << " was not seen drawn";
+  EXPECT_TRUE(o.drawnAfter) << what << " was not seen drawn after the window manager ended";
   EXPECT_EQ(o.afterX, o.beforeX) << what << " moved from " << o.beforeX << "," << o.beforeY;
   EXPECT_EQ(o.afterY, o.beforeY) << what << " moved from " << o.beforeX << "," << o.beforeY;
 }
 
 // The player's name box: no caption, put beside the game window's corner, the pointer on OK.
 TEST(OrphanedDialogs, TheNameBoxKeepsTheKeyboardAndItsPlaceWhenTheWindowManagerEnds) {
+  TW_NEEDS(ProgramInstalled("xwd"), "xwd");
   OnManagedScreen(1024, 768, [](const cTempFolder&, cManagedDisplay& screen) {
     ASSERT_TRUE(platform::StartDialogToolkit());
     platform::sVideoMode mode;
