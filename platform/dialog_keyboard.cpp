@@ -175,7 +175,8 @@ void TakeKeyboardBack(GtkWidget* widget) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
   if (Display* x11 = XDisplayOf(widget); x11 && window && !WindowManagerRuns(x11)) {
-    if (XWindowViewable(widget, GDK_WINDOW_XID(window))) GiveKeyboardTo(widget, GDK_WINDOW_XID(window));
+    if (XWindowViewable(widget, GDK_WINDOW_XID(window)))
+      GiveKeyboardTo(widget, GDK_WINDOW_XID(window));
     return;
   }
   gtk_window_present_with_time(GTK_WINDOW(widget), LastUserTime(widget));

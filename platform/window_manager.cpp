@@ -154,8 +154,8 @@ bool MeasuredFrame(Display* display, unsigned long window, int& left, int& right
   int clientX = 0, clientY = 0;
   unsigned int clientW = 0, clientH = 0, clientBorder = 0, depth = 0;
   // The window's area lies inside its own border.
-  if (!XGetGeometry(display, window, &root, &clientX, &clientY, &clientW, &clientH,
-                    &clientBorder, &depth) ||
+  if (!XGetGeometry(display, window, &root, &clientX, &clientY, &clientW, &clientH, &clientBorder,
+                    &depth) ||
       !XTranslateCoordinates(display, window, root, 0, 0, &clientX, &clientY, &child) ||
       trap.failed())
     return false;
