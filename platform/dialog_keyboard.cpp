@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
+#include <X11/Xatom.h>
 #endif
 
 #include <algorithm>
@@ -122,13 +123,18 @@ sManagerWatch g_watch;
 // manager says it showed the last (_NET_WM_FRAME_DRAWN); one that ends between the two leaves a
 // window it never framed (which the toolkit sees neither hidden nor shown again) drawn no more,
 // showing what lay under it: each is told its last picture was shown, as the manager would have.
+// And the toolkit takes a window for inactive (drawn greyed) where the window manager's last word
+// on its state (_NET_WM_STATE) said so: it reads that word again (nothing is added to it) and,
+// with no window manager to say otherwise, takes the window for active.
 void BringShownWindowsForward(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
   const cIgnoredErrors ignored(widget);
-  const Atom drawn = XInternAtom(x11, "_NET_WM_FRAME_DRAWN", False);
+  const Atom drawn = XInternAtom(x11, "_NET_WM_FRAME_DRAWN", False),
+             state = XInternAtom(x11, "_NET_WM_STATE", False);
   for (GtkWidget* shown : ShownWindows()) {
     if (GdkWindow* window = gtk_widget_get_window(shown); window && GDK_IS_X11_WINDOW(window)) {
       XRaiseWindow(x11, GDK_WINDOW_XID(window));
+      XChangeProperty(x11, GDK_WINDOW_XID(window), state, XA_ATOM, 32, PropModeAppend, nullptr, 0);
       XEvent shownLast{};
       shownLast.xclient.type = ClientMessage;
       shownLast.xclient.window = GDK_WINDOW_XID(window);
