@@ -67,6 +67,14 @@ Display* XDisplayOf(GtkWidget* widget) {
   GdkDisplay* display = widget ? gtk_widget_get_display(widget) : gdk_display_get_default();
   return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
 }
+
+bool XWindowViewable(GtkWidget* widget, ::Window window) {
+  Display* x11 = XDisplayOf(widget);
+  if (!x11) return false;
+  const cIgnoredErrors ignored(widget);
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(x11, window, &attributes) && attributes.map_state == IsViewable;
+}
 #endif
 
 }  // namespace detail
@@ -77,49 +85,21 @@ using detail::FittedOf;
 using detail::sFitted;
 using detail::WorkAreaOnScreen;
 #ifdef GDK_WINDOWING_X11
+using detail::cIgnoredErrors;
 using detail::XDisplayOf;
 #endif
 using detail::KeepPointerOver;
 
 #ifdef GDK_WINDOWING_X11
-// A window of the window manager's (a frame) may be gone by the time a request names it: the
-// server's refusal is the toolkit's to ignore, not the game window's error handler's.
-class cIgnoredErrors {
- public:
-  explicit cIgnoredErrors(GtkWidget* widget)
-      : m_pDisplay(widget ? gtk_widget_get_display(widget) : gdk_display_get_default()) {
-    gdk_x11_display_error_trap_push(m_pDisplay);
-  }
-  ~cIgnoredErrors() { gdk_x11_display_error_trap_pop_ignored(m_pDisplay); }
-  cIgnoredErrors(const cIgnoredErrors&) = delete;
-  cIgnoredErrors& operator=(const cIgnoredErrors&) = delete;
-
- private:
-  GdkDisplay* m_pDisplay;
-};
-#endif
-
-#ifdef GDK_WINDOWING_X11
 // The X window's frame on the screen: its ancestor that is a child of the root, the frame where a
 // window manager reparented it, else the window itself (reparented says which).
 bool XFrameOnScreen(GtkWidget* widget, ::Window window, sScreenRect& frame, bool& reparented) {
-  Display* x11 = XDisplayOf(widget);
-  const cIgnoredErrors ignored(widget);
-  ::Window w = window, root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  for (;;) {
-    if (!XQueryTree(x11, w, &root, &parent, &children, &count)) return false;
-    if (children) XFree(children);
-    if (parent == root || parent == 0) break;
-    w = parent;
-  }
-  reparented = w != window;
-  ::Window unused = 0;
-  int x = 0, y = 0;
-  unsigned int width = 0, height = 0, border = 0, depth = 0;
-  if (!XGetGeometry(x11, w, &unused, &x, &y, &width, &height, &border, &depth)) return false;
-  frame = sScreenRect{x, y, static_cast<int>(width + 2 * border),
-                      static_cast<int>(height + 2 * border)};
+  unsigned long outer = None;
+  sScreenRect r;
+  if (!OutermostWindow(XDisplayOf(widget), window, outer, r.x, r.y, r.width, r.height))
+    return false;
+  reparented = outer != window;
+  frame = r;
   return true;
 }
 #endif
@@ -203,17 +183,26 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
 // window stands there, for a few seconds at most. False while it keeps its frame. The fit asks
 // only while the window is shown as itself: as a window manager frames a window that shows, it
 // makes the frame, takes the window into it and then moves the frame, and a window read in
-// between stands nowhere the user saw it.
+// between stands nowhere the user saw it. A window that moved up or left inside a frame that
+// stayed as it was is being taken out of it (a leaving window manager first puts it at the
+// frame's corner): nowhere the user saw it either.
 bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool reparented) {
   sFitted& fitted = FittedOf(widget);
   int x = frame.x, y = frame.y;
   OriginOnScreen(widget, x, y);
 
   if (reparented) {
+    const sScreenRect& was = fitted.framedIn;
+    const bool takenOut = fitted.framed && frame.x == was.x && frame.y == was.y &&
+                          frame.width == was.width && frame.height == was.height &&
+                          x <= fitted.areaX && y <= fitted.areaY &&
+                          (x != fitted.areaX || y != fitted.areaY);
     fitted.framed = true;
     fitted.unframedAt = 0;
+    if (takenOut) return false;
     fitted.areaX = x;
     fitted.areaY = y;
+    fitted.framedIn = frame;
     return false;
   }
   if (!fitted.framed) return false;
@@ -235,12 +224,7 @@ bool ShownAsItself(GtkWidget* widget) {
       (gdk_window_get_state(window) & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)))
     return false;
 #ifdef GDK_WINDOWING_X11
-  if (Display* x11 = XDisplayOf(widget)) {
-    const cIgnoredErrors ignored(widget);
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(x11, GDK_WINDOW_XID(window), &attributes) &&
-           attributes.map_state == IsViewable;
-  }
+  if (XDisplayOf(widget)) return detail::XWindowViewable(widget, GDK_WINDOW_XID(window));
 #endif
   return true;
 }
@@ -389,12 +373,29 @@ bool WindowAreaOnScreen(GtkWidget* widget, ::Window window, sScreenRect& out) {
 }
 #endif
 
+#ifdef GDK_WINDOWING_X11
+// The frame as the window manager draws it round the X window's area, where it tells its widths
+// (_NET_FRAME_EXTENTS): its frame window may hold more round it (borders the user does not see,
+// to grab for a resize, as metacity's), and it places a frame by the frame it draws. The frame
+// stays as it is where the window manager tells none.
+void DrawnFrame(GtkWidget* widget, ::Window window, const sScreenRect& area, sScreenRect& frame) {
+  long left = 0, right = 0, top = 0, bottom = 0;
+  if (!FrameExtents(XDisplayOf(widget), window, left, right, top, bottom)) return;
+  frame = sScreenRect{area.x - static_cast<int>(left), area.y - static_cast<int>(top),
+                      area.width + static_cast<int>(left + right),
+                      area.height + static_cast<int>(top + bottom)};
+}
+#endif
+
 // The window a dialog belongs to, on the screen: the toolkit window it is transient for, else the
-// game window. Its frame, and its own area inside it (the same where no window manager frames
-// it): the frame's widths are those the window manager draws round a dialog too. False without
-// either.
+// game window. Its frame as the window manager draws it, and its own area inside it (the same
+// where no window manager frames it): the frame's widths are those the window manager draws round
+// a dialog too. False without either.
 bool OwnerOnScreen(GtkWidget* widget, sScreenRect& frame, sScreenRect& area) {
   bool reparented = false;
+#ifdef GDK_WINDOWING_X11
+  ::Window owner = None;
+#endif
   if (GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
       parent && FrameOnScreen(GTK_WIDGET(parent), frame, reparented)) {
     area = frame;
@@ -402,15 +403,25 @@ bool OwnerOnScreen(GtkWidget* widget, sScreenRect& frame, sScreenRect& area) {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
     area.width = ToScreen(gdk_window_get_width(window));
     area.height = ToScreen(gdk_window_get_height(window));
-    return true;
+#ifdef GDK_WINDOWING_X11
+    if (XDisplayOf(widget)) owner = GDK_WINDOW_XID(window);
+#endif
+  } else {
+#ifdef GDK_WINDOWING_X11
+    owner = static_cast<::Window>(GameWindowBeside(widget));
+    if (owner == None || !WindowAreaOnScreen(widget, owner, area) ||
+        !XFrameOnScreen(widget, owner, frame, reparented))
+      return false;
+#else
+    return false;
+#endif
   }
 #ifdef GDK_WINDOWING_X11
-  const std::uint64_t game = GameWindowBeside(widget);
-  return game != 0 && WindowAreaOnScreen(widget, static_cast<::Window>(game), area) &&
-         XFrameOnScreen(widget, static_cast<::Window>(game), frame, reparented);
-#else
-  return false;
+  // A window without a frame has none drawn, whatever widths a window manager that went left
+  // written on it.
+  if (reparented && owner != None) DrawnFrame(widget, owner, area, frame);
 #endif
+  return true;
 }
 
 // The place of the corner of a frame (width x height) centred over the window the dialog belongs

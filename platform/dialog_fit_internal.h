@@ -29,9 +29,10 @@ struct sFitted {
   bool away = false;                   // minimised (or on the way) by the window manager
   bool placeAsked = false;             // the program or the fit asked for a place ...
   int askedX = 0, askedY = 0;          // ... for the frame's corner there
-  // Where its own area last stood inside a window manager's frame.
+  // Where its own area last stood inside a window manager's frame, and that frame.
   bool framed = false;
   int areaX = 0, areaY = 0;
+  sScreenRect framedIn;
   std::uint64_t unframedAt = 0;  // when it was first seen without its frame (MonotonicMs)
 };
 
@@ -46,6 +47,27 @@ bool WorkAreaOnScreen(GtkWidget* widget, sScreenRect& area);
 // The toolkit's X connection (of the window's display, else the default one) where it is an X
 // display; null elsewhere.
 Display* XDisplayOf(GtkWidget* widget);
+
+// A window of the window manager's (a frame) or one of the program's may be gone by the time a
+// request names it: while this lives, the server's refusal is the toolkit's to ignore, not the
+// game window's error handler's.
+class cIgnoredErrors {
+ public:
+  explicit cIgnoredErrors(GtkWidget* widget)
+      : m_pDisplay(widget ? gtk_widget_get_display(widget) : gdk_display_get_default()) {
+    gdk_x11_display_error_trap_push(m_pDisplay);
+  }
+  ~cIgnoredErrors() { gdk_x11_display_error_trap_pop_ignored(m_pDisplay); }
+  cIgnoredErrors(const cIgnoredErrors&) = delete;
+  cIgnoredErrors& operator=(const cIgnoredErrors&) = delete;
+
+ private:
+  GdkDisplay* m_pDisplay;
+};
+
+// True while the X window is on the screen (a window gone meanwhile is not), on the display of
+// widget's toolkit.
+bool XWindowViewable(GtkWidget* widget, ::Window window);
 #endif
 
 // Wherever the window went (the program's place, the window manager's, the fit's), and whatever

@@ -27,7 +27,8 @@ void TakeKeyboardWhileShown(GtkWidget* window);
 // the time of the user's last key or click.
 void TakeKeyboardBack(GtkWidget* window);
 // Run from the loop of an open window: it takes the keyboard back where the game window took
-// it, and once where the window manager kept it on the game window as the window showed.
+// it, and once where the window manager kept it on the game window as the window showed. Where
+// the window manager ends meanwhile, the program's window on top takes the keyboard.
 void HoldKeyboard(GtkWidget* window);
 // A window of a fixed size is a dialog the window manager offers to move and, where it has a close
 // box, to close: not to minimise, maximise or resize (where it honours the hints).

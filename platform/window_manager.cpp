@@ -10,24 +10,32 @@
 namespace platform {
 namespace {
 
-// Whether a request failed since the trap was set: noted by the error handler the trap puts in
-// place.
+// Whether a request failed since the innermost trap was set: noted by the error handler the
+// traps put in place.
 bool g_bLookFailed = false;
 int NoteLookFailure(Display*, XErrorEvent*) {
   g_bLookFailed = true;
   return 0;
 }
 
-// A request about a window that may be gone: its error is taken here, not by the handler that
-// ends the program. failed() tells whether any request since the trap was set failed.
+// Requests about a window that may be gone: their errors are taken here, not by the handler that
+// ends the program. failed() tells whether any request since the trap was set failed. Traps may
+// be set inside one another: each tells only its own requests' failures, and the one outside
+// goes on as it was.
 class cErrorTrap {
  public:
   explicit cErrorTrap(Display* display) : m_pDisplay(display) {
+    // Requests made before are answered under the trap (or handler) they were made under.
     XSync(display, False);
+    m_bOuterFailed = g_bLookFailed;
     g_bLookFailed = false;
     m_Previous = XSetErrorHandler(&NoteLookFailure);
   }
-  ~cErrorTrap() { XSetErrorHandler(m_Previous); }
+  ~cErrorTrap() {
+    XSync(m_pDisplay, False);
+    XSetErrorHandler(m_Previous);
+    g_bLookFailed = m_bOuterFailed;
+  }
   cErrorTrap(const cErrorTrap&) = delete;
   cErrorTrap& operator=(const cErrorTrap&) = delete;
   bool failed() {
@@ -38,6 +46,7 @@ class cErrorTrap {
  private:
   Display* m_pDisplay;
   XErrorHandler m_Previous;
+  bool m_bOuterFailed = false;
 };
 
 // The first items (32 bits each, up to 32) of property of window, where it holds items of that
@@ -105,37 +114,51 @@ bool WindowOrigin(Display* display, unsigned long window, int& x, int& y) {
   return known;
 }
 
-bool MeasuredFrame(Display* display, unsigned long window, int& left, int& right, int& top,
-                   int& bottom) {
+bool OutermostWindow(Display* display, unsigned long window, unsigned long& outer, int& x, int& y,
+                     int& width, int& height) {
   if (!display || !window) return false;
   cErrorTrap trap(display);
-  // Up from window to the window just below the root: the frame's outermost window.
-  Window frame = window, root = None;
+  // Up from window to the window just below the root.
+  Window top = window, root = None;
   for (;;) {
     Window parent = None;
     Window* children = nullptr;
     unsigned int count = 0;
-    const Status asked = XQueryTree(display, frame, &root, &parent, &children, &count);
+    const Status asked = XQueryTree(display, top, &root, &parent, &children, &count);
     if (children) XFree(children);
     if (!asked || trap.failed()) return false;
     if (parent == root || parent == None) break;
-    frame = parent;
+    top = parent;
   }
-  if (frame == window) return false;
-  Window child = None;
-  int clientX = 0, clientY = 0, frameX = 0, frameY = 0;
-  unsigned int clientW = 0, clientH = 0, frameW = 0, frameH = 0, frameBorder = 0, depth = 0,
-               clientBorder = 0;
-  // The frame's corner is the outer edge of its border; the window's area lies inside its own.
-  if (!XGetGeometry(display, frame, &root, &frameX, &frameY, &frameW, &frameH, &frameBorder,
+  int atX = 0, atY = 0;
+  unsigned int w = 0, h = 0, border = 0, depth = 0;
+  // Its corner is the outer edge of its border.
+  if (!XGetGeometry(display, top, &root, &atX, &atY, &w, &h, &border, &depth) || trap.failed())
+    return false;
+  outer = top;
+  x = atX;
+  y = atY;
+  width = static_cast<int>(w + 2 * border);
+  height = static_cast<int>(h + 2 * border);
+  return true;
+}
+
+bool MeasuredFrame(Display* display, unsigned long window, int& left, int& right, int& top,
+                   int& bottom) {
+  unsigned long frame = None;
+  int frameX = 0, frameY = 0, outerW = 0, outerH = 0;
+  if (!OutermostWindow(display, window, frame, frameX, frameY, outerW, outerH) || frame == window)
+    return false;
+  cErrorTrap trap(display);
+  Window root = None, child = None;
+  int clientX = 0, clientY = 0;
+  unsigned int clientW = 0, clientH = 0, clientBorder = 0, depth = 0;
+  // The window's area lies inside its own border.
+  if (!XGetGeometry(display, window, &root, &clientX, &clientY, &clientW, &clientH, &clientBorder,
                     &depth) ||
-      !XGetGeometry(display, window, &root, &clientX, &clientY, &clientW, &clientH,
-                    &clientBorder, &depth) ||
       !XTranslateCoordinates(display, window, root, 0, 0, &clientX, &clientY, &child) ||
       trap.failed())
     return false;
-  const int outerW = static_cast<int>(frameW + 2 * frameBorder),
-            outerH = static_cast<int>(frameH + 2 * frameBorder);
   left = clientX - frameX;
   top = clientY - frameY;
   right = frameX + outerW - (clientX + static_cast<int>(clientW));

@@ -19,10 +19,16 @@ bool WindowIconified(_XDisplay* display, unsigned long window);
 // The top-left corner of window's own area on the screen; false where window is gone.
 bool WindowOrigin(_XDisplay* display, unsigned long window, int& x, int& y);
 
+// The outermost window between window and the root (the frame a window manager put window in;
+// window itself where it sits on the root), and that one's place and size on the screen, its
+// border included. False where window is gone.
+bool OutermostWindow(_XDisplay* display, unsigned long window, unsigned long& outer, int& x, int& y,
+                     int& width, int& height);
+
 // The widths of the frame a window manager put window in (its title bar is the top), measured
-// from the frame's own geometry: the outermost window between window and the root. False where
-// window sits on the root itself (no window manager framed it), or where it is gone. Also where
-// the window manager says nothing of its frame (one without EWMH, as twm).
+// from the frame's own geometry (OutermostWindow), whether or not the window manager tells them
+// (one without EWMH, as twm, tells none). False where window sits on the root itself (no window
+// manager framed it), or where it is gone.
 bool MeasuredFrame(_XDisplay* display, unsigned long window, int& left, int& right, int& top,
                    int& bottom);
 

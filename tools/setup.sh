@@ -10,9 +10,9 @@ packages=(
   libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   libsleef-dev
-  xvfb xauth abcmidi openbox mutter twm procps
+  xvfb xauth abcmidi openbox mutter metacity twm procps
   dbus-x11 dbus-daemon
-  xdotool x11-utils xsettingsd
+  xdotool x11-utils x11-apps xsettingsd
   clang libclang-rt-14-dev llvm lld
 )
 

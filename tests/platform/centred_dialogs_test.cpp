@@ -2,7 +2,8 @@
 // frame (the chooser to about the size it grows by after it shows), under a window manager that
 // frames them: the program asks for that place as they show,
 // before the window manager places them anywhere else (mutter would put them at the screen's
-// corner, beside a game window it sees nothing over).
+// corner, beside a game window it sees nothing over), by the frame it draws (metacity's frame
+// window holds borders the user does not see round it).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -121,10 +122,13 @@ TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, CentredDialogs,
-                         ::testing::Values(eWindowManager::kOpenbox, eWindowManager::kMutter),
+                         ::testing::Values(eWindowManager::kOpenbox, eWindowManager::kMutter,
+                                           eWindowManager::kMetacity),
                          [](const auto& info) {
                            return std::string(info.param == eWindowManager::kMutter ? "Mutter"
-                                                                                    : "Openbox");
+                                              : info.param == eWindowManager::kMetacity
+                                                  ? "Metacity"
+                                                  : "Openbox");
                          });
 
 }  // namespace

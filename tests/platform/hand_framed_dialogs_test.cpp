@@ -36,6 +36,20 @@ std::string X(const std::string& command, std::uint64_t window, const std::strin
                 rest);
 }
 
+// The root window, as xdotool names it.
+std::string RootWindowId() {
+  const std::string root = Output("xwininfo -root");
+  return std::to_string(Number(root.substr(root.find("Window id: ") + 11), 16));
+}
+
+// The window framed by hand: the frame's sides told, and the window taken into the frame at its
+// corner.
+void FrameByHand(std::uint64_t window, std::uint64_t frame) {
+  Output("xprop -id " + std::to_string(window) +
+         " -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS '4, 4, 24, 4'");
+  X("windowreparent", window, std::to_string(frame));
+}
+
 // The dialog is run and its steps taken a few times a second: each step is given the dialog's
 // window and the time since the step began, and says whether it is done. The dialog ends after
 // its last step, or where one waited a minute in vain (false then).
@@ -151,10 +165,7 @@ TEST(HandFramedDialogs, ADialogIsNotFittedByAFrameDrawnShrunk) {
         g_stepped = sStepped{};
         g_stepped.step[0] = [&](std::uint64_t window, std::uint64_t ms) {
           if (!SettledAt(window, ms, 300, 200)) return false;
-          // Framed: the frame's sides, and the window in it at its corner.
-          Output("xprop -id " + std::to_string(window) +
-                 " -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS '4, 4, 24, 4'");
-          X("windowreparent", window, std::to_string(game));
+          FrameByHand(window, game);
           return true;
         };
         g_stepped.step[1] = [&](std::uint64_t window, std::uint64_t ms) {
@@ -202,9 +213,7 @@ TEST(HandFramedDialogs, ADialogShownInAWindowNotOnTheScreenIsNotTakenForALeftOne
         ASSERT_TRUE(RunSteps(dialog, "framed unseen"));
 
         X("windowreparent", WindowNamed("framed unseen"), std::to_string(game));
-        const std::string root = Output("xwininfo -root");
-        const std::string rootId =
-            std::to_string(Number(root.substr(root.find("Window id: ") + 11), 16));
+        const std::string rootId = RootWindowId();
         sPlace after{0, 0, true};
         g_stepped = sStepped{};
         g_stepped.step[0] = [&](std::uint64_t window, std::uint64_t ms) {
@@ -225,6 +234,48 @@ TEST(HandFramedDialogs, ADialogShownInAWindowNotOnTheScreenIsNotTakenForALeftOne
             << "step " << g_stepped.at << " waited in vain";
         EXPECT_EQ(after.x, 0) << "moved to " << after.x << "," << after.y;
         EXPECT_EQ(after.y, 0);
+      },
+      eWindowManager::kNone);
+}
+
+// A window manager that ends takes the dialog to its frame's corner, inside the frame, before it
+// gives it back to the root there (as mutter and icewm do): the dialog goes back where the user
+// saw it inside its frame.
+TEST(HandFramedDialogs, ADialogTakenOutOfItsFrameGoesBackWhereTheUserSawIt) {
+  OnManagedScreen(
+      kScreenWidth, kScreenHeight,
+      [](const cTempFolder&) {
+        ASSERT_TRUE(platform::StartDialogToolkit());
+        const std::uint64_t game = OpenGameWindow(200, 100);
+        const std::string rootId = RootWindowId();
+        platform::cHostDialog dialog("taken out", 200, 100);
+        dialog.Move(300, 200);
+        sPlace after;
+        bool givenBack = false;
+        g_stepped = sStepped{};
+        g_stepped.step[0] = [&](std::uint64_t window, std::uint64_t ms) {
+          if (!SettledAt(window, ms, 300, 200)) return false;
+          FrameByHand(window, game);
+          X("windowmove", window, "4 24");  // below the frame's title bar
+          return true;
+        };
+        g_stepped.step[1] = [&](std::uint64_t window, std::uint64_t ms) {
+          if (!SettledAt(window, ms, 204, 124)) return false;
+          X("windowmove", window, "0 0");  // the window manager ends
+          return true;
+        };
+        g_stepped.step[2] = [&](std::uint64_t window, std::uint64_t ms) {
+          if (ms < 500) return false;  // the fit has looked at it inside its frame
+          if (!givenBack)
+            Output("xdotool windowreparent " + std::to_string(window) + " " + rootId +
+                   " windowmove " + std::to_string(window) + " 200 100");
+          givenBack = true;
+          after = PlaceOf(window);
+          return after.viewable && after.x == 204 && after.y == 124 && ms > 2000;
+        };
+        EXPECT_TRUE(RunSteps(dialog, "taken out")) << "step " << g_stepped.at << " waited in vain";
+        EXPECT_EQ(after.x, 204) << "at " << after.x << "," << after.y;
+        EXPECT_EQ(after.y, 124) << "at " << after.x << "," << after.y;
       },
       eWindowManager::kNone);
 }

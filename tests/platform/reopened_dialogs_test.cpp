@@ -21,23 +21,24 @@
 
 namespace {
 
-// The time of the user's last key or click in the window, as it tells the window manager
-// (_NET_WM_USER_TIME); 0 without one.
-std::uint64_t UserTime(std::uint64_t window) {
-  const std::string said = Output("xprop -id " + std::to_string(window) + " _NET_WM_USER_TIME");
-  const std::size_t equals = said.find(" = ");
-  return equals == std::string::npos ? 0 : Number(said.substr(equals + 3), 10);
-}
-
-// The user presses a key in the game window, which has the keyboard, and the game takes it.
-void PressAKeyInTheGame(std::uint64_t game) {
-  ASSERT_TRUE(GameWindowFocused(game)) << "the game window does not have the keyboard";
+// The user presses a key in the game window, which has the keyboard, and the game takes it: the
+// key's time, as the game window tells the window manager.
+std::uint64_t PressAKeyInTheGame(std::uint64_t game) {
+  EXPECT_TRUE(GameWindowFocused(game)) << "the game window does not have the keyboard";
   const std::uint64_t before = UserTime(game);
   Output("xdotool key a");
   EXPECT_TRUE(HoldsWithinLongWait([&] {
     platform::PumpVideoEvents();
     return UserTime(game) != before;
   })) << "the game window never took the key";
+  return UserTime(game);
+}
+
+// The window showed telling the window manager that the user asked for it: with the time of the
+// key in the game window that opened it, or a later one. One that keeps windows the user did not
+// ask for from the keyboard gives it at once then, not after the program asks again.
+void ExpectShownWithTheKeysTime(std::uint64_t key, const std::string& what) {
+  EXPECT_GE(g_typing.userTime, key) << what << " showed with an older user time than the key's";
 }
 
 void TypeIntoChooser(const std::string&) {
@@ -65,19 +66,21 @@ void OpenEachThreeTimes(const cTempFolder& folder) {
     const std::string name = "name" + std::to_string(open);
     SCOPED_TRACE("open " + std::to_string(open));
 
-    PressAKeyInTheGame(game);
+    std::uint64_t key = PressAKeyInTheGame(game);
     std::string taken;
     const int code = RunTypedNameDialog(name, taken);
     ASSERT_TRUE(g_typing.focused) << "the dialog never had the keyboard";
+    ExpectShownWithTheKeysTime(key, "the dialog");
     EXPECT_EQ(code, 1) << "Return did not answer the dialog";
     EXPECT_EQ(taken, name);
 
-    PressAKeyInTheGame(game);
+    key = PressAKeyInTheGame(game);
     const int answer = ShowTypedBox();
     ASSERT_TRUE(g_typing.focused) << "the box never had the keyboard";
+    ExpectShownWithTheKeysTime(key, "the box");
     EXPECT_EQ(answer, platform::kAnswerYes) << "Return did not answer the box";
 
-    PressAKeyInTheGame(game);
+    key = PressAKeyInTheGame(game);
     g_typing = sTyping{};
     g_typing.title = "typed chooser";
     g_typing.keys = {"type --delay 30 " + name, "key Return"};
@@ -89,6 +92,7 @@ void OpenEachThreeTimes(const cTempFolder& folder) {
     const std::vector<std::string> chosen = platform::ChooseFiles(choice);
     platform::SetChooserWatcher(was);
     ASSERT_TRUE(g_typing.focused) << "the chooser never had the keyboard";
+    ExpectShownWithTheKeysTime(key, "the chooser");
     ASSERT_EQ(chosen.size(), 1u) << "Return did not answer the chooser";
     EXPECT_EQ(chosen[0].substr(chosen[0].rfind('/') + 1), name);
   }

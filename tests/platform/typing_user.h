@@ -1,6 +1,7 @@
 #pragma once
 // The user at the keyboard while one of the program's windows waits: a test types keys into
 // whatever window has the keyboard focus, as the user does, once the window it means has it.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,22 @@
 
 inline std::uint64_t FocusedWindow() { return Number(Output("xdotool getwindowfocus"), 10); }
 
+// The time of the user's last key or click in the window, as it tells the window manager
+// (_NET_WM_USER_TIME, on the window _NET_WM_USER_TIME_WINDOW names where it names one: the
+// toolkit writes on the window itself all the same where the window manager does not say it
+// reads the other); the later of the two, 0 without either.
+inline std::uint64_t UserTime(std::uint64_t window) {
+  // "_NET_WM_USER_TIME_WINDOW(WINDOW): window id # 0x1a00004", "_NET_WM_USER_TIME(CARDINAL) = 31"
+  const auto said = [](std::uint64_t of, const std::string& property, const std::string& after) {
+    const std::string line = Output("xprop -id " + std::to_string(of) + " " + property);
+    const std::size_t at = line.find(after);
+    return at == std::string::npos ? 0 : Number(line.substr(at + after.size()), 0);
+  };
+  const std::uint64_t own = said(window, "_NET_WM_USER_TIME", " = ");
+  const std::uint64_t timeWindow = said(window, "_NET_WM_USER_TIME_WINDOW", " # ");
+  return std::max(own, timeWindow != 0 ? said(timeWindow, "_NET_WM_USER_TIME", " = ") : 0);
+}
+
 // The user at the keyboard while the window titled so waits: once it has the keyboard focus
 // (within a minute), its frame is measured and the keys are typed; the window is to be closed
 // without an answer should they not answer it within a minute.
@@ -22,6 +39,7 @@ struct sTyping {
   std::string title;
   std::vector<std::string> keys;  // xdotool's commands, one after the other
   std::uint64_t window = 0, since = 0, typedAt = 0;
+  std::uint64_t userTime = 0;  // the window's user time as it had the keyboard, before the keys
   bool focused = false, framed = false;
   sFrameRect frame;
   cScreenLooks looks;
@@ -40,6 +58,7 @@ inline bool TypeOnceFocused() {
   t.focused = t.window != 0 && FocusedWindow() == t.window;
   if (!t.focused && now - t.since < kLongestWaitMs) return false;
   t.framed = t.window != 0 && FrameOnScreen(t.window, t.frame);
+  if (t.window != 0) t.userTime = UserTime(t.window);
   for (const std::string& keys : t.keys) Output("xdotool " + keys);
   t.typedAt = now;
   return false;

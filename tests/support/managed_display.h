@@ -32,8 +32,9 @@
 
 // The window manager of a test's screen; kNone for a screen without one. twm frames windows and
 // follows no EWMH (it names no check window and says nothing of its frames), though it keeps
-// the ICCCM (WM_STATE).
-enum class eWindowManager { kOpenbox, kMutter, kTwm, kNone };
+// the ICCCM (WM_STATE). Metacity (GNOME Flashback's) draws its frames inside frame windows
+// larger than them, with borders the user does not see.
+enum class eWindowManager { kOpenbox, kMutter, kMetacity, kTwm, kNone };
 
 // The window a window manager names on the root window of display as its own while it manages
 // the screen (_NET_SUPPORTING_WM_CHECK), as xprop gives it ("0x400006"); empty without one.
@@ -66,9 +67,10 @@ class cManagedDisplay {
     if (display.empty()) return "";
     m_Display = display;
     if (manager == eWindowManager::kNone) return display;
-    const bool ready = manager == eWindowManager::kMutter ? StartMutter(folder, error)
-                       : manager == eWindowManager::kTwm  ? StartTwm(folder, error)
-                                                          : StartOpenbox(folder, error);
+    const bool ready = manager == eWindowManager::kMutter     ? StartMutter(folder, error)
+                       : manager == eWindowManager::kMetacity ? StartMetacity(folder, error)
+                       : manager == eWindowManager::kTwm      ? StartTwm(folder, error)
+                                                              : StartOpenbox(folder, error);
     return ready ? display : "";
   }
 
@@ -159,14 +161,25 @@ class cManagedDisplay {
       unsetenv("WAYLAND_DISPLAY");
       execlp("mutter", "mutter", "--replace", "--x11", "--sm-disable", static_cast<char*>(nullptr));
     });
-    return WaitUntil(
-        [&] {
-          const std::string check = WindowManagersCheckWindow(m_Display);
-          return !check.empty() &&
-                 Output("xprop -display " + m_Display + " -id " + check + " _NET_WM_NAME")
-                         .find("\"Mutter\"") != std::string::npos;
-        },
-        "mutter", folder, error);
+    return WaitUntil([&] { return CheckWindowNamed("Mutter"); }, "mutter", folder, error);
+  }
+
+  // Metacity as it starts by default (its compositor draws shadows round the frames, in borders
+  // of the frame windows the user does not see): it manages the screen once its check window
+  // names it.
+  bool StartMetacity(const std::string& folder, std::string& error) {
+    m_WindowManager = StartChild(
+        folder, [] { execlp("metacity", "metacity", "--replace", static_cast<char*>(nullptr)); });
+    return WaitUntil([&] { return CheckWindowNamed("Metacity"); }, "metacity", folder, error);
+  }
+
+  // The root window names a check window (_NET_SUPPORTING_WM_CHECK), and that one gives the
+  // window manager's name.
+  bool CheckWindowNamed(const std::string& name) {
+    const std::string check = WindowManagersCheckWindow(m_Display);
+    return !check.empty() &&
+           Output("xprop -display " + m_Display + " -id " + check + " _NET_WM_NAME")
+                   .find("\"" + name + "\"") != std::string::npos;
   }
 
   // Waits up to the longest wait for ready; false with the reason (and the window manager's
@@ -223,6 +236,8 @@ void OnManagedScreen(int width, int height, F&& checks,
       TW_NEEDS(ProgramInstalled(program), program);
   } else if (manager == eWindowManager::kOpenbox) {
     TW_NEEDS(ProgramInstalled("openbox"), "openbox");
+  } else if (manager == eWindowManager::kMetacity) {
+    TW_NEEDS(ProgramInstalled("metacity"), "metacity");
   } else if (manager == eWindowManager::kTwm) {
     TW_NEEDS(ProgramInstalled("twm"), "twm");
   }
