@@ -14,9 +14,10 @@
 namespace platform::detail {
 
 // Takes over descriptors as the copy makes its files and folders; each is flushed to disk and
-// closed by one of a few threads while the copy goes on, as many at once as cFlushWidth finds
-// serves: where the file system's server serves requests side by side (a share, many FUSE file
-// systems), their flushes wait for its disk together rather than one after another.
+// closed, by the copy itself at once or by one of a few threads while the copy goes on, as
+// cFlushWidth finds serves: where the file system's server serves requests side by side (a
+// share, many FUSE file systems), their flushes wait for its disk together rather than one after
+// another.
 //
 // The answer is the one the copy would have had flushing each as it was made: the failure of the
 // first descriptor, in the order they were handed over, whose flush or close failed. Once one has
@@ -29,8 +30,8 @@ class cFlushQueue {
   cFlushQueue(const cFlushQueue&) = delete;
   cFlushQueue& operator=(const cFlushQueue&) = delete;
 
-  // Hands over fd, open on hostFile (a file or a folder), to be flushed to disk and closed.
-  // Waits while as many as the queue holds are waiting.
+  // Hands over fd, open on hostFile (a file or a folder), to be flushed to disk and closed:
+  // here and now, or by a thread. Waits while as many as the queue holds are waiting.
   void Add(int fd, std::string hostFile);
   // Whether a flush or close has failed already: the copy need go no further.
   bool Failed() const;
@@ -46,9 +47,13 @@ class cFlushQueue {
     std::uint64_t order;
   };
   void Serve();
+  // Flushes and closes item, with m_lock held by lock (let go meanwhile); counts it flushed and
+  // keeps its failure where it comes first.
+  void Flush(sItem item, std::unique_lock<std::mutex>& lock);
 
   mutable std::mutex m_lock;
-  // m_ready: a descriptor waits, a flush ended or the queue closes; m_taken: one was taken.
+  // m_ready: a descriptor waits, a flush ended or the queue closes; m_taken: one was taken or
+  // flushed.
   std::condition_variable m_ready, m_taken;
   std::deque<sItem> m_waiting;
   std::vector<std::thread> m_threads;

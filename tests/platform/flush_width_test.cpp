@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <algorithm>
 #include <deque>
-#include <set>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,78 +15,80 @@ namespace {
 using platform::detail::cFlushWidth;
 
 // A copy of files, each costing the server copyCost of work (its creation and writes, one request
-// after another from the copy) and then a flush of flushCost. A serial server takes one request
-// at a time, in the order they come; a parallel one takes each as it comes. Up to kWaiting files
-// wait for a flush (the copy then waits); as many flushes as the chooser allows are made at once.
-// The widths the chooser kept, one for each round, and the time the copy took.
+// after another from the copy) and then a flush of flushCost: made by the copy itself before it
+// goes on where the chooser says in turn (once the flushes handed on before are done), otherwise
+// handed on, up to kWaiting waiting (the copy then waits), as many flushed at once as the chooser
+// allows. A serial server takes one request at a time, in the order they come; a parallel one
+// takes each as it comes. How many were flushed under each way, and the time the copy took.
 struct sRun {
-  std::set<int> kept;
+  std::map<int, int> flushedAt;  // by the width when each flush ended
   double took = 0;
 };
 sRun Simulate(bool serial, double copyCost, double flushCost, int files) {
   constexpr int kWaiting = 32;
-  struct sRequest {
-    bool flush;
-    double cost;
-  };
+  enum eKind { Copy, Flush, FlushInTurn };
   cFlushWidth width;
   sRun run;
   double now = 0;
-  std::deque<sRequest> server;              // serial: the requests in the order they came
-  std::vector<double> copyEnds, flushEnds;  // parallel: when each request under way ends
+  std::deque<std::pair<double, eKind>> server;  // serial: costs, in the order they came
+  std::vector<std::pair<double, eKind>> under;  // parallel: ends of those under way
   int waiting = 0, flushing = 0, handed = 0, flushed = 0;
-  bool copying = false;
-  const auto request = [&](bool flush, double cost) {
+  bool copying = false, inTurn = false;
+  const auto request = [&](eKind kind) {
+    const double cost = kind == Copy ? copyCost : flushCost;
     if (serial)
-      server.push_back({flush, cost});
+      server.emplace_back(cost, kind);
     else
-      (flush ? flushEnds : copyEnds).push_back(now + cost);
+      under.emplace_back(now + cost, kind);
   };
   const auto start = [&] {
+    if (inTurn && waiting == 0 && flushing == 0) {
+      inTurn = false;
+      ++flushing;
+      request(FlushInTurn);
+    }
     if (!copying && handed < files && waiting < kWaiting) {
       copying = true;
-      request(false, copyCost);
+      request(Copy);
     }
-    while (waiting > 0 && flushing < width.Width()) {
+    while (waiting > 0 && flushing < std::max(1, width.Width())) {
       --waiting;
       ++flushing;
-      request(true, flushCost);
+      request(Flush);
     }
   };
-  const auto ended = [&](bool flush) {
-    if (flush) {
-      --flushing;
-      ++flushed;
-      width.Flushed(now);
-    } else {
-      copying = false;
+  const auto ended = [&](eKind kind) {
+    if (kind == Copy) {
       ++handed;
-      ++waiting;
       width.HandedOver(now);
+      if (width.Width() == 0) {
+        inTurn = true;
+      } else {
+        copying = false;
+        ++waiting;
+      }
+      return;
     }
-    // Half-way through the width kept of each round.
-    constexpr int kRound = 2 * cFlushWidth::kTried + cFlushWidth::kKept;
-    if (flush && flushed % kRound == 2 * cFlushWidth::kTried + cFlushWidth::kKept / 2)
-      run.kept.insert(width.Width());
+    --flushing;
+    ++flushed;
+    width.Flushed(now);
+    if (kind == FlushInTurn) copying = false;
+    ++run.flushedAt[width.Width()];
   };
   start();
   while (flushed < files) {
+    std::pair<double, eKind> next;
     if (serial) {
-      const sRequest next = server.front();
+      next = server.front();
       server.pop_front();
-      now += next.cost;
-      ended(next.flush);
+      now += next.first;
     } else {
-      // The request that ends first.
-      std::vector<double>* from = nullptr;
-      std::size_t at = 0;
-      for (std::vector<double>* ends : {&copyEnds, &flushEnds})
-        for (std::size_t i = 0; i < ends->size(); ++i)
-          if (!from || (*ends)[i] < (*from)[at]) from = ends, at = i;
-      now = (*from)[at];
-      from->erase(from->begin() + static_cast<std::ptrdiff_t>(at));
-      ended(from == &flushEnds);
+      const auto soonest = std::min_element(under.begin(), under.end());
+      next = *soonest;
+      under.erase(soonest);
+      now = next.first;
     }
+    ended(next.second);
     start();
   }
   run.took = now;
@@ -94,31 +97,32 @@ sRun Simulate(bool serial, double copyCost, double flushCost, int files) {
 
 }  // namespace
 
-// Where flushes are what the copy waits for, a server that takes one request at a time keeps one
-// flush at a time (several waiting there would only hold the copy's own requests back); one
-// that takes them side by side gets all at once, and the copy ends several times sooner than
-// flushing one at a time. Where the copy's own requests are what it waits for, one at a time.
+// Where flushes are what the copy waits for, a server that takes one request at a time has them in
+// turn from the copy itself (several waiting there would only hold the copy's own requests back);
+// one that takes them side by side gets several at once, and the copy ends in less than half the
+// time of flushing each in turn. Where the copy's own requests are what it waits for, in turn.
 TEST(FlushWidth, SeveralAtOnceOnlyWhereTheServerTakesThemSideBySide) {
   const struct {
     bool serial;
     double copyCost, flushCost;
     int kept;
   } cases[] = {
-      {true, 1, 3, 1},
-      {true, 3, 1, 1},
-      {true, 1, 1, 1},
+      {true, 1, 3, 0},
+      {true, 3, 1, 0},
+      {true, 1, 1, 0},
       {false, 1, 6, cFlushWidth::kMostFlushes},
       {false, 1, 3, cFlushWidth::kMostFlushes},
-      {false, 3, 1, 1},
+      {false, 3, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.serial ? "serial" : "parallel") << " copy " << c.copyCost
                                     << " flush " << c.flushCost);
     const sRun run = Simulate(c.serial, c.copyCost, c.flushCost, 3000);
-    EXPECT_EQ(run.kept, std::set<int>{c.kept});
+    // The way kept, but for the trials.
+    EXPECT_GE(run.flushedAt.at(c.kept), 2700) << run.flushedAt.size();
     // Flushing each file as it is copied, one after the other, the copy takes its copy and its
     // flush for each.
-    if (c.kept > 1) {
+    if (c.kept > 1 && c.flushCost > c.copyCost) {
       EXPECT_LE(run.took, 3000 * (c.copyCost + c.flushCost) / 2);
     }
   }
