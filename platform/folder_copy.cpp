@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/copy_mark.h"
+#include "platform/flush_queue.h"
 #include "platform/host_file_internal.h"
 #include "platform/host_path.h"
 #include "platform/retried_call.h"
@@ -64,32 +65,48 @@ int FlushEach(const std::string& folder, std::string& failed) {
 }
 
 // Copies the bytes of the regular file from into the new file to, with from's permissions, through
-// chunk (kCopyChunk bytes): each call interrupted or cut short is taken up again; flushed to disk
-// when flush is set. 0, or the errno value of the failure (a close that fails too: where a
-// network file system defers a write's error, it shows there).
-int CopyFileBytes(const std::string& from, const std::string& to, char* chunk, bool flush) {
+// chunk (kCopyChunk bytes): each call interrupted or cut short is taken up again. With flushes,
+// the new file's descriptor is handed to them, to be flushed to disk and closed; otherwise it is
+// closed here (a close that fails fails the copy: where a network file system defers a write's
+// error, it shows there). False, with why naming the file and the step that failed, otherwise.
+bool CopyFileBytes(const std::string& from, const std::string& to, char* chunk,
+                   cFlushQueue* flushes, std::string& why) {
   const int in = retried::Open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return errno;
+  if (in < 0) {
+    why = Failed("reading", from, Reason(errno));
+    return false;
+  }
   cHeld source(in);
   struct stat st;
-  if (retried::Fstat(in, &st) != 0) return errno;
+  if (retried::Fstat(in, &st) != 0) {
+    why = Failed("reading", from, Reason(errno));
+    return false;
+  }
   const int out = retried::Open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (out < 0) return errno;
-  int error = 0;
-  for (bool first = true; error == 0; first = false) {
+  if (out < 0) {
+    why = Failed("creating", to, Reason(errno));
+    return false;
+  }
+  for (bool first = true; why.empty(); first = false) {
     const ssize_t n = retried::Read(in, chunk, kCopyChunk);
-    if (n < 0)
-      error = errno;
-    else if (n > 0 || first)  // an empty file's write is one of nothing
-      error = WriteAll(out, chunk, static_cast<std::size_t>(n), to);
+    if (n < 0) {
+      why = Failed("reading", from, Reason(errno));
+    } else if (n > 0 || first) {  // an empty file's write is one of nothing
+      if (const int error = WriteAll(out, chunk, static_cast<std::size_t>(n), to))
+        why = Failed("writing", to, Reason(error));
+    }
     if (n <= 0) break;
   }
-  if (error == 0 && retried::Fchmod(out, st.st_mode & 07777) != 0) error = errno;
-  // Through the descriptor it was written by: a network file system may flush to its server's
-  // disk only what a file open for writing holds.
-  if (error == 0 && flush) error = FlushAll(out);
-  if (CloseDescriptor(out) != 0 && error == 0) error = errno;
-  return error;
+  if (why.empty() && retried::Fchmod(out, st.st_mode & 07777) != 0)
+    why = Failed("setting the mode of", to, Reason(errno));
+  // Flushed through the descriptor it was written by: a network file system may flush to its
+  // server's disk only what a file open for writing holds.
+  if (why.empty() && flushes) {
+    flushes->Add(out, to);
+    return true;
+  }
+  if (CloseDescriptor(out, to) != 0 && why.empty()) why = Failed("closing", to, Reason(errno));
+  return why.empty();
 }
 
 // Makes the link to hold what the link from holds: 0, or the errno value of the failure.
@@ -110,14 +127,16 @@ bool NamesIn(const std::filesystem::path& folder, std::vector<std::string>& name
   return error == 0;
 }
 
-// Copies the entries of folder from into folder to, through chunk; with flush set, each file
-// and then to is flushed to disk. On failure why says what failed.
+// Copies the entries of folder from into folder to, through chunk; with flushes, each file and
+// then to is handed to them to be flushed to disk, and the copy stops once one of those has
+// failed (with why empty: the failure is theirs to tell). On failure why says what failed.
 bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to, char* chunk,
-              bool flush, std::string& why) {
+              cFlushQueue* flushes, std::string& why) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   if (!NamesIn(from, names, why)) return false;
   for (const std::string& name : names) {
+    if (flushes && flushes->Failed()) return false;
     const fs::path source = from / name, target = to / name;
     struct stat status;
     if (retried::Lstat(source.c_str(), &status) != 0) {
@@ -134,25 +153,43 @@ bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
         why = Failed("creating", target.string(), Reason(errno));
         return false;
       }
-      if (!CopyTree(source, target, chunk, flush, why)) return false;
+      if (!CopyTree(source, target, chunk, flushes, why)) return false;
     } else if (S_ISREG(status.st_mode)) {
       CopyFaultHook hook = g_copyFault.load();
       if (hook && !hook(source.string())) {
         why = Failed("copying", source.string(), "interrupted");
         return false;
       }
-      if (const int error = CopyFileBytes(source.string(), target.string(), chunk, flush)) {
-        why = Failed("copying", source.string(), Reason(error));
-        return false;
-      }
+      if (!CopyFileBytes(source.string(), target.string(), chunk, flushes, why)) return false;
     }
     // Devices, sockets and pipes have no place in a game's data: left out.
   }
-  if (const int error = flush ? FlushNamed(to.string(), true) : 0) {
-    why = Failed("flushing to disk", to.string(), Reason(error));
+  if (!flushes) return true;
+  // The folder after its entries, which its flush puts on the disk.
+  const int fd = retried::Open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_DIRECTORY);
+  if (fd < 0) {
+    why = Failed("flushing to disk", to.string(), Reason(errno));
     return false;
   }
+  flushes->Add(fd, to.string());
   return true;
+}
+
+// Copies the tree of folder from into the folder tree, as CopyTree does; with flushed set,
+// each of its files and folders is flushed to disk, several at once. False, with why saying what
+// failed first in the order of the copy, otherwise.
+bool CopyTreeFlushed(const std::string& from, const std::string& tree, char* chunk, bool flushed,
+                     std::string& why) {
+  if (!flushed) return CopyTree(from, tree, chunk, nullptr, why);
+  cFlushQueue flushes;
+  const bool copied = CopyTree(from, tree, chunk, &flushes, why);
+  // A flush that failed was of a file or folder handed over before whatever the copy met after.
+  std::string flushFailure;
+  if (flushes.Finish(flushFailure) != 0) {
+    why = std::move(flushFailure);
+    return false;
+  }
+  return copied;
 }
 
 // Whether the tree copied to folder to holds what a copy takes of folder from: each folder, each
@@ -187,6 +224,25 @@ bool CopiedWhole(const std::filesystem::path& from, const std::filesystem::path&
   return true;
 }
 
+// Puts on the disk the copy in its temporary folder temp (held by fd), with its tree: the tree's
+// files and folders are flushed already where filesFlushed is set; otherwise by one flush of the
+// file system (which takes temp's folder too), or, where that flush is refused as not there (a
+// file system without it, or a filter of system calls), each of them now, and then the folder
+// temp. False, with why saying what failed, otherwise.
+bool FlushTheCopy(int fd, const std::string& temp, const std::string& tree, bool filesFlushed,
+                  std::string& why) {
+  std::string failed = tree;
+  int error = 0;
+  if (!filesFlushed) {
+    if (retried::Syncfs(fd) == 0) return true;
+    error = errno;
+    if (NoSuchFlush(error)) error = FlushEach(tree, failed);
+  }
+  if (error == 0 && (error = FlushAll(fd, temp)) != 0) failed = temp;
+  if (error != 0) why = Failed("flushing to disk", failed, Reason(error));
+  return error == 0;
+}
+
 // The copy's tree beside its mark in its temporary folder.
 constexpr const char* kCopyTreeName = "copy";
 
@@ -210,8 +266,12 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
     SetFailure(failure, Failed("reading", from, Reason(fromError)));
     return false;
   }
-  if (retried::Lstat(to.c_str(), &st) == 0) {
-    SetFailure(failure, Failed("creating", to, Reason(EEXIST)));
+  // Only a name that is not there is free for the copy: a look that fails otherwise fails it.
+  const int toError = retried::Lstat(to.c_str(), &st) == 0 ? EEXIST
+                      : SaysNoSuchName(errno)              ? 0
+                                                           : errno;
+  if (toError != 0) {
+    SetFailure(failure, Failed("creating", to, Reason(toError)));
     return false;
   }
   // The temporary folder, held from just after its making; one a sweep took in that moment (it
@@ -253,21 +313,11 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   // is, by one flush of its file system where that reaches the disk, otherwise file by file.
   const CopyBuffer chunk(new char[kCopyChunk]);
   const bool eachFile = !SyncfsReachesTheDisk(held.Fd(), temp);
-  if (why.empty() && CopyTree(from, tree, chunk.get(), eachFile, why) &&
-      CopiedWhole(from, tree, why)) {
+  if (why.empty() && CopyTreeFlushed(from, tree, chunk.get(), eachFile, why) &&
+      CopiedWhole(from, tree, why) && FlushTheCopy(held.Fd(), temp, tree, eachFile, why)) {
     const std::string step = "renaming " + Shown(tree) + " to";
     ReplaceFaultHook hook = g_replaceFault.load();
-    std::string failed = tree;
-    int flushError = eachFile ? 0 : retried::Syncfs(held.Fd()) == 0 ? 0 : errno;
-    // A file system without that flush (or a filter of system calls that refuses it): the tree's
-    // files and folders each, now.
-    const bool refused = !eachFile && NoSuchFlush(flushError);
-    if (refused) flushError = FlushEach(tree, failed);
-    if ((eachFile || refused) && flushError == 0 && (flushError = FlushAll(held.Fd())) != 0)
-      failed = temp;
-    if (flushError != 0)
-      why = Failed("flushing to disk", failed, Reason(flushError));
-    else if (hook && !hook(tree))
+    if (hook && !hook(tree))
       why = Failed(step.c_str(), to, "interrupted");
     // By the folder's name, never through the descriptor: a sweep that takes the folder from
     // its name before removing its tree leaves this rename nothing to take.

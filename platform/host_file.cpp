@@ -128,7 +128,9 @@ int WriteAll(int fd, const void* data, std::size_t size, const std::string& host
   return 0;
 }
 
-int FlushAll(int fd) { return retried::Fsync(fd) == 0 || NoSuchFlush(errno) ? 0 : errno; }
+int FlushAll(int fd, std::string_view path) {
+  return retried::Fsync(fd, path) == 0 || NoSuchFlush(errno) ? 0 : errno;
+}
 
 bool NoSuchFlush(int error) { return error == ENOSYS || error == EINVAL || error == EROFS; }
 

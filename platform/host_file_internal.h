@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_file.h"
@@ -102,8 +103,9 @@ constexpr const char* kNoLongerOwn = "what it made was taken away meanwhile";
 int WriteAll(int fd, const void* data, std::size_t size, const std::string& hostFile);
 // Flushes fd to disk, again when interrupted: 0, or the errno value of the failure. A refusal
 // that says the file system offers no such flush for it (NoSuchFlush) is 0: its data is as much
-// on the disk as that file system can put it.
-int FlushAll(int fd);
+// on the disk as that file system can put it. path: the file fd opened, where the caller names
+// it (for the test hook).
+int FlushAll(int fd, std::string_view path = {});
 // Whether a flush's refusal says that there is no such flush there (ENOSYS, EINVAL, EROFS: a
 // file system, or a filter of system calls, without it) rather than that it failed.
 bool NoSuchFlush(int error);

@@ -19,8 +19,10 @@ namespace platform {
 
 // Test hook: called before each system call the file layer makes for a save, a copy, a sweep or
 // a look at a file, with the call's name ("open", "lstat", "readdir", ...) and the path it is
-// made on (empty for a call on a descriptor). A nonzero errno value makes that call answer with
-// it, unmade, as the system would (EINTR: an interrupted call, which is made again).
+// made on (for a call on a descriptor, the file it opened where the caller names it, otherwise
+// empty). Calls made on several threads at once reach it one at a time. A nonzero errno value
+// makes that call answer with it, unmade, as the system would (EINTR: an interrupted call, which
+// is made again).
 using CallFaultHook = int (*)(std::string_view call, std::string_view path);
 // Returns the hook it replaces.
 CallFaultHook SetCallFaultHook(CallFaultHook hook);
@@ -58,8 +60,8 @@ auto RetryOnInterrupt(std::string_view name, std::string_view path, Call&& call)
 
 // Closes fd: 0, or -1 with errno. Never made again: on Linux the descriptor is gone even when
 // close answers EINTR (another thread may already have been given its number), so that answer
-// is taken as done.
-int CloseDescriptor(int fd);
+// is taken as done. path: the file fd opened, where the caller names it (for the test hook).
+int CloseDescriptor(int fd, std::string_view path = {});
 
 // The calls of the file layer, each made through RetryOnInterrupt.
 namespace retried {
@@ -81,8 +83,9 @@ inline ssize_t Read(int fd, void* buffer, std::size_t size) {
 inline ssize_t Write(int fd, const void* data, std::size_t size) {
   return RetryOnInterrupt("write", {}, [&] { return ::write(fd, data, size); });
 }
-inline int Fsync(int fd) {
-  return RetryOnInterrupt("fsync", {}, [&] { return ::fsync(fd); });
+// path: the file fd opened, where the caller names it (for the test hook).
+inline int Fsync(int fd, std::string_view path = {}) {
+  return RetryOnInterrupt("fsync", path, [&] { return ::fsync(fd); });
 }
 inline int Syncfs(int fd) {
   return RetryOnInterrupt("syncfs", {}, [&] { return ::syncfs(fd); });

@@ -14,6 +14,7 @@ packages=(
   dbus-x11 dbus-daemon
   xdotool x11-utils x11-apps xsettingsd
   clang libclang-rt-14-dev llvm lld
+  bindfs fuse3
 )
 
 # One question to the package database for all of them (one each took seconds).

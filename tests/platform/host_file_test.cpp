@@ -237,7 +237,7 @@ TEST(CopyHostFolder, AFailureSaysTheStepTheFileAndTheSystemsReason) {
     const char* step;
     const char* reason;
   } cases[] = {
-      {"from", "to", true, "copying from\\sub\\b.dat", "No space left on device"},
+      {"from", "to", true, "writing to.tmp.", "\\copy\\sub\\b.dat: No space left on device"},
       {"from", "plain.dat\\to", false, "creating a temporary folder for plain.dat\\to",
        "Not a directory"},
       {"missing", "to", false, "missing", "No such file or directory"},

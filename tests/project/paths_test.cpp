@@ -173,7 +173,7 @@ TEST(Paths, ACopyThatFailsHalfWayLeavesNoDataFolderAndSaysWhy) {
   const std::vector<std::string> lines = ReadLines("Report_Game.txt");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(
-      lines[0].rfind("data\\ : the copy of default\\ could not be made: copying default\\", 0), 0u)
+      lines[0].rfind("data\\ : the copy of default\\ could not be made: writing data.tmp.", 0), 0u)
       << lines[0];
   EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
   std::vector<std::string> left;
