@@ -64,7 +64,7 @@ TEST(InstanceLock, OneLockForEachUserWithoutARuntimeFolder) {
 // In the folder every user shares, what another user may have put at the lock's name is never
 // used, and nothing it leads to is written: a link (to a file of the user's, which would be
 // emptied and given the process id), a second name of a file of the user's, a file of another
-// user's, or no file at all. With no other place for it, the start goes on without a lock and
+// user's, or no plain file. With no other place for it, the start goes on without a lock and
 // says why: the file's path and the reason.
 TEST(InstanceLock, NothingPlantedInTheSharedFolderIsUsedOrWritten) {
   const std::string name = "game." + std::to_string(getuid()) + ".lock";
@@ -82,8 +82,8 @@ TEST(InstanceLock, NothingPlantedInTheSharedFolderIsUsedOrWritten) {
       {"a second name of a file of the user's",
        [](const std::string& at) { fs::create_hard_link("precious.dat", at); },
        "a file with another name too"},
-      {"a folder", [](const std::string& at) { fs::create_directory(at); },
-       std::strerror(EISDIR)},
+      {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "not a plain file"},
       // Changing a file's owner takes the superuser.
       {"a file of another user's",
        [](const std::string& at) {

@@ -145,7 +145,10 @@ TEST(SingleInstance, OnlyALockAnotherCopyHoldsAsksWhateverTheRuntimeFolder) {
     EXPECT_EQ(alone.stderrText.find("single-instance"), std::string::npos) << alone.stderrText;
 
     platform::cInstanceLock running;
-    ASSERT_EQ(running.TryAcquire(kInstanceLockName), platform::eLockTry::Taken);
+    if (running.TryAcquire(kInstanceLockName) != platform::eLockTry::Taken) {
+      ADD_FAILURE() << "no lock for a running copy";
+      continue;
+    }
     const sStart second = Start();
     EXPECT_EQ(second.code, 0);
     ASSERT_EQ(second.boxes.size(), 1u);
