@@ -1,7 +1,7 @@
 #pragma once
-// One running copy of the program per user: a lock file in the user's runtime folder, held
-// with flock for the life of the process (a crashed owner frees it), holding the owner's
-// process id once its window exists.
+// One running copy of the program per user: a lock file in the user's runtime folder (or, where
+// that takes none, in the folder all users share), held with flock for the life of the process
+// (a crashed owner frees it), holding the owner's process id once its window exists.
 #include <string>
 #include <sys/types.h>
 
