@@ -1,8 +1,10 @@
 #include "platform/flush_queue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 #include "platform/host_file_internal.h"
@@ -12,8 +14,7 @@ namespace platform::detail {
 
 namespace {
 
-// The descriptors handed over that wait for a thread at most: bounds what a copy holds open.
-constexpr std::size_t kMostWaiting = 32;
+std::atomic<ThreadStartHook> g_threadStart{nullptr};
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -21,7 +22,11 @@ double Now() {
 
 }  // namespace
 
-cFlushQueue::cFlushQueue() = default;
+ThreadStartHook SetThreadStartHook(ThreadStartHook hook) { return g_threadStart.exchange(hook); }
+
+cFlushQueue::cFlushQueue() : cFlushQueue(&FlushAll) {}
+
+cFlushQueue::cFlushQueue(FlushCall flush) : m_flush(flush) {}
 
 cFlushQueue::~cFlushQueue() {
   std::string ignored;
@@ -32,18 +37,33 @@ void cFlushQueue::Add(int fd, std::string hostFile) {
   std::unique_lock<std::mutex> lock(m_lock);
   sItem item{fd, std::move(hostFile), m_handedOver++};
   m_width.HandedOver(Now());
-  if (m_width.Width() == 0) {
+  if (m_width.Width() == 0 || !StartThreads()) {
     // In turn: once those handed to the threads before are done.
     m_taken.wait(lock, [this] { return m_waiting.empty() && m_flushing == 0; });
     ++m_flushing;
     Flush(std::move(item), lock);
     return;
   }
-  if (m_threads.empty())
-    for (int i = 0; i < cFlushWidth::kMostFlushes; ++i) m_threads.emplace_back([this] { Serve(); });
   m_taken.wait(lock, [this] { return m_waiting.size() < kMostWaiting; });
   m_waiting.push_back(std::move(item));
   m_ready.notify_all();
+}
+
+bool cFlushQueue::StartThreads() {
+  if (!m_threads.empty()) return true;
+  if (m_noThreads) return false;
+  try {
+    for (int i = 0; i < cFlushWidth::kMostFlushes; ++i) {
+      const ThreadStartHook hook = g_threadStart.load();
+      if (const int refused = hook ? hook() : 0)
+        throw std::system_error(refused, std::generic_category());
+      m_threads.emplace_back([this] { Serve(); });
+    }
+  } catch (const std::system_error&) {
+    // Those started serve; with none, none is tried again for this copy.
+  }
+  m_noThreads = m_threads.empty();
+  return !m_noThreads;
 }
 
 bool cFlushQueue::Failed() const {
@@ -85,7 +105,7 @@ void cFlushQueue::Flush(sItem item, std::unique_lock<std::mutex>& lock) {
   // What comes after a failure is not flushed: the copy fails whatever it holds.
   const bool flush = !m_failed || item.order < m_failedOrder;
   lock.unlock();
-  const int flushError = flush ? FlushAll(item.fd, item.hostFile) : 0;
+  const int flushError = flush ? m_flush(item.fd, item.hostFile) : 0;
   const int closeError = CloseDescriptor(item.fd, item.hostFile) != 0 ? errno : 0;
   lock.lock();
   --m_flushing;

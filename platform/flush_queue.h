@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,9 +23,20 @@ namespace platform::detail {
 // The answer is the one the copy would have had flushing each as it was made: the failure of the
 // first descriptor, in the order they were handed over, whose flush or close failed. Once one has
 // failed, those handed over after it are closed without a flush.
+//
+// Where no thread can be started (a limit of processes or threads), the copy flushes each in
+// turn.
 class cFlushQueue {
  public:
+  // The descriptors handed over that wait for a thread at most: bounds what a copy holds open.
+  static constexpr std::size_t kMostWaiting = 32;
+  // Flushes fd, open on hostFile, to disk: 0, or the errno value of its failure.
+  using FlushCall = int (*)(int fd, std::string_view hostFile);
+
+  // Flushes each through the file layer's flush.
   cFlushQueue();
+  // Flushes each through flush (tests give one of their own).
+  explicit cFlushQueue(FlushCall flush);
   // Waits for every descriptor handed over (Finish).
   ~cFlushQueue();
   cFlushQueue(const cFlushQueue&) = delete;
@@ -46,6 +58,8 @@ class cFlushQueue {
     std::string hostFile;
     std::uint64_t order;
   };
+  // Starts the threads, once; false where none could be started.
+  bool StartThreads();
   void Serve();
   // Flushes and closes item, with m_lock held by lock (let go meanwhile); counts it flushed and
   // keeps its failure where it comes first.
@@ -56,7 +70,10 @@ class cFlushQueue {
   // flushed.
   std::condition_variable m_ready, m_taken;
   std::deque<sItem> m_waiting;
+  FlushCall m_flush;
   std::vector<std::thread> m_threads;
+  // No thread could be started: each is flushed in turn.
+  bool m_noThreads = false;
   std::uint64_t m_handedOver = 0;
   cFlushWidth m_width;
   int m_flushing = 0;
@@ -67,5 +84,10 @@ class cFlushQueue {
   int m_error = 0;
   std::string m_why;
 };
+
+// Test hook: asked before the queue starts each of its threads; a nonzero errno value refuses the
+// thread as the system does where none can be made (EAGAIN). Returns the hook it replaces.
+using ThreadStartHook = int (*)();
+ThreadStartHook SetThreadStartHook(ThreadStartHook hook);
 
 }  // namespace platform::detail

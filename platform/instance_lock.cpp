@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,51 +11,106 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
+
+#include "platform/retried_call.h"
 
 namespace platform {
 namespace {
-std::mutex g_folderLock;
-std::string g_folder;
-}  // namespace
 
-void SetInstanceLockFolder(const std::string& folder) {
-  std::lock_guard<std::mutex> guard(g_folderLock);
-  g_folder = folder;
+std::mutex g_folderLock;
+std::string g_sharedFolder;
+
+// Why path cannot serve as a lock file: "<path>: <reason>".
+std::string Refusal(const std::string& path, const char* reason) { return path + ": " + reason; }
+
+// Opens path as a lock file of this user's, made (0600) where there is none: never through a
+// link, and a file found there only where it is a plain file of this user's with no other name
+// (nothing another user planted, or a file of the user's linked there, is ever written). -1,
+// with why, where it is none to use.
+int OpenOwnLockFile(const std::string& path, std::string& why) {
+  const int fd = retried::Open(
+      path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat st;
+    const bool link = error == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    why = Refusal(path, link ? "a link, not followed" : std::strerror(error));
+    return -1;
+  }
+  struct stat st;
+  const char* refused = nullptr;
+  if (retried::Fstat(fd, &st) != 0)
+    refused = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode))
+    refused = "not a plain file";
+  else if (st.st_uid != ::geteuid())
+    refused = "not the user's own file";
+  else if (st.st_nlink != 1)
+    refused = "a file with another name too";
+  if (!refused) return fd;
+  why = Refusal(path, refused);
+  CloseDescriptor(fd, path);
+  return -1;
 }
 
-std::string InstanceLockFolder() {
-  {
-    std::lock_guard<std::mutex> guard(g_folderLock);
-    if (!g_folder.empty()) return g_folder;
-  }
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return runtime;
-  return "/tmp";
+}  // namespace
+
+std::string RuntimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime ? runtime : "";
+}
+
+std::string SetSharedLockFolder(std::string folder) {
+  std::lock_guard<std::mutex> guard(g_folderLock);
+  std::swap(g_sharedFolder, folder);
+  return folder;
+}
+
+std::string SharedLockFolder() {
+  std::lock_guard<std::mutex> guard(g_folderLock);
+  return g_sharedFolder.empty() ? std::string("/tmp") : g_sharedFolder;
 }
 
 cInstanceLock::~cInstanceLock() { Release(); }
 
-bool cInstanceLock::TryAcquire(const std::string& name, std::string* error) {
-  if (m_nFd < 0) {
-    // Without a runtime folder the name carries the user's id, so users do not meet.
-    std::string path = InstanceLockFolder() + "/" + name;
-    // An empty one is none, as for the folder.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) path += "." + std::to_string(getuid());
-    path += ".lock";
-    m_nFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_nFd < 0) {
-      if (error) *error = path + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  if (flock(m_nFd, LOCK_EX | LOCK_NB) == 0) {
+eLockTry cInstanceLock::TryAcquire(const std::string& name, std::string* error) {
+  if (m_nFd >= 0) {
+    if (retried::Flock(m_nFd, LOCK_EX | LOCK_NB) != 0) return eLockTry::HeldByAnother;
     m_bHeld = true;
-    // A new owner has no id until its window exists.
-    (void)!ftruncate(m_nFd, 0);
-    return true;
+    return eLockTry::Taken;
   }
-  if (error) *error = std::strerror(errno);
-  return false;
+  std::string paths[2];
+  int count = 0;
+  if (const std::string runtime = RuntimeFolder(); !runtime.empty())
+    paths[count++] = runtime + "/" + name + ".lock";
+  // In the folder all users share the name carries the user's id, so that users do not meet.
+  paths[count++] = SharedLockFolder() + "/" + name + "." + std::to_string(::getuid()) + ".lock";
+  std::string why;
+  for (int i = 0; i < count; ++i) {
+    std::string refused;
+    const int fd = OpenOwnLockFile(paths[i], refused);
+    if (fd >= 0) {
+      if (retried::Flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_nFd = fd;
+        m_bHeld = true;
+        // A new owner has no id until its window exists.
+        (void)!::ftruncate(fd, 0);
+        return eLockTry::Taken;
+      }
+      if (errno == EWOULDBLOCK) {
+        // Kept open: the holder's id is read from it, and the lock waited for.
+        m_nFd = fd;
+        return eLockTry::HeldByAnother;
+      }
+      // A file system without locks.
+      refused = Refusal(paths[i], std::strerror(errno));
+      CloseDescriptor(fd, paths[i]);
+    }
+    why += (why.empty() ? "" : "; ") + refused;
+  }
+  if (error) *error = why;
+  return eLockTry::Unavailable;
 }
 
 bool cInstanceLock::WriteOwnerId() {
@@ -76,8 +132,9 @@ pid_t cInstanceLock::OwnerId() const {
 }
 
 bool cInstanceLock::WaitAcquire(unsigned timeoutMs) {
+  if (m_nFd < 0) return false;
   for (unsigned waited = 0;; ++waited) {
-    if (TryAcquire("")) return true;
+    if (TryAcquire("") == eLockTry::Taken) return true;
     if (waited >= timeoutMs) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -67,9 +67,12 @@ void DialogIdle() {
   platform::PresentPendingFrame();
 }
 
-// Single instance. True when start-up may go on.
-bool TakeInstance(platform::cInstanceLock& lock) {
-  if (lock.TryAcquire(kInstanceLockName)) return true;
+// Single instance. True when start-up may go on. Only a lock another copy holds asks: where no
+// lock can be had at all, unlocked says why (for the report log, which begins after this) and
+// start-up goes on without one; the lock only spares the user a second copy.
+bool TakeInstance(platform::cInstanceLock& lock, std::string& unlocked) {
+  if (lock.TryAcquire(kInstanceLockName, &unlocked) != platform::eLockTry::HeldByAnother)
+    return true;
   const int answer =
       MesBox("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nRunning this "
              "program now. Restart?",
@@ -83,6 +86,13 @@ bool TakeInstance(platform::cInstanceLock& lock) {
   }
   lock.WaitAcquire(500);
   return true;
+}
+
+// Says, on standard error and in the report log where it is open, why the program runs without
+// the single-instance lock.
+void ReportUnlocked(const std::string& unlocked) {
+  if (!unlocked.empty())
+    ReportHostPathStderr("Running without the single-instance lock: %s", unlocked);
 }
 
 // The start-up's length and, at the end, what became of the frames made. The start-up is the
@@ -201,9 +211,10 @@ int WinMain(int argc, char** argv) {
   platform::CatchCloseSignals();
   ResetErrorClose();
   platform::cInstanceLock lock;
+  std::string unlocked;
   // The report log is begun only by the instance that runs: a refused start must not empty
   // the running one's.
-  if (!TakeInstance(lock)) {
+  if (!TakeInstance(lock, unlocked)) {
     platform::LeaveMainThread();
     return 0;
   }
@@ -214,12 +225,14 @@ int WinMain(int argc, char** argv) {
       folder.empty() ? std::string("Report_Game.txt") : folder + "\\Report_Game.txt";
   if (!ReportOpen(reportPath.c_str())) {
     // Nothing can be logged here: the box says why.
+    ReportUnlocked(unlocked);
     ErrBoxToStderr(ReportLogFailureText(reportPath, errno).c_str());
     platform::LeaveMainThread();
     return 1;
   }
   Report("App : ver %s", "821");
   ReportSystem();
+  ReportUnlocked(unlocked);
 
   InstallMainThreadServices();
   // The sound font loads while the window, the data and the title are made.

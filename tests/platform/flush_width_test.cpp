@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/flush_queue.h"
+
 namespace {
 
 using platform::detail::cFlushWidth;
@@ -25,7 +27,7 @@ struct sRun {
   double took = 0;
 };
 sRun Simulate(bool serial, double copyCost, double flushCost, int files) {
-  constexpr int kWaiting = 32;
+  constexpr int kWaiting = static_cast<int>(platform::detail::cFlushQueue::kMostWaiting);
   enum eKind { Copy, Flush, FlushInTurn };
   cFlushWidth width;
   sRun run;

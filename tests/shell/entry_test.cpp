@@ -28,7 +28,6 @@
 #include "platform/clock.h"
 #include "platform/close_request.h"
 #include "platform/host_path.h"
-#include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/thread_messages.h"
 #include "platform/video.h"
@@ -83,7 +82,7 @@ TEST(Entry, TheWindowShowsTheScenesFramesAndACloseEndsEverythingInOrder) {
   cPreparedTablesScope tables;  // what the start loads and prepares goes with the test
   ASSERT_TRUE(MakeSampleGame(folder.HostPath()));
   std::filesystem::create_directories("user_data");
-  platform::SetInstanceLockFolder(folder.HostPath());
+  cEnvGuard runtime("XDG_RUNTIME_DIR", folder.HostPath());  // the single-instance lock
   cScopedGlobal<std::int32_t> windowMode(g_SystemIni.WindowMode, 1);
   SetSceneCreator(SCENE_TITLE, [] { return static_cast<cScene*>(new cColourScene); });
 
@@ -124,8 +123,6 @@ TEST(Entry, TheWindowShowsTheScenesFramesAndACloseEndsEverythingInOrder) {
   SetSceneCreator(SCENE_TITLE, nullptr);
   platform::ResetShutdown();
   platform::ResetCloseRequest();
-  // The folder goes with the test: later starts look for their lock where they were told.
-  platform::SetInstanceLockFolder("");
   ErrLogSetup(0, "EC_Game.txt");
 }
 

@@ -603,7 +603,7 @@ TEST_F(StartupTest, TheReportsStartUpLeavesOutTheQuestionAndItsFrameFiguresAddUp
 TEST_F(StartupTest, ARefusedSecondStartLeavesTheRunningGamesLogAlone) {
   cEnvGuard runtime("XDG_RUNTIME_DIR", std::filesystem::current_path().string());
   platform::cInstanceLock running;
-  ASSERT_TRUE(running.TryAcquire(kInstanceLockName));
+  ASSERT_EQ(running.TryAcquire(kInstanceLockName), platform::eLockTry::Taken);
   const std::vector<std::uint8_t> log = {'r', 'u', 'n', 'n', 'i', 'n', 'g', '\n'};
   WriteBytes("Report_Game.txt", log);
   platform::SetMessageBoxHandler([](const std::string& text, const std::string&, int) {
