@@ -24,13 +24,15 @@ std::string g_sharedFolder;
 // Why path cannot serve as a lock file: "<path>: <reason>".
 std::string Refusal(const std::string& path, const char* reason) { return path + ": " + reason; }
 
-// Opens path as a lock file of this user's, made (0600) where there is none: never through a
-// link, and a file found there only where it is a plain file of this user's with no other name
-// (nothing another user planted, or a file of the user's linked there, is ever written). -1,
-// with why, where it is none to use.
-int OpenOwnLockFile(const std::string& path, std::string& why) {
-  const int fd = retried::Open(
-      path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+// Opens path as a lock file of this user's, made (0600) where there is none and create says
+// so: never through a link, and a file found there only where it is a plain file of this user's
+// with no other name (nothing another user planted, or a file of the user's linked there, is
+// ever written). -1, with why, where it is none to use.
+int OpenOwnLockFile(const std::string& path, std::string& why, bool create = true) {
+  const int fd = retried::Open(path.c_str(),
+                               O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NOCTTY |
+                                   O_NONBLOCK | O_CLOEXEC,
+                               0600);
   if (fd < 0) {
     const int error = errno;
     struct stat st;
@@ -51,6 +53,17 @@ int OpenOwnLockFile(const std::string& path, std::string& why) {
   if (!refused) return fd;
   why = Refusal(path, refused);
   CloseDescriptor(fd, path);
+  return -1;
+}
+
+// The shared lock file at path, open, where one of the user's is there and another process
+// holds it; -1 otherwise (none, free, or none to use). Nothing is made or written.
+int HeldSharedLock(const std::string& path) {
+  std::string ignored;
+  const int fd = OpenOwnLockFile(path, ignored, false);
+  if (fd < 0) return -1;
+  if (retried::Flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return fd;
+  CloseDescriptor(fd, path);  // frees the lock where this try took it
   return -1;
 }
 
@@ -92,6 +105,15 @@ eLockTry cInstanceLock::TryAcquire(const std::string& name, std::string* error) 
     const int fd = OpenOwnLockFile(paths[i], refused);
     if (fd >= 0) {
       if (retried::Flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // A copy that found no runtime folder holds the shared file, and a program may have
+        // made the folder since: that copy is the one running.
+        if (i + 1 < count) {
+          if (const int shared = HeldSharedLock(paths[i + 1]); shared >= 0) {
+            CloseDescriptor(fd, paths[i]);
+            m_nFd = shared;
+            return eLockTry::HeldByAnother;
+          }
+        }
         m_nFd = fd;
         m_bHeld = true;
         // A new owner has no id until its window exists.

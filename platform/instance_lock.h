@@ -25,7 +25,9 @@ class cInstanceLock {
   // user's runtime folder; where there is none, or no lock can be had there, name.UID.lock in
   // the folder all users share. A file is used only where it is a plain file of this user's,
   // reached without following a link, and nothing else is ever truncated or written. When
-  // Unavailable, *error says why for each file tried (its path and the reason).
+  // Unavailable, *error says why for each file tried (its path and the reason). A lock taken
+  // in the runtime folder still answers HeldByAnother where the shared file is there and held:
+  // a copy that started before the runtime folder was made holds that one.
   eLockTry TryAcquire(const std::string& name, std::string* error = nullptr);
   bool Held() const { return m_nFd >= 0 && m_bHeld; }
   // Writes this process's id into the held file.

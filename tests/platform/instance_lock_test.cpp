@@ -117,6 +117,43 @@ TEST(InstanceLock, NothingPlantedInTheSharedFolderIsUsedOrWritten) {
   }
 }
 
+// A copy that found no runtime folder took the lock in the shared folder; a program may make
+// the runtime folder meanwhile (a toolkit's settings service does). A later start, taking the
+// lock there, still meets the first copy: a shared lock file found held answers for it. One
+// found free, or planted, changes nothing and is never written.
+TEST(InstanceLock, ACopyThatFellBackIsMetOnceTheRuntimeFolderIsMade) {
+  cTempFolder folder;
+  fs::create_directory("shared");
+  cScopedGlobal<std::string> shared(&platform::SetSharedLockFolder, folder.HostPath() + "/shared");
+  cEnvGuard runtime("XDG_RUNTIME_DIR", folder.HostPath() + "/runtime");
+  platform::cInstanceLock first;
+  ASSERT_EQ(first.TryAcquire("game"), eLockTry::Taken);
+  ASSERT_TRUE(first.WriteOwnerId());
+  fs::create_directory("runtime");
+  platform::cInstanceLock second;
+  EXPECT_EQ(second.TryAcquire("game"), eLockTry::HeldByAnother);
+  EXPECT_EQ(second.OwnerId(), getpid());
+  first.Release();
+  EXPECT_TRUE(second.WaitAcquire(500));
+  second.Release();
+  platform::cInstanceLock third, fourth;
+  EXPECT_EQ(third.TryAcquire("game"), eLockTry::Taken);
+  EXPECT_TRUE(fs::is_regular_file("runtime/game.lock"));
+  EXPECT_EQ(fourth.TryAcquire("game"), eLockTry::HeldByAnother);
+  third.Release();
+  fourth.Release();
+
+  const std::vector<std::uint8_t> precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
+  WriteBytes("precious.dat", precious);
+  const std::string at = "shared/game." + std::to_string(getuid()) + ".lock";
+  fs::remove(at);
+  fs::create_symlink(fs::absolute("precious.dat"), at);
+  platform::cInstanceLock fifth;
+  EXPECT_EQ(fifth.TryAcquire("game"), eLockTry::Taken);
+  ASSERT_TRUE(fifth.WriteOwnerId());
+  EXPECT_EQ(ReadBytes("precious.dat"), precious);
+}
+
 TEST(InstanceLock, TheOtherProcessIsEndedHard) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
