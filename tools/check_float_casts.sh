@@ -41,7 +41,6 @@ if [ ${#sources[@]} -gt 0 ]; then
   ' "$work" "$matcher"
 fi
 
-# shellcheck disable=SC2086
 TW_FOLDERS="${folders[*]:-}" TW_PHYSICAL=$(pwd -P) perl -e '
   use strict;
   use warnings;
