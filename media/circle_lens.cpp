@@ -25,10 +25,10 @@ int HalfWidth(int r, int m) {
   return t >= r ? r - 1 : t;
 }
 
-// v truncated toward zero (by the conversion), held within +-2^30.
+// v truncated toward zero, held within +-2^30 (not a number at -2^30).
 int LensOffset(double v) {
   constexpr double kFar = 1 << 30;
-  return static_cast<int>(v < -kFar ? -kFar : v > kFar ? kFar : v);
+  return TruncToInt32(v > kFar ? kFar : v >= -kFar ? v : -kFar);
 }
 
 // The source offsets of the lens for one |dy| = m and every |dx| = k of [kFrom, kTo], all

@@ -31,10 +31,12 @@ inline std::uint32_t ReadPixel(const std::uint8_t* row, std::ptrdiff_t x, int by
   if (bytes == 4) return reinterpret_cast<const std::uint32_t*>(row)[x];
   return row[x];
 }
-// The floor of a float of magnitude below 2^31.
+// The floor of a float, as the vector code's truncating conversion and compare give it: one
+// of 2^31 or more, or not a number, gives INT32_MIN; one below -2^31 gives INT32_MIN less 1,
+// wrapped.
 inline int FloorToInt(float f) {
-  const int t = static_cast<int>(f);
-  return static_cast<float>(t) > f ? t - 1 : t;
+  const int t = TruncToInt32(f);
+  return static_cast<float>(t) > f ? SubWrap32(t, 1) : t;
 }
 
 inline void WritePixel(std::uint8_t* row, std::ptrdiff_t x, int bytes, std::uint32_t value) {
@@ -103,7 +105,7 @@ void RotatedQuad(cPixelSurface& dst, int cx, int cy, int w, int h, int px, int p
       // at the estimate's column, found by halving from there.
       int lo = from, hi = to;  // holds(lo) == first, holds(hi) == last
       if (estimate > lo && estimate < hi) {
-        const int e = static_cast<int>(estimate);
+        const int e = TruncToInt32(estimate);
         for (int probe : {e, e + 1})
           if (probe > lo && probe < hi) (holds(probe) == first ? lo : hi) = probe;
       }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/play_math.h"
 #include "objects/object.h"
 
 class cBoxSweep {
@@ -157,10 +158,10 @@ class cBoxSweep {
   std::size_t Stretch(double x) const {
     const double f = (x - m_dLow) * m_dScale;
     if (!(f > 0)) return 0;
-    // f is below the count of stretches here: a signed conversion is exact and cheaper.
+    // f lies between 0 and the count of stretches here.
     return f >= static_cast<double>(m_nStretches)
                ? m_nStretches
-               : static_cast<std::size_t>(static_cast<std::int64_t>(f));
+               : static_cast<std::size_t>(TruncToInt32(f));
   }
   void Place() const {
     m_bPlaced = true;

@@ -2,7 +2,6 @@
 #include "play/stage_draw.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "foundation/play_math.h"
@@ -114,13 +113,16 @@ void DrawBackLayers(DDSURFACEDATA* dst, int group) {
       drawn = true;
       continue;
     }
-    // A scroll factor or offset beyond what an int holds (or not a number) starts the tiles
-    // at INT32_MIN, as the processor's conversion gives.
-    const double fromX = layer.m_bAutoX
-                             ? layer.m_dOffsetX + camX - kMapMarginPixels
-                             : (std::trunc(camX + 0.5) - kMapMarginPixels) * layer.m_dSpeedX;
-    const double fromY = layer.m_bAutoY ? layer.m_dOffsetY + camY - kMapMarginPixels
-                                        : (std::trunc(camY) - kMapMarginPixels) * layer.m_dSpeedY;
+    // Without auto-scroll the camera is truncated to an int first and the margin taken away
+    // in int arithmetic, which wraps; only the scale is a double. A scroll factor or offset
+    // beyond what an int holds (or not a number) starts the tiles at INT32_MIN, as the
+    // processor's conversion gives.
+    const double fromX =
+        layer.m_bAutoX ? layer.m_dOffsetX + camX - kMapMarginPixels
+                       : SubWrap32(TruncToInt32(camX + 0.5), kMapMarginPixels) * layer.m_dSpeedX;
+    const double fromY =
+        layer.m_bAutoY ? layer.m_dOffsetY + camY - kMapMarginPixels
+                       : SubWrap32(TruncToInt32(camY), kMapMarginPixels) * layer.m_dSpeedY;
     const int sx = TruncToInt32(fromX), sy = TruncToInt32(fromY);
     DDSURFACEDATA* src = &g_SystemSurface[kLayerSurface + i];
     // A layer whose picture did not load, or is empty, shows nothing.
@@ -132,7 +134,7 @@ void DrawBackLayers(DDSURFACEDATA* dst, int group) {
 }
 
 void DrawMapBlocks(DDSURFACEDATA* dst, int group) {
-  const int cx = static_cast<int>(CameraX()), cy = static_cast<int>(CameraY());
+  const int cx = TruncToInt32(CameraX()), cy = TruncToInt32(CameraY());
   const int col0 = cx >> 5, row0 = cy >> 5;
   const cScrollAxis& ax = AxisX();
   const cScrollAxis& ay = AxisY();

@@ -10,6 +10,7 @@
 #include "flows/shot_cmds.h"
 #include "flows/stage_cmds.h"
 #include "foundation/message_box.h"
+#include "foundation/play_math.h"
 #include "foundation/random.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
@@ -314,10 +315,10 @@ cVector<std::int32_t> BuildAttackHitSteps(int n, int m) {
   double p = 0.0;
   int k = 0;
   do {
-    steps[static_cast<int>(p)] = 1;
+    steps[TruncToInt32(p)] = 1;
     p += step;
     ++k;
-  } while (static_cast<int>(p) < n);
+  } while (TruncToInt32(p) < n);
   if (k < m) steps[n - 1] = 1;
   return steps;
 }

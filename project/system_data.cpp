@@ -467,8 +467,8 @@ int IsBelowDisplayThreshold(int item, int value, int maximum) {
   if (item < 0 || item >= static_cast<int>(items.size())) return 0;
   const cSysDisplayItem& d = items[item];
   if (!d.m_bWarnPercent) return d.m_nWarnLevel >= value ? 1 : 0;
-  // A gauge without a maximum (no SP, say) has no percentage to warn about.
-  if (maximum <= 0) return 0;
+  // Any maximum divides: a negative one gives a negative share, 0 an infinity of the value's
+  // sign, or for a value of 0 not a number, which no level reaches.
   return static_cast<double>(d.m_nWarnLevel) >=
                  static_cast<double>(value) * 100.0 / static_cast<double>(maximum)
              ? 1

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth abcmidi openbox mutter metacity twm procps
   dbus-x11 dbus-daemon
   xdotool x11-utils x11-apps xsettingsd
-  clang libclang-rt-14-dev llvm lld
+  clang clang-tools libclang-rt-14-dev llvm lld
   bindfs fuse3
 )
 

@@ -106,7 +106,8 @@ run_tests() {
 # test freed and another still reaches is found once it is used again. Each runs on a virtual
 # display of its own, its tests shuffled in one fixed order, the same in every run (other orders
 # by hand: --gtest_shuffle --gtest_random_seed=N). The tests that are not in a program (ctest's
-# others, -LE program) run with ctest in both builds.
+# others, -LE program) run with ctest in both builds, but for the check of the sources alone
+# (label sources), which answers the same in both and runs in the optimised build.
 # The longest runs start first (platform_tests, shell_tests and play_tests, with their dialogs
 # and stages, then tools_tests, with its field-extreme tests; every other program takes less),
 # so that the step lasts about as long as its longest run, not that run after the others.
@@ -214,7 +215,7 @@ main() {
   timed_step "the optimised build's tests" run_tests_under_a_named_folder build/release
   run_without_display build/release
   await_quiet_build
-  timed_step "the sanitizer build's other tests" run_tests build/clang-sanitize -LE '^program$'
+  timed_step "the sanitizer build's other tests" run_tests build/clang-sanitize -LE '^(program|sources)$'
   timed_step "every program run whole" run_whole_programs build/clang-sanitize
   run_without_display build/clang-sanitize
 }

@@ -298,22 +298,35 @@ TEST_F(DistanceTest, TheSubjectsBoxWrapsAt32Bits) {
   cHero& hero = m_Heroes.Add();
   cChara self;
   Place(self, 500, 500, 1);  // screen cell 172..203, box 180..195, facing right
-  Place(hero, 500, 500, 0);
-  hero.SetX(2147483647.0 - 3 + 8 + 320);  // the cell's screen left at INT_MAX - 3
   struct Case {
+    bool down;  // the hero's cell far down instead of far right
     int axis, halfBlocks, pixels, want;
   } cases[] = {
       // Areas reaching back from 188 to 172 - d, wrapped: to INT_MIN, INT_MIN + 19 and
       // INT_MIN + 20.
-      {AXIS_BACK, -134217717, -4, 1},
-      {AXIS_BACK, -134217718, -7, 1},
-      {AXIS_BACK, -134217718, -8, 0},
+      {false, AXIS_BACK, -134217717, -4, 1},
+      {false, AXIS_BACK, -134217718, -7, 1},
+      {false, AXIS_BACK, -134217718, -8, 0},
       // The centres lie 2^31 + 176 apart, beyond any distance.
-      {AXIS_CIRCLE, 12, 8, 0},
+      {false, AXIS_CIRCLE, 12, 8, 0},
+      // Down, the box is INT_MIN + 4 .. INT_MIN + 27, its bottom that of the cell: areas
+      // reaching up to INT_MIN, INT_MIN + 27 and INT_MIN + 28.
+      {true, AXIS_BACK_Y, -134217717, -4, 1},
+      {true, AXIS_BACK_Y, -134217718, -15, 1},
+      {true, AXIS_BACK_Y, -134217719, 0, 0},
+      {true, AXIS_CIRCLE, 12, 8, 0},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
+    Place(hero, 500, 500, 0);
+    // The cell's screen left or top at INT_MAX - 3.
+    const double far = 2147483647.0 - 3 + 8 + 320;
+    if (c.down)
+      hero.SetY(far);
+    else
+      hero.SetX(far);
     EXPECT_EQ(self.CheckDistanceCond(Distance(c.axis, c.halfBlocks, c.pixels, 0)), c.want)
-        << c.axis << " " << c.halfBlocks << " " << c.pixels;
+        << (c.down ? "down " : "right ") << c.axis << " " << c.halfBlocks << " " << c.pixels;
+  }
 }
 
 TEST_F(DistanceTest, OlderProjectsInsetTheBottomAndKeepStaleRectangles) {

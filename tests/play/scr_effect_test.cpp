@@ -158,11 +158,13 @@ TEST_F(ScreenEffect, NumbersFromTheTableWrapAt32Bits) {
     int kind;
     std::initializer_list<int> params;
     int frames;
-    double value;  // the move's m_nX, the shake's m_dShake
+    double value;  // the move's m_nX (m_nY when down), the shake's m_dShake
+    bool down = false;
   };
   const sCase cases[] = {
       // INT_MIN - 640 wraps to 2147483008: a tenth of it times 1/6, plus 640.
       {"a move's distance", SCR_EFFECT_MOVE, {10, 640, 0, INT32_MIN, 0}, 2, 35792023},
+      {"a move's distance down", SCR_EFFECT_MOVE, {10, 0, 640, 0, INT32_MIN}, 2, 35792023, true},
       // 10000 x 100000 x 4 wraps to -294967296; over 60 the shake swings left at once.
       {"a shake's speed", SCR_EFFECT_SHAKE_H, {10, 100000, 10000}, 1, -4916121.6},
       {"an up-and-down shake's speed", SCR_EFFECT_SHAKE_V, {10, 100000, 10000}, 1, -4916121.6},
@@ -173,7 +175,8 @@ TEST_F(ScreenEffect, NumbersFromTheTableWrapAt32Bits) {
     scene.m_ScrEffect.Start(tables.Screen(c.kind, c.params), 0, 0);
     for (int i = 0; i < c.frames; ++i) RunScreenEffect(&scene, 0);
     const cScrEffect& e = scene.m_ScrEffect;
-    EXPECT_EQ(c.kind == SCR_EFFECT_MOVE ? e.m_nX : e.m_dShake, c.value) << c.name;
+    EXPECT_EQ(c.kind != SCR_EFFECT_MOVE ? e.m_dShake : c.down ? e.m_nY : e.m_nX, c.value)
+        << c.name;
   }
 }
 

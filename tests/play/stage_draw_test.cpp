@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,34 @@ TEST_F(StageDraw, LayersScrollAtTheirFactorAndWrapBothWays) {
   EXPECT_EQ(At(BackBuffer, 20, 0), Colour(0));
 }
 
+// The camera is truncated to an int before the margin is taken away, so that the difference
+// wraps at 32 bits, and only then scaled: far out, the picture starts where that gives.
+TEST_F(StageDraw, TheCameraIsTruncatedToAnIntAndTheMarginTakenAwayWithA32BitWrap) {
+  MakeLayerPicture(0);
+  g_Stage.m_BackLayers.assign(1, cStageBackLayer{});
+  const struct {
+    double camX, speedX, camY, speedY;
+    int column, originX, originY;  // where the marked column and a tile's (0, 0) show
+  } cases[] = {
+      // trunc(-2147483587.5 + 0.5) - 320 wraps to 2147483389; x 0.5: 1073741694, 94 into
+      // the picture.
+      {-2147483587.5, 0.5, 320, 0, 56, 6, 0},
+      // trunc(-2147483587.9) - 320 the same: 44 rows into the picture.
+      {320, 0, -2147483587.9, 0.5, 50, 0, 6},
+      // Not a number truncates to INT32_MIN: less the margin, 2147483328; x 0.5, 64 in.
+      {std::nan(""), 0.5, 320, 0, 86, 36, 0},
+  };
+  for (const auto& c : cases) {
+    g_Stage.m_BackLayers[0].m_dSpeedX = c.speedX;
+    g_Stage.m_BackLayers[0].m_dSpeedY = c.speedY;
+    m_Axes.x.m_dPos = c.camX;
+    m_Axes.y.m_dPos = c.camY;
+    DrawBackLayers(&BackBuffer, 0);
+    EXPECT_EQ(At(BackBuffer, c.column, 10), Colour(21)) << c.camX << " " << c.camY;
+    EXPECT_EQ(At(BackBuffer, c.originX, c.originY), Colour(0)) << c.camX << " " << c.camY;
+  }
+}
+
 TEST_F(StageDraw, ASecondLayerIsKeyedAndAnEmptyPictureIsSkipped) {
   MakeLayerPicture(0);
   ASSERT_TRUE(DDCreateSurface(&g_SystemSurface[56], 10, 10, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
@@ -115,30 +144,54 @@ struct sTileGuard {
   }
 };
 
-TEST_F(StageDraw, BlocksStartAtTheCameraCellAndSkipHiddenOrOtherLayers) {
-  cScopedGlobal<cVector<cMapCell>> cells{g_MapCells};
-  cScopedGlobal<cVector<sCellHit>> hits{g_MapCellHits};
-  sTileGuard tiles;
-  m_Axes.x.SetUpX(30, 960);
-  m_Axes.y.SetUpY(20, 640);
-  ASSERT_TRUE(ResetMapCells(30, 20));
-  auto cell = [&](int col, int row) -> cMapCell& {
+// A map of 30 x 20 cells, its tiles recorded instead of drawn.
+class StageBlocks : public StageDraw {
+ protected:
+  void SetUp() override {
+    StageDraw::SetUp();
+    m_Axes.x.SetUpX(30, 960);
+    m_Axes.y.SetUpY(20, 640);
+    ASSERT_TRUE(ResetMapCells(30, 20));
+  }
+  cMapCell& Cell(int col, int row) {
     return g_MapCells[col + (static_cast<std::size_t>(row) << m_Axes.x.m_nShift)];
-  };
+  }
+  cScopedGlobal<cVector<cMapCell>> m_Cells{g_MapCells};
+  cScopedGlobal<cVector<sCellHit>> m_Hits{g_MapCellHits};
+  sTileGuard m_Tiles;
+};
+
+TEST_F(StageBlocks, BlocksStartAtTheCameraCellAndSkipHiddenOrOtherLayers) {
   m_Axes.x.m_dPos = 200.75;
   m_Axes.y.m_dPos = 70;
-  cell(6, 2).m_sGraphic = 1;   // first column, first row: at (-8, -6)
-  cell(7, 3).m_sGraphic = 1;
-  cell(7, 3).m_bHidden = 1;
-  cell(8, 3).m_sGraphic = 1;
-  cell(8, 3).m_nLayer = 1;
-  cell(26, 2).m_sGraphic = 1;  // the 21st column
-  cell(27, 2).m_sGraphic = 1;  // beyond it
+  Cell(6, 2).m_sGraphic = 1;   // first column, first row: at (-8, -6)
+  Cell(7, 3).m_sGraphic = 1;
+  Cell(7, 3).m_bHidden = 1;
+  Cell(8, 3).m_sGraphic = 1;
+  Cell(8, 3).m_nLayer = 1;
+  Cell(26, 2).m_sGraphic = 1;  // the 21st column
+  Cell(27, 2).m_sGraphic = 1;  // beyond it
   DrawMapBlocks(&BackBuffer, 0);
   EXPECT_EQ(g_Tiles, (std::vector<std::pair<int, int>>{{-8, -6}, {632, -6}}));
   g_Tiles.clear();
   DrawMapBlocks(&BackBuffer, 1);
   EXPECT_EQ(g_Tiles, (std::vector<std::pair<int, int>>{{56, 26}}));
+}
+
+// A camera past the int range, or not a number, truncates to INT32_MIN: a column and row far
+// left of the map, where no block is.
+TEST_F(StageBlocks, ACameraPastTheIntRangeDrawsNoBlock) {
+  for (auto& cell : g_MapCells) cell.m_sGraphic = 1;
+  for (const double far : {std::nan(""), 3e9, -3e9}) {
+    m_Axes.x.m_dPos = far;
+    m_Axes.y.m_dPos = 70;
+    DrawMapBlocks(&BackBuffer, 0);
+    m_Axes.x.m_dPos = 200;
+    m_Axes.y.m_dPos = far;
+    DrawMapBlocks(&BackBuffer, 0);
+    EXPECT_TRUE(g_Tiles.empty()) << far;
+    g_Tiles.clear();
+  }
 }
 
 TEST_F(StageDraw, TheHpBarFillsInProportionUpToItsLengthAndAZeroMaximumOnlyItsFrame) {

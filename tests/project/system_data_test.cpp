@@ -366,8 +366,11 @@ TEST(SystemTextFunctions, WarningThreshold) {
   g_SystemData.m_DisplayItems[4].m_nWarnLevel = 2;
   const struct {
     int item, value, maximum, result;
-  } cases[] = {{2, 33, 100, 1}, {2, 34, 100, 0}, {2, 1, 3, 0},   {2, 0, 0, 0},
-               {4, 2, 0, 1},    {4, 3, 0, 0},    {7, 0, 100, 0}, {-1, 0, 100, 0}};
+  } cases[] = {{2, 33, 100, 1}, {2, 34, 100, 0}, {2, 1, 3, 0}, {4, 2, 0, 1}, {4, 3, 0, 0},
+               {7, 0, 100, 0}, {-1, 0, 100, 0},
+               // Any maximum divides as written: a negative one gives a negative share, 0 an
+               // infinity (or for 0 / 0 not a number, below which nothing is).
+               {2, 50, -100, 1}, {2, -50, -100, 0}, {2, -5, 0, 1}, {2, 5, 0, 0}, {2, 0, 0, 0}};
   for (const auto& c : cases)
     EXPECT_EQ(IsBelowDisplayThreshold(c.item, c.value, c.maximum), c.result)
         << c.item << " " << c.value << "/" << c.maximum;

@@ -1,66 +1,117 @@
 #!/usr/bin/env bash
-# The float-cast check finds a floating value cast to an integer type in every form it reads
-# (each maths function, each floating prefix and literal, each cast syntax), and passes what
-# converts through TruncToInt32 or converts no floating value.
+# The float-cast check finds every explicit cast of a floating value to an integer type,
+# whatever the operand is (a maths function, a call of the game's own, a member, a parenthesised
+# expression, a name without a prefix, a literal) and whatever the cast's syntax and type name;
+# it passes what converts through TruncToInt32, what converts no floating value, and the
+# bounded conversions it lists; it fails when a listed conversion is gone and when a source
+# does not compile.
 # Usage: tests/tools/float_casts_test.sh [root]
 set -uo pipefail
 root=${1:-"$(cd "$(dirname "$0")/../.." && pwd)"}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-
-# Each case is a file of its own in one game folder, named by what the check should say of
-# it; the check runs once and names the line of every cast it finds.
-mkdir -p "$work/play"
-cases=0
-check() {  # found|clean, expression
-  cases=$((cases + 1))
-  printf '%s\n' "// $2" "int F(double a, double b, int i) { return $2; }" \
-    >"$work/play/$1_$cases.cpp"
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
 }
 
+# One game folder whose source holds a case a line, each a function of its own; the check
+# runs on it and must name the line of every case marked found, and of no other.
+mkdir -p "$work/play" "$work/media" "$work/foundation"
+cp "$root/foundation/play_math.h" "$work/foundation/"
+cases=$work/play/cases.cpp
+cat >"$cases" <<'EOF'
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include "foundation/play_math.h"
+typedef unsigned long DWORD;
+using tCount = int;
+enum eSide { kLeft, kRight };
+struct sPos {
+  double x;
+  int n;
+  double Get() const { return x; }
+};
+double Camera();
+float Scale();
+EOF
+expected=()
+cases_count=0
+check() {  # found|clean, expression
+  cases_count=$((cases_count + 1))
+  printf '%s\n' "long long F$cases_count(double a, double b, float f, int i, sPos p, const sPos* q) { return $2; }" >>"$cases"
+  [[ $1 == found ]] && expected+=("$(wc -l <"$cases")")
+}
 for fn in floor ceil round trunc sqrt fabs abs pow sin cos tan asin acos atan atan2 exp log \
-          fmod hypot nearbyint rint lround llround; do
-  check found "static_cast<int>(std::$fn(a))"
+          fmod hypot nearbyint rint; do
+  [[ $fn == pow || $fn == atan2 || $fn == fmod || $fn == hypot ]] && args='a, b' || args=a
+  check found "static_cast<int>(std::$fn($args))"
 done
-for operand in 'PlaySin(a)' 'PlayCos(a)' 'PlayAtan2(a, b)' '1.5 + i' '.5 + i' '2e3 + i' 'm_dX' \
-               'dStep' 'double(i) / 3' 'float(i) / 3'; do
+for operand in 'PlaySin(a)' 'PlayCos(a)' 'PlayAtan2(a, b)' '1.5 + i' '.5 + i' '2e3 + i' 'a' \
+               'double(i) / 3' 'float(i) / 3' 'Camera()' 'Scale()' 'p.x' 'q->x' 'p.Get()' \
+               '(a)' '((p.x - 320) * 0.5)' 'f' 'i > 0 ? a : b' 'i + a'; do
   check found "static_cast<int>($operand)"
 done
-for cast in '(int)(a * 2.0)' 'int(a * 2.0)' 'static_cast<std::int32_t>(a * 2.0)' \
+for cast in '(int)(a * 2.0)' '(int)a' 'int(a * 2.0)' 'static_cast<std::int32_t>(a * 2.0)' \
             '(long long)(std::floor(a))' 'static_cast<unsigned>(std::floor(a))' \
-            'static_cast<DWORD>(std::floor(a))'; do
+            'static_cast<DWORD>(std::floor(a))' 'static_cast<std::size_t>(q->x)' \
+            'static_cast<tCount>(a)' 'static_cast<eSide>(a)' 'static_cast<unsigned char>(f)'; do
   check found "$cast"
 done
 for line in 'static_cast<int>(TruncToInt32(std::floor(a)))' 'static_cast<int>(i * 2)' \
-            'static_cast<double>(std::floor(a)) > 0' 'TruncToInt32(a * 2.0)'; do
+            'static_cast<double>(std::floor(a)) > 0' 'TruncToInt32(a * 2.0)' \
+            'static_cast<int>(p.n)' 'static_cast<int>(1.5 > a)' 'static_cast<int>(sizeof(double))' \
+            'static_cast<bool>(a)' '(int)q->n + i'; do
   check clean "$line"
 done
+# A conversion the check lists as bounded passes in its own file.
+printf '%s\n' 'double Sine(double);' 'int A(double a) { return static_cast<int>(255.0 * Sine(a)); }' \
+  'int B(double a) { return static_cast<int>(256.0 * Sine(a)); }' >"$work/media/fade.cpp"
 
 output=$(bash "$root/tools/check_float_casts.sh" "$work" 2>&1)
 status=$?
-for file in "$work"/play/*.cpp; do
-  name=${file##*/}
-  said=0
-  [[ $'\n'"$output" == *$'\n'"play/$name:2:"* ]] && said=1
-  if [[ "$name" == found_* && "$said" -ne 1 ]] || [[ "$name" == clean_* && "$said" -ne 0 ]]; then
-    read -r expression <"$file"
-    echo "FAILED: '${expression#// }' should be ${name%%_*}" >&2
-    failures=$((failures + 1))
-  fi
-done
-if [ "$status" -eq 0 ]; then
-  echo "FAILED: the check passed a folder with floating casts" >&2
-  failures=$((failures + 1))
+said=()
+while IFS= read -r line; do
+  [[ $line =~ ^play/cases\.cpp:([0-9]+):\  ]] && said+=("${BASH_REMATCH[1]}")
+done <<<"$output"
+if [[ " ${said[*]} " != " ${expected[*]} " ]]; then
+  for n in $(printf '%s\n' "${expected[@]}" "${said[@]}" | sort -n | uniq -u); do
+    expression=$(sed -n "${n}p" "$cases")
+    expression=${expression#*\{ return }
+    if [[ " ${expected[*]} " == *" $n "* ]]; then
+      fail "'${expression%; \}}' should be found"
+    else
+      fail "'${expression%; \}}' should be clean"
+    fi
+  done
+  [[ $failures -ne 0 ]] || fail "the cases were said out of order or more than once: $output"
 fi
-rm -f "$work"/play/found_*
-if ! bash "$root/tools/check_float_casts.sh" "$work" >/dev/null 2>&1; then
-  echo "FAILED: the check failed a folder without floating casts" >&2
-  failures=$((failures + 1))
-fi
+[[ $status -ne 0 ]] || fail "the check passed a folder with floating casts"
+
+# Without the cases found, the folder passes.
+for n in $(printf '%s\n' "${expected[@]}" | sort -rn); do sed -i "${n}d" "$cases"; done
+output=$(bash "$root/tools/check_float_casts.sh" "$work" 2>&1) ||
+  fail "the check failed a folder without floating casts: $output"
+
+# A bounded conversion the check lists that is no longer there is reported: the list stays
+# the list of what the code converts.
+sed -i '/256.0/d' "$work/media/fade.cpp"
+output=$(bash "$root/tools/check_float_casts.sh" "$work" 2>&1) &&
+  fail "the check passed with a listed conversion gone"
+[[ $output == *"media/fade.cpp: static_cast<int>(256.0 * Sine(a))"* ]] ||
+  fail "the listed conversion that is gone was not named: $output"
+rm "$work/media/fade.cpp"
+
+# A source that does not compile is not passed unread.
+printf '%s\n' 'int G(double a) { return static_cast<int>(a) + undeclared; }' >"$work/play/broken.cpp"
+output=$(bash "$root/tools/check_float_casts.sh" "$work" 2>&1) &&
+  fail "the check passed a source that does not compile"
+[[ $output == *"play/broken.cpp"*"undeclared"* ]] || fail "the error was not shown: $output"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) of the float-cast check failed" >&2
   exit 1
 fi
-echo "the float-cast check finds every form it reads"
+echo "the float-cast check finds every form of cast"
