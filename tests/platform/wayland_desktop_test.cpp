@@ -70,6 +70,9 @@ TEST(WaylandDesktop, DialogsOpenAsXWindowsOverTheGameWindowWithTheKeyboard) {
     std::string error;
     ASSERT_TRUE(desktop.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error)) << error;
     StartAsOnTheDesktop();
+    // Started before the game window exists, as for a question asked before it opens: the
+    // toolkit opens where the window will.
+    ASSERT_TRUE(platform::StartDialogToolkit());
     platform::sVideoMode mode;
     mode.strTitle = "wayland game";
     ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
@@ -82,7 +85,6 @@ TEST(WaylandDesktop, DialogsOpenAsXWindowsOverTheGameWindowWithTheKeyboard) {
       return FrameOnScreen(game, gameFrame) && gameFrame.left <= kGameX &&
              gameFrame.top <= kGameY && gameFrame.left > kGameX - 20;
     })) << "the game window never stood where it was put";
-    ASSERT_TRUE(platform::StartDialogToolkit());
 
     for (int open = 1; open <= 2; ++open) {
       SCOPED_TRACE("open " + std::to_string(open));
