@@ -19,6 +19,7 @@
 #include "tests/support/fresh_process.h"
 #include "tests/support/long_wait.h"
 #include "tests/support/needs.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_screen.h"
 #include "tests/support/wayland_desktop.h"
@@ -115,7 +116,7 @@ TEST(WaylandDesktop, DialogsOpenAsXWindowsOverTheGameWindowWithTheKeyboard) {
 
 // The machine the test command runs on has no graphics device (no /dev/dri): there the video
 // system's Wayland driver shows a window only through a renderer.
-TEST(WaylandDesktop, TheGameWindowAndABoxOpenOnWaylandItself) {
+TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
   NeedTheDesktopsPrograms();
   InFreshProcess([] {
     cTempFolder folder;
@@ -150,6 +151,16 @@ TEST(WaylandDesktop, TheGameWindowAndABoxOpenOnWaylandItself) {
     platform::SetMessageBoxesShown(false);
     EXPECT_EQ(answer, platform::kAnswerYes);
     EXPECT_FALSE(s_bAmongXWindows) << "the box opened as an X window beside a Wayland game window";
+
+    // A dialog with a name box opens there too, and ends when it is told.
+    platform::cHostDialog dialog("native dialog", 200, 100);
+    dialog.AddEdit(1, 10, 10, 120, 24);
+    static platform::cHostDialog* s_pDialog = &dialog;
+    s_Wait.Restart();
+    const cScopedGlobal service(&platform::SetDialogIdleService, +[] {
+      if (s_Wait.OverOnceSettled(true, 300)) s_pDialog->End(7);
+    });
+    EXPECT_EQ(dialog.RunModal({}), 7);
   });
 }
 
