@@ -129,6 +129,16 @@ bool NoGraphicsDevice() {
   return ::stat("/dev/nvidia0", &st) != 0 && ::stat("/dev/nvidiactl", &st) != 0;
 }
 
+// True where the video driver shows a window's pixels itself, without a renderer of its own
+// (X11, and the drivers that show nothing).
+bool DriverShowsItsOwnPixels() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  for (const char* own : {"x11", "dummy", "offscreen"})
+    if (std::strcmp(driver, own) == 0) return true;
+  return false;
+}
+
 void DestroyRenderer() {
   if (g_video.texture) SDL_DestroyTexture(g_video.texture);
   if (g_video.renderer) SDL_DestroyRenderer(g_video.renderer);
@@ -304,7 +314,29 @@ void AvoidUnreachableWayland() {
   }
   if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
+
+eWindowSystem WindowSystemOf(const char* driver) {
+  if (driver && std::strcmp(driver, "x11") == 0) return eWindowSystem::kX11;
+  if (driver && std::strcmp(driver, "wayland") == 0) return eWindowSystem::kWayland;
+  return eWindowSystem::kOther;
+}
+
+// Ends the video system where nothing else of SDL runs: SDL's own helpers (the desktop bus
+// connection) go too.
+void QuitVideoSystem() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
 }  // namespace
+
+eWindowSystem VideoWindowSystem() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return WindowSystemOf(SDL_GetCurrentVideoDriver());
+  AvoidUnreachableWayland();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return eWindowSystem::kOther;
+  const eWindowSystem system = WindowSystemOf(SDL_GetCurrentVideoDriver());
+  QuitVideoSystem();
+  return system;
+}
 
 bool OpenVideo(const sVideoMode& mode, std::string* error) {
   auto fail = [&](const char* what) {
@@ -340,12 +372,15 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
       g_video.height != mode.nHeight) {
     DestroyRenderer();
     Uint32 flags = mode.bVSync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    // Found once: OpenGL carried out on the CPU stays so for the whole run.
+    // Found once: OpenGL carried out on the CPU stays so for the whole run. The software
+    // renderer is taken instead only where the window's own pixels go straight to the display
+    // (X11): elsewhere (Wayland) the video system shows them through OpenGL all the same, and
+    // without it has no way to show them at all.
     const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    const bool choose = !(chosen && *chosen);
+    const bool choose = !(chosen && *chosen) && DriverShowsItsOwnPixels();
     static bool softwareGl = choose && NoGraphicsDevice();
-    if (softwareGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!softwareGl) {
+    if (softwareGl && choose) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!softwareGl || !choose) {
       g_video.renderer = SDL_CreateRenderer(g_video.window, -1, flags);
       if (g_video.renderer && choose && RendersThroughSoftwareGl(g_video.renderer)) {
         softwareGl = true;
@@ -357,6 +392,9 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
     }
     if (!g_video.renderer)
       g_video.renderer = SDL_CreateRenderer(g_video.window, -1, SDL_RENDERER_SOFTWARE);
+    // Then whichever renderer the video system has that works here.
+    for (int i = 0; !g_video.renderer && i < SDL_GetNumRenderDrivers(); ++i)
+      g_video.renderer = SDL_CreateRenderer(g_video.window, i, 0);
     if (!g_video.renderer) return fail("SDL_CreateRenderer");
     // Full screen shows the frame as large as fits, with its aspect kept (bars at the sides).
     SDL_RenderSetLogicalSize(g_video.renderer, mode.nWidth, mode.nHeight);
@@ -396,11 +434,7 @@ void CloseVideo() {
   }
   g_bGoneTaken = false;
   SDL_SetEventFilter(nullptr, nullptr);
-  if (g_video.ownsVideoInit && !gone) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // The last subsystem gone: SDL's own helpers (the desktop bus connection) go too.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-  }
+  if (g_video.ownsVideoInit && !gone) QuitVideoSystem();
   g_video = sVideo{};
   {
     std::lock_guard<std::mutex> guard(g_handOver.lock);

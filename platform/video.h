@@ -139,6 +139,11 @@ void TakeWindowErrors();
 // Main thread: the window's id on the X server, and the server's name in *displayName; 0 where
 // the window is no X window (no window, the dummy driver, Wayland).
 std::uint64_t VideoWindowX11Id(std::string* displayName = nullptr);
+// The kind of display server the game window is on: the video system's driver while it runs;
+// before it starts, the driver it chooses when it starts (found by starting it and ending it
+// again, so that whatever opens before the window opens where the window will).
+enum class eWindowSystem { kX11, kWayland, kOther };
+eWindowSystem VideoWindowSystem();
 
 // Converts one frame to 0x00RRGGBB (16-bit channels widened by bit replication).
 void ConvertFrame(const void* pixels, int pitchBytes, int width, int height, eFrameFormat format,

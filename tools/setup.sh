@@ -10,7 +10,7 @@ packages=(
   libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   libsleef-dev
-  xvfb xauth abcmidi openbox mutter metacity twm procps
+  xvfb xauth abcmidi openbox mutter metacity twm procps xwayland
   dbus-x11 dbus-daemon
   xdotool x11-utils x11-apps xsettingsd
   clang clang-tools libclang-rt-14-dev llvm lld
@@ -52,4 +52,22 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq || tell_root_command "the package lists could not be updated."
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
     tell_root_command "the packages could not be installed: ${missing[*]}"
+fi
+
+# X servers keep their sockets in /tmp/.X11-unix, which the first one makes writable by everyone
+# with the sticky bit (1777); mutter as a Wayland compositor starts its Xwayland only there, and
+# only so. A folder made otherwise (by a system image) is given that mode.
+x11_sockets=/tmp/.X11-unix
+if [[ -d $x11_sockets && ! -L $x11_sockets && $(stat -c '%u %a' "$x11_sockets") != "0 1777" ]]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "setup.sh: $x11_sockets must be root's with mode 1777; as root, run:" >&2
+      echo "  chown root:root $x11_sockets && chmod 1777 $x11_sockets" >&2
+      exit 1
+    fi
+    sudo="sudo"
+  fi
+  $sudo chown root:root "$x11_sockets"
+  $sudo chmod 1777 "$x11_sockets"
 fi

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_chooser.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/platform/typing_user.h"
@@ -21,28 +20,11 @@
 
 namespace {
 
-// The user presses a key in the game window, which has the keyboard, and the game takes it: the
-// key's time, as the game window tells the window manager.
-std::uint64_t PressAKeyInTheGame(std::uint64_t game) {
-  EXPECT_TRUE(GameWindowFocused(game)) << "the game window does not have the keyboard";
-  const std::uint64_t before = UserTime(game);
-  Output("xdotool key a");
-  EXPECT_TRUE(HoldsWithinLongWait([&] {
-    platform::PumpVideoEvents();
-    return UserTime(game) != before;
-  })) << "the game window never took the key";
-  return UserTime(game);
-}
-
 // The window showed telling the window manager that the user asked for it: with the time of the
 // key in the game window that opened it, or a later one. One that keeps windows the user did not
 // ask for from the keyboard gives it at once then, not after the program asks again.
 void ExpectShownWithTheKeysTime(std::uint64_t key, const std::string& what) {
   EXPECT_GE(g_typing.userTime, key) << what << " showed with an older user time than the key's";
-}
-
-void TypeIntoChooser(const std::string&) {
-  if (TypeOnceFocused()) platform::AnswerChooser("");
 }
 
 struct sDesktop {
@@ -81,16 +63,7 @@ void OpenEachThreeTimes(const cTempFolder& folder) {
     EXPECT_EQ(answer, platform::kAnswerYes) << "Return did not answer the box";
 
     key = PressAKeyInTheGame(game);
-    g_typing = sTyping{};
-    g_typing.title = "typed chooser";
-    g_typing.keys = {"type --delay 30 " + name, "key Return"};
-    platform::sFileChoice choice;
-    choice.save = true;
-    choice.folder = folder.HostPath();
-    choice.title = "typed chooser";
-    const platform::ChooserWatcher was = platform::SetChooserWatcher(&TypeIntoChooser);
-    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
-    platform::SetChooserWatcher(was);
+    const std::vector<std::string> chosen = ChooseTypedName(folder.HostPath(), name);
     ASSERT_TRUE(g_typing.focused) << "the chooser never had the keyboard";
     ExpectShownWithTheKeysTime(key, "the chooser");
     ASSERT_EQ(chosen.size(), 1u) << "Return did not answer the chooser";

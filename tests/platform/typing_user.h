@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/long_wait.h"
@@ -74,6 +75,19 @@ inline bool GameWindowFocused(std::uint64_t game) {
   return false;
 }
 
+// The user presses a key in the game window, which has the keyboard, and the game takes it: the
+// key's time, as the game window tells the window manager.
+inline std::uint64_t PressAKeyInTheGame(std::uint64_t game) {
+  EXPECT_TRUE(GameWindowFocused(game)) << "the game window does not have the keyboard";
+  const std::uint64_t before = UserTime(game);
+  Output("xdotool key a");
+  EXPECT_TRUE(HoldsWithinLongWait([&] {
+    platform::PumpVideoEvents();
+    return UserTime(game) != before;
+  })) << "the game window never took the key";
+  return UserTime(game);
+}
+
 // Loops of what is open: each types into its window once it has the keyboard, and closes it
 // without an answer where the keys do not answer it.
 inline platform::cHostDialog* g_pTyped = nullptr;  // the dialog being typed into
@@ -121,4 +135,22 @@ inline int ShowTypedBox() {
                                               platform::kBoxYesNo | platform::kIconQuestion);
   platform::SetMessageBoxWatcher(nullptr);
   return answer;
+}
+
+// A save chooser in folder, titled "typed chooser", answered with the name typed and Return once
+// it has the keyboard: the files it gives.
+inline void TypeIntoChooser(const std::string&) {
+  if (TypeOnceFocused()) platform::AnswerChooser("");
+}
+inline std::vector<std::string> ChooseTypedName(const std::string& folder,
+                                                const std::string& name) {
+  g_typing = sTyping{};
+  g_typing.title = "typed chooser";
+  g_typing.keys = {"type --delay 30 " + name, "key Return"};
+  platform::sFileChoice choice;
+  choice.save = true;
+  choice.folder = folder;
+  choice.title = "typed chooser";
+  const cScopedGlobal watcher(&platform::SetChooserWatcher, &TypeIntoChooser);
+  return platform::ChooseFiles(choice);
 }

@@ -23,6 +23,7 @@
 
 #include "platform/clock.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/desktop_child.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/long_wait.h"
 #include "tests/support/needs.h"
@@ -84,33 +85,14 @@ class cManagedDisplay {
   }
 
  private:
-  // A child process of the test's, started on the screen with its home and settings in folder;
-  // it ends with the process that started it, however that one ends. Its output goes to
-  // window-manager.log in folder, where lines of an error go.
+  // A child process of the test's, started on the screen with its home and settings in folder
+  // (its output in window-manager.log there).
   template <class Exec>
   pid_t StartChild(const std::string& folder, Exec&& exec) {
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      if (chdir(folder.c_str()) != 0) _exit(127);
-      const int log = open("window-manager.log", O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (log >= 0) {
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-      }
+    return StartDesktopChild(folder, "window-manager.log", [&] {
       setenv("DISPLAY", m_Display.c_str(), 1);
-      // The default settings, not the user's.
-      setenv("HOME", folder.c_str(), 1);
-      for (const char* variable :
-           {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        setenv(variable, folder.c_str(), 1);
-      setenv("GSETTINGS_BACKEND", "memory", 1);
       exec();
-      _exit(127);
-    }
-    return child;
+    });
   }
 
   // Openbox runs its start-up command once it manages the screen; it splits that command into
@@ -140,20 +122,7 @@ class cManagedDisplay {
   // Mutter as GNOME runs it on X, on a message bus of its own: it manages the screen once the
   // root window names its check window (_NET_SUPPORTING_WM_CHECK) and that one names mutter.
   bool StartMutter(const std::string& folder, std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) return error = "no pipe", false;
-    m_Bus = StartChild(folder, [&] {
-      close(fds[0]);
-      const std::string to = "--print-address=" + std::to_string(fds[1]);
-      execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", to.c_str(),
-             static_cast<char*>(nullptr));
-    });
-    close(fds[1]);
-    std::string bus;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') bus += c;
-    close(fds[0]);
+    const std::string bus = StartSessionBus(folder, "window-manager.log", m_Bus);
     if (bus.empty()) return error = "no message bus (dbus-daemon) for mutter", false;
     m_WindowManager = StartChild(folder, [&] {
       setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);

@@ -1,0 +1,167 @@
+// The player on a GNOME desktop under Wayland (mutter as the compositor, with its Xwayland).
+// Where the game window is an X window through Xwayland, its name box, box and chooser open as
+// X windows beside it: centred over it, with the keyboard, each time they open, keys typed on
+// the X server reaching them. Where the game window is a Wayland one, it opens on a machine
+// without a graphics device too, and the dialogs open there.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dialog_host.h"
+#include "platform/message_box.h"
+#include "platform/video.h"
+#include "tests/platform/typing_user.h"
+#include "tests/support/fresh_process.h"
+#include "tests/support/long_wait.h"
+#include "tests/support/needs.h"
+#include "tests/support/scoped_value.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/virtual_screen.h"
+#include "tests/support/wayland_desktop.h"
+#include "tests/support/x_commands.h"
+
+namespace {
+
+// Room for a chooser of the toolkit's default size centred over the game window, which stands
+// away from the screen's middle, where the window manager would centre a window of its own.
+constexpr int kScreenWidth = 1920, kScreenHeight = 1200, kGameX = 700, kGameY = 330;
+
+void NeedTheDesktopsPrograms() {
+  for (const char* program :
+       {"mutter", "Xwayland", "dbus-daemon", "setpriv", "xdotool", "xprop", "xwininfo"})
+    TW_NEEDS(ProgramInstalled(program), program);
+}
+
+// The player as a user starts it on the desktop: the video system and the toolkit choose their
+// display servers themselves.
+void StartAsOnTheDesktop() {
+  for (const char* chosen : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "GDK_BACKEND"})
+    unsetenv(chosen);
+  setenv("GDK_SCALE", "1", 1);
+}
+
+std::string Framed(const sFrameRect& r) {
+  std::ostringstream out;
+  out << r.left << "," << r.top << " .. " << r.right << "," << r.bottom;
+  return out.str();
+}
+
+// What the user met in the window typed into: it had the keyboard, and it stood centred (within
+// pixels) over the game window as it had it.
+void ExpectTypedCentred(const std::string& what, const sFrameRect& game, int within) {
+  ASSERT_NE(g_typing.window, 0u) << what << " never showed as an X window";
+  ASSERT_TRUE(g_typing.focused) << what << " never had the keyboard";
+  ASSERT_TRUE(g_typing.framed) << what << " was not on the screen";
+  const sFrameRect& r = g_typing.frame;
+  EXPECT_TRUE(std::abs((r.left + r.right) - (game.left + game.right)) <= 2 * within &&
+              std::abs((r.top + r.bottom) - (game.top + game.bottom)) <= 2 * within)
+      << what << " at " << Framed(r) << ", the game window at " << Framed(game);
+}
+
+TEST(WaylandDesktop, DialogsOpenAsXWindowsOverTheGameWindowWithTheKeyboard) {
+  NeedTheDesktopsPrograms();
+  InFreshProcess([] {
+    cTempFolder folder;
+    cWaylandDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error)) << error;
+    StartAsOnTheDesktop();
+    // Started before the game window exists, as for a question asked before it opens: the
+    // toolkit opens where the window will.
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    platform::sVideoMode mode;
+    mode.strTitle = "wayland game";
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    const std::uint64_t game = platform::VideoWindowX11Id();
+    ASSERT_NE(game, 0u) << "the game window is no X window";
+    platform::SetWindowPosition(kGameX, kGameY);
+    sFrameRect gameFrame;
+    ASSERT_TRUE(HoldsWithinLongWait([&] {
+      platform::PumpVideoEvents();
+      return FrameOnScreen(game, gameFrame) && gameFrame.left <= kGameX &&
+             gameFrame.top <= kGameY && gameFrame.left > kGameX - 20;
+    })) << "the game window never stood where it was put";
+
+    for (int open = 1; open <= 2; ++open) {
+      SCOPED_TRACE("open " + std::to_string(open));
+      const std::string name = "wkq" + std::to_string(open);
+
+      PressAKeyInTheGame(game);
+      std::string taken;
+      const int code = RunTypedNameDialog(name, taken);
+      ASSERT_NO_FATAL_FAILURE(ExpectTypedCentred("the name box", gameFrame, 3));
+      EXPECT_EQ(code, 1) << "Return did not answer the name box";
+      EXPECT_EQ(taken, name);
+
+      PressAKeyInTheGame(game);
+      const int answer = ShowTypedBox();
+      ASSERT_NO_FATAL_FAILURE(ExpectTypedCentred("the box", gameFrame, 3));
+      EXPECT_EQ(answer, platform::kAnswerYes) << "Return did not answer the box";
+
+      PressAKeyInTheGame(game);
+      const std::vector<std::string> chosen = ChooseTypedName(folder.HostPath(), name);
+      // Placed by the size it asks for before it shows, which grows as it reads its folder.
+      ASSERT_NO_FATAL_FAILURE(ExpectTypedCentred("the chooser", gameFrame, 24));
+      ASSERT_EQ(chosen.size(), 1u) << "Return did not answer the chooser";
+      EXPECT_EQ(chosen[0].substr(chosen[0].rfind('/') + 1), name);
+    }
+    // The window stays open to the end of the copy (see the video tests).
+  });
+}
+
+// The machine the test command runs on has no graphics device (no /dev/dri): there the video
+// system's Wayland driver shows a window only through a renderer.
+TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
+  NeedTheDesktopsPrograms();
+  InFreshProcess([] {
+    cTempFolder folder;
+    cWaylandDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(folder.HostPath(), 1024, 768, error)) << error;
+    StartAsOnTheDesktop();
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    platform::sVideoMode mode;
+    mode.strTitle = "native game";
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    EXPECT_EQ(platform::VideoWindowSystem(), platform::eWindowSystem::kWayland);
+    EXPECT_EQ(platform::VideoWindowX11Id(), 0u);
+    // Its mode changed, as the player does once it has read its settings.
+    mode.bVSync = true;
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+
+    // The box opens on the compositor, not among the X windows, and takes its answer.
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    static bool s_bAmongXWindows = false;
+    static cLongWait s_Wait;
+    static cScreenLooks s_Looks;
+    platform::SetMessageBoxesShown(true);
+    platform::SetMessageBoxWatcher(+[] {
+      if (!s_Looks.Due()) return;
+      s_bAmongXWindows = s_bAmongXWindows || WindowNamed("native box") != 0;
+      if (s_Wait.OverOnceSettled(true, 300)) platform::PressKeyInOpenBox(0x0D);
+    });
+    const int answer = platform::ShowMessageBox("Create the default data?", "native box",
+                                                platform::kBoxYesNo | platform::kIconQuestion);
+    platform::SetMessageBoxWatcher(nullptr);
+    platform::SetMessageBoxesShown(false);
+    EXPECT_EQ(answer, platform::kAnswerYes);
+    EXPECT_FALSE(s_bAmongXWindows) << "the box opened as an X window beside a Wayland game window";
+
+    // A dialog with a name box opens there too, and ends when it is told.
+    platform::cHostDialog dialog("native dialog", 200, 100);
+    dialog.AddEdit(1, 10, 10, 120, 24);
+    static platform::cHostDialog* s_pDialog = &dialog;
+    s_Wait.Restart();
+    const cScopedGlobal service(&platform::SetDialogIdleService, +[] {
+      if (s_Wait.OverOnceSettled(true, 300)) s_pDialog->End(7);
+    });
+    EXPECT_EQ(dialog.RunModal({}), 7);
+  });
+}
+
+}  // namespace
