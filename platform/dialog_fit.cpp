@@ -174,6 +174,13 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
   gdk_display_flush(gtk_widget_get_display(widget));
 }
 
+// A window whose own area moved up or left (to (x, y)) inside a frame that stayed as it was is
+// being taken out of it: a leaving window manager first puts it at the frame's corner.
+bool BeingTakenOut(const sFitted& fitted, const sScreenRect& frame, int x, int y) {
+  return fitted.framed && frame == fitted.framedIn && x <= fitted.areaX && y <= fitted.areaY &&
+         (x != fitted.areaX || y != fitted.areaY);
+}
+
 // The window manager went (killed, or ended) while the window was shown: the window is left
 // without its frame (the server gives it back to the root, still shown), at the frame's corner
 // (where a leaving window manager puts it) or where its own area stood (where the server leaves
@@ -192,11 +199,7 @@ bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool repa
   OriginOnScreen(widget, x, y);
 
   if (reparented) {
-    const sScreenRect& was = fitted.framedIn;
-    const bool takenOut = fitted.framed && frame.x == was.x && frame.y == was.y &&
-                          frame.width == was.width && frame.height == was.height &&
-                          x <= fitted.areaX && y <= fitted.areaY &&
-                          (x != fitted.areaX || y != fitted.areaY);
+    const bool takenOut = BeingTakenOut(fitted, frame, x, y);
     fitted.framed = true;
     fitted.unframedAt = 0;
     if (takenOut) return false;
@@ -294,8 +297,8 @@ void FitToWorkArea(GtkWidget* widget) {
     return;
   }
   fitted.seen = true;
-  // A window without a frame has none drawn shrunk, whatever widths a window manager that went
-  // left written on it.
+  // A window without a frame has no frame drawn shrunk, whatever frame widths a window manager
+  // that has gone left written on it.
   if (reparented && FrameDrawnShrunk(widget, frame, width, height)) return;
   if (fitted.away) {
     fitted.away = false;
@@ -417,8 +420,8 @@ bool OwnerOnScreen(GtkWidget* widget, sScreenRect& frame, sScreenRect& area) {
 #endif
   }
 #ifdef GDK_WINDOWING_X11
-  // A window without a frame has none drawn, whatever widths a window manager that went left
-  // written on it.
+  // An owner without a frame has none drawn round it, whatever frame widths a window manager
+  // that has gone left written on it.
   if (reparented && owner != None) DrawnFrame(widget, owner, area, frame);
 #endif
   return true;
@@ -437,11 +440,33 @@ bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y) 
   return true;
 }
 
+// The widths of the frame the window manager will draw round the dialog, asked of it before the
+// dialog shows, for a dialog that belongs to no window on the screen; left as they are where it
+// does not tell them.
+void AskFrameWidths(GtkWidget* widget, int& left, int& top, int& right, int& bottom) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  long l = 0, r = 0, t = 0, b = 0;
+  if (!window || !AskedFrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), l, r, t, b)) return;
+  left = static_cast<int>(l);
+  right = static_cast<int>(r);
+  top = static_cast<int>(t);
+  bottom = static_cast<int>(b);
+#else
+  (void)widget;
+  (void)left;
+  (void)top;
+  (void)right;
+  (void)bottom;
+#endif
+}
+
 // A dialog the program gives no place opens centred over the window it belongs to, inside the
 // work area: asked of the window manager as the program's place as the window is about to show
 // (with the frame it draws round the window the dialog belongs to, which it draws round the
-// dialog too), before the window manager places it anywhere else (some put a window at the
-// screen's corner, or centre it on the screen). A dialog shown before opens where it stood.
+// dialog too; for a dialog that belongs to none, the frame it says it will draw), before the
+// window manager places it anywhere else (some put a window at the screen's corner, or centre
+// it on the screen). A dialog shown before opens where it stood.
 void CentreAsItShows(GtkWidget* widget, gpointer) {
   sFitted& fitted = FittedOf(widget);
   if (fitted.placeAsked || fitted.shownBefore) return;
@@ -452,6 +477,8 @@ void CentreAsItShows(GtkWidget* widget, gpointer) {
     top = area.y - frame.y;
     right = frame.x + frame.width - area.x - area.width;
     bottom = frame.y + frame.height - area.y - area.height;
+  } else {
+    AskFrameWidths(widget, left, top, right, bottom);
   }
   int width = 0, height = 0, x = 0, y = 0;
   gtk_window_get_size(GTK_WINDOW(widget), &width, &height);

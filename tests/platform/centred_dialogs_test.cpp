@@ -3,7 +3,8 @@
 // frames them: the program asks for that place as they show,
 // before the window manager places them anywhere else (mutter would put them at the screen's
 // corner, beside a game window it sees nothing over), by the frame it draws (metacity's frame
-// window holds borders the user does not see round it).
+// window holds borders the user does not see round it). A box shown before the game window opens
+// is centred on the work area by its frame likewise.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 #include "platform/file_chooser.h"
 #include "platform/message_box.h"
@@ -34,6 +36,7 @@ struct sCentred {
   std::string title;
   int within = 2;  // pixels
   sFrameRect game, frame;
+  const char* over = "the game window";  // what game stands for
   cLongWait wait;
   cScreenLooks looks;
   bool seen = false, done = false;
@@ -63,7 +66,7 @@ void ExpectCentred(const std::string& what) {
   std::ostringstream seen;
   seen << what << " at ";
   PrintFrame(seen, g_centred.frame);
-  seen << ", the game window at ";
+  seen << ", " << g_centred.over << " at ";
   PrintFrame(seen, g_centred.game);
   EXPECT_TRUE(Centred(g_centred.frame, g_centred.game, g_centred.within)) << seen.str();
 }
@@ -118,6 +121,31 @@ TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
       platform::ChooseFiles(choice);
     }
     ExpectCentred("the chooser");
+  }, GetParam());
+}
+
+// A box shown before the game window opens (a second start's question) is centred on the work
+// area by its frame, as the window manager draws it, as a box over the game window is.
+TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    setenv("GDK_SCALE", "1", 1);
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(platform::MonitorWorkArea(x, y, width, height));
+    g_centred = sCentred{};
+    g_centred.title = "second start";
+    g_centred.within = 3;
+    g_centred.game = sFrameRect{x, y, x + width, y + height};
+    g_centred.over = "the work area";
+    platform::SetMessageBoxesShown(true);
+    platform::SetMessageBoxWatcher(+[] {
+      if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
+    });
+    platform::ShowMessageBox("Running this program now. Restart?", g_centred.title,
+                             platform::kBoxYesNo);
+    platform::SetMessageBoxWatcher(nullptr);
+    platform::SetMessageBoxesShown(false);
+    ExpectCentred("the box");
   }, GetParam());
 }
 
