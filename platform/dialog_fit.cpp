@@ -165,7 +165,7 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
   // the toolkit's move alone, as the window manager reads it when the window first shows.
   if (window && x11 && (fitted.shownBefore || gtk_widget_get_mapped(widget))) {
     const cIgnoredErrors ignored(widget);
-    XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
+    XMoveWindow(x11, GDK_WINDOW_XID(window), x + fitted.requestDX, y + fitted.requestDY);
     XFlush(x11);
     if (gtk_widget_get_mapped(widget)) return;
   }
@@ -208,6 +208,8 @@ bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool repa
     fitted.framedIn = frame;
     return false;
   }
+  // Without a frame the window stands where it is asked to.
+  fitted.requestDX = fitted.requestDY = 0;
   if (!fitted.framed) return false;
   const std::uint64_t now = MonotonicMs();
   if (fitted.unframedAt == 0) fitted.unframedAt = now;
@@ -271,6 +273,23 @@ void LimitSize(GtkWidget* widget, const sScreenRect& area, int borderW, int bord
   gtk_window_set_geometry_hints(GTK_WINDOW(widget), nullptr, &geometry, GDK_HINT_MAX_SIZE);
 }
 
+// A window manager that put the window's own area, not its frame, at the place asked for the frame
+// (one that places a window by its area whatever its gravity, as i3, which also tells nothing of
+// its frames): the frame's widths are measured from the frame it put the window in, and the
+// place is asked again for the area, so that the frame stands where it was asked. True where it
+// was asked again.
+bool AreaPutAtFramesPlace(GtkWidget* widget, const sScreenRect& frame) {
+  sFitted& fitted = FittedOf(widget);
+  int x = 0, y = 0;
+  if (!fitted.placeAsked || !OriginOnScreen(widget, x, y) || x != fitted.askedX + fitted.requestDX ||
+      y != fitted.askedY + fitted.requestDY || (x == frame.x && y == frame.y))
+    return false;
+  fitted.requestDX = x - frame.x;
+  fitted.requestDY = y - frame.y;
+  SendFrameTo(widget, fitted.askedX, fitted.askedY);
+  return true;
+}
+
 // Holds the window, frame included, inside the work area of its monitor, as it now is: its
 // largest size follows the area and the frame, and whenever its size or frame changes, whoever
 // changed it, the frame is moved inside. A window the user moves keeps its place.
@@ -325,6 +344,7 @@ void FitToWorkArea(GtkWidget* widget) {
   };
   const bool askedX = asked(frame.x, fitted.askedX), askedY = asked(frame.y, fitted.askedY);
   const bool atAskedPlace = askedX && askedY;
+  if (reparented && !atAskedPlace && AreaPutAtFramesPlace(widget, frame)) return;
   const int wantX = askedX ? fitted.askedX : frame.x, wantY = askedY ? fitted.askedY : frame.y;
   // A frame still larger than the area (a window that cannot be made as small) shows its top
   // left corner, where the title bar and the window's first controls lie.
@@ -516,6 +536,7 @@ void StopFitOnUnmap(GtkWidget* widget, gpointer) {
   sFitted& fitted = FittedOf(widget);
   // A window manager gives a hidden window back to the root: it is framed anew as it shows.
   fitted.seen = fitted.away = fitted.framed = false;
+  fitted.requestDX = fitted.requestDY = 0;
   if (fitted.watch != 0) g_source_remove(fitted.watch);
   fitted.watch = 0;
 }

@@ -84,15 +84,17 @@ TEST_F(RequestTest, WithoutItsDialogARequestAnswersCancelled) {
   EXPECT_EQ(platform::CloseRequestCount(), 0);
 }
 
-// A dialog that ends at once with the code it was given, as a user's click would.
+// A dialog that ends at once with the code it was given, as a user's click would, the file
+// chosen the one named here.
 int g_nEndWith = 1;
+std::string g_strChosen = "chosen.file";
 class cAnswerDlg : public cDlg {
  public:
   explicit cAnswerDlg(std::string* path) : m_pPath(path) {}
   void BuildLayout(platform::cHostDialog& host) override { host.AddLabel(1, "-", 0, 0, 40, 20); }
   void OnInitDialog(std::uintptr_t w, std::intptr_t l) override {
     cDlg::OnInitDialog(w, l);
-    if (m_pPath) *m_pPath = "chosen.file";
+    if (m_pPath) *m_pPath = g_strChosen;
     Close(g_nEndWith);
   }
   std::string* m_pPath;
@@ -153,20 +155,6 @@ TEST_F(RequestTest, FileRequestsReportWhatHappenedToTheChosenFile) {
   platform::SetMessageBoxHandler(nullptr);
 }
 
-// A dialog that ends at once with OK, the file chosen the one named here.
-std::string g_strChosen;
-class cChosenDlg : public cDlg {
- public:
-  explicit cChosenDlg(std::string* path) : m_pPath(path) {}
-  void BuildLayout(platform::cHostDialog& host) override { host.AddLabel(1, "-", 0, 0, 40, 20); }
-  void OnInitDialog(std::uintptr_t w, std::intptr_t l) override {
-    cDlg::OnInitDialog(w, l);
-    *m_pPath = g_strChosen;
-    Close(1);
-  }
-  std::string* m_pPath;
-};
-
 std::string g_strBoxText;
 
 // A replay that cannot be saved where the player chose, outside the game folder (in a folder that
@@ -177,8 +165,11 @@ TEST_F(RequestTest, AReplayNotSavedOutsideTheGameFolderIsToldWithItsPathAndReaso
   cTempFolder game;
   // Nobody makes a folder there: a folder that is not there, whoever runs the test.
   const std::string away = "/proc/tw-no-folder/x.rpl4_821";
-  ASSERT_TRUE(platform::ProgramPathExact(away, g_strChosen));
-  SetFileSelectFactory([](int, std::string& path) -> cDlg* { return new cChosenDlg(&path); });
+  std::string program;
+  ASSERT_TRUE(platform::ProgramPathExact(away, program));
+  const cScopedGlobal chosen(g_strChosen, program);
+  const cScopedGlobal endWith(g_nEndWith, 1);
+  SetFileSelectFactory([](int, std::string& path) -> cDlg* { return new cAnswerDlg(&path); });
   sRequestActions actions;
   actions.saveReplay = &SaveReplayOfAttempt;
   SetRequestActions(actions);
