@@ -290,6 +290,23 @@ bool AreaPutAtFramesPlace(GtkWidget* widget, const sScreenRect& frame) {
   return true;
 }
 
+bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y);
+
+// A dialog that belongs to no window on the screen, placed as it showed without the frame the
+// window manager draws round it (one that tells nothing of it before, as i3), is centred by that
+// frame once it is put in it, as a window manager centres a dialog. True where it was moved.
+bool CentredByItsFrame(GtkWidget* widget, const sScreenRect& frame) {
+  sFitted& fitted = FittedOf(widget);
+  if (!fitted.centreByFrame) return false;
+  fitted.centreByFrame = false;
+  int x = 0, y = 0;
+  if (fitted.placeAsked || !CentredOverOwner(widget, frame.width, frame.height, x, y) ||
+      (x == frame.x && y == frame.y))
+    return false;
+  SendFrameTo(widget, x, y);
+  return true;
+}
+
 // Holds the window, frame included, inside the work area of its monitor, as it now is: its
 // largest size follows the area and the frame, and whenever its size or frame changes, whoever
 // changed it, the frame is moved inside. A window the user moves keeps its place.
@@ -319,6 +336,7 @@ void FitToWorkArea(GtkWidget* widget) {
   // A window without a frame has no frame drawn shrunk, whatever frame widths a window manager
   // that has gone left written on it.
   if (reparented && FrameDrawnShrunk(widget, frame, width, height)) return;
+  if (reparented && CentredByItsFrame(widget, frame)) return;
   if (fitted.away) {
     fitted.away = false;
     fitted.width = width;
@@ -461,23 +479,26 @@ bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y) 
 }
 
 // The widths of the frame the window manager will draw round the dialog, asked of it before the
-// dialog shows, for a dialog that belongs to no window on the screen; left as they are where it
-// does not tell them.
-void AskFrameWidths(GtkWidget* widget, int& left, int& top, int& right, int& bottom) {
+// dialog shows, for a dialog that belongs to no window on the screen; false, and left as they
+// are, where it does not tell them.
+bool AskFrameWidths(GtkWidget* widget, int& left, int& top, int& right, int& bottom) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
   long l = 0, r = 0, t = 0, b = 0;
-  if (!window || !AskedFrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), l, r, t, b)) return;
+  if (!window || !AskedFrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), l, r, t, b))
+    return false;
   left = static_cast<int>(l);
   right = static_cast<int>(r);
   top = static_cast<int>(t);
   bottom = static_cast<int>(b);
+  return true;
 #else
   (void)widget;
   (void)left;
   (void)top;
   (void)right;
   (void)bottom;
+  return false;
 #endif
 }
 
@@ -498,7 +519,9 @@ void CentreAsItShows(GtkWidget* widget, gpointer) {
     right = frame.x + frame.width - area.x - area.width;
     bottom = frame.y + frame.height - area.y - area.height;
   } else {
-    AskFrameWidths(widget, left, top, right, bottom);
+    // Where the window manager does not tell its frame before it shows, the dialog is centred
+    // again by the frame it is put in.
+    fitted.centreByFrame = !AskFrameWidths(widget, left, top, right, bottom);
   }
   int width = 0, height = 0, x = 0, y = 0;
   gtk_window_get_size(GTK_WINDOW(widget), &width, &height);

@@ -37,6 +37,7 @@ struct sCentred {
   int within = 2;  // pixels
   sFrameRect game, frame;
   const char* over = "the game window";  // what game stands for
+  bool frameWindow = false;  // the frame measured from the frame's window (none tells its widths)
   cLongWait wait;
   cScreenLooks looks;
   bool seen = false, done = false;
@@ -52,7 +53,8 @@ bool Centred(const sFrameRect& r, const sFrameRect& over, int within) {
 bool MeasureCentred() {
   sCentred& c = g_centred;
   if (c.done || !c.looks.Due()) return c.done;
-  c.seen = FrameOnScreen(WindowNamed(c.title), c.frame);
+  const std::uint64_t window = WindowNamed(c.title);
+  c.seen = c.frameWindow ? MeasuredFrameOnScreen(window, c.frame) : FrameOnScreen(window, c.frame);
   c.done = c.wait.OverOnceSettled(c.seen && Centred(c.frame, c.game, c.within), 500);
   return c.done;
 }
@@ -125,9 +127,11 @@ TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
 }
 
 // A box shown before the game window opens (a second start's question) is centred on the work
-// area by its frame, as the window manager draws it, as a box over the game window is.
-TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+// area by its frame, as the window manager draws it, as a box over the game window is: by the
+// frame it says it will draw, or, where it tells nothing of its frames (i3), by the frame it put
+// the box in.
+void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [manager](const cTempFolder&) {
     setenv("GDK_SCALE", "1", 1);
     ASSERT_TRUE(platform::StartDialogToolkit());
     int x = 0, y = 0, width = 0, height = 0;
@@ -137,6 +141,7 @@ TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
     g_centred.within = 3;
     g_centred.game = sFrameRect{x, y, x + width, y + height};
     g_centred.over = "the work area";
+    g_centred.frameWindow = manager == eWindowManager::kI3;
     platform::SetMessageBoxesShown(true);
     platform::SetMessageBoxWatcher(+[] {
       if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
@@ -146,7 +151,13 @@ TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
     platform::SetMessageBoxWatcher(nullptr);
     platform::SetMessageBoxesShown(false);
     ExpectCentred("the box");
-  }, GetParam());
+  }, manager);
+}
+TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam());
+}
+TEST(CentredDialogsUnderI3, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, CentredDialogs,
