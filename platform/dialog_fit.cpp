@@ -484,8 +484,9 @@ bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y) 
 bool AskFrameWidths(GtkWidget* widget, int& left, int& top, int& right, int& bottom) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
+  Display* x11 = XDisplayOf(widget);
   long l = 0, r = 0, t = 0, b = 0;
-  if (!window || !AskedFrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), l, r, t, b))
+  if (!window || !x11 || !AskedFrameExtents(x11, GDK_WINDOW_XID(window), l, r, t, b))
     return false;
   left = static_cast<int>(l);
   right = static_cast<int>(r);
