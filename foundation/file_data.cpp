@@ -153,13 +153,17 @@ DataFilePtr DataFileOpenWrite(const std::string& path) {
   return file;
 }
 
-bool DataFileClose(DataFilePtr& file) {
+bool DataFileClose(DataFilePtr& file, std::string* reason) {
+  if (reason) reason->clear();
   if (!file) return true;
   bool ok = !file->Failed();
   if (file->IsWriting() && ok) {
     std::string why;
     ok = platform::ReplaceHostFile(file->Path(), file->Bytes().data(), file->Bytes().size(), &why);
-    if (!ok) Report("%s : the file could not be written: %s", file->Path().c_str(), why.c_str());
+    if (!ok) {
+      Report("%s : the file could not be written: %s", file->Path().c_str(), why.c_str());
+      if (reason) *reason = platform::FailureReason(why);
+    }
   }
   file.reset();
   return ok;

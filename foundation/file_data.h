@@ -133,8 +133,9 @@ DataFilePtr DataFileOpenRead(const std::string& path, int* readError = nullptr);
 // DataFileClose.
 DataFilePtr DataFileOpenWrite(const std::string& path);
 // Closes a file. A file being written is stored through the safe replace (temporary file,
-// flush, rename). Returns false when writing failed or the file was marked failed.
-bool DataFileClose(DataFilePtr& file);
+// flush, rename). Returns false when writing failed or the file was marked failed; reason, when
+// given, is then the system's reason for a write that failed (empty for a file marked failed).
+bool DataFileClose(DataFilePtr& file, std::string* reason = nullptr);
 // A data file read from bytes in memory (the header included), as DataFileOpenRead would.
 DataFilePtr DataFileFromBytes(const std::string& name, std::vector<std::uint8_t> bytes);
 

@@ -165,13 +165,20 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
   // the toolkit's move alone, as the window manager reads it when the window first shows.
   if (window && x11 && (fitted.shownBefore || gtk_widget_get_mapped(widget))) {
     const cIgnoredErrors ignored(widget);
-    XMoveWindow(x11, GDK_WINDOW_XID(window), x, y);
+    XMoveWindow(x11, GDK_WINDOW_XID(window), x + fitted.requestDX, y + fitted.requestDY);
     XFlush(x11);
     if (gtk_widget_get_mapped(widget)) return;
   }
 #endif
   gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
   gdk_display_flush(gtk_widget_get_display(widget));
+}
+
+// A window whose own area moved up or left (to (x, y)) inside a frame that stayed as it was is
+// being taken out of it: a leaving window manager first puts it at the frame's corner.
+bool BeingTakenOut(const sFitted& fitted, const sScreenRect& frame, int x, int y) {
+  return fitted.framed && frame == fitted.framedIn && x <= fitted.areaX && y <= fitted.areaY &&
+         (x != fitted.areaX || y != fitted.areaY);
 }
 
 // The window manager went (killed, or ended) while the window was shown: the window is left
@@ -192,11 +199,7 @@ bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool repa
   OriginOnScreen(widget, x, y);
 
   if (reparented) {
-    const sScreenRect& was = fitted.framedIn;
-    const bool takenOut = fitted.framed && frame.x == was.x && frame.y == was.y &&
-                          frame.width == was.width && frame.height == was.height &&
-                          x <= fitted.areaX && y <= fitted.areaY &&
-                          (x != fitted.areaX || y != fitted.areaY);
+    const bool takenOut = BeingTakenOut(fitted, frame, x, y);
     fitted.framed = true;
     fitted.unframedAt = 0;
     if (takenOut) return false;
@@ -205,6 +208,8 @@ bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool repa
     fitted.framedIn = frame;
     return false;
   }
+  // Without a frame the window stands where it is asked to.
+  fitted.requestDX = fitted.requestDY = 0;
   if (!fitted.framed) return false;
   const std::uint64_t now = MonotonicMs();
   if (fitted.unframedAt == 0) fitted.unframedAt = now;
@@ -268,6 +273,40 @@ void LimitSize(GtkWidget* widget, const sScreenRect& area, int borderW, int bord
   gtk_window_set_geometry_hints(GTK_WINDOW(widget), nullptr, &geometry, GDK_HINT_MAX_SIZE);
 }
 
+// A window manager that put the window's own area, not its frame, at the place asked for the frame
+// (one that places a window by its area whatever its gravity, as i3, which also tells nothing of
+// its frames): the frame's widths are measured from the frame it put the window in, and the
+// place is asked again for the area, so that the frame stands where it was asked. True where it
+// was asked again.
+bool AreaPutAtFramesPlace(GtkWidget* widget, const sScreenRect& frame) {
+  sFitted& fitted = FittedOf(widget);
+  int x = 0, y = 0;
+  if (!fitted.placeAsked || !OriginOnScreen(widget, x, y) || x != fitted.askedX + fitted.requestDX ||
+      y != fitted.askedY + fitted.requestDY || (x == frame.x && y == frame.y))
+    return false;
+  fitted.requestDX = x - frame.x;
+  fitted.requestDY = y - frame.y;
+  SendFrameTo(widget, fitted.askedX, fitted.askedY);
+  return true;
+}
+
+bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y);
+
+// A dialog that belongs to no window on the screen, placed as it showed without the frame the
+// window manager draws round it (one that tells nothing of it before, as i3), is centred by that
+// frame once it is put in it, as a window manager centres a dialog. True where it was moved.
+bool CentredByItsFrame(GtkWidget* widget, const sScreenRect& frame) {
+  sFitted& fitted = FittedOf(widget);
+  if (!fitted.centreByFrame) return false;
+  fitted.centreByFrame = false;
+  int x = 0, y = 0;
+  if (fitted.placeAsked || !CentredOverOwner(widget, frame.width, frame.height, x, y) ||
+      (x == frame.x && y == frame.y))
+    return false;
+  SendFrameTo(widget, x, y);
+  return true;
+}
+
 // Holds the window, frame included, inside the work area of its monitor, as it now is: its
 // largest size follows the area and the frame, and whenever its size or frame changes, whoever
 // changed it, the frame is moved inside. A window the user moves keeps its place.
@@ -294,9 +333,10 @@ void FitToWorkArea(GtkWidget* widget) {
     return;
   }
   fitted.seen = true;
-  // A window without a frame has none drawn shrunk, whatever widths a window manager that went
-  // left written on it.
+  // A window without a frame has no frame drawn shrunk, whatever frame widths a window manager
+  // that has gone left written on it.
   if (reparented && FrameDrawnShrunk(widget, frame, width, height)) return;
+  if (reparented && CentredByItsFrame(widget, frame)) return;
   if (fitted.away) {
     fitted.away = false;
     fitted.width = width;
@@ -322,6 +362,7 @@ void FitToWorkArea(GtkWidget* widget) {
   };
   const bool askedX = asked(frame.x, fitted.askedX), askedY = asked(frame.y, fitted.askedY);
   const bool atAskedPlace = askedX && askedY;
+  if (reparented && !atAskedPlace && AreaPutAtFramesPlace(widget, frame)) return;
   const int wantX = askedX ? fitted.askedX : frame.x, wantY = askedY ? fitted.askedY : frame.y;
   // A frame still larger than the area (a window that cannot be made as small) shows its top
   // left corner, where the title bar and the window's first controls lie.
@@ -417,8 +458,8 @@ bool OwnerOnScreen(GtkWidget* widget, sScreenRect& frame, sScreenRect& area) {
 #endif
   }
 #ifdef GDK_WINDOWING_X11
-  // A window without a frame has none drawn, whatever widths a window manager that went left
-  // written on it.
+  // An owner without a frame has none drawn round it, whatever frame widths a window manager
+  // that has gone left written on it.
   if (reparented && owner != None) DrawnFrame(widget, owner, area, frame);
 #endif
   return true;
@@ -437,11 +478,37 @@ bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y) 
   return true;
 }
 
+// The widths of the frame the window manager will draw round the dialog, asked of it before the
+// dialog shows, for a dialog that belongs to no window on the screen; false, and left as they
+// are, where it does not tell them.
+bool AskFrameWidths(GtkWidget* widget, int& left, int& top, int& right, int& bottom) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  Display* x11 = XDisplayOf(widget);
+  long l = 0, r = 0, t = 0, b = 0;
+  if (!window || !x11 || !AskedFrameExtents(x11, GDK_WINDOW_XID(window), l, r, t, b))
+    return false;
+  left = static_cast<int>(l);
+  right = static_cast<int>(r);
+  top = static_cast<int>(t);
+  bottom = static_cast<int>(b);
+  return true;
+#else
+  (void)widget;
+  (void)left;
+  (void)top;
+  (void)right;
+  (void)bottom;
+  return false;
+#endif
+}
+
 // A dialog the program gives no place opens centred over the window it belongs to, inside the
 // work area: asked of the window manager as the program's place as the window is about to show
 // (with the frame it draws round the window the dialog belongs to, which it draws round the
-// dialog too), before the window manager places it anywhere else (some put a window at the
-// screen's corner, or centre it on the screen). A dialog shown before opens where it stood.
+// dialog too; for a dialog that belongs to none, the frame it says it will draw), before the
+// window manager places it anywhere else (some put a window at the screen's corner, or centre
+// it on the screen). A dialog shown before opens where it stood.
 void CentreAsItShows(GtkWidget* widget, gpointer) {
   sFitted& fitted = FittedOf(widget);
   if (fitted.placeAsked || fitted.shownBefore) return;
@@ -452,6 +519,10 @@ void CentreAsItShows(GtkWidget* widget, gpointer) {
     top = area.y - frame.y;
     right = frame.x + frame.width - area.x - area.width;
     bottom = frame.y + frame.height - area.y - area.height;
+  } else {
+    // Where the window manager does not tell its frame before it shows, the dialog is centred
+    // again by the frame it is put in.
+    fitted.centreByFrame = !AskFrameWidths(widget, left, top, right, bottom);
   }
   int width = 0, height = 0, x = 0, y = 0;
   gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
@@ -489,6 +560,7 @@ void StopFitOnUnmap(GtkWidget* widget, gpointer) {
   sFitted& fitted = FittedOf(widget);
   // A window manager gives a hidden window back to the root: it is framed anew as it shows.
   fitted.seen = fitted.away = fitted.framed = false;
+  fitted.requestDX = fitted.requestDY = 0;
   if (fitted.watch != 0) g_source_remove(fitted.watch);
   fitted.watch = 0;
 }

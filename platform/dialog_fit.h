@@ -34,6 +34,7 @@ bool MovePointerIntoDialog(int x, int y, int dx, int dy);
 // A rectangle in the screen's pixels.
 struct sScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const sScreenRect&) const = default;
 };
 
 // Keeps the window, frame included, inside the work area of its monitor: it grows no larger than

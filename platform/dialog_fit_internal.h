@@ -29,6 +29,11 @@ struct sFitted {
   bool away = false;                   // minimised (or on the way) by the window manager
   bool placeAsked = false;             // the program or the fit asked for a place ...
   int askedX = 0, askedY = 0;          // ... for the frame's corner there
+  // Where a window manager puts the window's own area at the place asked for its frame (one that
+  // places a window by its area, whatever its gravity, as i3), a move asks for the place of the
+  // area: the frame's corner and the frame's widths the window was found framed with.
+  int requestDX = 0, requestDY = 0;
+  bool centreByFrame = false;  // placed without its frame's widths: centred by them once framed
   // Where its own area last stood inside a window manager's frame, and that frame.
   bool framed = false;
   int areaX = 0, areaY = 0;

@@ -190,14 +190,15 @@ bool EnterChosenFolder(GtkFileChooser* chooser, const std::vector<std::string>& 
   return true;
 }
 
-// Runs a message over the chooser, its text naming the file at path; No (or closed) by default.
+// Runs a message over the chooser, its text naming the file at path (format's first "%s") and
+// giving reason (its second, where it has one); No (or closed) by default.
 gint AskOverChooser(GtkWidget* chooser, GtkMessageType type, GtkButtonsType buttons,
-                    const char* format, const std::string& path) {
+                    const char* format, const std::string& path, const char* reason = "") {
   gchar* base = g_path_get_basename(path.c_str());
   gchar* name = g_filename_display_name(base);
   GtkWidget* question = gtk_message_dialog_new(
       GTK_WINDOW(chooser), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      type, buttons, format, name);
+      type, buttons, format, name, reason);
   g_free(name);
   g_free(base);
   gtk_window_set_title(GTK_WINDOW(question), gtk_window_get_title(GTK_WINDOW(chooser)));
@@ -254,13 +255,9 @@ void RefuseMissingFile(GtkWidget* chooser, const std::string& path, int error) {
     return;
   }
   // The system's words for the failure, in the message as they stand.
-  std::string told = "The file \"%s\" cannot be looked at (";
-  for (const char* c = g_strerror(error); *c; ++c) {
-    told += *c;
-    if (*c == '%') told += '%';
-  }
-  told += "). Please choose another file.";
-  AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, told.c_str(), path);
+  AskOverChooser(chooser, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
+                 "The file \"%s\" cannot be looked at (%s). Please choose another file.", path,
+                 g_strerror(error));
 }
 
 // Whether the paths chosen to open are refused, told over the chooser: a path the game cannot

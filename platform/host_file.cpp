@@ -464,6 +464,12 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
+// A failure is "step file: reason" (Failed), and no reason holds ": ", which a file's name may.
+std::string FailureReason(std::string_view failure) {
+  const std::size_t colon = failure.rfind(": ");
+  return std::string(colon == std::string_view::npos ? failure : failure.substr(colon + 2));
+}
+
 ReplaceFaultHook SetReplaceFaultHook(ReplaceFaultHook hook) {
   return g_replaceFault.exchange(hook);
 }

@@ -55,6 +55,8 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
 
 // The system's reason for an errno value, as the messages of the file layer give it.
 std::string SystemReason(int error);
+// The reason a failure of ReplaceHostFile ends with, without the step and the file before it.
+std::string FailureReason(std::string_view failure);
 
 // Each test hook's setter below returns the hook it replaces, so that a test can put it back.
 

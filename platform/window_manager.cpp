@@ -5,10 +5,18 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#include "platform/clock.h"
 
 namespace platform {
 namespace {
+
+// The most features a window manager's list of them (_NET_SUPPORTED) is read for, and how long
+// it is given to answer a question about a frame.
+constexpr long kMostSupportedAtoms = 1024;
+constexpr std::uint64_t kFrameAnswerMs = 500;
 
 // Whether a request failed since the innermost trap was set: noted by the error handler the
 // traps put in place.
@@ -49,16 +57,16 @@ class cErrorTrap {
   bool m_bOuterFailed = false;
 };
 
-// The first items (32 bits each, up to 32) of property of window, where it holds items of that
+// The first items (32 bits each, up to most) of property of window, where it holds items of that
 // type; empty where it holds none, or where window is gone (the error is taken here).
 std::vector<unsigned long> PropertyItems(Display* display, Window window, Atom property,
-                                         Atom wanted) {
+                                         Atom wanted, long most = 32) {
   cErrorTrap trap(display);
   Atom type = None;
   int format = 0;
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, window, property, 0, 32, False, wanted, &type,
+  const int status = XGetWindowProperty(display, window, property, 0, most, False, wanted, &type,
                                         &format, &count, &left, &data);
   std::vector<unsigned long> items;
   if (status == Success && !trap.failed() && type == wanted && format == 32 && data) {
@@ -179,6 +187,33 @@ bool FrameExtents(Display* display, unsigned long window, long& left, long& righ
   top = static_cast<long>(items[2]);
   bottom = static_cast<long>(items[3]);
   return true;
+}
+
+bool AskedFrameExtents(Display* display, unsigned long window, long& left, long& right, long& top,
+                       long& bottom) {
+  if (!display || window == None || !WindowManagerRuns(display)) return false;
+  const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", True),
+             supported = XInternAtom(display, "_NET_SUPPORTED", True);
+  if (request == None || supported == None) return false;
+  const Window root = DefaultRootWindow(display);
+  const std::vector<unsigned long> features =
+      PropertyItems(display, root, supported, XA_ATOM, kMostSupportedAtoms);
+  if (std::find(features.begin(), features.end(), request) == features.end()) return false;
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = window;
+  ask.xclient.message_type = request;
+  ask.xclient.format = 32;
+  {
+    cErrorTrap trap(display);
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+    if (trap.failed()) return false;
+  }
+  for (const std::uint64_t start = MonotonicMs(); MonotonicMs() - start < kFrameAnswerMs;
+       SleepMs(5)) {
+    if (FrameExtents(display, window, left, right, top, bottom)) return true;
+  }
+  return false;
 }
 
 void KeepAreaWhereAsked(Display* display, unsigned long window, bool keep) {

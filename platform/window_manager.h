@@ -38,6 +38,13 @@ bool MeasuredFrame(_XDisplay* display, unsigned long window, int& left, int& rig
 bool FrameExtents(_XDisplay* display, unsigned long window, long& left, long& right, long& top,
                   long& bottom);
 
+// The widths of the frame the window manager would put window in, asked of it before window is
+// shown (_NET_REQUEST_FRAME_EXTENTS) and answered on window as FrameExtents; false where no window
+// manager runs, where it takes no such question, or where it gives no answer within half a
+// second.
+bool AskedFrameExtents(_XDisplay* display, unsigned long window, long& left, long& right, long& top,
+                       long& bottom);
+
 // Asks the window manager to keep window's own area where a move or the first map puts it, the
 // frame around it (static gravity), or, with keep false, to put the frame's corner there (the
 // default, north-west gravity). The other size hints stay as they are.

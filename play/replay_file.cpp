@@ -57,13 +57,14 @@ std::string WithoutDir(const std::string& path) {
 }  // namespace
 
 int SaveReplayFile(cReplayKeyLog& log, const std::string& path, cStage& stage, cStage& copy,
-                   cPlayData& progress) {
+                   cPlayData& progress, std::string* reason) {
+  if (reason) reason->clear();
   DataFilePtr file = DataFileOpenWrite(path);
   if (!file) return 0;
   stage.WriteMerged(*file, copy);
   log.Write(*file);
   progress.Write(*file);
-  if (!DataFileClose(file)) {
+  if (!DataFileClose(file, reason)) {
     Report("%s : the replay could not be written", path.c_str());
     return 0;
   }
@@ -155,10 +156,11 @@ int LoadReplayForPlay(const std::string& path) {
   return LoadReplayFile(g_ReplayLog, path, g_Stage, g_StageCopy, g_PlayData);
 }
 
-int SaveReplayOfAttempt(const std::string& path, int previous) {
+int SaveReplayOfAttempt(const std::string& path, int previous, std::string* reason) {
   if (previous)
-    return SaveReplayFile(g_PrevReplayLog, path, g_Stage, g_StageCopy, g_PrevPlayDataAtStart);
-  return SaveReplayFile(g_ReplayLog, path, g_Stage, g_StageCopy, g_PlayDataAtStart);
+    return SaveReplayFile(g_PrevReplayLog, path, g_Stage, g_StageCopy, g_PrevPlayDataAtStart,
+                          reason);
+  return SaveReplayFile(g_ReplayLog, path, g_Stage, g_StageCopy, g_PlayDataAtStart, reason);
 }
 
 std::string ProposeReplayFileName() {

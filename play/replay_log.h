@@ -64,9 +64,9 @@ extern std::int32_t g_nReplayNoticeWait;
 // A replay file: the data version, the stage body (the definition lists of stage, the rest
 // from copy, as they were before the attempt), the key log and the progress at the attempt's
 // start. Written through the safe replace: 1, or 0 when it could not be written (nothing of it
-// is then left behind).
+// is then left behind; reason, when given, is then the system's reason, where it gave one).
 int SaveReplayFile(cReplayKeyLog& log, const std::string& path, cStage& stage, cStage& copy,
-                   cPlayData& progress);
+                   cPlayData& progress, std::string* reason = nullptr);
 // Reads a replay file: the stage into stage, its play data into second, the key log into log
 // and, from version 173 on, the progress into progress; older files leave progress as it is.
 // The file is read whole into scratch records first, so a file that is missing, newer or
@@ -89,7 +89,8 @@ int CheckPlayHotKeys();
 void ClearReplayLogs();
 
 // The main window's actions behind the replay requests: load the chosen file into the play
-// records, save the current (previous 0) or previous attempt, and the proposed file name.
+// records, save the current (previous 0) or previous attempt (with the system's reason where it
+// fails), and the proposed file name.
 int LoadReplayForPlay(const std::string& path);
-int SaveReplayOfAttempt(const std::string& path, int previous);
+int SaveReplayOfAttempt(const std::string& path, int previous, std::string* reason = nullptr);
 std::string ProposeReplayFileName();

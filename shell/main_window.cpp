@@ -3,6 +3,7 @@
 #include "foundation/message_box.h"
 #include "foundation/report.h"
 #include "foundation/shell_services.h"
+#include "foundation/strings.h"
 #include "foundation/thread.h"
 #include "foundation/window_messages.h"
 #include "media/bgm.h"
@@ -11,7 +12,9 @@
 #include "media/sound.h"
 #include "media/surface.h"
 #include "platform/close_request.h"
+#include "platform/host_path.h"
 #include "platform/input.h"
+#include "platform/text_codec.h"
 #include "platform/thread_messages.h"
 #include "platform/video.h"
 #include "play/requests.h"
@@ -55,6 +58,17 @@ int RunFileSelect(int mode, std::string& path) {
     return 0;
   }
   return dialog ? RunModalWindow(dialog) : 0;
+}
+
+// Tells that the replay could not be written to path (a program path), with the system's reason
+// where it gave one. A path outside the game folder is the system's own: it is named as the
+// system spells it.
+void TellReplayNotSaved(const std::string& path, const std::string& reason) {
+  const bool outside = !path.empty() && path[0] == '\\' && platform::GameFolderPrefix(path) == 0;
+  const std::string named = outside ? platform::Utf8ToCp932(platform::HostPath(path)) : path;
+  std::string text = FormatText("%s の書き込みに失敗しました！", named.c_str());
+  if (!reason.empty()) text += "\n" + platform::Utf8ToCp932(reason);
+  ErrBox(text.c_str());
 }
 
 void PlayBgm(std::uintptr_t slot, std::intptr_t lParam) {
@@ -152,9 +166,11 @@ std::intptr_t HandleMainWindowRequest(std::uint32_t message, std::uintptr_t wPar
         FinishFileRequest(0);
         return 0;
       }
-      // A replay that cannot be written is reported, and play goes on.
-      const int saved = g_Actions.saveReplay ? g_Actions.saveReplay(path, wParam ? 1 : 0) : 0;
-      if (!saved) ErrBoxF("%s の書き込みに失敗しました！", path.c_str());
+      // A replay that cannot be written is reported, with the system's reason, and play goes on.
+      std::string reason;
+      const int saved =
+          g_Actions.saveReplay ? g_Actions.saveReplay(path, wParam ? 1 : 0, &reason) : 0;
+      if (!saved) TellReplayNotSaved(path, reason);
       FinishFileRequest(saved ? 1 : 0);
       return 0;
     }

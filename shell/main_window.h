@@ -64,7 +64,8 @@ void SetFileSelectFactory(FileSelectFactory factory);
 struct sRequestActions {
   int (*startStageFile)(const std::string& path, int mode) = nullptr;
   int (*loadReplay)(const std::string& path) = nullptr;
-  int (*saveReplay)(const std::string& path, int previous) = nullptr;
+  // reason: the system's reason where the save failed and it gave one.
+  int (*saveReplay)(const std::string& path, int previous, std::string* reason) = nullptr;
   std::string (*replayFileName)() = nullptr;
 };
 void SetRequestActions(const sRequestActions& actions);

@@ -10,7 +10,7 @@ packages=(
   libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   libsleef-dev
-  xvfb xauth abcmidi openbox mutter metacity twm procps xwayland
+  xvfb xauth abcmidi openbox mutter metacity twm i3-wm procps xwayland
   dbus-x11 dbus-daemon
   xdotool x11-utils x11-apps xsettingsd
   clang clang-tools libclang-rt-14-dev llvm lld

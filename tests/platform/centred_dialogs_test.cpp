@@ -3,7 +3,8 @@
 // frames them: the program asks for that place as they show,
 // before the window manager places them anywhere else (mutter would put them at the screen's
 // corner, beside a game window it sees nothing over), by the frame it draws (metacity's frame
-// window holds borders the user does not see round it).
+// window holds borders the user does not see round it). A box shown before the game window opens
+// is centred on the work area by its frame likewise.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 #include "platform/file_chooser.h"
 #include "platform/message_box.h"
@@ -34,6 +36,8 @@ struct sCentred {
   std::string title;
   int within = 2;  // pixels
   sFrameRect game, frame;
+  const char* over = "the game window";  // what game stands for
+  bool frameWindow = false;  // the frame measured from the frame's window (none tells its widths)
   cLongWait wait;
   cScreenLooks looks;
   bool seen = false, done = false;
@@ -49,7 +53,8 @@ bool Centred(const sFrameRect& r, const sFrameRect& over, int within) {
 bool MeasureCentred() {
   sCentred& c = g_centred;
   if (c.done || !c.looks.Due()) return c.done;
-  c.seen = FrameOnScreen(WindowNamed(c.title), c.frame);
+  const std::uint64_t window = WindowNamed(c.title);
+  c.seen = c.frameWindow ? MeasuredFrameOnScreen(window, c.frame) : FrameOnScreen(window, c.frame);
   c.done = c.wait.OverOnceSettled(c.seen && Centred(c.frame, c.game, c.within), 500);
   return c.done;
 }
@@ -63,7 +68,7 @@ void ExpectCentred(const std::string& what) {
   std::ostringstream seen;
   seen << what << " at ";
   PrintFrame(seen, g_centred.frame);
-  seen << ", the game window at ";
+  seen << ", " << g_centred.over << " at ";
   PrintFrame(seen, g_centred.game);
   EXPECT_TRUE(Centred(g_centred.frame, g_centred.game, g_centred.within)) << seen.str();
 }
@@ -119,6 +124,40 @@ TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
     }
     ExpectCentred("the chooser");
   }, GetParam());
+}
+
+// A box shown before the game window opens (a second start's question) is centred on the work
+// area by its frame, as the window manager draws it, as a box over the game window is: by the
+// frame it says it will draw, or, where it tells nothing of its frames (i3), by the frame it put
+// the box in.
+void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [manager](const cTempFolder&) {
+    setenv("GDK_SCALE", "1", 1);
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(platform::MonitorWorkArea(x, y, width, height));
+    g_centred = sCentred{};
+    g_centred.title = "second start";
+    g_centred.within = 3;
+    g_centred.game = sFrameRect{x, y, x + width, y + height};
+    g_centred.over = "the work area";
+    g_centred.frameWindow = manager == eWindowManager::kI3;
+    platform::SetMessageBoxesShown(true);
+    platform::SetMessageBoxWatcher(+[] {
+      if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
+    });
+    platform::ShowMessageBox("Running this program now. Restart?", g_centred.title,
+                             platform::kBoxYesNo);
+    platform::SetMessageBoxWatcher(nullptr);
+    platform::SetMessageBoxesShown(false);
+    ExpectCentred("the box");
+  }, manager);
+}
+TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam());
+}
+TEST(CentredDialogsUnderI3, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, CentredDialogs,

@@ -1,7 +1,8 @@
 // How dialogs and boxes are held inside the screen under a window manager: a dialog the program
 // moves while it is shown, or while it is hidden between two showings, stands where it was put,
 // or inside the screen where that lies past its edge; a box narrowed to the screen leaves room
-// for the frame the window manager draws round it, however wide.
+// for the frame the window manager draws round it, however wide; a chooser as large as the screen
+// stays inside it under a window manager that places a window by its own area.
 #include "platform/dialog_fit.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 #include "platform/message_box.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/long_wait.h"
@@ -196,6 +198,53 @@ TEST(DialogFit, ABoxNarrowedToTheScreenLeavesRoomForAWideFrame) {
     EXPECT_LE(r.right, 800) << "the frame is " << r.right - r.left << " pixels wide";
     EXPECT_GE(r.right - r.left, 800 - 2 * 16) << "no wider than the screen, not much narrower";
   });
+}
+
+// The chooser made as large as the screen, its frame measured until it stands inside the screen
+// (or the longest wait has passed).
+struct sLargeChooser {
+  bool resized = false, seen = false;
+  sFrameRect frame;
+  cLongWait wait;
+  cScreenLooks looks;
+};
+sLargeChooser g_large;
+
+void MakeLargeThenMeasure(const std::string& title) {
+  sLargeChooser& l = g_large;
+  if (!platform::ChooserAwaitsAnswer() || !l.looks.Due()) return;
+  if (!l.resized) {
+    l.resized = platform::ResizeOpenChooser(kScreenWidth, kScreenHeight);
+    return;
+  }
+  l.seen = MeasuredFrameOnScreen(WindowNamed(title), l.frame);
+  const sFrameRect& r = l.frame;
+  const bool inside =
+      l.seen && r.left >= 0 && r.top >= 0 && r.right <= kScreenWidth && r.bottom <= kScreenHeight;
+  if (l.wait.OverOnceSettled(inside, 500)) platform::AnswerChooser("");
+}
+
+// Under a window manager that says nothing of its frames nor of a work area and places a window by
+// its own area whatever its gravity (i3), a chooser made as large as the screen stands inside the
+// screen, frame included.
+TEST(DialogFit, AChooserAsLargeAsTheScreenStaysInsideItUnderAWindowManagerThatPlacesByItsArea) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder& folder) {
+    setenv("GDK_SCALE", "1", 1);
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    g_large = sLargeChooser{};
+    platform::sFileChoice choice;
+    choice.folder = folder.HostPath();
+    choice.title = "large chooser";
+    {
+      const cScopedGlobal watcher(&platform::SetChooserWatcher, &MakeLargeThenMeasure);
+      platform::ChooseFiles(choice);
+    }
+    ASSERT_TRUE(g_large.resized) << "the chooser never showed";
+    ASSERT_TRUE(g_large.seen);
+    const sFrameRect& r = g_large.frame;
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= kScreenWidth && r.bottom <= kScreenHeight)
+        << "the frame at " << r.left << "," << r.top << " .. " << r.right << "," << r.bottom;
+  }, eWindowManager::kI3);
 }
 
 }  // namespace

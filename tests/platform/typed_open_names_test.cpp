@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,57 @@ TEST(TypedOpenNames, KeepTheChooserUpWithAMessageUnderOpenbox) {
 }
 TEST(TypedOpenNames, KeepTheChooserUpWithAMessageWithoutAWindowManager) {
   OnManagedScreen(1024, 768, &TypeEachMissingName, eWindowManager::kNone);
+}
+
+// The user presses Open in a folder with no file to choose: the chooser stays up, and the
+// file chosen then (made after the press) is the answer.
+struct sEmptyOpen {
+  bool pressed = false, left = false, back = false;
+  std::string folder;
+};
+sEmptyOpen g_empty;
+
+void OpenWithNothingChosen(const std::string&) {
+  sEmptyOpen& e = g_empty;
+  if (!e.pressed) {
+    if (TypeOnceFocused()) platform::AnswerChooser("");
+    e.pressed = g_typing.typedAt != 0;
+    return;
+  }
+  // The press answers the chooser, which comes back to the user (not awaiting an answer for a
+  // moment); then the user opens a file that is there.
+  if (!e.left) {
+    e.left = !platform::ChooserAwaitsAnswer();
+    if (!e.left && platform::MonotonicMs() - g_typing.typedAt > kLongestWaitMs)
+      platform::AnswerChooser("");
+    return;
+  }
+  if (platform::ChooserAwaitsAnswer() && !e.back) {
+    e.back = true;
+    std::ofstream(e.folder + "/a.stg4") << "a";
+    platform::AnswerChooser("a.stg4");
+  }
+}
+
+TEST(TypedOpenNames, OpenWithNothingChosenKeepsTheChooserUp) {
+  OnManagedScreen(1024, 768, [](const cTempFolder& folder) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    g_empty = sEmptyOpen{};
+    g_empty.folder = folder.HostPath() + "/empty";
+    ASSERT_TRUE(std::filesystem::create_directory(g_empty.folder));
+    g_typing = sTyping{};
+    g_typing.title = kTitle;
+    g_typing.keys = {"key alt+o"};
+    platform::sFileChoice choice;
+    choice.folder = g_empty.folder;
+    choice.title = kTitle;
+    const platform::ChooserWatcher was = platform::SetChooserWatcher(&OpenWithNothingChosen);
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    platform::SetChooserWatcher(was);
+    ASSERT_TRUE(g_typing.focused) << "the chooser never had the keyboard";
+    EXPECT_TRUE(g_empty.back) << "the chooser did not come back after Open with nothing chosen";
+    EXPECT_EQ(chosen, std::vector<std::string>{g_empty.folder + "/a.stg4"});
+  });
 }
 
 }  // namespace

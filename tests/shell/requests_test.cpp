@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "platform/host_path.h"
 #include "platform/message_box.h"
 #include "platform/thread_messages.h"
+#include "play/replay_log.h"
 #include "project/stage.h"
 #include "shell/dlg.h"
 #include "shell/file_select_dlg.h"
@@ -33,6 +36,8 @@
 #include "tests/support/needs.h"
 
 namespace {
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 // The test thread plays the main thread, with the main window's request handler.
 class RequestTest : public ::testing::Test {
@@ -79,15 +84,17 @@ TEST_F(RequestTest, WithoutItsDialogARequestAnswersCancelled) {
   EXPECT_EQ(platform::CloseRequestCount(), 0);
 }
 
-// A dialog that ends at once with the code it was given, as a user's click would.
+// A dialog that ends at once with the code it was given, as a user's click would, the file
+// chosen the one named here.
 int g_nEndWith = 1;
+std::string g_strChosen = "chosen.file";
 class cAnswerDlg : public cDlg {
  public:
   explicit cAnswerDlg(std::string* path) : m_pPath(path) {}
   void BuildLayout(platform::cHostDialog& host) override { host.AddLabel(1, "-", 0, 0, 40, 20); }
   void OnInitDialog(std::uintptr_t w, std::intptr_t l) override {
     cDlg::OnInitDialog(w, l);
-    if (m_pPath) *m_pPath = "chosen.file";
+    if (m_pPath) *m_pPath = g_strChosen;
     Close(g_nEndWith);
   }
   std::string* m_pPath;
@@ -109,7 +116,7 @@ TEST_F(RequestTest, FileRequestsReportWhatHappenedToTheChosenFile) {
     g_strActedOn = p;
     return g_nActionResult;
   };
-  actions.saveReplay = [](const std::string& p, int) {
+  actions.saveReplay = [](const std::string& p, int, std::string*) {
     g_strActedOn = p;
     return g_nActionResult;
   };
@@ -146,6 +153,38 @@ TEST_F(RequestTest, FileRequestsReportWhatHappenedToTheChosenFile) {
   }
   EXPECT_EQ(g_Stage.m_strPath, "chosen.file");
   platform::SetMessageBoxHandler(nullptr);
+}
+
+std::string g_strBoxText;
+
+// A replay that cannot be saved where the player chose, outside the game folder (in a folder that
+// is not there), is told in a box that names the path as the system spells it, with the system's
+// reason; play goes on.
+TEST_F(RequestTest, AReplayNotSavedOutsideTheGameFolderIsToldWithItsPathAndReason) {
+  TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
+  cTempFolder game;
+  // Nobody makes a folder there: a folder that is not there, whoever runs the test.
+  const std::string away = "/proc/tw-no-folder/x.rpl4_821";
+  std::string program;
+  ASSERT_TRUE(platform::ProgramPathExact(away, program));
+  const cScopedGlobal chosen(g_strChosen, program);
+  const cScopedGlobal endWith(g_nEndWith, 1);
+  SetFileSelectFactory([](int, std::string& path) -> cDlg* { return new cAnswerDlg(&path); });
+  sRequestActions actions;
+  actions.saveReplay = &SaveReplayOfAttempt;
+  SetRequestActions(actions);
+  g_strBoxText.clear();
+  const cScopedGlobal boxes(&platform::SetMessageBoxHandler,
+                            +[](const std::string& text, const std::string&, int) {
+                              g_strBoxText = text;
+                              return platform::kAnswerOk;
+                            });
+  g_bRequestDone.store(0);
+  HandleMainWindowRequest(WM_SAVEREPLAY, 0, 0);
+  EXPECT_EQ(g_bRequestDone.load(), 1);
+  EXPECT_EQ(g_bRequestResult.load(), 0);
+  EXPECT_EQ(platform::CloseRequestCount(), 0);
+  EXPECT_EQ(g_strBoxText, away + Utf8(u8" の書き込みに失敗しました！\n") + std::strerror(ENOENT));
 }
 
 // The player at the stage chooser: gives each name in turn, reads and answers what the chooser

@@ -34,8 +34,10 @@
 // The window manager of a test's screen; kNone for a screen without one. twm frames windows and
 // follows no EWMH (it names no check window and says nothing of its frames), though it keeps
 // the ICCCM (WM_STATE). Metacity (GNOME Flashback's) draws its frames inside frame windows
-// larger than them, with borders the user does not see.
-enum class eWindowManager { kOpenbox, kMutter, kMetacity, kTwm, kNone };
+// larger than them, with borders the user does not see. i3 names its check window but says
+// nothing of its frames nor of a work area, and places a window by its own area, whatever its
+// gravity; dialogs float over its tiles.
+enum class eWindowManager { kOpenbox, kMutter, kMetacity, kTwm, kI3, kNone };
 
 // The window a window manager names on the root window of display as its own while it manages
 // the screen (_NET_SUPPORTING_WM_CHECK), as xprop gives it ("0x400006"); empty without one.
@@ -71,6 +73,7 @@ class cManagedDisplay {
     const bool ready = manager == eWindowManager::kMutter     ? StartMutter(folder, error)
                        : manager == eWindowManager::kMetacity ? StartMetacity(folder, error)
                        : manager == eWindowManager::kTwm      ? StartTwm(folder, error)
+                       : manager == eWindowManager::kI3       ? StartI3(folder, error)
                                                               : StartOpenbox(folder, error);
     return ready ? display : "";
   }
@@ -117,6 +120,15 @@ class cManagedDisplay {
                      .find_first_of("0123456789") != std::string::npos;
         },
         "twm", folder, error);
+  }
+
+  // i3 with settings of the test's own (no bar, no other program started): it manages the screen
+  // once its check window names it.
+  bool StartI3(const std::string& folder, std::string& error) {
+    std::ofstream(folder + "/i3.config") << "font pango:monospace 8\n";
+    m_WindowManager = StartChild(
+        folder, [] { execlp("i3", "i3", "-c", "i3.config", static_cast<char*>(nullptr)); });
+    return WaitUntil([&] { return CheckWindowNamed("i3"); }, "i3", folder, error);
   }
 
   // Mutter as GNOME runs it on X, on a message bus of its own: it manages the screen once the
@@ -209,6 +221,8 @@ void OnManagedScreen(int width, int height, F&& checks,
     TW_NEEDS(ProgramInstalled("metacity"), "metacity");
   } else if (manager == eWindowManager::kTwm) {
     TW_NEEDS(ProgramInstalled("twm"), "twm");
+  } else if (manager == eWindowManager::kI3) {
+    TW_NEEDS(ProgramInstalled("i3"), "i3");
   }
   InFreshProcess([&] {
     cTempFolder folder;

@@ -59,6 +59,26 @@ inline bool FrameOnScreen(std::uint64_t window, sFrameRect& out) {
   return true;
 }
 
+// The frame a window manager put the window in, measured from the frame's own window where it
+// tells nothing of it (i3); the window itself where it sits on the root.
+inline bool MeasuredFrameOnScreen(std::uint64_t window, sFrameRect& out) {
+  const std::string tree = Output("xwininfo -tree -id " + std::to_string(window));
+  const std::string root = Output("xwininfo -root");
+  const std::size_t parent = tree.find("Parent window id: ");
+  const std::uint64_t parentId =
+      parent == std::string::npos ? 0 : Number(tree.substr(parent + 18), 16);
+  const std::uint64_t rootId = Number(root.substr(root.find("Window id: ") + 11), 16);
+  const std::string info =
+      Output("xwininfo -id " + std::to_string(parentId != 0 && parentId != rootId ? parentId
+                                                                                  : window));
+  const int x = Reported(info, "Absolute upper-left X:"),
+            y = Reported(info, "Absolute upper-left Y:");
+  const int w = Reported(info, "Width:"), h = Reported(info, "Height:");
+  if (w <= 0 || h <= 0) return false;
+  out = {x, y, x + w, y + h};
+  return true;
+}
+
 // Looks at the screen through other programs now and then, not at every tick of an open dialog:
 // a look takes longer than the tick, and looks one after another would hold back the toolkit's
 // own work of showing, placing and sizing the dialog, on a busy machine for good. Between two
