@@ -388,9 +388,9 @@ int FollowLinks(const std::string& host, std::string& target) {
 
 // The file a save writes, as its name resolves.
 struct sSaveTarget {
-  std::string host;    // the file the save names
-  std::string target;  // the file written: host, or the file its links lead to
-  mode_t oldMode = 0;  // the mode of the file replaced
+  std::string host;        // the file the save names
+  std::string target;      // the file written: host, or the file its links lead to
+  mode_t oldMode = 0;      // the mode of the file replaced
   bool replacing = false;  // a regular file is there
 };
 
@@ -409,7 +409,8 @@ std::string ResolveSaveTarget(std::string_view programPath, sSaveTarget& save) {
   if (statError != 0) return Failed("replacing", save.host, Reason(statError));
   struct stat old;
   statError = retried::Stat(save.target.c_str(), &old) == 0 ? 0 : errno;
-  const bool linked = save.target != save.host;  // a link leads back to its own name only through a loop
+  // A link leads back to its own name only through a loop.
+  const bool linked = save.target != save.host;
   const std::string through = linked ? "its link leads to " + Shown(save.target) + ": " : "";
   if (statError != 0 && (linked || !SaysNoSuchName(statError)))
     return Failed("replacing", save.host, through + Reason(statError));

@@ -638,10 +638,12 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
   };
   // Every look at the data folder fails for a fault of the disk, where the damage asks it.
   static bool s_dataLookFails = false;
-  cScopedGlobal dataLook(&platform::SetCallFaultHook, [](std::string_view call, std::string_view path) {
-    const bool look = call == "stat" || call == "lstat";
-    return s_dataLookFails && look && (path == "data" || path == "data/") ? EIO : 0;
-  });
+  cScopedGlobal dataLook(&platform::SetCallFaultHook,
+                         [](std::string_view call, std::string_view path) {
+                           const bool look = call == "stat" || call == "lstat";
+                           const bool data = path == "data" || path == "data/";
+                           return s_dataLookFails && look && data ? EIO : 0;
+                         });
   const std::string question = "データが存在しません！デフォルトデータを作成しますか？\n";
   const std::vector<sCase> cases = {
       {"data declined", [] { std::filesystem::remove_all("data"); }, 0, {question}},
