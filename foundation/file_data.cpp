@@ -4,6 +4,7 @@
 
 #include "foundation/report.h"
 #include "foundation/strings.h"
+#include "platform/clock.h"
 #include "platform/host_file.h"
 
 int g_nDataVersion = kDataVersion;
@@ -134,16 +135,60 @@ DataFilePtr DataFileFromBytes(const std::string& name, std::vector<std::uint8_t>
   return file;
 }
 
-DataFilePtr DataFileOpenRead(const std::string& path, int* readError) {
-  std::string name = path.empty() ? std::string("err") : path;
-  std::vector<std::uint8_t> bytes;
-  platform::eReadResult result = platform::ReadHostFile(name, bytes, kMaxDataFileBytes, readError);
-  if (result == platform::eReadResult::TooLarge) {
+namespace {
+
+// The name a data file is opened by: an empty path names none.
+std::string DataFileName(const std::string& path) {
+  return path.empty() ? std::string("err") : path;
+}
+
+// Reads the bytes of the data file name into bytes; false (reported where it is too large) when
+// it cannot be read.
+bool ReadDataFileBytes(const std::string& name, std::vector<std::uint8_t>& bytes, int* readError) {
+  const platform::eReadResult result =
+      platform::ReadHostFile(name, bytes, kMaxDataFileBytes, readError);
+  if (result == platform::eReadResult::TooLarge)
     Report("%s : the file is larger than any data file can be", name.c_str());
-    return nullptr;
-  }
-  if (result != platform::eReadResult::Ok) return nullptr;
+  return result == platform::eReadResult::Ok;
+}
+
+// Three reads of a damaged file within about half a second.
+std::atomic<int> g_DamagedReadPauseMs{200};
+
+}  // namespace
+
+DataFilePtr DataFileOpenRead(const std::string& path, int* readError) {
+  const std::string name = DataFileName(path);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadDataFileBytes(name, bytes, readError)) return nullptr;
   return DataFileFromBytes(name, std::move(bytes));
+}
+
+DataFilePtr DataFileRead(const std::string& path, const std::function<void(cDataFile&)>& read,
+                         int* readError) {
+  const std::string name = DataFileName(path);
+  for (int reads = 1;; ++reads) {
+    const bool last = reads == kDamagedFileReads;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadDataFileBytes(name, bytes, readError)) return nullptr;
+    // The header's check reports a file too short for it: only the last read's is told.
+    if (bytes.size() >= 4 || last) {
+      DataFilePtr file = DataFileFromBytes(name, std::move(bytes));
+      if (!file) return nullptr;
+      read(*file);
+      if (!file->Failed() || last) return file;
+    }
+    platform::SleepMs(static_cast<std::uint32_t>(std::max(0, g_DamagedReadPauseMs.load())));
+  }
+}
+
+int SetDamagedReadPause(int milliseconds) {
+  return g_DamagedReadPauseMs.exchange(milliseconds);
+}
+
+void ReportDamagedDataFile(const cDataFile& file) {
+  Report("%s : damaged data file (version %d): %s", file.Path().c_str(), file.Version(),
+         file.FailReason().c_str());
 }
 
 DataFilePtr DataFileOpenWrite(const std::string& path) {
@@ -371,11 +416,12 @@ void cFileData::StripCR() {
 }
 
 int cFileData::LoadFile(const std::string& path) {
-  DataFilePtr file = DataFileOpenRead(path);
+  DataFilePtr file = DataFileRead(path, [this](cDataFile& f) { ReadRecordRestoring(*this, f); });
   if (!file) return 0;
-  int ok = ReadRecordChecked(*this, *file);
+  const bool damaged = file->Failed();
+  if (damaged) ReportDamagedDataFile(*file);
   DataFileClose(file);
-  return ok;
+  return damaged ? 0 : 1;
 }
 
 int cFileData::SaveFile(const std::string& path) {
@@ -401,12 +447,16 @@ void cRecordSnapshot::Restore() {
   g_bStripCR = savedStrip;
 }
 
-int ReadRecordChecked(cFileData& record, cDataFile& file) {
+int ReadRecordRestoring(cFileData& record, cDataFile& file) {
   cRecordSnapshot snapshot(record);
   record.Read(file);
   if (!file.Failed()) return 1;
-  Report("%s : damaged data file (version %d): %s", file.Path().c_str(), file.Version(),
-         file.FailReason().c_str());
   snapshot.Restore();
+  return 0;
+}
+
+int ReadRecordChecked(cFileData& record, cDataFile& file) {
+  if (ReadRecordRestoring(record, file)) return 1;
+  ReportDamagedDataFile(file);
   return 0;
 }

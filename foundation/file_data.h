@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -129,6 +130,25 @@ using DataFilePtr = std::unique_ptr<cDataFile>;
 // readError, when given, is set to the errno value of an open or read that failed (ENOENT: no
 // file), 0 when the file was read, whatever its bytes hold.
 DataFilePtr DataFileOpenRead(const std::string& path, int* readError = nullptr);
+// Reads the data file at path whole through read, which takes what it needs from the open file
+// and keeps it apart from what it replaces until the file is read without failing. A read of a
+// file replaced meanwhile through a share (whose system still holds the old size for a moment)
+// may come back cut short or mixed while the file on the disk is whole: a file that reads as
+// damaged (shorter than its header, or marked failed by read) is opened and read again by its
+// name, up to kDamagedFileReads reads in about half a second, and only one damaged on every read
+// is damaged (what its reads found is reported once, for the last). Returns the file of the last
+// read, marked failed when read found it damaged; null, as DataFileOpenRead gives, when it could
+// not be opened or read, is too large, shorter than its header or of a newer data version.
+// readError as for DataFileOpenRead.
+inline constexpr int kDamagedFileReads = 3;
+DataFilePtr DataFileRead(const std::string& path, const std::function<void(cDataFile&)>& read,
+                         int* readError = nullptr);
+// Test hook: the pause in milliseconds before a file that read as damaged is read again (returns
+// the pause it replaces).
+int SetDamagedReadPause(int milliseconds);
+// Writes the report line of a data file that read as damaged: its name, version and reason.
+void ReportDamagedDataFile(const cDataFile& file);
+
 // Opens a data file for writing, its header written. Nothing reaches the disk before
 // DataFileClose.
 DataFilePtr DataFileOpenWrite(const std::string& path);
@@ -213,6 +233,8 @@ class cRecordSnapshot {
 // Reads a record from a data file that the caller has opened; when the file turns out to be
 // damaged the record is restored and the reason is written to the report log. 1 or 0.
 int ReadRecordChecked(cFileData& record, cDataFile& file);
+// The same without the report line, for a file that may yet be read again.
+int ReadRecordRestoring(cFileData& record, cDataFile& file);
 
 // The smallest number of bytes one record takes in a file (two empty counts).
 inline constexpr std::size_t kMinRecordBytes = 8;

@@ -246,6 +246,22 @@ bool FlushTheCopy(int fd, const std::string& temp, const std::string& tree, bool
 // The copy's tree beside its mark in its temporary folder.
 constexpr const char* kCopyTreeName = "copy";
 
+// Why from cannot be copied: 0 for a folder, the errno value of a failed look, ENOTDIR for
+// anything else.
+int FolderError(const std::string& from) {
+  struct stat st;
+  if (retried::Stat(from.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Why a copy cannot be made at to: 0 when nothing is there. Only a name that is not there is free
+// for the copy: a look that fails otherwise fails it.
+int NameTakenError(const std::string& to) {
+  struct stat st;
+  if (retried::Lstat(to.c_str(), &st) == 0) return EEXIST;
+  return SaysNoSuchName(errno) ? 0 : errno;
+}
+
 }  // namespace
 
 bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgramPath,
@@ -258,19 +274,11 @@ bool CopyHostFolder(std::string_view fromProgramPath, std::string_view toProgram
   }
   const std::string from = WithoutTrailingSeparators(HostPath(fromProgramPath));
   const std::string to = WithoutTrailingSeparators(HostPath(toProgramPath));
-  struct stat st;
-  const int fromError = retried::Stat(from.c_str(), &st) != 0 ? errno
-                        : S_ISDIR(st.st_mode)                 ? 0
-                                                              : ENOTDIR;
-  if (fromError != 0) {
+  if (const int fromError = FolderError(from); fromError != 0) {
     SetFailure(failure, Failed("reading", from, Reason(fromError)));
     return false;
   }
-  // Only a name that is not there is free for the copy: a look that fails otherwise fails it.
-  const int toError = retried::Lstat(to.c_str(), &st) == 0 ? EEXIST
-                      : SaysNoSuchName(errno)              ? 0
-                                                           : errno;
-  if (toError != 0) {
+  if (const int toError = NameTakenError(to); toError != 0) {
     SetFailure(failure, Failed("creating", to, Reason(toError)));
     return false;
   }

@@ -34,6 +34,7 @@ namespace {
 
 std::atomic<WriteFaultHook> g_writeFault{nullptr};
 std::atomic<WriteSizeHook> g_writeSize{nullptr};
+std::atomic<ReadEndHook> g_readEnd{nullptr};
 
 }  // namespace
 
@@ -327,6 +328,8 @@ eReadResult ReadHostBytesOnce(std::string_view programPath, std::vector<std::uin
       bytes.insert(bytes.end(), chunk, chunk + n);
   }
   CloseDescriptor(fd);
+  if (const ReadEndHook hook = g_readEnd.load(); hook && result == eReadResult::Ok)
+    bytes.resize(std::min(bytes.size(), hook(host)));
   if (result == eReadResult::Ok) out.swap(bytes);
   return result;
 }
@@ -383,6 +386,44 @@ int FollowLinks(const std::string& host, std::string& target) {
   }
 }
 
+// The file a save writes, as its name resolves.
+struct sSaveTarget {
+  std::string host;        // the file the save names
+  std::string target;      // the file written: host, or the file its links lead to
+  mode_t oldMode = 0;      // the mode of the file replaced
+  bool replacing = false;  // a regular file is there
+};
+
+// Resolves the name a save is given to the file it writes. A file its owner may not write is the
+// user's to keep, whoever runs the game; a file that is replaced keeps its mode, a new one gets
+// the mode the umask gives. A look that fails for another reason than the file's absence tells
+// nothing: neither that there is no old file (whose mode, read-only too, would be lost; or one
+// whose name differs but in letter case, which a new file would shadow) nor what it is. A link
+// is the user's way to keep the file elsewhere: the write goes to the file it leads to, its
+// temporary file beside that one, and the link stays. A link that leads to no file is refused,
+// as is what is no regular file (a pipe, a device); a folder fails the rename. Empty, or why the
+// save is refused.
+std::string ResolveSaveTarget(std::string_view programPath, sSaveTarget& save) {
+  int statError = ResolveHostPath(programPath, save.host);
+  if (statError == 0) statError = FollowLinks(save.host, save.target);
+  if (statError != 0) return Failed("replacing", save.host, Reason(statError));
+  struct stat old;
+  statError = retried::Stat(save.target.c_str(), &old) == 0 ? 0 : errno;
+  // A link leads back to its own name only through a loop.
+  const bool linked = save.target != save.host;
+  const std::string through = linked ? "its link leads to " + Shown(save.target) + ": " : "";
+  if (statError != 0 && (linked || !SaysNoSuchName(statError)))
+    return Failed("replacing", save.host, through + Reason(statError));
+  if (statError != 0) return {};
+  if (!S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
+    return Failed("replacing", save.host, through + "not a regular file");
+  save.replacing = S_ISREG(old.st_mode);
+  save.oldMode = old.st_mode;
+  if (save.replacing && (old.st_mode & S_IWUSR) == 0)
+    return Failed("replacing", save.host, "the file is read-only");
+  return {};
+}
+
 }  // namespace
 
 bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t size,
@@ -391,38 +432,14 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
     SetFailure(failure, "no file name was given");
     return false;
   }
-  // A file its owner may not write is the user's to keep, whoever runs the game; a file that is
-  // replaced keeps its mode, a new one gets the mode the umask gives.
-  // A look that fails for another reason than the file's absence tells nothing: neither that
-  // there is no old file (whose mode, read-only too, would be lost; or one whose name differs
-  // but in letter case, which a new file would shadow) nor what it is.
-  // A link is the user's way to keep the file elsewhere: the write goes to the file it leads to,
-  // its temporary file beside that one, and the link stays. A link that leads to no file is
-  // refused, as is what is no regular file (a pipe, a device); a folder fails the rename.
-  std::string host, target;
-  struct stat old;
-  int statError = ResolveHostPath(programPath, host);
-  if (statError == 0) statError = FollowLinks(host, target);
-  if (statError != 0) {
-    SetFailure(failure, Failed("replacing", host, Reason(statError)));
+  sSaveTarget save;
+  if (std::string refused = ResolveSaveTarget(programPath, save); !refused.empty()) {
+    SetFailure(failure, std::move(refused));
     return false;
   }
-  statError = retried::Stat(target.c_str(), &old) == 0 ? 0 : errno;
-  const bool linked = target != host;  // a link leads back to its own name only through a loop
-  const std::string through = linked ? "its link leads to " + Shown(target) + ": " : "";
-  if (statError != 0 && (linked || !SaysNoSuchName(statError))) {
-    SetFailure(failure, Failed("replacing", host, through + Reason(statError)));
-    return false;
-  }
-  if (statError == 0 && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
-    SetFailure(failure, Failed("replacing", host, through + "not a regular file"));
-    return false;
-  }
-  const bool replacing = statError == 0 && S_ISREG(old.st_mode);
-  if (replacing && (old.st_mode & S_IWUSR) == 0) {
-    SetFailure(failure, Failed("replacing", host, "the file is read-only"));
-    return false;
-  }
+  const std::string& host = save.host;
+  const std::string& target = save.target;
+  const bool replacing = save.replacing;
   const std::uint64_t hash = Fnv(kFnvStart, data, size);
   std::string why;
   std::string temp;  // the temporary file's name, once it has one
@@ -433,7 +450,7 @@ bool ReplaceHostFile(std::string_view programPath, const void* data, std::size_t
       why = Failed("writing a temporary file for", host, Reason(error));
     else if ((flushError = FlushAll(held.Fd())) != 0)
       why = Failed("flushing to disk a temporary file for", host, Reason(flushError));
-    else if (replacing && retried::Fchmod(held.Fd(), old.st_mode & 0777) != 0)
+    else if (replacing && retried::Fchmod(held.Fd(), save.oldMode & 0777) != 0)
       why = Failed("setting the mode of a temporary file for", host, Reason(errno));
   }
   if (why.empty() && temp.empty()) NameTempFile(held.Fd(), target, hash, size, temp, why);
@@ -475,6 +492,7 @@ ReplaceFaultHook SetReplaceFaultHook(ReplaceFaultHook hook) {
 }
 WriteFaultHook SetWriteFaultHook(WriteFaultHook hook) { return g_writeFault.exchange(hook); }
 WriteSizeHook SetWriteSizeHook(WriteSizeHook hook) { return g_writeSize.exchange(hook); }
+ReadEndHook SetReadEndHook(ReadEndHook hook) { return g_readEnd.exchange(hook); }
 NamelessFileFaultHook SetNamelessFileFaultHook(NamelessFileFaultHook hook) {
   return g_namelessFault.exchange(hook);
 }

@@ -80,6 +80,12 @@ using WriteSizeHook = std::size_t (*)(const std::string& hostFile);
 WriteSizeHook SetWriteSizeHook(WriteSizeHook hook);
 constexpr std::size_t kWritesNothing = SIZE_MAX;
 
+// Test hook: where a read of hostFile ends, in bytes from its start (kReadsWhole: at the file's
+// end), as a share that still holds a replaced file's old, shorter size ends it there.
+using ReadEndHook = std::size_t (*)(const std::string& hostFile);
+ReadEndHook SetReadEndHook(ReadEndHook hook);
+constexpr std::size_t kReadsWhole = SIZE_MAX;
+
 // Test hook: called before a replace makes its temporary file without a name in hostFolder (and
 // before a sweep makes its probe of the disk's clock there); a
 // nonzero errno value makes that open fail with it, as on a system or file system that makes no

@@ -74,22 +74,30 @@ int SaveReplayFile(cReplayKeyLog& log, const std::string& path, cStage& stage, c
 int LoadReplayFile(cReplayKeyLog& log, const std::string& path, cStage& stage, cStage& second,
                    cPlayData& progress) {
   g_bNewerDataFile = 0;  // set again by the open when the file is newer
-  DataFilePtr file = DataFileOpenRead(path);
+  cStage loadedStage;
+  cReplayKeyLog loadedLog;
+  cPlayData loadedProgress = progress;
+  bool readBefore = false;
+  DataFilePtr file = DataFileRead(path, [&](cDataFile& f) {
+    // A file read again starts from nothing of the read before.
+    if (std::exchange(readBefore, true)) {
+      loadedStage = cStage();
+      loadedLog = cReplayKeyLog();
+      loadedProgress = progress;
+    }
+    {
+      cStagePaletteScope palette(loadedStage);
+      loadedStage.Read(f);
+    }
+    if (!f.Failed()) loadedLog.Read(f);
+    if (!f.Failed() && f.Version() >= kFirstProgressVersion) loadedProgress.Read(f);
+  });
   if (!file) {
     ReportLoadFailure(path.c_str());
     return 0;
   }
   const int version = file->Version();
-  cStage loadedStage;
-  cReplayKeyLog loadedLog;
-  cPlayData loadedProgress = progress;
-  {
-    cStagePaletteScope palette(loadedStage);
-    loadedStage.Read(*file);
-  }
-  if (!file->Failed()) loadedLog.Read(*file);
   const bool hasProgress = version >= kFirstProgressVersion;
-  if (!file->Failed() && hasProgress) loadedProgress.Read(*file);
   if (file->Failed()) {
     Report("%s : damaged replay file (version %d): %s", path.c_str(), version,
            file->FailReason().c_str());

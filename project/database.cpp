@@ -63,14 +63,13 @@ int LoadDbTable(cVector<T>& table, const char* path, const T& fresh) {
   // A failed open leaves the flag as an earlier open set it; the message must speak of
   // this file only.
   g_bNewerDataFile = 0;
-  DataFilePtr file = DataFileOpenRead(path);
+  DataFilePtr file = DataFileRead(path, [&](cDataFile& f) { ReadDbTable(table, f, fresh); });
   if (!file) {
     ReportLoadFailure(path);
     return 0;
   }
-  const int version = file->Version();
-  if (!ReadDbTable(table, *file, fresh)) {
-    Report("%s : damaged data file (version %d): %s", path, version, file->FailReason().c_str());
+  if (file->Failed()) {
+    ReportDamagedDataFile(*file);
     DataFileClose(file);
     ReportLoadFailure(path);
     return 0;

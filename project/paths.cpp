@@ -94,22 +94,26 @@ constexpr int kCopyAttempts = 3;
 namespace {
 
 // Whether a folder is at path: 1; 0 when nothing of the name is there; -1, with the reason in the
-// report log, when a look at it failed for another reason, which tells nothing of it.
-int FolderThere(const char* path) {
+// report log (and in reason, when given), when a look at it failed for another reason, which
+// tells nothing of it.
+int FolderThere(const char* path, std::string* reason = nullptr) {
   int lookError = 0;
   if (platform::HostFolderExists(path, &lookError)) return 1;
   if (lookError == 0) return 0;
-  Report("%s : the folder could not be looked at: %s", path,
-         platform::SystemReason(lookError).c_str());
+  const std::string why = platform::SystemReason(lookError);
+  Report("%s : the folder could not be looked at: %s", path, why.c_str());
+  if (reason) *reason = why;
   return -1;
 }
 
 }  // namespace
 
-int CreateDefaultData() {
+int CreateDefaultData(std::string* dataLookFailure) {
+  if (dataLookFailure) dataLookFailure->clear();
   // An existing data folder is never touched, however incomplete it is; nor is the player asked
   // to make one that could not be looked at.
-  if (const int data = FolderThere(g_PathTable[PATH_DATA]); data != 0) return data > 0 ? 1 : 0;
+  if (const int data = FolderThere(g_PathTable[PATH_DATA], dataLookFailure); data != 0)
+    return data > 0 ? 1 : 0;
   if (FolderThere(g_PathTable[PATH_DEFAULT]) <= 0) return 0;
   if (MesBox("データが存在しません！デフォルトデータを作成しますか？\n",
              "デフォルトデータ作成の確認", MB_YESNO) == IDNO)

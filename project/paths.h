@@ -2,6 +2,7 @@
 // Every file and folder the program opens by a fixed name, every fixed extension, and the
 // folders start-up makes. Paths are relative to the game folder; a folder ends with a
 // backslash.
+#include <string>
 
 enum ePathIndex : int {
   PATH_DATA = 0,
@@ -75,8 +76,10 @@ extern const char* const g_WorkFolders[kWorkFolderCount + 1];
 // whether to create it and copies the default folder as the data folder. The copy is made
 // beside it and renamed into place, so an interrupted copy leaves no data folder at all.
 // 1 when the data folder exists afterwards, -1 when the user declined to create it, 0 when
-// it could not be made.
-int CreateDefaultData();
+// it could not be made or a look at it failed (for another reason than its absence):
+// dataLookFailure, when given, is then set to the system's reason for that look, and is empty
+// otherwise.
+int CreateDefaultData(std::string* dataLookFailure = nullptr);
 // Creates the working folders in order; a folder that exists, or cannot be made, is passed
 // over (a later write into it reports itself).
 void CreateWorkFolders();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "foundation/report.h"
@@ -28,6 +29,14 @@ auto FindKept(const std::string& path) {
   });
 }
 
+// The entry of path when it is kept: one look under the lock.
+std::optional<sKeptFile> KeptEntry(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_KeptMutex);
+  const auto found = FindKept(path);
+  if (found == g_KeptFiles.end()) return std::nullopt;
+  return *found;
+}
+
 // Marks path as kept in state (loaded or missing: not kept).
 void MarkKept(const std::string& path, ePlayerFileState state, const std::string& reason = {}) {
   const bool kept = state != PLAYER_FILE_LOADED && state != PLAYER_FILE_MISSING;
@@ -50,12 +59,17 @@ std::string PlayerFileProblem(ePlayerFileState state, const std::string& path,
   return {};
 }
 
+// What a read of a player file found: file is the read's (null when it gave none), readError
+// the system's reason for a read that failed.
+ePlayerFileState ReadState(const cDataFile* file, int readError) {
+  if (file) return file->Failed() ? PLAYER_FILE_DAMAGED : PLAYER_FILE_LOADED;
+  if (readError != 0) return PLAYER_FILE_UNREADABLE;
+  return g_bNewerDataFile ? PLAYER_FILE_NEWER : PLAYER_FILE_DAMAGED;
+}
+
 }  // namespace
 
-bool IsKeptPlayerFile(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_KeptMutex);
-  return FindKept(path) != g_KeptFiles.end();
-}
+bool IsKeptPlayerFile(const std::string& path) { return KeptEntry(path).has_value(); }
 
 ePlayerFileState LoadPlayerFile(cFileData& record, const std::string& path, std::string* problem) {
   if (problem) problem->clear();
@@ -70,14 +84,10 @@ ePlayerFileState LoadPlayerFile(cFileData& record, const std::string& path, std:
   // A read that fails for a reason of the system (a fault of the disk, a share's stale handle, a
   // refused permission) says nothing of the file's bytes: it is no damage.
   int readError = 0;
-  DataFilePtr file = DataFileOpenRead(path, &readError);
-  ePlayerFileState state = PLAYER_FILE_LOADED;
-  if (!file)
-    state = readError != 0   ? PLAYER_FILE_UNREADABLE
-            : g_bNewerDataFile ? PLAYER_FILE_NEWER
-                               : PLAYER_FILE_DAMAGED;
-  else if (!ReadRecordChecked(record, *file))
-    state = PLAYER_FILE_DAMAGED;
+  DataFilePtr file =
+      DataFileRead(path, [&record](cDataFile& f) { ReadRecordRestoring(record, f); }, &readError);
+  const ePlayerFileState state = ReadState(file.get(), readError);
+  if (file && file->Failed()) ReportDamagedDataFile(*file);
   DataFileClose(file);
   const std::string reason = readError != 0 ? platform::SystemReason(readError) : std::string();
   MarkKept(path, state, reason);
@@ -90,20 +100,19 @@ ePlayerFileState LoadPlayerFile(cFileData& record, const std::string& path, std:
 }
 
 int SavePlayerFile(cFileData& record, const std::string& path) {
+  std::optional<sKeptFile> kept = KeptEntry(path);
   // A kept file the player has since removed no longer holds anything to protect; one that
   // cannot be looked at may still be there.
   int lookError = 0;
-  if (IsKeptPlayerFile(path) && !platform::HostFileExists(path, &lookError) && lookError == 0)
+  if (kept && !platform::HostFileExists(path, &lookError) && lookError == 0) {
     MarkKept(path, PLAYER_FILE_MISSING);
-  std::unique_lock<std::mutex> lock(g_KeptMutex);
-  const auto found = FindKept(path);
-  if (found != g_KeptFiles.end()) {
+    kept.reset();
+  }
+  if (kept) {
     // A file whose read failed may be whole: it is kept for this run, never offered for removal.
-    const std::string reason = found->state == PLAYER_FILE_UNREADABLE ? found->reason : "";
-    lock.unlock();
-    if (!reason.empty())
+    if (!kept->reason.empty())
       ReportErrBox("%s は読み込みに失敗したので上書きせずに残します！\n(%s)", path.c_str(),
-                   reason.c_str());
+                   kept->reason.c_str());
     else
       ReportErrBox(
           "%s は読み込めなかったデータなので上書きせずに残します！\n"
@@ -111,7 +120,6 @@ int SavePlayerFile(cFileData& record, const std::string& path) {
           path.c_str());
     return 0;
   }
-  lock.unlock();
   if (!record.SaveFile(path)) {
     ReportErrBox("%s の保存に失敗しました！", path.c_str());
     return 0;

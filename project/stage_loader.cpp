@@ -67,14 +67,13 @@ std::uint32_t LoadStageThreadProc(void*) {
   };
   resetKeepingTheLoad();
   int ok = 0;
-  if (DataFilePtr file = DataFileOpenRead(g_Stage.m_strPath)) {
-    g_Stage.Read(*file);
+  DataFilePtr file = DataFileRead(g_Stage.m_strPath, [&](cDataFile& f) {
+    g_Stage.Read(f);
+    if (f.Failed()) resetKeepingTheLoad();
+  });
+  if (file) {
     ok = file->Failed() ? 0 : 1;
-    if (!ok) {
-      Report("%s : damaged data file (version %d): %s", file->Path().c_str(), file->Version(),
-             file->FailReason().c_str());
-      resetKeepingTheLoad();
-    }
+    if (!ok) ReportDamagedDataFile(*file);
     DataFileClose(file);
   }
   if (ok) g_Stage.m_bLoaded = 1;
@@ -83,18 +82,17 @@ std::uint32_t LoadStageThreadProc(void*) {
 }
 
 int CheckStageFileTrailer(const std::string& path) {
-  DataFilePtr file = DataFileOpenRead(path);
+  DataFilePtr file = DataFileRead(path, [](cDataFile& f) {
+    if (f.Version() < 174) return;
+    std::uint32_t trailer = 0;
+    const bool read = f.Remaining() >= sizeof trailer && f.Skip(f.Remaining() - sizeof trailer) &&
+                      f.ReadValue(trailer);
+    if (!read || trailer != kStageTrailer) f.Fail("the file does not end with its trailer");
+  });
   // A file that cannot be opened, or is too new, fails in the read and is reported there.
-  if (!file) return 1;
-  if (file->Version() < 174) {
-    DataFileClose(file);
-    return 1;
-  }
-  std::uint32_t trailer = 0;
-  const bool read = file->Remaining() >= sizeof trailer &&
-                    file->Skip(file->Remaining() - sizeof trailer) && file->ReadValue(trailer);
+  const bool whole = !file || !file->Failed();
   DataFileClose(file);
-  if (read && trailer == kStageTrailer) return 1;
+  if (whole) return 1;
   ErrBoxF("ステージファイル %s が破損しています！", path.c_str());
   PostErrorCloseToMainWindow();
   return 0;

@@ -363,10 +363,17 @@ bool InitGame(const std::string& commandLine, int showCommand) {
   g_bStartUpDeclined = false;
   ShowProjectTitle();
   ReportFileSystemsWithoutLocks();
-  const int data = CreateDefaultData();
+  std::string dataLookFailure;
+  const int data = CreateDefaultData(&dataLookFailure);
   if (data < 0) {
     // Declined: the user chose to end here.
     g_bStartUpDeclined = true;
+    return false;
+  }
+  // A data folder that could not be looked at may be whole: nothing was made or copied, and the
+  // default folder is not to blame.
+  if (data == 0 && !dataLookFailure.empty()) {
+    ReportErrBoxStderr("「data」フォルダの確認に失敗…\n%s", dataLookFailure.c_str());
     return false;
   }
   if (data == 0) {

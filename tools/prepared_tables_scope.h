@@ -4,7 +4,6 @@
 // on. The database itself is set aside with its storage and a copy of it is worked on
 // meanwhile: the effect instances found, which point into its effect tables, point at their
 // entries again once the scope ends, also where one scope ran inside another.
-#include <tuple>
 #include <utility>
 
 #include "play/prepared_tables.h"
@@ -12,25 +11,15 @@
 
 class cPreparedTablesScope {
  public:
-  cPreparedTablesScope() : m_DataBase(std::move(g_DataBase)), m_Tables(PreparedPlayTables()) {
-    g_DataBase = m_DataBase;
-  }
+  cPreparedTablesScope() : m_DataBase(std::move(g_DataBase)) { g_DataBase = m_DataBase; }
   ~cPreparedTablesScope() {
     g_DataBase = std::move(m_DataBase);
-    PreparedPlayTables() = std::move(m_Tables);
+    m_Tables.PutBack();
   }
   cPreparedTablesScope(const cPreparedTablesScope&) = delete;
   cPreparedTablesScope& operator=(const cPreparedTablesScope&) = delete;
 
  private:
-  // The values of a tuple of references.
-  template <class References>
-  struct sValues;
-  template <class... T>
-  struct sValues<std::tuple<T&...>> {
-    using type = std::tuple<T...>;
-  };
-
   cDataBase m_DataBase;
-  sValues<decltype(PreparedPlayTables())>::type m_Tables;
+  cSavedPlayTables m_Tables;  // saved after the database was set aside, as they stood
 };

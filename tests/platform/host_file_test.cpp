@@ -173,12 +173,18 @@ TEST_P(ReplaceHostFiles, ASaveThroughALinkReachesItsTargetAndTheLinkStays) {
   fs::create_symlink("Save.dat", "Chain.dat");  // a link to a link
   WriteBytes("elsewhere/Abs.dat", {1});
   fs::create_symlink(fs::absolute("elsewhere/Abs.dat"), "Abs.dat");
+  // A relative link in a sub-folder names its target from its own folder, never from the working
+  // folder, where a file of the same name lies.
+  fs::create_directories("user_data");
+  WriteBytes("user_data/real.dat", {1});
+  fs::create_symlink("real.dat", "user_data/Option.dat");
+  WriteBytes("real.dat", {5});
   LeaveAKilledWrite("Save.dat", {7});
   AgeLeftovers("elsewhere");
   ASSERT_EQ(TempFilesLeft(), 0) << "the killed write's file is beside its target";
 
   const std::uint8_t fresh[] = {9, 8};
-  for (const char* name : {"save.DAT", "Chain.dat", "Abs.dat"}) {
+  for (const char* name : {"save.DAT", "Chain.dat", "Abs.dat", "user_data\\Option.dat"}) {
     std::string failure;
     EXPECT_TRUE(platform::ReplaceHostFile(name, fresh, sizeof(fresh), &failure))
         << name << ": " << failure;
@@ -189,6 +195,9 @@ TEST_P(ReplaceHostFiles, ASaveThroughALinkReachesItsTargetAndTheLinkStays) {
   EXPECT_TRUE(fs::is_symlink("Abs.dat"));
   EXPECT_EQ(ReadBytes("elsewhere/Save.dat"), (std::vector<std::uint8_t>{9, 8}));
   EXPECT_EQ(ReadBytes("elsewhere/Abs.dat"), (std::vector<std::uint8_t>{9, 8}));
+  EXPECT_EQ(fs::read_symlink("user_data/Option.dat", noLink), "real.dat");
+  EXPECT_EQ(ReadBytes("user_data/real.dat"), (std::vector<std::uint8_t>{9, 8}));
+  EXPECT_EQ(ReadBytes("real.dat"), (std::vector<std::uint8_t>{5}));
   struct stat st;
   ASSERT_EQ(::stat("elsewhere/Save.dat", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);

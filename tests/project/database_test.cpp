@@ -185,6 +185,29 @@ TEST_F(DataBaseTest, AFailedTableStopsTheLoadAndKeepsItsDefaults) {
   }
 }
 
+// A table read cut short while its file is replaced through a share is read again by its name:
+// whole on a later read, it loads with no damage in the report log; cut on every read, the load
+// fails as for a damaged table.
+TEST_F(DataBaseTest, ATableReadCutShortIsReadAgain) {
+  static int s_left = 0;
+  cScopedGlobal cut(&platform::SetReadEndHook, [](const std::string& host) {
+    const bool table = host.find("Bgm.dat") != std::string::npos;
+    return table && s_left > 0 ? (--s_left, std::size_t{10}) : platform::kReadsWhole;
+  });
+  WriteAllTables();
+  for (const int cuts : {2, 3}) {
+    SCOPED_TRACE(testing::Message() << cuts << " reads cut");
+    ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+    s_left = cuts;
+    cDataBase db;
+    EXPECT_EQ(db.Load(), cuts < kDamagedFileReads ? 1 : 0);
+    EXPECT_EQ(s_left, 0);
+    EXPECT_EQ(FirstName(db, DB_BGM), cuts < kDamagedFileReads ? "bgm0" : "");
+    const std::string report = ReadText("Report_Game.txt");
+    EXPECT_EQ(report.find("damaged") != std::string::npos, cuts == kDamagedFileReads) << report;
+  }
+}
+
 TEST_F(DataBaseTest, TablesAreReadOverTheirEntries) {
   // A Bgm.dat of version 813 stores no volume: entries already there keep theirs, entries
   // the file adds take the default.

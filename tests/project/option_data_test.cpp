@@ -169,6 +169,60 @@ TEST_F(OptionDataTest, AReadThatFailsIsNoDamageAndSaysItsReason) {
   }
 }
 
+// A read that races another machine's save through a share may come back cut short while the
+// file on the disk is whole: the file is read again by its name, and only one cut short on every
+// read (three of them) is damaged; a file read whole on a later read loads with no damage in the
+// report log, and stays as it was.
+TEST_F(OptionDataTest, AReadCutShortIsReadAgainBeforeTheFileIsCalledDamaged) {
+  struct sCase {
+    std::size_t end;  // where a cut read ends
+    int cut;          // reads cut short, one after another
+    bool loads;
+  } cases[] = {
+      {10, 1, true},   // inside the record
+      {2, 2, true},    // inside the header
+      {10, 3, false},  // on every read
+  };
+  const Bytes mine = OptionFile(821, 23, 0, 10, 3, "xyz");
+  for (const sCase& c : cases) {
+    const std::string what = "ends at " + std::to_string(c.end) + " x" + std::to_string(c.cut);
+    WriteBytes("user_data/Option.dat", mine);
+    ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+    static std::size_t s_end = 0;
+    static int s_left = 0, s_reads = 0;
+    s_end = c.end;
+    s_left = c.cut;
+    s_reads = 0;
+    cOptionData options;
+    {
+      cScopedGlobal cut(&platform::SetReadEndHook, [](const std::string& host) {
+        if (host.find("Option.dat") == std::string::npos) return platform::kReadsWhole;
+        ++s_reads;
+        return s_left > 0 ? (--s_left, s_end) : platform::kReadsWhole;
+      });
+      EXPECT_EQ(options.Load(), c.loads ? 1 : 0) << what;
+    }
+    EXPECT_EQ(s_reads, c.loads ? c.cut + 1 : 3) << what;
+    std::vector<std::string> lines = ReadLines("Report_Game.txt");
+    for (std::string& line : lines) line = platform::Utf8ToCp932(line);
+    EXPECT_EQ(ReadBytes("user_data/Option.dat"), mine) << what;
+    if (c.loads) {
+      EXPECT_TRUE(lines.empty()) << what << ": " << lines[0];
+      EXPECT_EQ(options.m_nPalette, 23) << what;
+      EXPECT_EQ(options.Save(), 1) << what;
+      EXPECT_EQ(ReadBytes("user_data/Option.dat"), mine) << what;
+      continue;
+    }
+    EXPECT_EQ(options.m_nPalette, 0) << what << ": the defaults stay";
+    ASSERT_FALSE(lines.empty()) << what;
+    EXPECT_EQ(lines.back(), "user_data\\Option.dat が破損しているので読み込めません！") << what;
+    EXPECT_EQ(options.Save(), 0) << what << ": a damaged file is kept";
+    EXPECT_EQ(ReadBytes("user_data/Option.dat"), mine) << what;
+    // Whole again: it loads and is the player's to save.
+    ASSERT_EQ(options.Load(), 1) << what;
+  }
+}
+
 TEST_F(OptionDataTest, ValuesOutsideTheirRangesAreClamped) {
   struct sCase {
     std::int32_t palette, bgm, volume, rankMode;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/shell_services.h"
@@ -263,6 +264,41 @@ TEST_F(StageLoadTest, DamagedStageFilesAreRefusedWithTheirMessage) {
   g_Boxes.clear();
   EXPECT_EQ(LoadStageFile("s.stg4_000", 0, nullptr), 1);
   EXPECT_TRUE(g_Boxes.empty());
+}
+
+// A stage file whose read comes back cut short while the file is replaced through a share is
+// read again by its name, at the check of its trailer and at its load: whole on a later read, it
+// loads with no box; cut on every read, it is damaged.
+TEST_F(StageLoadTest, AReadCutShortIsReadAgainBeforeTheStageIsCalledDamaged) {
+  static std::atomic<unsigned> s_cutReads{0};  // bit i: the i-th read of the stage is cut
+  static std::atomic<int> s_reads{0};
+  cScopedGlobal cut(&platform::SetReadEndHook, [](const std::string& host) {
+    if (host.find("s.stg4_000") == std::string::npos) return platform::kReadsWhole;
+    const int read = s_reads++;
+    return read < 32 && (s_cutReads.load() >> read & 1u) != 0 ? std::size_t{40}
+                                                              : platform::kReadsWhole;
+  });
+  WriteBytes("s.stg4_000", StageBytes());
+  const struct {
+    const char* what;
+    unsigned cutReads;
+    int loaded;
+  } cases[] = {
+      {"the trailer's read", 0b1, 1},
+      {"the load's read", 0b10, 1},
+      {"every read", ~0u, 0},
+  };
+  for (const auto& c : cases) {
+    g_Boxes.clear();
+    platform::ResetCloseRequest();
+    s_cutReads = c.cutReads;
+    s_reads = 0;
+    EXPECT_EQ(LoadStageFile("s.stg4_000", 0, nullptr), c.loaded) << c.what;
+    const std::vector<std::string> boxes =
+        c.loaded ? std::vector<std::string>{}
+                 : std::vector<std::string>{"ステージファイル s.stg4_000 が破損しています！"};
+    EXPECT_EQ(g_Boxes, boxes) << c.what;
+  }
 }
 
 TEST_F(StageLoadTest, EachLoadStartsFromADefaultStage) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "platform/host_path.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "platform/retried_call.h"
 #include "platform/text_codec.h"
 #include "platform/thread_messages.h"
 #include "platform/video.h"
@@ -634,9 +636,21 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
     int code;
     std::vector<std::string> boxes;
   };
+  // Every look at the data folder fails for a fault of the disk, where the damage asks it.
+  static bool s_dataLookFails = false;
+  cScopedGlobal dataLook(&platform::SetCallFaultHook,
+                         [](std::string_view call, std::string_view path) {
+                           const bool look = call == "stat" || call == "lstat";
+                           const bool data = path == "data" || path == "data/";
+                           return s_dataLookFails && look && data ? EIO : 0;
+                         });
   const std::string question = "データが存在しません！デフォルトデータを作成しますか？\n";
   const std::vector<sCase> cases = {
       {"data declined", [] { std::filesystem::remove_all("data"); }, 0, {question}},
+      // A whole data folder that cannot be looked at: the box says so, with the system's reason,
+      // and blames no default folder.
+      {"data not looked at", [] { s_dataLookFails = true; }, 1,
+       {"「data」フォルダの確認に失敗…\nInput/output error"}},
       {"system record", [] { platform::RemoveHostFile("data\\System.dat"); }, 1,
        {"data\\System.dat の読み込みに失敗…"}},
       // The box names the report log where the game folder is, and the system's reason.
@@ -648,6 +662,7 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
     cTempFolder folder;
     ASSERT_TRUE(MakeSampleGame(std::filesystem::current_path().string()));
     ASSERT_TRUE(platform::CopyHostFolder("default", "data"));
+    s_dataLookFails = false;
     c.damage();
     g_Boxes.clear();
     char program[] = "tarnwick";
@@ -662,6 +677,7 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
     EXPECT_EQ(g_Boxes, boxes);
     // A failure's text also goes to standard error, once.
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.code ? 1 : 0) << err;
+    s_dataLookFails = false;
     ExitGame();
   }
 }

@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
   // The temporary folder that holds every test's files may be on any file system (a FUSE mount,
   // a share): the file layer takes it for a local one (ext4), whose locks hold off every writer a
   // test makes on this machine, unless a test sets the type itself.
+  // A file that reads as damaged is read again at once: a test's file is never being replaced
+  // by another machine, and its damaged files would each hold the test up.
+  SetDamagedReadPause(0);
   platform::SetFileSystemTypeHook([](const std::string&) -> std::int64_t { return 0xEF53; });
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
