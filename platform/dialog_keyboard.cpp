@@ -33,6 +33,17 @@ void GiveKeyboardTo(GtkWidget* widget, ::Window window) {
   XFlush(x11);
 }
 
+// Whether a window manager ran at the last look, which one (known once a look was taken while
+// the program's windows now shown were), when that was, and until when the window on top takes
+// the keyboard back wherever it goes, after one ended, came or took the screen over.
+struct sManagerWatch {
+  bool ran = false;
+  bool known = false;
+  sWindowManagerMark manager;
+  std::uint64_t lookedAt = 0, holdUntil = 0;
+};
+sManagerWatch g_watch;
+
 // The program's windows that take the keyboard while shown, in the order they showed: the last
 // is the one on top (a box opens over the dialog it belongs to).
 std::vector<GtkWidget*>& ShownWindows() {
@@ -42,9 +53,12 @@ std::vector<GtkWidget*>& ShownWindows() {
 void NoteHidden(GtkWidget* widget, gpointer) {
   std::vector<GtkWidget*>& shown = ShownWindows();
   shown.erase(std::remove(shown.begin(), shown.end(), widget), shown.end());
+  // What became of the window manager while none showed is no change the next ones saw.
+  if (shown.empty()) g_watch.known = false;
 }
 void NoteShown(GtkWidget* widget, gpointer) {
   NoteHidden(widget, nullptr);
+  g_object_set_data(G_OBJECT(widget), "tw-manager-changed", nullptr);
   ShownWindows().push_back(widget);
 }
 
@@ -98,25 +112,37 @@ gboolean TakeKeyboardOnMap(GtkWidget* widget, GdkEvent*, gpointer) {
   return window && GDK_IS_X11_WINDOW(window) ? GDK_WINDOW_XID(window) : None;
 }
 
+// Whether the window has the keyboard, as the toolkit last heard (before it hides, whatever the
+// hiding does to the keyboard after).
+gboolean NoteKeyboardIn(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_object_set_data(G_OBJECT(widget), "tw-has-keyboard", GINT_TO_POINTER(1));
+  return FALSE;
+}
+gboolean NoteKeyboardOut(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_object_set_data(G_OBJECT(widget), "tw-has-keyboard", nullptr);
+  return FALSE;
+}
+
 // As it hides, the window gives the keyboard back to the window that had it where that is still
 // on the screen (the dialog a box opened over), else to the program's window now on top (the
 // dialog below a box shown under a window manager that ended since), else to the game window.
+// Under a window manager the manager gives it, unless the window had the keyboard from the
+// program after another window manager came or took the screen over while it showed: the new
+// one may know of no window to give it to; it is asked to give it where it goes.
 void GiveKeyboardBackOnUnmap(GtkWidget* widget, gpointer) {
   Display* x11 = XDisplayOf(widget);
-  if (!x11 || WindowManagerRuns(x11)) return;
+  if (!x11) return;
+  const bool managed = WindowManagerRuns(x11);
+  if (managed && !(g_object_get_data(G_OBJECT(widget), "tw-manager-changed") &&
+                   g_object_get_data(G_OBJECT(widget), "tw-has-keyboard")))
+    return;
   ::Window back = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), "tw-keyboard-had"));
   if (back == None || !XWindowViewable(widget, back)) back = TopWindow();
   if (back == None || !XWindowViewable(widget, back)) back = GameWindowBeside(widget);
-  if (back != None && XWindowViewable(widget, back)) GiveKeyboardTo(widget, back);
+  if (back == None || !XWindowViewable(widget, back)) return;
+  GiveKeyboardTo(widget, back);
+  if (managed) AskToActivate(x11, back);
 }
-
-// Whether a window manager ran at the last look, when that was, and until when the window on
-// top takes the keyboard back wherever it goes, after one ended.
-struct sManagerWatch {
-  bool ran = false;
-  std::uint64_t lookedAt = 0, holdUntil = 0;
-};
-sManagerWatch g_watch;
 
 // The program's shown windows are raised above every other, in the order they showed, and drawn
 // again. Under a compositing window manager the toolkit draws a window's next picture once the
@@ -150,21 +176,43 @@ void BringShownWindowsForward(GtkWidget* widget) {
 // A window manager that ends may take the keyboard with it (it leaves it with no window) or
 // leave it on a window below, and nothing gives it back after; and as it gives the windows it
 // framed back to the root, each goes above the others, the game window above a dialog it never
-// framed (the name box). Looked at a few times a second from the loops of the open windows: once
-// one has ended, the program's shown windows are brought over the game window, and the one on
-// top takes the keyboard, again and again for a few seconds wherever the leaving window manager
-// still puts them; while none runs, it takes the keyboard whenever no window has it.
+// framed (the name box). One that comes, or takes the screen over from another, finds the
+// keyboard with no window or with one it did not give it to (which it then neither draws as
+// active nor gives the keyboard back from), and may stack the game window over a dialog. Looked
+// at a few times a second from the loops of the open windows: once one has ended, come or taken
+// over, the program's shown windows are brought over the game window, and the one on top takes
+// the keyboard, again and again for a few seconds wherever the leaving window manager still puts
+// them or the new one settles, the new one asked to make it its active window; while none runs,
+// it takes the keyboard whenever no window has it.
 void TakeKeyboardAsManagerEnds(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
   const std::uint64_t now = MonotonicMs();
   if (!x11 || ShownWindows().empty() || now - g_watch.lookedAt < 100) return;
   g_watch.lookedAt = now;
-  const bool runs = WindowManagerRuns(x11);
+  const sWindowManagerMark manager = WindowManagerMark(x11);
+  const bool runs = manager.check != None;
   if (g_watch.ran && !runs) g_watch.holdUntil = now + 3000;
+  if (runs && g_watch.known && !(manager == g_watch.manager)) {
+    g_watch.holdUntil = now + 3000;
+    for (GtkWidget* shown : ShownWindows())
+      g_object_set_data(G_OBJECT(shown), "tw-manager-changed", GINT_TO_POINTER(1));
+  }
   g_watch.ran = runs;
+  g_watch.known = true;
+  g_watch.manager = manager;
   const ::Window top = TopWindow();
-  if (runs || top == None) return;
+  if (top == None) return;
   const bool leaving = now < g_watch.holdUntil;
+  if (runs) {
+    if (!leaving || !XWindowViewable(widget, top)) return;
+    BringShownWindowsForward(widget);
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x11, &focus, &revert);
+    if (focus != top) GiveKeyboardTo(widget, top);
+    if (ActiveWindow(x11) != top) AskToActivate(x11, top);
+    return;
+  }
   if (leaving) BringShownWindowsForward(widget);
   ::Window focus = None;
   int revert = 0;
@@ -221,6 +269,8 @@ void TakeKeyboardWhileShown(GtkWidget* window) {
   g_signal_connect(window, "unmap", G_CALLBACK(NoteHidden), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(NoteHidden), nullptr);
   g_signal_connect_after(window, "unmap", G_CALLBACK(GiveKeyboardBackOnUnmap), nullptr);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(NoteKeyboardIn), nullptr);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(NoteKeyboardOut), nullptr);
 #else
   (void)window;
 #endif

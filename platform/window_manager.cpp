@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -83,6 +84,37 @@ bool WindowManagerRuns(Display* display) {
   if (check == None) return false;
   const Window named = NamedWindow(display, DefaultRootWindow(display), check);
   return named != None && NamedWindow(display, named, check) == named;
+}
+
+sWindowManagerMark WindowManagerMark(Display* display) {
+  sWindowManagerMark mark;
+  if (!display) return mark;
+  if (WindowManagerRuns(display))
+    mark.check = NamedWindow(display, DefaultRootWindow(display),
+                             XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True));
+  const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+  mark.owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
+  return mark;
+}
+
+unsigned long ActiveWindow(Display* display) {
+  if (!display) return None;
+  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+  return active == None ? None : NamedWindow(display, DefaultRootWindow(display), active);
+}
+
+void AskToActivate(Display* display, unsigned long window) {
+  if (!display || window == None) return;
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = window;
+  ask.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  ask.xclient.format = 32;
+  ask.xclient.data.l[0] = 2;            // from a pager, on the user's behalf
+  ask.xclient.data.l[1] = CurrentTime;  // the window manager takes its own time
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+  XFlush(display);
 }
 
 bool WindowIconified(Display* display, unsigned long window) {

@@ -1,7 +1,8 @@
 // The window manager ends while a dialog is open (GNOME's mutter, which takes the keyboard with
-// it, and whose compositor draws the windows): the window on top keeps the keyboard (what the
-// user types goes into it, Return answers it), is drawn, and its own area stays where the user
-// saw it.
+// it, and whose compositor draws the windows), another takes the screen over from it, or one is
+// killed and started again: the window on top keeps the keyboard (what the user types goes into
+// it, Return answers it), is drawn, over the game window, and where a window manager ended its
+// own area stays where the user saw it; once it closes, the game window has the keyboard.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,9 +57,30 @@ bool DrawnLight(std::uint64_t window) {
   return (pixel >> 16 & 0xFF) > 160 && (pixel >> 8 & 0xFF) > 160 && (pixel & 0xFF) > 160;
 }
 
+// What becomes of the window manager under the open window.
+enum class eChange { kEnds, kReplaced, kKilledAndStartedAgain };
+
+// The window manager's word that the window is its active one (_NET_ACTIVE_WINDOW), which the
+// toolkit draws as active, not greyed (_NET_WM_STATE_FOCUSED, where it says it tells that).
+bool ActiveForTheWindowManager(std::uint64_t window) {
+  const std::string active = Output("xprop -root _NET_ACTIVE_WINDOW");
+  const std::size_t hash = active.find("# 0x");
+  if (hash == std::string::npos || Number(active.substr(hash + 2), 16) != window) return false;
+  return Output("xprop -root _NET_SUPPORTED").find("_NET_WM_STATE_FOCUSED") == std::string::npos ||
+         Output("xprop -id " + std::to_string(window) + " _NET_WM_STATE")
+                 .find("_NET_WM_STATE_FOCUSED") != std::string::npos;
+}
+
 // The user at the open window: once it has had the keyboard for a while, the window manager
-// ends; once the window has the keyboard again and stands where it stood, the keys are typed.
+// ends, is replaced, or is killed and, once the window has the keyboard again, started again;
+// once the window has the keyboard again, is drawn, stands where it stood (where the window
+// manager ended) and, under one, is its active window, the keys are typed.
 struct sOrphan {
+  eChange change = eChange::kEnds;
+  eWindowManager next = eWindowManager::kOpenbox;  // the one that replaces it, or starts again
+  std::string folder, error;
+  bool restartDue = false;
+  bool activeAfter = false;
   std::string title;
   std::vector<std::string> keys;  // xdotool's commands, one after the other
   cManagedDisplay* screen = nullptr;
@@ -91,38 +113,73 @@ bool OrphanStep() {
     if (!o.wait.OverOnceSettled(focused && still, 1000)) return false;
     o.focusedBefore = focused;
     o.drawnBefore = DrawnLight(o.window);
-    o.screen->StopWindowManager();
+    if (o.change == eChange::kEnds) o.screen->StopWindowManager();
+    if (o.change == eChange::kKilledAndStartedAgain) o.screen->KillWindowManager();
+    if (o.change == eChange::kReplaced && !o.screen->StartWindowManager(o.folder, o.next, o.error))
+      return true;
+    o.restartDue = o.change == eChange::kKilledAndStartedAgain;
     o.wait.Restart();
     o.step = 1;
+    return false;
+  }
+  if (o.restartDue) {
+    // The window holds the keyboard with no window manager for a while, as the user starts one.
+    if (!o.wait.OverOnceSettled(focused, 500)) return false;
+    if (!o.screen->StartWindowManager(o.folder, o.next, o.error)) return true;
+    o.restartDue = false;
+    o.wait.Restart();
     return false;
   }
   o.afterX = x;
   o.afterY = y;
   o.focusedAfter = focused;
   o.drawnAfter = DrawnLight(o.window);
-  if (!o.wait.OverOnceSettled(
-          focused && o.drawnAfter && shown && x == o.beforeX && y == o.beforeY, 1500))
-    return false;
+  const bool managed = o.change != eChange::kEnds;
+  o.activeAfter = managed && focused && ActiveForTheWindowManager(o.window);
+  const bool kept = managed ? o.activeAfter : x == o.beforeX && y == o.beforeY;
+  if (!o.wait.OverOnceSettled(focused && o.drawnAfter && shown && kept, 1500)) return false;
   for (const std::string& keys : o.keys) Output("xdotool " + keys);
   o.typedAt = now;
   o.step = 2;
   return false;
 }
 
-void ExpectKeptWhereItStood(const std::string& what) {
+void ExpectKept(const std::string& what) {
   const sOrphan& o = g_orphan;
+  ASSERT_EQ(o.error, "");
   ASSERT_TRUE(o.focusedBefore) << what << " never had the keyboard";
   EXPECT_TRUE(o.focusedAfter) << what << " lost the keyboard with the window manager";
   ASSERT_TRUE(o.drawnBefore) << what << " was not seen drawn";
-  EXPECT_TRUE(o.drawnAfter) << what << " was not seen drawn after the window manager ended";
+  EXPECT_TRUE(o.drawnAfter) << what << " was not seen drawn, over the game window, after";
+  if (o.change != eChange::kEnds) {
+    EXPECT_TRUE(o.activeAfter) << what << " is not the window manager's active window";
+    return;
+  }
   EXPECT_EQ(o.afterX, o.beforeX) << what << " moved from " << o.beforeX << "," << o.beforeY;
   EXPECT_EQ(o.afterY, o.beforeY) << what << " moved from " << o.beforeX << "," << o.beforeY;
 }
 
+struct sCase {
+  const char* name;
+  eWindowManager first;
+  eChange change;
+  eWindowManager next;
+};
+void PrintTo(const sCase& c, std::ostream* out) { *out << c.name; }
+class OrphanedDialogs : public ::testing::TestWithParam<sCase> {};
+
 // The player's name box: no caption, put beside the game window's corner, the pointer on OK.
-TEST(OrphanedDialogs, TheNameBoxKeepsTheKeyboardAndItsPlaceWhenTheWindowManagerEnds) {
+TEST_P(OrphanedDialogs, TheNameBoxKeepsTheKeyboardAndGivesItBackToTheGameWindow) {
   TW_NEEDS(ProgramInstalled("xwd"), "xwd");
-  OnManagedScreen(1024, 768, [](const cTempFolder&, cManagedDisplay& screen) {
+  const sCase c = GetParam();
+  for (const eWindowManager manager : {c.first, c.next}) {
+    if (manager == eWindowManager::kMetacity) {
+      TW_NEEDS(ProgramInstalled("metacity"), "metacity");
+    } else if (manager == eWindowManager::kMutter) {
+      TW_NEEDS(ProgramInstalled("mutter"), "mutter");
+    }
+  }
+  OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
     ASSERT_TRUE(platform::StartDialogToolkit());
     platform::sVideoMode mode;
     mode.strTitle = "orphaning game";
@@ -146,6 +203,9 @@ TEST(OrphanedDialogs, TheNameBoxKeepsTheKeyboardAndItsPlaceWhenTheWindowManagerE
       if (id == 2) dialog.End(1);
     };
     g_orphan = sOrphan{};
+    g_orphan.change = c.change;
+    g_orphan.next = c.next;
+    g_orphan.folder = folder.HostPath();
     g_orphan.title = "orphaned name box";
     g_orphan.keys = {"type --delay 30 abc", "key Return"};
     g_orphan.screen = &screen;
@@ -158,11 +218,23 @@ TEST(OrphanedDialogs, TheNameBoxKeepsTheKeyboardAndItsPlaceWhenTheWindowManagerE
       code = dialog.RunModal(events);
     }
     g_pTyped = nullptr;
-    ExpectKeptWhereItStood("the name box");
+    ExpectKept("the name box");
     EXPECT_EQ(code, 1) << "Return did not answer the name box";
     EXPECT_EQ(dialog.Text(1), "abc");
+    EXPECT_TRUE(GameWindowFocused(platform::VideoWindowX11Id()))
+        << "the game window did not get the keyboard back";
     // The window stays open to the end of the copy (see the video tests).
-  }, eWindowManager::kMutter);
+  }, c.first);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, OrphanedDialogs,
+    ::testing::Values(
+        sCase{"MutterEnds", eWindowManager::kMutter, eChange::kEnds, eWindowManager::kMutter},
+        sCase{"MutterReplacesOpenbox", eWindowManager::kOpenbox, eChange::kReplaced,
+              eWindowManager::kMutter},
+        sCase{"MetacityKilledAndStartedAgain", eWindowManager::kMetacity,
+              eChange::kKilledAndStartedAgain, eWindowManager::kMetacity}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <type_traits>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ class cManagedDisplay {
   cManagedDisplay& operator=(const cManagedDisplay&) = delete;
   ~cManagedDisplay() {
     StopChild(m_WindowManager);
+    StopChild(m_Replaced);
     StopChild(m_Bus);
   }
 
@@ -67,11 +69,20 @@ class cManagedDisplay {
     if (display.empty()) return "";
     m_Display = display;
     if (manager == eWindowManager::kNone) return display;
-    const bool ready = manager == eWindowManager::kMutter     ? StartMutter(folder, error)
-                       : manager == eWindowManager::kMetacity ? StartMetacity(folder, error)
-                       : manager == eWindowManager::kTwm      ? StartTwm(folder, error)
-                                                              : StartOpenbox(folder, error);
-    return ready ? display : "";
+    return StartWindowManager(folder, manager, error) ? display : "";
+  }
+
+  // Starts the window manager on the screen, as a user does where the last one ended, or to take
+  // the screen over from the one that runs (its --replace: the one it replaces leaves by itself);
+  // true once it manages the screen, else false with the reason in error.
+  bool StartWindowManager(const std::string& folder, eWindowManager manager, std::string& error) {
+    StopChild(m_Replaced);
+    m_Replaced = m_WindowManager;
+    m_WindowManager = -1;
+    return manager == eWindowManager::kMutter     ? StartMutter(folder, error)
+           : manager == eWindowManager::kMetacity ? StartMetacity(folder, error)
+           : manager == eWindowManager::kTwm      ? StartTwm(folder, error)
+                                                  : StartOpenbox(folder, error);
   }
 
   // The window manager killed, as a crash ends it: what it wrote on the root window stays,
@@ -118,9 +129,11 @@ class cManagedDisplay {
   // window manager works in its home, the folder, where the command leaves its mark.
   bool StartOpenbox(const std::string& folder, std::string& error) {
     const std::string ready = folder + "/window-manager-ready";
+    std::error_code gone;
+    std::filesystem::remove(ready, gone);  // left by the one it replaces
     m_WindowManager = StartChild(folder, [] {
-      execlp("openbox", "openbox", "--sm-disable", "--startup", "touch window-manager-ready",
-             static_cast<char*>(nullptr));
+      execlp("openbox", "openbox", "--replace", "--sm-disable", "--startup",
+             "touch window-manager-ready", static_cast<char*>(nullptr));
     });
     return WaitUntil([&] { return std::filesystem::exists(ready); }, "openbox", folder, error);
   }
@@ -140,6 +153,7 @@ class cManagedDisplay {
   // Mutter as GNOME runs it on X, on a message bus of its own: it manages the screen once the
   // root window names its check window (_NET_SUPPORTING_WM_CHECK) and that one names mutter.
   bool StartMutter(const std::string& folder, std::string& error) {
+    StopChild(m_Bus);
     int fds[2];
     if (pipe(fds) != 0) return error = "no pipe", false;
     m_Bus = StartChild(folder, [&] {
@@ -209,7 +223,8 @@ class cManagedDisplay {
   cVirtualScreen m_Screen;
   std::string m_Display;
   pid_t m_WindowManager = -1;
-  pid_t m_Bus = -1;  // mutter's message bus
+  pid_t m_Replaced = -1;  // the window manager the running one replaced
+  pid_t m_Bus = -1;       // mutter's message bus
 };
 
 // This process's windows open on display: the video system's through X11, drawn by SDL's
