@@ -58,7 +58,6 @@ void NoteHidden(GtkWidget* widget, gpointer) {
 }
 void NoteShown(GtkWidget* widget, gpointer) {
   NoteHidden(widget, nullptr);
-  g_object_set_data(G_OBJECT(widget), "tw-manager-changed", nullptr);
   ShownWindows().push_back(widget);
 }
 
@@ -112,36 +111,16 @@ gboolean TakeKeyboardOnMap(GtkWidget* widget, GdkEvent*, gpointer) {
   return window && GDK_IS_X11_WINDOW(window) ? GDK_WINDOW_XID(window) : None;
 }
 
-// Whether the window has the keyboard, as the toolkit last heard (before it hides, whatever the
-// hiding does to the keyboard after).
-gboolean NoteKeyboardIn(GtkWidget* widget, GdkEvent*, gpointer) {
-  g_object_set_data(G_OBJECT(widget), "tw-has-keyboard", GINT_TO_POINTER(1));
-  return FALSE;
-}
-gboolean NoteKeyboardOut(GtkWidget* widget, GdkEvent*, gpointer) {
-  g_object_set_data(G_OBJECT(widget), "tw-has-keyboard", nullptr);
-  return FALSE;
-}
-
 // As it hides, the window gives the keyboard back to the window that had it where that is still
 // on the screen (the dialog a box opened over), else to the program's window now on top (the
 // dialog below a box shown under a window manager that ended since), else to the game window.
-// Under a window manager the manager gives it, unless the window had the keyboard from the
-// program after another window manager came or took the screen over while it showed: the new
-// one may know of no window to give it to; it is asked to give it where it goes.
 void GiveKeyboardBackOnUnmap(GtkWidget* widget, gpointer) {
   Display* x11 = XDisplayOf(widget);
-  if (!x11) return;
-  const bool managed = WindowManagerRuns(x11);
-  if (managed && !(g_object_get_data(G_OBJECT(widget), "tw-manager-changed") &&
-                   g_object_get_data(G_OBJECT(widget), "tw-has-keyboard")))
-    return;
+  if (!x11 || WindowManagerRuns(x11)) return;
   ::Window back = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), "tw-keyboard-had"));
   if (back == None || !XWindowViewable(widget, back)) back = TopWindow();
   if (back == None || !XWindowViewable(widget, back)) back = GameWindowBeside(widget);
-  if (back == None || !XWindowViewable(widget, back)) return;
-  GiveKeyboardTo(widget, back);
-  if (managed) AskToActivate(x11, back);
+  if (back != None && XWindowViewable(widget, back)) GiveKeyboardTo(widget, back);
 }
 
 // The program's shown windows are raised above every other, in the order they showed, and drawn
@@ -182,8 +161,9 @@ void BringShownWindowsForward(GtkWidget* widget) {
 // at a few times a second from the loops of the open windows: once one has ended, come or taken
 // over, the program's shown windows are brought over the game window, and the one on top takes
 // the keyboard, again and again for a few seconds wherever the leaving window manager still puts
-// them or the new one settles, the new one asked to make it its active window; while none runs,
-// it takes the keyboard whenever no window has it.
+// them or the new one settles (which, seeing it take the keyboard, makes it its active window,
+// drawn as active, and gives the keyboard back from it as it closes); while none runs, it takes
+// the keyboard whenever no window has it.
 void TakeKeyboardAsManagerEnds(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
   const std::uint64_t now = MonotonicMs();
@@ -192,11 +172,7 @@ void TakeKeyboardAsManagerEnds(GtkWidget* widget) {
   const sWindowManagerMark manager = WindowManagerMark(x11);
   const bool runs = manager.check != None;
   if (g_watch.ran && !runs) g_watch.holdUntil = now + 3000;
-  if (runs && g_watch.known && !(manager == g_watch.manager)) {
-    g_watch.holdUntil = now + 3000;
-    for (GtkWidget* shown : ShownWindows())
-      g_object_set_data(G_OBJECT(shown), "tw-manager-changed", GINT_TO_POINTER(1));
-  }
+  if (runs && g_watch.known && !(manager == g_watch.manager)) g_watch.holdUntil = now + 3000;
   g_watch.ran = runs;
   g_watch.known = true;
   g_watch.manager = manager;
@@ -210,7 +186,6 @@ void TakeKeyboardAsManagerEnds(GtkWidget* widget) {
     int revert = 0;
     XGetInputFocus(x11, &focus, &revert);
     if (focus != top) GiveKeyboardTo(widget, top);
-    if (ActiveWindow(x11) != top) AskToActivate(x11, top);
     return;
   }
   if (leaving) BringShownWindowsForward(widget);
@@ -269,8 +244,6 @@ void TakeKeyboardWhileShown(GtkWidget* window) {
   g_signal_connect(window, "unmap", G_CALLBACK(NoteHidden), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(NoteHidden), nullptr);
   g_signal_connect_after(window, "unmap", G_CALLBACK(GiveKeyboardBackOnUnmap), nullptr);
-  g_signal_connect(window, "focus-in-event", G_CALLBACK(NoteKeyboardIn), nullptr);
-  g_signal_connect(window, "focus-out-event", G_CALLBACK(NoteKeyboardOut), nullptr);
 #else
   (void)window;
 #endif

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
+#include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/platform/typing_user.h"
 #include "tests/support/long_wait.h"
@@ -236,5 +237,123 @@ INSTANTIATE_TEST_SUITE_P(
         sCase{"MetacityKilledAndStartedAgain", eWindowManager::kMetacity,
               eChange::kKilledAndStartedAgain, eWindowManager::kMetacity}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// A box over a dialog (shown while the window manager ran) keeps the keyboard when the window
+// manager ends; as it closes, the keyboard goes to the dialog below it, not to the game window.
+struct sBoxOver {
+  cManagedDisplay* screen = nullptr;
+  platform::cHostDialog* dialog = nullptr;
+  int step = 0;  // 0 the dialog, 1 the box, then the dialog again
+  bool inService = false, boxFocused = false, boxFocusedAfter = false, dialogFocusedAfter = false;
+  bool gameActivated = false;  // the game window took the keyboard after the box closed
+  int boxAnswer = -1;
+  cLongWait wait;
+  cScreenLooks looks;
+  std::uint64_t typedAt = 0;
+};
+sBoxOver g_over;
+
+bool Focused(const char* title) {
+  const std::uint64_t window = WindowNamed(title);
+  return window != 0 && FocusedWindow() == window;
+}
+
+// The box's loop: once it has had the keyboard for a while, the window manager ends; once it
+// has the keyboard again, Return answers it.
+void BoxStep() {
+  sBoxOver& o = g_over;
+  if (o.step != 1 || !o.looks.Due()) return;
+  const bool focused = Focused("box over dialog");
+  if (!o.boxFocused) {
+    if (!o.wait.OverOnceSettled(focused, 1000)) return;
+    o.boxFocused = focused;
+    o.screen->StopWindowManager();
+    o.wait.Restart();
+    if (!focused) platform::PressKeyInOpenBox(0x1B);
+    return;
+  }
+  // Held past the few seconds the program brings its windows forward after an end.
+  if (!o.wait.OverOnceSettled(focused, 4000)) return;
+  o.boxFocusedAfter = focused;
+  platform::sWindowEvent event;
+  while (platform::PollWindowEvent(event)) {
+  }
+  Output("xdotool key Return");
+  o.step = 2;
+}
+
+// The dialog's loop: the box opens over it once it has the keyboard; once the box closed and the
+// dialog has the keyboard, a name is typed and Return answers it.
+void DialogStep() {
+  sBoxOver& o = g_over;
+  if (o.inService) return;
+  platform::sWindowEvent event;
+  while (o.step == 2 && platform::PollWindowEvent(event))
+    o.gameActivated |= event.kind == platform::eWindowEvent::Activate;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (o.typedAt != 0) {
+    if (now - o.typedAt > kLongestWaitMs) o.dialog->End(0);
+    return;
+  }
+  if (!o.looks.Due()) return;
+  const bool focused = Focused("dialog under a box");
+  if (o.step == 0) {
+    if (!o.wait.OverOnceSettled(focused, 1000)) return;
+    if (!focused) return o.dialog->End(0);
+    o.step = 1;
+    o.wait.Restart();
+    o.inService = true;
+    platform::SetMessageBoxesShown(true);
+    platform::SetMessageBoxWatcher(&BoxStep);
+    o.boxAnswer = platform::ShowMessageBox("over the dialog", "box over dialog", platform::kBoxOk);
+    platform::SetMessageBoxWatcher(nullptr);
+    o.inService = false;
+    o.wait.Restart();
+    return;
+  }
+  if (!o.wait.OverOnceSettled(focused, 1000)) return;
+  o.dialogFocusedAfter = focused;
+  Output("xdotool type --delay 30 abc");
+  Output("xdotool key Return");
+  o.typedAt = now;
+}
+
+TEST(OrphanedDialogs, ABoxOverADialogGivesTheKeyboardToTheDialogAsItClosesAfterAnEnd) {
+  OnManagedScreen(1024, 768, [](const cTempFolder&, cManagedDisplay& screen) {
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    platform::sVideoMode mode;
+    mode.strTitle = "game under a dialog";
+    std::string error;
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    platform::SetWindowPosition(192, 144);
+    ASSERT_TRUE(GameWindowFocused(platform::VideoWindowX11Id()));
+
+    platform::cHostDialog dialog("dialog under a box", 200, 100);
+    dialog.AddEdit(1, 10, 10, 120, 24);
+    dialog.AddButton(2, "OK", 130, 60, 60, 28);
+    dialog.SetDefaultButton(2);
+    dialog.Focus(1);
+    platform::sDialogEvents events;
+    events.command = [&](int id, std::uint32_t) {
+      if (id == 2) dialog.End(1);
+    };
+    g_over = sBoxOver{};
+    g_over.screen = &screen;
+    g_over.dialog = &dialog;
+    int code = 0;
+    {
+      const cScopedGlobal service(&platform::SetDialogIdleService, &DialogStep);
+      code = dialog.RunModal(events);
+    }
+    ASSERT_TRUE(g_over.boxFocused) << "the box never had the keyboard";
+    EXPECT_TRUE(g_over.boxFocusedAfter) << "the box lost the keyboard with the window manager";
+    EXPECT_EQ(g_over.boxAnswer, platform::kAnswerOk) << "Return did not answer the box";
+    EXPECT_FALSE(g_over.gameActivated) << "the box gave the keyboard to the game window";
+    EXPECT_TRUE(g_over.dialogFocusedAfter) << "the dialog did not get the keyboard from the box";
+    EXPECT_EQ(code, 1) << "Return did not answer the dialog";
+    EXPECT_EQ(dialog.Text(1), "abc");
+  }, eWindowManager::kMutter);
+}
 
 }  // namespace
