@@ -22,13 +22,13 @@ namespace platform {
 namespace {
 
 #ifdef GDK_WINDOWING_X11
-using detail::cIgnoredErrors;
+using detail::cXErrorTrap;
 using detail::XDisplayOf;
 using detail::XWindowViewable;
 
 void GiveKeyboardTo(GtkWidget* widget, ::Window window) {
   Display* x11 = XDisplayOf(widget);
-  const cIgnoredErrors ignored(widget);
+  const cXErrorTrap trap(x11);
   XSetInputFocus(x11, window, RevertToParent, CurrentTime);
   XFlush(x11);
 }
@@ -133,7 +133,7 @@ void GiveKeyboardBackOnUnmap(GtkWidget* widget, gpointer) {
 // with no window manager to say otherwise, takes the window for active.
 void BringShownWindowsForward(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
-  const cIgnoredErrors ignored(widget);
+  const cXErrorTrap trap(x11);
   const Atom drawn = XInternAtom(x11, "_NET_WM_FRAME_DRAWN", False),
              state = XInternAtom(x11, "_NET_WM_STATE", False);
   for (GtkWidget* shown : ShownWindows()) {
