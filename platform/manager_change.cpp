@@ -72,9 +72,9 @@ void BringShownWindowsForward(GtkWidget* widget) {
 // at a few times a second from the loops of the open windows: once one has ended, come or taken
 // over, the program's shown windows are brought over the game window, and the one on top takes
 // the keyboard, again and again for a few seconds wherever the leaving window manager still puts
-// them or the new one settles (which, seeing it take the keyboard, makes it its active window,
-// drawn as active, and gives the keyboard back from it as it closes); while none runs, it takes
-// the keyboard whenever no window has it.
+// them or the new one settles, the new one asked to make it its active window (one that saw the
+// program give it the keyboard may not, and then draws it greyed); while none runs, it takes the
+// keyboard whenever no window has it.
 void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
   const std::uint64_t now = MonotonicMs();
@@ -98,6 +98,7 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   const bool nobody = focus == None || focus == PointerRoot || focus == DefaultRootWindow(x11);
   if (focus != top && (nobody || holding) && XWindowViewable(widget, top))
     GiveKeyboardTo(widget, top);
+  if (runs && ActiveWindow(x11) != top) AskToActivate(x11, top);
 }
 
 void ForgetWindowManager() { g_watch.known = false; }

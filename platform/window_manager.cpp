@@ -62,6 +62,26 @@ sWindowManagerMark WindowManagerMark(Display* display) {
   return mark;
 }
 
+unsigned long ActiveWindow(Display* display) {
+  if (!display) return None;
+  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+  return active == None ? None : NamedWindow(display, DefaultRootWindow(display), active);
+}
+
+void AskToActivate(Display* display, unsigned long window) {
+  if (!display || window == None) return;
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = window;
+  ask.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  ask.xclient.format = 32;
+  ask.xclient.data.l[0] = 2;            // a pager's request, made on the user's behalf
+  ask.xclient.data.l[1] = CurrentTime;  // the window manager takes its own time
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+  XFlush(display);
+}
+
 bool WindowIconified(Display* display, unsigned long window) {
   if (!display) return false;
   const Atom wmState = XInternAtom(display, "WM_STATE", True);

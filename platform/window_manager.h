@@ -21,6 +21,15 @@ struct sWindowManagerMark {
 };
 sWindowManagerMark WindowManagerMark(_XDisplay* display);
 
+// The window the window manager says is active (_NET_ACTIVE_WINDOW on the root); 0 where it says
+// none.
+unsigned long ActiveWindow(_XDisplay* display);
+
+// Asks the window manager to make window its active one (raised, with the keyboard, drawn as
+// active), as the user's own choice does (a pager's request: no rule against windows taking the
+// keyboard keeps it back).
+void AskToActivate(_XDisplay* display, unsigned long window);
+
 // True where a window manager minimised the window (iconified it): its WM_STATE says so, or its
 // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN. Only a window manager writes either; a window gone
 // has neither.

@@ -178,6 +178,8 @@ TEST_P(OrphanedDialogs, TheNameBoxKeepsTheKeyboardAndGivesItBackToTheGameWindow)
       TW_NEEDS(ProgramInstalled("metacity"), "metacity");
     } else if (manager == eWindowManager::kMutter) {
       TW_NEEDS(ProgramInstalled("mutter"), "mutter");
+    } else if (manager == eWindowManager::kMarco) {
+      TW_NEEDS(ProgramInstalled("marco"), "marco");
     }
   }
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
@@ -235,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
         sCase{"MutterReplacesOpenbox", eWindowManager::kOpenbox, eChange::kReplaced,
               eWindowManager::kMutter},
         sCase{"MetacityKilledAndStartedAgain", eWindowManager::kMetacity,
-              eChange::kKilledAndStartedAgain, eWindowManager::kMetacity}),
+              eChange::kKilledAndStartedAgain, eWindowManager::kMetacity},
+        sCase{"MarcoKilledAndStartedAgain", eWindowManager::kMarco,
+              eChange::kKilledAndStartedAgain, eWindowManager::kMarco}),
     [](const auto& info) { return std::string(info.param.name); });
 
 

@@ -34,8 +34,8 @@
 // The window manager of a test's screen; kNone for a screen without one. twm frames windows and
 // follows no EWMH (it names no check window and says nothing of its frames), though it keeps
 // the ICCCM (WM_STATE). Metacity (GNOME Flashback's) draws its frames inside frame windows
-// larger than them, with borders the user does not see.
-enum class eWindowManager { kOpenbox, kMutter, kMetacity, kTwm, kNone };
+// larger than them, with borders the user does not see; marco is MATE's, metacity's fork.
+enum class eWindowManager { kOpenbox, kMutter, kMetacity, kTwm, kNone, kMarco };
 
 // The window a window manager names on the root window of display as its own while it manages
 // the screen (_NET_SUPPORTING_WM_CHECK), as xprop gives it ("0x400006"); empty without one.
@@ -81,6 +81,7 @@ class cManagedDisplay {
     m_WindowManager = -1;
     return manager == eWindowManager::kMutter     ? StartMutter(folder, error)
            : manager == eWindowManager::kMetacity ? StartMetacity(folder, error)
+           : manager == eWindowManager::kMarco    ? StartMarco(folder, error)
            : manager == eWindowManager::kTwm      ? StartTwm(folder, error)
                                                   : StartOpenbox(folder, error);
   }
@@ -187,6 +188,13 @@ class cManagedDisplay {
     return WaitUntil([&] { return CheckWindowNamed("Metacity"); }, "metacity", folder, error);
   }
 
+  // Marco as it starts by default: it manages the screen once its check window names it.
+  bool StartMarco(const std::string& folder, std::string& error) {
+    m_WindowManager = StartChild(
+        folder, [] { execlp("marco", "marco", "--replace", static_cast<char*>(nullptr)); });
+    return WaitUntil([&] { return CheckWindowNamed("Metacity (Marco)"); }, "marco", folder, error);
+  }
+
   // The root window names a check window (_NET_SUPPORTING_WM_CHECK), and that one gives the
   // window manager's name.
   bool CheckWindowNamed(const std::string& name) {
@@ -253,6 +261,8 @@ void OnManagedScreen(int width, int height, F&& checks,
     TW_NEEDS(ProgramInstalled("openbox"), "openbox");
   } else if (manager == eWindowManager::kMetacity) {
     TW_NEEDS(ProgramInstalled("metacity"), "metacity");
+  } else if (manager == eWindowManager::kMarco) {
+    TW_NEEDS(ProgramInstalled("marco"), "marco");
   } else if (manager == eWindowManager::kTwm) {
     TW_NEEDS(ProgramInstalled("twm"), "twm");
   }
