@@ -71,7 +71,7 @@ Display* XDisplayOf(GtkWidget* widget) {
 bool XWindowViewable(GtkWidget* widget, ::Window window) {
   Display* x11 = XDisplayOf(widget);
   if (!x11) return false;
-  const cIgnoredErrors ignored(widget);
+  const cXErrorTrap trap(x11);
   XWindowAttributes attributes;
   return XGetWindowAttributes(x11, window, &attributes) && attributes.map_state == IsViewable;
 }
@@ -85,7 +85,7 @@ using detail::FittedOf;
 using detail::sFitted;
 using detail::WorkAreaOnScreen;
 #ifdef GDK_WINDOWING_X11
-using detail::cIgnoredErrors;
+using detail::cXErrorTrap;
 using detail::XDisplayOf;
 #endif
 using detail::KeepPointerOver;
@@ -133,7 +133,7 @@ bool OriginOnScreen(GtkWidget* widget, int& x, int& y) {
   if (!window || !gtk_widget_get_mapped(widget)) return false;
 #ifdef GDK_WINDOWING_X11
   if (Display* x11 = XDisplayOf(widget)) {
-    const cIgnoredErrors ignored(widget);
+    const cXErrorTrap trap(x11);
     ::Window child = 0;
     return XTranslateCoordinates(x11, GDK_WINDOW_XID(window), DefaultRootWindow(x11), 0, 0, &x, &y,
                                  &child);
@@ -164,7 +164,7 @@ void SendFrameTo(GtkWidget* widget, int x, int y) {
   // toolkit keeps no place asked of it then): that is moved too. One not yet shown is placed by
   // the toolkit's move alone, as the window manager reads it when the window first shows.
   if (window && x11 && (fitted.shownBefore || gtk_widget_get_mapped(widget))) {
-    const cIgnoredErrors ignored(widget);
+    const cXErrorTrap trap(x11);
     XMoveWindow(x11, GDK_WINDOW_XID(window), x + fitted.requestDX, y + fitted.requestDY);
     XFlush(x11);
     if (gtk_widget_get_mapped(widget)) return;
@@ -402,7 +402,7 @@ gboolean FitTick(gpointer widget) {
 // The rectangle of the X window's own area on the screen; false where it is gone.
 bool WindowAreaOnScreen(GtkWidget* widget, ::Window window, sScreenRect& out) {
   Display* x11 = XDisplayOf(widget);
-  const cIgnoredErrors ignored(widget);
+  const cXErrorTrap trap(x11);
   ::Window root = 0, child = 0;
   int x = 0, y = 0;
   unsigned int width = 0, height = 0, border = 0, depth = 0;

@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "platform/dialog_fit.h"
+#ifdef GDK_WINDOWING_X11
+#include "platform/x_error_trap.h"
+#endif
 
 namespace platform::detail {
 
@@ -52,23 +55,6 @@ bool WorkAreaOnScreen(GtkWidget* widget, sScreenRect& area);
 // The toolkit's X connection (of the window's display, else the default one) where it is an X
 // display; null elsewhere.
 Display* XDisplayOf(GtkWidget* widget);
-
-// A window of the window manager's (a frame) or one of the program's may be gone by the time a
-// request names it: while this lives, the server's refusal is the toolkit's to ignore, not the
-// game window's error handler's.
-class cIgnoredErrors {
- public:
-  explicit cIgnoredErrors(GtkWidget* widget)
-      : m_pDisplay(widget ? gtk_widget_get_display(widget) : gdk_display_get_default()) {
-    gdk_x11_display_error_trap_push(m_pDisplay);
-  }
-  ~cIgnoredErrors() { gdk_x11_display_error_trap_pop_ignored(m_pDisplay); }
-  cIgnoredErrors(const cIgnoredErrors&) = delete;
-  cIgnoredErrors& operator=(const cIgnoredErrors&) = delete;
-
- private:
-  GdkDisplay* m_pDisplay;
-};
 
 // True while the X window is on the screen (a window gone meanwhile is not), on the display of
 // widget's toolkit.

@@ -1,11 +1,11 @@
 // How the program's toolkit windows take the keyboard: by themselves where no window manager
-// runs or one has ended, and with the time of the user's last key or click where one gives it.
+// runs, and with the time of the user's last key or click where one gives it (what becomes of
+// it as a window manager ends or changes: manager_change.cpp).
 #include "platform/toolkit_window.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
-#include <X11/Xatom.h>
 #endif
 
 #include <algorithm>
@@ -14,38 +14,52 @@
 
 #include "platform/clock.h"
 #include "platform/dialog_fit_internal.h"
+#include "platform/dialog_keyboard_internal.h"
 #include "platform/input.h"
 #include "platform/video.h"
 #include "platform/window_manager.h"
 
 namespace platform {
-namespace {
 
 #ifdef GDK_WINDOWING_X11
-using detail::cIgnoredErrors;
-using detail::XDisplayOf;
-using detail::XWindowViewable;
+namespace detail {
+namespace {
+std::vector<GtkWidget*> g_shown;
+}  // namespace
+
+const std::vector<GtkWidget*>& ShownWindows() { return g_shown; }
+
+::Window TopWindow() {
+  GdkWindow* window = g_shown.empty() ? nullptr : gtk_widget_get_window(g_shown.back());
+  return window && GDK_IS_X11_WINDOW(window) ? GDK_WINDOW_XID(window) : None;
+}
 
 void GiveKeyboardTo(GtkWidget* widget, ::Window window) {
   Display* x11 = XDisplayOf(widget);
-  const cIgnoredErrors ignored(widget);
+  const cXErrorTrap trap(x11);
   XSetInputFocus(x11, window, RevertToParent, CurrentTime);
   XFlush(x11);
 }
+}  // namespace detail
+#endif
 
-// The program's windows that take the keyboard while shown, in the order they showed: the last
-// is the one on top (a box opens over the dialog it belongs to).
-std::vector<GtkWidget*>& ShownWindows() {
-  static std::vector<GtkWidget*> s_Shown;
-  return s_Shown;
-}
+namespace {
+
+#ifdef GDK_WINDOWING_X11
+using detail::GiveKeyboardTo;
+using detail::ShownWindows;
+using detail::TopWindow;
+using detail::XDisplayOf;
+using detail::XWindowViewable;
+
 void NoteHidden(GtkWidget* widget, gpointer) {
-  std::vector<GtkWidget*>& shown = ShownWindows();
+  std::vector<GtkWidget*>& shown = detail::g_shown;
   shown.erase(std::remove(shown.begin(), shown.end(), widget), shown.end());
+  if (shown.empty()) detail::ForgetWindowManager();
 }
 void NoteShown(GtkWidget* widget, gpointer) {
   NoteHidden(widget, nullptr);
-  ShownWindows().push_back(widget);
+  detail::g_shown.push_back(widget);
 }
 
 // The X server's time of the user's last key or click that the program took: in the game window
@@ -91,13 +105,6 @@ gboolean TakeKeyboardOnMap(GtkWidget* widget, GdkEvent*, gpointer) {
   return FALSE;
 }
 
-// The X window of the program's window now on top, where one is shown; None elsewhere.
-::Window TopWindow() {
-  const std::vector<GtkWidget*>& shown = ShownWindows();
-  GdkWindow* window = shown.empty() ? nullptr : gtk_widget_get_window(shown.back());
-  return window && GDK_IS_X11_WINDOW(window) ? GDK_WINDOW_XID(window) : None;
-}
-
 // As it hides, the window gives the keyboard back to the window that had it where that is still
 // on the screen (the dialog a box opened over), else to the program's window now on top (the
 // dialog below a box shown under a window manager that ended since), else to the game window.
@@ -110,69 +117,6 @@ void GiveKeyboardBackOnUnmap(GtkWidget* widget, gpointer) {
   if (back != None && XWindowViewable(widget, back)) GiveKeyboardTo(widget, back);
 }
 
-// Whether a window manager ran at the last look, when that was, and until when the window on
-// top takes the keyboard back wherever it goes, after one ended.
-struct sManagerWatch {
-  bool ran = false;
-  std::uint64_t lookedAt = 0, holdUntil = 0;
-};
-sManagerWatch g_watch;
-
-// The program's shown windows are raised above every other, in the order they showed, and drawn
-// again. Under a compositing window manager the toolkit draws a window's next picture once the
-// manager says it showed the last (_NET_WM_FRAME_DRAWN); one that ends between the two leaves a
-// window it never framed (which the toolkit sees neither hidden nor shown again) drawn no more,
-// showing what lay under it: each is told its last picture was shown, as the manager would have.
-// And the toolkit takes a window for inactive (drawn greyed) where the window manager's last word
-// on its state (_NET_WM_STATE) said so: it reads that word again (nothing is added to it) and,
-// with no window manager to say otherwise, takes the window for active.
-void BringShownWindowsForward(GtkWidget* widget) {
-  Display* x11 = XDisplayOf(widget);
-  const cIgnoredErrors ignored(widget);
-  const Atom drawn = XInternAtom(x11, "_NET_WM_FRAME_DRAWN", False),
-             state = XInternAtom(x11, "_NET_WM_STATE", False);
-  for (GtkWidget* shown : ShownWindows()) {
-    if (GdkWindow* window = gtk_widget_get_window(shown); window && GDK_IS_X11_WINDOW(window)) {
-      XRaiseWindow(x11, GDK_WINDOW_XID(window));
-      XChangeProperty(x11, GDK_WINDOW_XID(window), state, XA_ATOM, 32, PropModeAppend, nullptr, 0);
-      XEvent shownLast{};
-      shownLast.xclient.type = ClientMessage;
-      shownLast.xclient.window = GDK_WINDOW_XID(window);
-      shownLast.xclient.message_type = drawn;
-      shownLast.xclient.format = 32;
-      XSendEvent(x11, GDK_WINDOW_XID(window), False, NoEventMask, &shownLast);
-    }
-    gtk_widget_queue_draw(shown);
-  }
-  XFlush(x11);
-}
-
-// A window manager that ends may take the keyboard with it (it leaves it with no window) or
-// leave it on a window below, and nothing gives it back after; and as it gives the windows it
-// framed back to the root, each goes above the others, the game window above a dialog it never
-// framed (the name box). Looked at a few times a second from the loops of the open windows: once
-// one has ended, the program's shown windows are brought over the game window, and the one on
-// top takes the keyboard, again and again for a few seconds wherever the leaving window manager
-// still puts them; while none runs, it takes the keyboard whenever no window has it.
-void TakeKeyboardAsManagerEnds(GtkWidget* widget) {
-  Display* x11 = XDisplayOf(widget);
-  const std::uint64_t now = MonotonicMs();
-  if (!x11 || ShownWindows().empty() || now - g_watch.lookedAt < 100) return;
-  g_watch.lookedAt = now;
-  const bool runs = WindowManagerRuns(x11);
-  if (g_watch.ran && !runs) g_watch.holdUntil = now + 3000;
-  g_watch.ran = runs;
-  const ::Window top = TopWindow();
-  if (runs || top == None) return;
-  const bool leaving = now < g_watch.holdUntil;
-  if (leaving) BringShownWindowsForward(widget);
-  ::Window focus = None;
-  int revert = 0;
-  XGetInputFocus(x11, &focus, &revert);
-  const bool nobody = focus == None || focus == PointerRoot || focus == DefaultRootWindow(x11);
-  if (focus != top && (nobody || leaving) && XWindowViewable(widget, top))
-    GiveKeyboardTo(widget, top);
-}
 #endif
 
 }  // namespace
@@ -205,7 +149,7 @@ bool KeptFromKeyboard(GtkWidget* widget) {
 
 void HoldKeyboard(GtkWidget* window) {
 #ifdef GDK_WINDOWING_X11
-  TakeKeyboardAsManagerEnds(window);
+  detail::TakeKeyboardAsManagerChanges(window);
 #endif
   if (GameWindowTookFocus() || KeptFromKeyboard(window)) TakeKeyboardBack(window);
 }

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/x_error_trap.h"
 
 namespace platform {
 namespace {
@@ -18,50 +20,13 @@ namespace {
 constexpr long kMostSupportedAtoms = 1024;
 constexpr std::uint64_t kFrameAnswerMs = 500;
 
-// Whether a request failed since the innermost trap was set: noted by the error handler the
-// traps put in place.
-bool g_bLookFailed = false;
-int NoteLookFailure(Display*, XErrorEvent*) {
-  g_bLookFailed = true;
-  return 0;
-}
-
-// Requests about a window that may be gone: their errors are taken here, not by the handler that
-// ends the program. failed() tells whether any request since the trap was set failed. Traps may
-// be set inside one another: each tells only its own requests' failures, and the one outside
-// goes on as it was.
-class cErrorTrap {
- public:
-  explicit cErrorTrap(Display* display) : m_pDisplay(display) {
-    // Requests made before are answered under the trap (or handler) they were made under.
-    XSync(display, False);
-    m_bOuterFailed = g_bLookFailed;
-    g_bLookFailed = false;
-    m_Previous = XSetErrorHandler(&NoteLookFailure);
-  }
-  ~cErrorTrap() {
-    XSync(m_pDisplay, False);
-    XSetErrorHandler(m_Previous);
-    g_bLookFailed = m_bOuterFailed;
-  }
-  cErrorTrap(const cErrorTrap&) = delete;
-  cErrorTrap& operator=(const cErrorTrap&) = delete;
-  bool failed() {
-    XSync(m_pDisplay, False);
-    return g_bLookFailed;
-  }
-
- private:
-  Display* m_pDisplay;
-  XErrorHandler m_Previous;
-  bool m_bOuterFailed = false;
-};
+using detail::cXErrorTrap;
 
 // The first items (32 bits each, up to most) of property of window, where it holds items of that
 // type; empty where it holds none, or where window is gone (the error is taken here).
 std::vector<unsigned long> PropertyItems(Display* display, Window window, Atom property,
                                          Atom wanted, long most = 32) {
-  cErrorTrap trap(display);
+  cXErrorTrap trap(display);
   Atom type = None;
   int format = 0;
   unsigned long count = 0, left = 0;
@@ -93,6 +58,37 @@ bool WindowManagerRuns(Display* display) {
   return named != None && NamedWindow(display, named, check) == named;
 }
 
+sWindowManagerMark WindowManagerMark(Display* display) {
+  sWindowManagerMark mark;
+  if (!display) return mark;
+  if (WindowManagerRuns(display))
+    mark.check = NamedWindow(display, DefaultRootWindow(display),
+                             XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True));
+  const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+  mark.owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
+  return mark;
+}
+
+unsigned long ActiveWindow(Display* display) {
+  if (!display) return None;
+  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+  return active == None ? None : NamedWindow(display, DefaultRootWindow(display), active);
+}
+
+void AskToActivate(Display* display, unsigned long window) {
+  if (!display || window == None) return;
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = window;
+  ask.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  ask.xclient.format = 32;
+  ask.xclient.data.l[0] = 2;            // a pager's request, made on the user's behalf
+  ask.xclient.data.l[1] = CurrentTime;  // the window manager takes its own time
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+  XFlush(display);
+}
+
 bool WindowIconified(Display* display, unsigned long window) {
   if (!display) return false;
   const Atom wmState = XInternAtom(display, "WM_STATE", True);
@@ -109,7 +105,7 @@ bool WindowIconified(Display* display, unsigned long window) {
 
 bool WindowOrigin(Display* display, unsigned long window, int& x, int& y) {
   if (!display || !window) return false;
-  cErrorTrap trap(display);
+  cXErrorTrap trap(display);
   Window child = None;
   int atX = 0, atY = 0;
   const bool known = XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0,
@@ -125,7 +121,7 @@ bool WindowOrigin(Display* display, unsigned long window, int& x, int& y) {
 bool OutermostWindow(Display* display, unsigned long window, unsigned long& outer, int& x, int& y,
                      int& width, int& height) {
   if (!display || !window) return false;
-  cErrorTrap trap(display);
+  cXErrorTrap trap(display);
   // Up from window to the window just below the root.
   Window top = window, root = None;
   for (;;) {
@@ -157,7 +153,7 @@ bool MeasuredFrame(Display* display, unsigned long window, int& left, int& right
   int frameX = 0, frameY = 0, outerW = 0, outerH = 0;
   if (!OutermostWindow(display, window, frame, frameX, frameY, outerW, outerH) || frame == window)
     return false;
-  cErrorTrap trap(display);
+  cXErrorTrap trap(display);
   Window root = None, child = None;
   int clientX = 0, clientY = 0;
   unsigned int clientW = 0, clientH = 0, clientBorder = 0, depth = 0;
@@ -205,7 +201,7 @@ bool AskedFrameExtents(Display* display, unsigned long window, long& left, long&
   ask.xclient.message_type = request;
   ask.xclient.format = 32;
   {
-    cErrorTrap trap(display);
+    cXErrorTrap trap(display);
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
     if (trap.failed()) return false;
   }
@@ -218,7 +214,7 @@ bool AskedFrameExtents(Display* display, unsigned long window, long& left, long&
 
 void KeepAreaWhereAsked(Display* display, unsigned long window, bool keep) {
   if (!display || !window) return;
-  cErrorTrap trap(display);
+  cXErrorTrap trap(display);
   XSizeHints* hints = XAllocSizeHints();
   if (!hints) return;
   long supplied = 0;

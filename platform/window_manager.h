@@ -11,6 +11,25 @@ namespace platform {
 // root's note behind, naming a window that is gone, or one that names another.
 bool WindowManagerRuns(_XDisplay* display);
 
+// Which window manager manages the display: the check window it names (where WindowManagerRuns),
+// and the window that owns the screen's window manager selection (WM_S0, taken by a window
+// manager as it starts and given up as it ends); each 0 where there is none. One that takes the
+// screen over from another changes either.
+struct sWindowManagerMark {
+  unsigned long check = 0, owner = 0;
+  bool operator==(const sWindowManagerMark&) const = default;
+};
+sWindowManagerMark WindowManagerMark(_XDisplay* display);
+
+// The window the window manager says is active (_NET_ACTIVE_WINDOW on the root); 0 where it says
+// none.
+unsigned long ActiveWindow(_XDisplay* display);
+
+// Asks the window manager to make window its active one (raised, with the keyboard, drawn as
+// active), as the user's own choice does (a pager's request: no rule against windows taking the
+// keyboard keeps it back).
+void AskToActivate(_XDisplay* display, unsigned long window);
+
 // True where a window manager minimised the window (iconified it): its WM_STATE says so, or its
 // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN. Only a window manager writes either; a window gone
 // has neither.

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <type_traits>
 
 #include <gtest/gtest.h>
@@ -34,10 +35,10 @@
 // The window manager of a test's screen; kNone for a screen without one. twm frames windows and
 // follows no EWMH (it names no check window and says nothing of its frames), though it keeps
 // the ICCCM (WM_STATE). Metacity (GNOME Flashback's) draws its frames inside frame windows
-// larger than them, with borders the user does not see. i3 names its check window but says
-// nothing of its frames nor of a work area, and places a window by its own area, whatever its
-// gravity; dialogs float over its tiles.
-enum class eWindowManager { kOpenbox, kMutter, kMetacity, kTwm, kI3, kNone };
+// larger than them, with borders the user does not see; marco is MATE's, metacity's fork. i3
+// names its check window but says nothing of its frames nor of a work area, and places a window
+// by its own area, whatever its gravity; dialogs float over its tiles.
+enum class eWindowManager { kOpenbox, kMutter, kMetacity, kTwm, kI3, kNone, kMarco };
 
 // The window a window manager names on the root window of display as its own while it manages
 // the screen (_NET_SUPPORTING_WM_CHECK), as xprop gives it ("0x400006"); empty without one.
@@ -55,6 +56,7 @@ class cManagedDisplay {
   cManagedDisplay& operator=(const cManagedDisplay&) = delete;
   ~cManagedDisplay() {
     StopChild(m_WindowManager);
+    StopChild(m_Replaced);
     StopChild(m_Bus);
   }
 
@@ -70,12 +72,22 @@ class cManagedDisplay {
     if (display.empty()) return "";
     m_Display = display;
     if (manager == eWindowManager::kNone) return display;
-    const bool ready = manager == eWindowManager::kMutter     ? StartMutter(folder, error)
-                       : manager == eWindowManager::kMetacity ? StartMetacity(folder, error)
-                       : manager == eWindowManager::kTwm      ? StartTwm(folder, error)
-                       : manager == eWindowManager::kI3       ? StartI3(folder, error)
-                                                              : StartOpenbox(folder, error);
-    return ready ? display : "";
+    return StartWindowManager(folder, manager, error) ? display : "";
+  }
+
+  // Starts the window manager on the screen, as a user does where the last one ended, or to take
+  // the screen over from the one that runs (its --replace: the one it replaces leaves by itself);
+  // true once it manages the screen, else false with the reason in error.
+  bool StartWindowManager(const std::string& folder, eWindowManager manager, std::string& error) {
+    StopChild(m_Replaced);
+    m_Replaced = m_WindowManager;
+    m_WindowManager = -1;
+    return manager == eWindowManager::kMutter     ? StartMutter(folder, error)
+           : manager == eWindowManager::kMetacity ? StartMetacity(folder, error)
+           : manager == eWindowManager::kMarco    ? StartMarco(folder, error)
+           : manager == eWindowManager::kTwm      ? StartTwm(folder, error)
+           : manager == eWindowManager::kI3       ? StartI3(folder, error)
+                                                  : StartOpenbox(folder, error);
   }
 
   // The window manager killed, as a crash ends it: what it wrote on the root window stays,
@@ -103,9 +115,11 @@ class cManagedDisplay {
   // window manager works in its home, the folder, where the command leaves its mark.
   bool StartOpenbox(const std::string& folder, std::string& error) {
     const std::string ready = folder + "/window-manager-ready";
+    std::error_code gone;
+    std::filesystem::remove(ready, gone);  // left by the one it replaces
     m_WindowManager = StartChild(folder, [] {
-      execlp("openbox", "openbox", "--sm-disable", "--startup", "touch window-manager-ready",
-             static_cast<char*>(nullptr));
+      execlp("openbox", "openbox", "--replace", "--sm-disable", "--startup",
+             "touch window-manager-ready", static_cast<char*>(nullptr));
     });
     return WaitUntil([&] { return std::filesystem::exists(ready); }, "openbox", folder, error);
   }
@@ -134,6 +148,7 @@ class cManagedDisplay {
   // Mutter as GNOME runs it on X, on a message bus of its own: it manages the screen once the
   // root window names its check window (_NET_SUPPORTING_WM_CHECK) and that one names mutter.
   bool StartMutter(const std::string& folder, std::string& error) {
+    StopChild(m_Bus);
     const std::string bus = StartSessionBus(folder, "window-manager.log", m_Bus);
     if (bus.empty()) return error = "no message bus (dbus-daemon) for mutter", false;
     m_WindowManager = StartChild(folder, [&] {
@@ -152,6 +167,13 @@ class cManagedDisplay {
     m_WindowManager = StartChild(
         folder, [] { execlp("metacity", "metacity", "--replace", static_cast<char*>(nullptr)); });
     return WaitUntil([&] { return CheckWindowNamed("Metacity"); }, "metacity", folder, error);
+  }
+
+  // Marco as it starts by default: it manages the screen once its check window names it.
+  bool StartMarco(const std::string& folder, std::string& error) {
+    m_WindowManager = StartChild(
+        folder, [] { execlp("marco", "marco", "--replace", static_cast<char*>(nullptr)); });
+    return WaitUntil([&] { return CheckWindowNamed("Metacity (Marco)"); }, "marco", folder, error);
   }
 
   // The root window names a check window (_NET_SUPPORTING_WM_CHECK), and that one gives the
@@ -190,7 +212,8 @@ class cManagedDisplay {
   cVirtualScreen m_Screen;
   std::string m_Display;
   pid_t m_WindowManager = -1;
-  pid_t m_Bus = -1;  // mutter's message bus
+  pid_t m_Replaced = -1;  // the window manager the running one replaced
+  pid_t m_Bus = -1;       // mutter's message bus
 };
 
 // This process's windows open on display: the video system's through X11, drawn by SDL's
@@ -219,6 +242,8 @@ void OnManagedScreen(int width, int height, F&& checks,
     TW_NEEDS(ProgramInstalled("openbox"), "openbox");
   } else if (manager == eWindowManager::kMetacity) {
     TW_NEEDS(ProgramInstalled("metacity"), "metacity");
+  } else if (manager == eWindowManager::kMarco) {
+    TW_NEEDS(ProgramInstalled("marco"), "marco");
   } else if (manager == eWindowManager::kTwm) {
     TW_NEEDS(ProgramInstalled("twm"), "twm");
   } else if (manager == eWindowManager::kI3) {
