@@ -252,6 +252,9 @@ struct sBoxOver {
   bool inService = false, boxFocused = false, boxFocusedAfter = false, dialogFocusedAfter = false;
   bool gameActivated = false;  // the game window took the keyboard after the box closed
   int boxAnswer = -1;
+  // No window manager at all, and the keyboard on the root window as the box opens (as a leaving
+  // manager leaves it): the box knows no window it took the keyboard from.
+  bool fromTheRoot = false;
   cLongWait wait;
   cScreenLooks looks;
   std::uint64_t typedAt = 0;
@@ -272,13 +275,15 @@ void BoxStep() {
   if (!o.boxFocused) {
     if (!o.wait.OverOnceSettled(focused, 1000)) return;
     o.boxFocused = focused;
-    o.screen->StopWindowManager();
     o.wait.Restart();
     if (!focused) platform::PressKeyInOpenBox(0x1B);
-    return;
+    if (!o.fromTheRoot || !focused) {
+      o.screen->StopWindowManager();
+      return;
+    }
   }
   // Held past the few seconds the program brings its windows forward after an end.
-  if (!o.wait.OverOnceSettled(focused, 4000)) return;
+  if (!o.fromTheRoot && !o.wait.OverOnceSettled(focused, 4000)) return;
   o.boxFocusedAfter = focused;
   platform::sWindowEvent event;
   while (platform::PollWindowEvent(event)) {
@@ -310,6 +315,11 @@ void DialogStep() {
     o.inService = true;
     platform::SetMessageBoxesShown(true);
     platform::SetMessageBoxWatcher(&BoxStep);
+    if (o.fromTheRoot) {
+      const std::string root = Output("xwininfo -root");
+      Output("xdotool windowfocus --sync " +
+             std::to_string(Number(root.substr(root.find("Window id: ") + 11), 16)));
+    }
     o.boxAnswer = platform::ShowMessageBox("over the dialog", "box over dialog", platform::kBoxOk);
     platform::SetMessageBoxWatcher(nullptr);
     o.inService = false;
@@ -323,8 +333,11 @@ void DialogStep() {
   o.typedAt = now;
 }
 
-TEST(OrphanedDialogs, ABoxOverADialogGivesTheKeyboardToTheDialogAsItClosesAfterAnEnd) {
-  OnManagedScreen(1024, 768, [](const cTempFolder&, cManagedDisplay& screen) {
+// A box over a dialog, closed where it knows no window it took the keyboard from, gives it to
+// the dialog: after a window manager ended under it, or where none runs and the keyboard was on
+// the root window as it opened.
+void ExpectABoxOverADialogToGiveItTheKeyboard(eWindowManager manager) {
+  OnManagedScreen(1024, 768, [manager](const cTempFolder&, cManagedDisplay& screen) {
     ASSERT_TRUE(platform::StartDialogToolkit());
     platform::sVideoMode mode;
     mode.strTitle = "game under a dialog";
@@ -345,6 +358,7 @@ TEST(OrphanedDialogs, ABoxOverADialogGivesTheKeyboardToTheDialogAsItClosesAfterA
     g_over = sBoxOver{};
     g_over.screen = &screen;
     g_over.dialog = &dialog;
+    g_over.fromTheRoot = manager == eWindowManager::kNone;
     int code = 0;
     {
       const cScopedGlobal service(&platform::SetDialogIdleService, &DialogStep);
@@ -357,7 +371,15 @@ TEST(OrphanedDialogs, ABoxOverADialogGivesTheKeyboardToTheDialogAsItClosesAfterA
     EXPECT_TRUE(g_over.dialogFocusedAfter) << "the dialog did not get the keyboard from the box";
     EXPECT_EQ(code, 1) << "Return did not answer the dialog";
     EXPECT_EQ(dialog.Text(1), "abc");
-  }, eWindowManager::kMutter);
+  }, manager);
+}
+
+TEST(OrphanedDialogs, ABoxOverADialogGivesTheKeyboardToTheDialogAsItClosesAfterAnEnd) {
+  ExpectABoxOverADialogToGiveItTheKeyboard(eWindowManager::kMutter);
+}
+
+TEST(UnmanagedDialogs, ABoxOverADialogOpenedWithTheKeyboardOnTheRootGivesItToTheDialog) {
+  ExpectABoxOverADialogToGiveItTheKeyboard(eWindowManager::kNone);
 }
 
 }  // namespace
