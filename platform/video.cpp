@@ -329,6 +329,22 @@ void QuitVideoSystem() {
 }
 }  // namespace
 
+namespace {
+std::atomic<bool> g_renderersRefused{false};
+
+// The renderer of the window (SDL_CreateRenderer's index and flags); null, with SDL's error set,
+// where it cannot be made.
+SDL_Renderer* MakeRenderer(int index, Uint32 flags) {
+  if (g_renderersRefused) {
+    SDL_SetError("no renderer works here");
+    return nullptr;
+  }
+  return SDL_CreateRenderer(g_video.window, index, flags);
+}
+}  // namespace
+
+bool detail::SetRenderersRefused(bool refused) { return g_renderersRefused.exchange(refused); }
+
 eWindowSystem VideoWindowSystem() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return WindowSystemOf(SDL_GetCurrentVideoDriver());
   AvoidUnreachableWayland();
@@ -381,7 +397,7 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
     static bool softwareGl = choose && NoGraphicsDevice();
     if (softwareGl && choose) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!softwareGl || !choose) {
-      g_video.renderer = SDL_CreateRenderer(g_video.window, -1, flags);
+      g_video.renderer = MakeRenderer(-1, flags);
       if (g_video.renderer && choose && RendersThroughSoftwareGl(g_video.renderer)) {
         softwareGl = true;
         SDL_DestroyRenderer(g_video.renderer);
@@ -391,10 +407,10 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
       }
     }
     if (!g_video.renderer)
-      g_video.renderer = SDL_CreateRenderer(g_video.window, -1, SDL_RENDERER_SOFTWARE);
+      g_video.renderer = MakeRenderer(-1, SDL_RENDERER_SOFTWARE);
     // Then whichever renderer the video system has that works here.
     for (int i = 0; !g_video.renderer && i < SDL_GetNumRenderDrivers(); ++i)
-      g_video.renderer = SDL_CreateRenderer(g_video.window, i, 0);
+      g_video.renderer = MakeRenderer(i, 0);
     if (!g_video.renderer) return fail("SDL_CreateRenderer");
     // Full screen shows the frame as large as fits, with its aspect kept (bars at the sides).
     SDL_RenderSetLogicalSize(g_video.renderer, mode.nWidth, mode.nHeight);

@@ -149,4 +149,10 @@ eWindowSystem VideoWindowSystem();
 void ConvertFrame(const void* pixels, int pitchBytes, int width, int height, eFrameFormat format,
                   const std::uint32_t* palette, std::vector<std::uint32_t>& out);
 
+namespace detail {
+// Test hook: while set, every renderer the window could be drawn with is refused, as where none
+// works. Returns what it replaces.
+bool SetRenderersRefused(bool refused);
+}  // namespace detail
+
 }  // namespace platform

@@ -182,4 +182,34 @@ TEST(Entry, AStartInARemovedFolderMakesNoReportLogElsewhere) {
   EXPECT_NE(s_Boxes[0].find(std::strerror(ENOENT)), std::string::npos) << s_Boxes[0];
 }
 
+// Where no way to draw the window can be made (every renderer refused, as on a display without
+// one that works), the start says so in its box and in the report log and ends: never a wait
+// with nothing shown.
+TEST(Entry, AWindowNoRendererCanDrawEndsTheStartWithItsBox) {
+  cEnvGuard driver("SDL_VIDEODRIVER", "dummy");
+  cTempFolder folder;
+  cEnvGuard runtime("XDG_RUNTIME_DIR", folder.HostPath());
+  cEmptyQueue queue;
+  std::filesystem::create_directory("default");
+  static std::vector<std::string> s_Boxes;
+  s_Boxes.clear();
+  cScopedGlobal record(&platform::SetMessageBoxHandler,
+                       [](const std::string& text, const std::string&, int) {
+                         s_Boxes.push_back(text);
+                         return platform::kAnswerNo;
+                       });
+  cScopedGlobal refuse(&platform::detail::SetRenderersRefused, true);
+  char name[] = "tarnwick";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(WinMain(1, argv), 1);
+  ASSERT_EQ(s_Boxes.size(), 1u);
+  EXPECT_EQ(s_Boxes[0], reinterpret_cast<const char*>(u8"ウインドウが生成出来ません！"));
+  bool said = false;
+  for (const std::string& line : ReadLines("Report_Game.txt"))
+    said |= line.find("SDL_CreateRenderer") != std::string::npos;
+  EXPECT_TRUE(said) << "the report log does not say why";
+  platform::ResetShutdown();
+  platform::ResetCloseRequest();
+}
+
 }  // namespace
