@@ -6,6 +6,7 @@
 // removed, and each mount undone, once its benchmark ends; one that cannot be mounted is an error
 // of the run, which then ends with 1.
 #include <benchmark/benchmark.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,11 +93,11 @@ class cGameFolder {
     if (through != eThrough::Folder) {
       game = m_base / "mount";
       fs::create_directory(game);
-      std::vector<std::string> bindfs = {"bindfs"};
+      m_bindfs = {"bindfs"};
       if (through == eThrough::FuseMultithreaded)
-        bindfs.insert(bindfs.end(), {"-o", "multithreaded"});
-      bindfs.insert(bindfs.end(), {m_disk.string(), game.string()});
-      if (!Run(bindfs)) {
+        m_bindfs.insert(m_bindfs.end(), {"-o", "multithreaded"});
+      m_bindfs.insert(m_bindfs.end(), {m_disk.string(), game.string()});
+      if (!Run(m_bindfs)) {
         m_error = "bindfs could not mount a folder through FUSE (its message above): not measured";
         return;
       }
@@ -109,8 +110,7 @@ class cGameFolder {
     std::error_code ignored;
     if (!m_previous.empty()) fs::current_path(m_previous, ignored);
     // What the mount showed stays where it is while the mount cannot be undone.
-    if (!m_mount.empty() && !Run({"fusermount3", "-u", m_mount.string()}) &&
-        !Run({"fusermount", "-u", m_mount.string()})) {
+    if (!Unmount()) {
       std::fprintf(stderr, "The FUSE mount at %s could not be undone: it stays, with its folder.\n",
                    m_mount.c_str());
       g_failed = true;
@@ -125,8 +125,36 @@ class cGameFolder {
   // Removes the copy's data/, beside the mount where there is one.
   void RemoveData() const { fs::remove_all(m_disk / "data"); }
 
+  // Whether the mount's server has ended under it: libfuse's server that serves several
+  // requests at once can stop on an assertion of its own ("delete_node: Assertion
+  // `node->treelock == 0' failed") while a folder is renamed, and every request then fails with
+  // ECONNABORTED or ENOTCONN. The copy said so, as it must; the benchmark mounts again.
+  bool ServerEnded() const {
+    struct statvfs st;
+    return !m_mount.empty() && ::statvfs(m_mount.c_str(), &st) != 0 &&
+           (errno == ECONNABORTED || errno == ENOTCONN);
+  }
+  // Mounts the folder again where its server ended, with what the copy left removed, and makes
+  // it current again; false where it cannot.
+  bool MountAgain() {
+    std::error_code ignored;
+    fs::current_path(m_previous, ignored);  // a mount that is current cannot be undone
+    if (!Unmount()) return false;
+    for (const auto& entry : fs::directory_iterator(m_disk, ignored))
+      if (entry.path().filename() != "default") fs::remove_all(entry.path(), ignored);
+    if (!Run(m_bindfs)) return false;
+    fs::current_path(m_mount, ignored);
+    return !ignored;
+  }
+
  private:
+  bool Unmount() const {
+    return m_mount.empty() || Run({"fusermount3", "-u", m_mount.string()}) ||
+           Run({"fusermount", "-u", m_mount.string()});
+  }
+
   fs::path m_base, m_disk, m_mount, m_previous;
+  std::vector<std::string> m_bindfs;
   std::string m_error;
 };
 
@@ -137,9 +165,25 @@ void BM_FirstStartCopy(benchmark::State& state, eThrough through) {
     state.SkipWithError(game.Error().c_str());
     return;
   }
+  // Copies made again because the mount's server ended under them (at most a few: a server
+  // that keeps ending is an error of the run). Their time is counted with the copy they were
+  // made again for.
+  int mountedAgain = 0;
   for (auto _ : state) {
     std::string failure;
-    if (!platform::CopyHostFolder("default", "data", &failure)) {
+    bool copied = platform::CopyHostFolder("default", "data", &failure);
+    while (!copied && game.ServerEnded() && mountedAgain < 3) {
+      ++mountedAgain;
+      std::fprintf(stderr, "The FUSE server ended under the copy (%s): mounted again.\n",
+                   failure.c_str());
+      state.PauseTiming();
+      const bool mounted = game.MountAgain();
+      state.ResumeTiming();
+      if (!mounted) break;
+      failure.clear();
+      copied = platform::CopyHostFolder("default", "data", &failure);
+    }
+    if (!copied) {
       g_failed = true;
       state.SkipWithError(failure.c_str());
       break;
@@ -148,6 +192,7 @@ void BM_FirstStartCopy(benchmark::State& state, eThrough through) {
     game.RemoveData();
     state.ResumeTiming();
   }
+  state.counters["mounted_again"] = mountedAgain;
 }
 BENCHMARK_CAPTURE(BM_FirstStartCopy, folder, eThrough::Folder)
     ->Unit(benchmark::kMillisecond)
