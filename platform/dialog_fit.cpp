@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/dialog_fit_internal.h"
@@ -236,8 +237,11 @@ bool ShownAsItself(GtkWidget* widget) {
 
 // True where the frame is smaller than the window with the sides the window manager says its
 // frame has (_NET_FRAME_EXTENTS): it draws the frame alone then, shrinking to a task bar or
-// growing from it as it minimises or restores the window.
+// growing from it as it minimises or restores the window. A frame that cannot hold the window's
+// own area, whatever its sides, is not yet (or no longer) the one it stands in: one the window
+// manager has made but not sized and placed yet (i3 makes it 10 by 10 at -15,-15 first).
 bool FrameDrawnShrunk(GtkWidget* widget, const sScreenRect& frame, int width, int height) {
+  if (frame.width < width || frame.height < height) return true;
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
   long left = 0, right = 0, top = 0, bottom = 0;
@@ -307,6 +311,8 @@ bool CentredByItsFrame(GtkWidget* widget, const sScreenRect& frame) {
   return true;
 }
 
+detail::FrameSeenHook g_frameSeenHook = nullptr;
+
 // Holds the window, frame included, inside the work area of its monitor, as it now is: its
 // largest size follows the area and the frame, and whenever its size or frame changes, whoever
 // changed it, the frame is moved inside. A window the user moves keeps its place.
@@ -317,6 +323,7 @@ void FitToWorkArea(GtkWidget* widget) {
   bool reparented = false;
   if (!window || !FrameOnScreen(widget, frame, reparented) || !WorkAreaOnScreen(widget, area))
     return;
+  if (reparented && g_frameSeenHook) g_frameSeenHook(frame);
   sFitted& fitted = FittedOf(widget);
   const int width = ToScreen(gdk_window_get_width(window)),
             height = ToScreen(gdk_window_get_height(window));
@@ -599,6 +606,10 @@ void HoldInWorkArea(GtkWidget* window) {
   // The window manager writes its word on the window as it frames it (the frame's widths, the
   // window's state).
   g_signal_connect(window, "property-notify-event", G_CALLBACK(FitOnConfigure), nullptr);
+}
+
+detail::FrameSeenHook detail::SetFrameSeenHook(FrameSeenHook hook) {
+  return std::exchange(g_frameSeenHook, hook);
 }
 
 bool MonitorWorkArea(int& x, int& y, int& width, int& height) {

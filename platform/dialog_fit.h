@@ -62,4 +62,11 @@ bool OriginOnScreen(GtkWidget* window, int& x, int& y);
 // follows it wherever the window goes, whatever frame the window manager draws round it.
 void HoldPointerOn(GtkWidget* window, GtkWidget* control);
 
+namespace detail {
+// Test hook: given each frame a window manager put a dialog in, as the fit measures it, which it
+// may change (to one the window manager shows between its steps). Returns what it replaces.
+using FrameSeenHook = void (*)(sScreenRect& frame);
+FrameSeenHook SetFrameSeenHook(FrameSeenHook hook);
+}  // namespace detail
+
 }  // namespace platform

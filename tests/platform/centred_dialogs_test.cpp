@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 #include "platform/file_chooser.h"
@@ -126,12 +127,23 @@ TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
   }, GetParam());
 }
 
+// i3 first puts a window it frames in a frame of 10 by 10 at (-15, -15), and sizes and places
+// that frame after: here the box is seen in that frame for its first 600 ms, as on a busy
+// machine.
+std::uint64_t g_framedSince = 0;
+void SeenInI3sFirstFrame(platform::sScreenRect& frame) {
+  const std::uint64_t now = platform::MonotonicMs();
+  if (g_framedSince == 0) g_framedSince = now;
+  if (now - g_framedSince < 600) frame = platform::sScreenRect{-15, -15, 10, 10};
+}
+
 // A box shown before the game window opens (a second start's question) is centred on the work
 // area by its frame, as the window manager draws it, as a box over the game window is: by the
 // frame it says it will draw, or, where it tells nothing of its frames (i3), by the frame it put
-// the box in.
-void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [manager](const cTempFolder&) {
+// the box in, once that frame holds it.
+void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
+                                                     bool firstFrameSeen = false) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [manager, firstFrameSeen](const cTempFolder&) {
     setenv("GDK_SCALE", "1", 1);
     ASSERT_TRUE(platform::StartDialogToolkit());
     int x = 0, y = 0, width = 0, height = 0;
@@ -142,6 +154,9 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager) {
     g_centred.game = sFrameRect{x, y, x + width, y + height};
     g_centred.over = "the work area";
     g_centred.frameWindow = manager == eWindowManager::kI3;
+    g_framedSince = 0;
+    const cScopedGlobal firstFrame(&platform::detail::SetFrameSeenHook,
+                                   firstFrameSeen ? &SeenInI3sFirstFrame : nullptr);
     platform::SetMessageBoxesShown(true);
     platform::SetMessageBoxWatcher(+[] {
       if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
@@ -158,6 +173,9 @@ TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
 }
 TEST(CentredDialogsUnderI3, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
   ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3);
+}
+TEST(CentredDialogsUnderI3, ABoxSeenInTheFrameI3MakesFirstIsCentredByTheFrameItIsSizedIn) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, CentredDialogs,
