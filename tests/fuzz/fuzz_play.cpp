@@ -40,7 +40,7 @@
 #ifdef TW_LIBFUZZER
 #include <random>
 
-#include "tests/support/lsan_suppressions.h"
+#include "tests/support/sanitizer_defaults.h"
 #include "tests/support/range_ends.h"
 #endif
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "tests/support/lsan_suppressions.h"
+#include "tests/support/sanitizer_defaults.h"
 #include "tests/support/test_home.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

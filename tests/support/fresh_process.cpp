@@ -166,8 +166,8 @@ bool Holds(const std::string& text, const char* part) {
 }
 
 // Whether a copy that did not pass died only because LeakSanitizer's leak check at its exit
-// could not run (its tracer crashes now and then when a library's thread ends while it stops
-// the threads): the copy reported no failure of its own and the sanitizers found nothing.
+// could not run (its tracer crashed, as it still may for a cause of the sanitizer's own): the
+// copy reported no failure of its own and the sanitizers found nothing.
 bool OnlyTheLeakCheckCouldNotRun(const std::string& printed) {
   return Holds(printed, "LeakSanitizer has encountered a fatal error") &&
          !Holds(printed, ": Failure\n") && !Holds(printed, "ERROR: AddressSanitizer") &&

@@ -11,7 +11,7 @@
 #include "platform/file_locks.h"
 #include "platform/font_resolution.h"
 #include "platform/message_box.h"
-#include "tests/support/lsan_suppressions.h"
+#include "tests/support/sanitizer_defaults.h"
 #include "tests/support/test_home.h"
 
 int main(int argc, char** argv) {
