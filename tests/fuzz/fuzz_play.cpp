@@ -40,8 +40,8 @@
 #ifdef TW_LIBFUZZER
 #include <random>
 
-#include "tests/support/sanitizer_defaults.h"
 #include "tests/support/range_ends.h"
+#include "tests/support/sanitizer_defaults.h"
 #endif
 
 namespace {
