@@ -94,6 +94,15 @@ bool WriteWhole(int fd, const std::string& path, const std::string& text, std::s
   return true;
 }
 
+// Takes the lock on fd, the lock file at path, with operation (LOCK_EX or LOCK_SH); where the
+// file system takes no locks, Unavailable, with why.
+eLockTry LockFile(int fd, const std::string& path, int operation, std::string& why) {
+  if (retried::Flock(fd, operation | LOCK_NB) == 0) return eLockTry::Taken;
+  if (errno == EWOULDBLOCK) return eLockTry::HeldByAnother;
+  why = Refusal(path, std::strerror(errno));
+  return eLockTry::Unavailable;
+}
+
 // Empties the held lock file fd where it holds this process's id, frees and closes it.
 void FreeHeld(int fd, const std::string& path) {
   if (fd < 0) return;
@@ -133,67 +142,52 @@ eLockTry cInstanceLock::TryAcquire(const std::string& name, std::string* error) 
   std::string why;
   if (!runtime.empty()) {
     const std::string path = runtime + "/" + name + ".lock";
-    const int fd = OpenOwnLockFile(path, why);
-    if (fd >= 0) {
-      if (retried::Flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (const int fd = OpenOwnLockFile(path, why); fd >= 0) {
+      const eLockTry result = LockFile(fd, path, LOCK_EX, why);
+      if (result == eLockTry::Taken) {
         // Held shared along with it, where it can be had, so that a copy that finds no runtime
         // folder meets this one; one that found none before holds it alone: that copy is the
         // one running.
         std::string ignored;
-        const int sharedFd = OpenOwnLockFile(shared, ignored);
-        if (sharedFd >= 0 && retried::Flock(sharedFd, LOCK_SH | LOCK_NB) != 0) {
-          if (errno == EWOULDBLOCK) {
-            CloseDescriptor(fd, path);
-            // Kept open: the holder's id is read from it, and the lock tried again.
-            m_nFd = sharedFd;
-            m_path = shared;
-            return eLockTry::HeldByAnother;
+        if (const int sharedFd = OpenOwnLockFile(shared, ignored); sharedFd >= 0) {
+          switch (LockFile(sharedFd, shared, LOCK_SH, ignored)) {
+            case eLockTry::HeldByAnother:
+              CloseDescriptor(fd, path);
+              return Keep(sharedFd, shared, eLockTry::HeldByAnother);
+            case eLockTry::Taken:
+              m_nSharedFd = sharedFd;
+              m_sharedPath = shared;
+              (void)!::ftruncate(sharedFd, 0);
+              break;
+            case eLockTry::Unavailable:
+              CloseDescriptor(sharedFd, shared);
+              break;
           }
-          CloseDescriptor(sharedFd, shared);  // a file system without locks
-        } else if (sharedFd >= 0) {
-          m_nSharedFd = sharedFd;
-          m_sharedPath = shared;
-          // A new owner has no id until its window exists.
-          (void)!::ftruncate(sharedFd, 0);
         }
-        m_nFd = fd;
-        m_path = path;
-        m_bHeld = true;
-        (void)!::ftruncate(fd, 0);
-        return eLockTry::Taken;
       }
-      if (errno == EWOULDBLOCK) {
-        // Kept open: the holder's id is read from it, and the lock tried again.
-        m_nFd = fd;
-        m_path = path;
-        return eLockTry::HeldByAnother;
-      }
-      // A file system without locks.
-      why = Refusal(path, std::strerror(errno));
+      if (result != eLockTry::Unavailable) return Keep(fd, path, result);
       CloseDescriptor(fd, path);
     }
   }
   std::string refused;
-  const int fd = OpenOwnLockFile(shared, refused);
-  if (fd >= 0) {
-    if (retried::Flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      m_nFd = fd;
-      m_path = shared;
-      m_bHeld = true;
-      (void)!::ftruncate(fd, 0);
-      return eLockTry::Taken;
-    }
-    if (errno == EWOULDBLOCK) {
-      m_nFd = fd;
-      m_path = shared;
-      return eLockTry::HeldByAnother;
-    }
-    refused = Refusal(shared, std::strerror(errno));
+  if (const int fd = OpenOwnLockFile(shared, refused); fd >= 0) {
+    const eLockTry result = LockFile(fd, shared, LOCK_EX, refused);
+    if (result != eLockTry::Unavailable) return Keep(fd, shared, result);
     CloseDescriptor(fd, shared);
   }
   why += (why.empty() ? "" : "; ") + refused;
   if (error) *error = why;
   return eLockTry::Unavailable;
+}
+
+eLockTry cInstanceLock::Keep(int fd, const std::string& path, eLockTry result) {
+  // Taken: the lock is this process's, and a new owner has no id until its window exists.
+  // HeldByAnother: kept open, the holder's id is read from it, and the lock tried again.
+  m_nFd = fd;
+  m_path = path;
+  m_bHeld = result == eLockTry::Taken;
+  if (m_bHeld) (void)!::ftruncate(fd, 0);
+  return result;
 }
 
 bool cInstanceLock::WriteOwnerId(std::string* error) {

@@ -47,6 +47,9 @@ class cInstanceLock {
   void Release();
 
  private:
+  // Keeps fd, the file at path, as the try's result found it: held (emptied of any id) or held
+  // by another process.
+  eLockTry Keep(int fd, const std::string& path, eLockTry result);
   void Close();
 
   std::string m_name;

@@ -198,6 +198,26 @@ namespace {
 
 const char* const kEndFailed = "プログラムの終了に失敗しました。";
 
+// A game folder whose data is still to be made, with a runtime folder and a shared folder of
+// its own for the lock; XDG_RUNTIME_DIR names the runtime folder where withRuntime, else is
+// empty.
+struct sLockPlaces {
+  explicit sLockPlaces(bool withRuntime = true)
+      : runtime(Made(game.HostPath() + "/runtime")),
+        shared(&platform::SetSharedLockFolder, Made(game.HostPath() + "/shared")),
+        variable("XDG_RUNTIME_DIR", withRuntime ? runtime : "") {
+    fs::create_directory("default");
+  }
+  static std::string Made(const std::string& folder) {
+    fs::create_directory(folder);
+    return folder;
+  }
+  cTempFolder game;
+  std::string runtime;
+  cScopedGlobal<std::string> shared;
+  cEnvGuard variable;
+};
+
 // Writes id into the lock file at path in place, as a holder does.
 void WriteIdInPlace(const std::string& path, pid_t id) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -244,13 +264,8 @@ TEST(SingleInstance, YesEndsOnlyTheCopyThatHoldsTheLock) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    cTempFolder game;
-    fs::create_directory("default");
-    fs::create_directory("runtime");
-    fs::create_directory("shared");
-    cScopedGlobal<std::string> shared(&platform::SetSharedLockFolder, game.HostPath() + "/shared");
-    cEnvGuard variable("XDG_RUNTIME_DIR", game.HostPath() + "/runtime");
-    g_LockPath = LockIn(game.HostPath() + "/runtime");
+    const sLockPlaces places;
+    g_LockPath = LockIn(places.runtime);
     cLiveChild other(cLiveChild::AnotherProgram);
     g_OtherId = other.Pid();
     std::optional<cLiveChild> copy;
@@ -296,16 +311,10 @@ TEST(SingleInstance, CopiesWithAndWithoutARuntimeFolderMeetInEitherOrder) {
   cEnvGuard driver("SDL_VIDEODRIVER", "dummy");
   for (const bool runningHasRuntime : {true, false}) {
     SCOPED_TRACE(runningHasRuntime ? "with, then without" : "without, then with");
-    cTempFolder game;
-    fs::create_directory("default");
-    fs::create_directory("runtime");
-    fs::create_directory("shared");
-    cScopedGlobal<std::string> shared(&platform::SetSharedLockFolder, game.HostPath() + "/shared");
-    const std::string runtime = game.HostPath() + "/runtime";
-    cEnvGuard variable("XDG_RUNTIME_DIR", runningHasRuntime ? runtime : "");
+    const sLockPlaces places(runningHasRuntime);
     platform::cInstanceLock running;
     ASSERT_EQ(running.TryAcquire(kInstanceLockName), platform::eLockTry::Taken);
-    setenv("XDG_RUNTIME_DIR", runningHasRuntime ? "" : runtime.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runningHasRuntime ? "" : places.runtime.c_str(), 1);
     const sStart start = Start();
     EXPECT_EQ(start.code, 0);
     ASSERT_EQ(start.boxes.size(), 1u);
@@ -317,13 +326,8 @@ TEST(SingleInstance, CopiesWithAndWithoutARuntimeFolderMeetInEitherOrder) {
 // later start, which then starts a second copy: the report log says so.
 TEST(SingleInstance, AnIdTheLockCannotTakeIsReported) {
   cEnvGuard driver("SDL_VIDEODRIVER", "dummy");
-  cTempFolder game;
-  fs::create_directory("default");
-  fs::create_directory("runtime");
-  fs::create_directory("shared");
-  cScopedGlobal<std::string> shared(&platform::SetSharedLockFolder, game.HostPath() + "/shared");
-  cEnvGuard variable("XDG_RUNTIME_DIR", game.HostPath() + "/runtime");
-  g_LockPath = LockIn(game.HostPath() + "/runtime");
+  const sLockPlaces places;
+  g_LockPath = LockIn(places.runtime);
   cScopedGlobal<platform::CallFaultHook> full(
       &platform::SetCallFaultHook,
       [](std::string_view call, std::string_view path) {
