@@ -1,12 +1,12 @@
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,20 +24,29 @@ std::string g_sharedFolder;
 // Why path cannot serve as a lock file: "<path>: <reason>".
 std::string Refusal(const std::string& path, const char* reason) { return path + ": " + reason; }
 
-// Opens path as a lock file of this user's, made (0600) where there is none and create says
-// so: never through a link, and a file found there only where it is a plain file of this user's
-// with no other name (nothing another user planted, or a file of the user's linked there, is
-// ever written). -1, with why, where it is none to use.
-int OpenOwnLockFile(const std::string& path, std::string& why, bool create = true) {
-  const int fd = retried::Open(path.c_str(),
-                               O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NOCTTY |
-                                   O_NONBLOCK | O_CLOEXEC,
-                               0600);
+// Why what is at path could not be opened as a lock file, whatever the system answered: a link
+// is refused as one also where the system refuses to follow it (a link another user planted in
+// a folder all users may write, where links are protected), and so is a file of another user's.
+const char* OpenRefusal(const std::string& path, int error) {
+  struct stat st;
+  if (retried::Lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return "a link, not followed";
+    if ((error == EACCES || error == EPERM) && st.st_uid != ::geteuid())
+      return "not the user's own file";
+  }
+  return std::strerror(error);
+}
+
+// Opens path as a lock file of this user's, made (0600) where there is none: never through a
+// link, and a file found there only where it is a plain file of this user's with no other name
+// (nothing another user planted, or a file of the user's linked there, is ever written). -1,
+// with why, where it is none to use.
+int OpenOwnLockFile(const std::string& path, std::string& why) {
+  const int fd = retried::Open(
+      path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int error = errno;
-    struct stat st;
-    const bool link = error == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    why = Refusal(path, link ? "a link, not followed" : std::strerror(error));
+    why = Refusal(path, OpenRefusal(path, error));
     return -1;
   }
   struct stat st;
@@ -56,15 +65,50 @@ int OpenOwnLockFile(const std::string& path, std::string& why, bool create = tru
   return -1;
 }
 
-// The shared lock file at path, open, where one of the user's is there and another process
-// holds it; -1 otherwise (none, free, or none to use). Nothing is made or written.
-int HeldSharedLock(const std::string& path) {
-  std::string ignored;
-  const int fd = OpenOwnLockFile(path, ignored, false);
-  if (fd < 0) return -1;
-  if (retried::Flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return fd;
-  CloseDescriptor(fd, path);  // frees the lock where this try took it
-  return -1;
+// The process id written in the lock file fd; 0 when none.
+pid_t IdIn(int fd) {
+  char buffer[32] = {};
+  const ssize_t n = ::pread(fd, buffer, sizeof(buffer) - 1, 0);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  const long value = std::strtol(buffer, &end, 10);
+  if (end == buffer || value <= 0 || value > 0x7FFFFFFF) return 0;
+  return static_cast<pid_t>(value);
+}
+
+// Writes text as the whole of the lock file fd opened at path; false, with why, where it fails.
+bool WriteWhole(int fd, const std::string& path, const std::string& text, std::string& why) {
+  if (retried::Ftruncate(fd, 0, path) != 0) {
+    why = Refusal(path, std::strerror(errno));
+    return false;
+  }
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = retried::Pwrite(fd, text.data() + done, text.size() - done,
+                                      static_cast<off_t>(done), path);
+    if (n <= 0) {
+      why = Refusal(path, n < 0 ? std::strerror(errno) : "nothing written");
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Takes the lock on fd, the lock file at path, with operation (LOCK_EX or LOCK_SH); where the
+// file system takes no locks, Unavailable, with why.
+eLockTry LockFile(int fd, const std::string& path, int operation, std::string& why) {
+  if (retried::Flock(fd, operation | LOCK_NB) == 0) return eLockTry::Taken;
+  if (errno == EWOULDBLOCK) return eLockTry::HeldByAnother;
+  why = Refusal(path, std::strerror(errno));
+  return eLockTry::Unavailable;
+}
+
+// Empties the held lock file fd where it holds this process's id, frees and closes it.
+void FreeHeld(int fd, const std::string& path) {
+  if (fd < 0) return;
+  if (IdIn(fd) == ::getpid()) (void)!::ftruncate(fd, 0);
+  ::flock(fd, LOCK_UN);
+  CloseDescriptor(fd, path);
 }
 
 }  // namespace
@@ -88,93 +132,105 @@ std::string SharedLockFolder() {
 cInstanceLock::~cInstanceLock() { Release(); }
 
 eLockTry cInstanceLock::TryAcquire(const std::string& name, std::string* error) {
-  if (m_nFd >= 0) {
-    if (retried::Flock(m_nFd, LOCK_EX | LOCK_NB) != 0) return eLockTry::HeldByAnother;
-    m_bHeld = true;
-    return eLockTry::Taken;
-  }
-  std::string paths[2];
-  int count = 0;
-  if (const std::string runtime = RuntimeFolder(); !runtime.empty())
-    paths[count++] = runtime + "/" + name + ".lock";
+  if (Held()) return eLockTry::Taken;
+  Close();
+  m_name = name;
+  const std::string runtime = RuntimeFolder();
   // In the folder all users share the name carries the user's id, so that users do not meet.
-  paths[count++] = SharedLockFolder() + "/" + name + "." + std::to_string(::getuid()) + ".lock";
+  const std::string shared =
+      SharedLockFolder() + "/" + name + "." + std::to_string(::getuid()) + ".lock";
   std::string why;
-  for (int i = 0; i < count; ++i) {
-    std::string refused;
-    const int fd = OpenOwnLockFile(paths[i], refused);
-    if (fd >= 0) {
-      if (retried::Flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // A copy that found no runtime folder holds the shared file, and a program may have
-        // made the folder since: that copy is the one running.
-        if (i + 1 < count) {
-          if (const int shared = HeldSharedLock(paths[i + 1]); shared >= 0) {
-            CloseDescriptor(fd, paths[i]);
-            m_nFd = shared;
-            return eLockTry::HeldByAnother;
+  if (!runtime.empty()) {
+    const std::string path = runtime + "/" + name + ".lock";
+    if (const int fd = OpenOwnLockFile(path, why); fd >= 0) {
+      const eLockTry result = LockFile(fd, path, LOCK_EX, why);
+      if (result == eLockTry::Taken) {
+        // Held shared along with it, where it can be had, so that a copy that finds no runtime
+        // folder meets this one; one that found none before holds it alone: that copy is the
+        // one running.
+        std::string ignored;
+        if (const int sharedFd = OpenOwnLockFile(shared, ignored); sharedFd >= 0) {
+          switch (LockFile(sharedFd, shared, LOCK_SH, ignored)) {
+            case eLockTry::HeldByAnother:
+              CloseDescriptor(fd, path);
+              return Keep(sharedFd, shared, eLockTry::HeldByAnother);
+            case eLockTry::Taken:
+              m_nSharedFd = sharedFd;
+              m_sharedPath = shared;
+              (void)!::ftruncate(sharedFd, 0);
+              break;
+            case eLockTry::Unavailable:
+              CloseDescriptor(sharedFd, shared);
+              break;
           }
         }
-        m_nFd = fd;
-        m_bHeld = true;
-        // A new owner has no id until its window exists.
-        (void)!::ftruncate(fd, 0);
-        return eLockTry::Taken;
       }
-      if (errno == EWOULDBLOCK) {
-        // Kept open: the holder's id is read from it, and the lock waited for.
-        m_nFd = fd;
-        return eLockTry::HeldByAnother;
-      }
-      // A file system without locks.
-      refused = Refusal(paths[i], std::strerror(errno));
-      CloseDescriptor(fd, paths[i]);
+      if (result != eLockTry::Unavailable) return Keep(fd, path, result);
+      CloseDescriptor(fd, path);
     }
-    why += (why.empty() ? "" : "; ") + refused;
   }
+  std::string refused;
+  if (const int fd = OpenOwnLockFile(shared, refused); fd >= 0) {
+    const eLockTry result = LockFile(fd, shared, LOCK_EX, refused);
+    if (result != eLockTry::Unavailable) return Keep(fd, shared, result);
+    CloseDescriptor(fd, shared);
+  }
+  why += (why.empty() ? "" : "; ") + refused;
   if (error) *error = why;
   return eLockTry::Unavailable;
 }
 
-bool cInstanceLock::WriteOwnerId() {
-  if (!Held()) return false;
-  const std::string text = std::to_string(getpid()) + "\n";
-  if (ftruncate(m_nFd, 0) != 0) return false;
-  return pwrite(m_nFd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+eLockTry cInstanceLock::Keep(int fd, const std::string& path, eLockTry result) {
+  // Taken: the lock is this process's, and a new owner has no id until its window exists.
+  // HeldByAnother: kept open, the holder's id is read from it, and the lock tried again.
+  m_nFd = fd;
+  m_path = path;
+  m_bHeld = result == eLockTry::Taken;
+  if (m_bHeld) (void)!::ftruncate(fd, 0);
+  return result;
 }
 
-pid_t cInstanceLock::OwnerId() const {
-  if (m_nFd < 0) return 0;
-  char buffer[32] = {};
-  const ssize_t n = pread(m_nFd, buffer, sizeof(buffer) - 1, 0);
-  if (n <= 0) return 0;
-  char* end = nullptr;
-  const long value = std::strtol(buffer, &end, 10);
-  if (end == buffer || value <= 0 || value > 0x7FFFFFFF) return 0;
-  return static_cast<pid_t>(value);
+bool cInstanceLock::WriteOwnerId(std::string* error) {
+  if (!Held()) return false;
+  const std::string text = std::to_string(::getpid()) + "\n";
+  std::string why;
+  bool written = WriteWhole(m_nFd, m_path, text, why);
+  if (m_nSharedFd >= 0) {
+    std::string sharedWhy;
+    if (!WriteWhole(m_nSharedFd, m_sharedPath, text, sharedWhy)) {
+      why += (written ? "" : "; ") + sharedWhy;
+      written = false;
+    }
+  }
+  if (!written && error) *error = why;
+  return written;
 }
+
+pid_t cInstanceLock::OwnerId() const { return m_nFd >= 0 ? IdIn(m_nFd) : 0; }
 
 bool cInstanceLock::WaitAcquire(unsigned timeoutMs) {
-  if (m_nFd < 0) return false;
+  if (m_name.empty()) return false;
   for (unsigned waited = 0;; ++waited) {
-    if (TryAcquire("") == eLockTry::Taken) return true;
+    if (TryAcquire(m_name) == eLockTry::Taken) return true;
     if (waited >= timeoutMs) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
 void cInstanceLock::Release() {
-  if (m_nFd < 0) return;
-  if (m_bHeld) flock(m_nFd, LOCK_UN);
-  close(m_nFd);
-  m_nFd = -1;
-  m_bHeld = false;
+  if (Held()) {
+    FreeHeld(m_nSharedFd, m_sharedPath);
+    FreeHeld(m_nFd, m_path);
+    m_nSharedFd = m_nFd = -1;
+  }
+  Close();
 }
 
-// A process that has ended meanwhile (the other instance closed while the question was up)
-// is what the caller asked for: that counts as done.
-bool KillProcessNow(pid_t pid) {
-  if (pid <= 0) return false;
-  return kill(pid, SIGKILL) == 0 || errno == ESRCH;
+void cInstanceLock::Close() {
+  if (m_nSharedFd >= 0) CloseDescriptor(m_nSharedFd, m_sharedPath);
+  if (m_nFd >= 0) CloseDescriptor(m_nFd, m_path);
+  m_nSharedFd = m_nFd = -1;
+  m_bHeld = false;
 }
 
 }  // namespace platform

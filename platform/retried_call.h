@@ -93,6 +93,14 @@ inline int Syncfs(int fd) {
 inline int Fstatfs(int fd, struct statfs* fs) {
   return RetryOnInterrupt("fstatfs", {}, [&] { return ::fstatfs(fd, fs); });
 }
+// path: the file fd opened, where the caller names it (for the test hook).
+inline ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset,
+                      std::string_view path = {}) {
+  return RetryOnInterrupt("pwrite", path, [&] { return ::pwrite(fd, data, size, offset); });
+}
+inline int Ftruncate(int fd, off_t length, std::string_view path = {}) {
+  return RetryOnInterrupt("ftruncate", path, [&] { return ::ftruncate(fd, length); });
+}
 inline int Flock(int fd, int operation) {
   return RetryOnInterrupt("flock", {}, [&] { return ::flock(fd, operation); });
 }

@@ -17,6 +17,7 @@
 #include "platform/host_file.h"
 #include "platform/instance_lock.h"
 #include "platform/midi_synth.h"
+#include "platform/running_copy.h"
 #include "platform/text_codec.h"
 #include "platform/thread_messages.h"
 #include "platform/video.h"
@@ -67,6 +68,10 @@ void DialogIdle() {
   platform::PresentPendingFrame();
 }
 
+// How long a lock held under an id that names no process is tried again before start-up goes
+// on: its holder empties the file as it takes it, and writes its id once its window exists.
+constexpr std::uint64_t kGoneOwnerWaitMs = 500;
+
 // Single instance. True when start-up may go on. Only a lock another copy holds asks: where no
 // lock can be had at all, unlocked says why (for the report log, which begins after this) and
 // start-up goes on without one; the lock only spares the user a second copy.
@@ -78,14 +83,28 @@ bool TakeInstance(platform::cInstanceLock& lock, std::string& unlocked) {
              "program now. Restart?",
              "二重起動", MB_YESNO);
   if (answer != IDYES) return false;
-  const pid_t owner = lock.OwnerId();
-  if (owner == 0) return true;  // its window does not exist yet: no one to end
-  if (!platform::KillProcessNow(owner)) {
-    MesBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
-    return false;
+  // The question may have stood for minutes: the copy may have ended meanwhile, and its id
+  // been given to another process. The lock is tried again first, and only a running copy of
+  // this program of this user is ended.
+  const std::uint64_t until = platform::MonotonicMs() + kGoneOwnerWaitMs;
+  for (;;) {
+    if (lock.TryAcquire(kInstanceLockName, &unlocked) != platform::eLockTry::HeldByAnother)
+      return true;
+    const pid_t owner = lock.OwnerId();
+    if (owner == 0) return true;  // its window does not exist yet: no one to end
+    switch (platform::EndRunningCopy(owner)) {
+      case platform::eEndCopy::Ended:
+        lock.WaitAcquire(500);
+        return true;
+      case platform::eEndCopy::Refused:
+        MesBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
+        return false;
+      case platform::eEndCopy::Gone:
+        break;
+    }
+    if (platform::MonotonicMs() >= until) return true;
+    platform::SleepMs(1);
   }
-  lock.WaitAcquire(500);
-  return true;
 }
 
 // Says, on standard error and in the report log where it is open, why the program runs without
@@ -250,7 +269,9 @@ int WinMain(int argc, char** argv) {
   platform::SetWindowSizeLimits(100, 100, 640, 480);
   g_hWnd.store(&g_MainWnd);
   g_MainWnd.WndProc(&g_MainWnd, WM_CREATE, 0, 0);
-  lock.WriteOwnerId();
+  // Without its id in the lock a later start finds no copy to end, and starts a second one.
+  if (std::string why; lock.Held() && !lock.WriteOwnerId(&why))
+    ReportHostPathStderr("The single-instance lock holds no id of this copy: %s", why);
   // A driver without focus (no display) counts as active from the window's creation.
   if (!platform::VideoReportsFocus())
     g_MainWnd.WndProc(&g_MainWnd, WM_ACTIVATEAPP, 1, 0);

@@ -14,6 +14,7 @@
 #include "../support/env_guard.h"
 #include "../support/scoped_value.h"
 #include "../support/temp_folder.h"
+#include "platform/retried_call.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +33,9 @@ TEST(InstanceLock, OneHolderAtATimeWhoseIdTheOthersRead) {
   EXPECT_EQ(second.OwnerId(), getpid());
   EXPECT_FALSE(second.WaitAcquire(5));
   first.Release();
+  // A holder takes its id with it: no later start reads an id that another process may have by
+  // then.
+  EXPECT_EQ(second.OwnerId(), 0);
   EXPECT_TRUE(second.WaitAcquire(500));
   EXPECT_TRUE(second.Held());
   platform::cInstanceLock other;
@@ -61,11 +65,28 @@ TEST(InstanceLock, OneLockForEachUserWithoutARuntimeFolder) {
   }
 }
 
+// The answer a test has the system give to the lock file's open at a path (0: its own).
+int g_OpenAnswer = 0;
+std::string g_OpenAt;
+int AnswerOpen(std::string_view call, std::string_view path) {
+  return call == "open" && path == g_OpenAt ? g_OpenAnswer : 0;
+}
+
+// A link another user made at at (the superuser gives it away; anyone else makes their own).
+void PlantOthersLink(const std::string& at) {
+  fs::create_symlink(fs::absolute("precious.dat"), at);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(at.c_str(), 65534, 65534), 0);
+  }
+}
+
 // In the folder every user shares, what another user may have put at the lock's name is never
 // used, and nothing it leads to is written: a link (to a file of the user's, which would be
 // emptied and given the process id), a second name of a file of the user's, a file of another
 // user's, or no plain file. With no other place for it, the start goes on without a lock and
-// says why: the file's path and the reason.
+// says why: the file's path and the reason, the same where the system protects such links or
+// files in a folder all may write (fs.protected_symlinks, fs.protected_regular) and refuses the
+// open itself with "Permission denied".
 TEST(InstanceLock, NothingPlantedInTheSharedFolderIsUsedOrWritten) {
   const std::string name = "game." + std::to_string(getuid()) + ".lock";
   const std::vector<std::uint8_t> precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
@@ -73,37 +94,50 @@ TEST(InstanceLock, NothingPlantedInTheSharedFolderIsUsedOrWritten) {
     const char* what;
     void (*plant)(const std::string& at);
     const char* reason;
+    int openAnswer = 0;      // the system's answer to the open, where a test gives it
+    bool superuser = false;  // changing a file's owner takes the superuser
   } cases[] = {
       {"a link to a file of the user's",
        [](const std::string& at) { fs::create_symlink(fs::absolute("precious.dat"), at); },
        "a link, not followed"},
       {"a link to none", [](const std::string& at) { fs::create_symlink("/nowhere/at/all", at); },
        "a link, not followed"},
+      {"a link of another user's", &PlantOthersLink, "a link, not followed"},
+      {"a link of another user's where links are protected", &PlantOthersLink,
+       "a link, not followed", EACCES},
       {"a second name of a file of the user's",
        [](const std::string& at) { fs::create_hard_link("precious.dat", at); },
        "a file with another name too"},
       {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
        "not a plain file"},
-      // Changing a file's owner takes the superuser.
       {"a file of another user's",
        [](const std::string& at) {
          fs::copy_file("precious.dat", at);
-         if (::geteuid() == 0) {
-           ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
-         }
+         ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
        },
-       "not the user's own file"},
+       "not the user's own file", 0, true},
+      {"a file of another user's where such files are protected",
+       [](const std::string& at) {
+         fs::copy_file("precious.dat", at);
+         ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+       },
+       "not the user's own file", EACCES, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (std::string(c.reason) == "not the user's own file" && ::geteuid() != 0) continue;
+    if (c.superuser && ::geteuid() != 0) continue;
     cTempFolder folder;
     WriteBytes("precious.dat", precious);
+    // As the folder all users share is: all may write it, and only an entry's owner remove it.
     fs::create_directory("shared");
+    ASSERT_EQ(::chmod("shared", 01777), 0);
     cScopedGlobal<std::string> shared(&platform::SetSharedLockFolder, folder.HostPath() + "/shared");
     cEnvGuard runtime("XDG_RUNTIME_DIR", "");
     const std::string at = folder.HostPath() + "/shared/" + name;
     c.plant(at);
+    g_OpenAt = at;
+    g_OpenAnswer = c.openAnswer;
+    cScopedGlobal<platform::CallFaultHook> answer(&platform::SetCallFaultHook, &AnswerOpen);
     platform::cInstanceLock lock;
     std::string why;
     EXPECT_EQ(lock.TryAcquire("game", &why), eLockTry::Unavailable);
@@ -117,58 +151,99 @@ TEST(InstanceLock, NothingPlantedInTheSharedFolderIsUsedOrWritten) {
   }
 }
 
-// A copy that found no runtime folder took the lock in the shared folder; a program may make
-// the runtime folder meanwhile (a toolkit's settings service does). A later start, taking the
-// lock there, still meets the first copy: a shared lock file found held answers for it. One
-// found free, or planted, changes nothing and is never written.
-TEST(InstanceLock, ACopyThatFellBackIsMetOnceTheRuntimeFolderIsMade) {
+// A copy that finds no runtime folder takes the lock in the shared folder; one that finds one
+// takes the lock there and holds the shared file too. A later start meets the first copy in
+// either order (a program may make the runtime folder meanwhile, as a toolkit's settings service
+// does; a start from a service or another session may find none) and reads its id, and the
+// first, tried again, meets the later one once it holds the lock.
+TEST(InstanceLock, TheTwoLocksMeetInEitherOrder) {
+  const struct {
+    const char* what;
+    bool firstHasRuntime, laterHasRuntime;
+  } orders[] = {
+      {"without, then with a runtime folder", false, true},
+      {"with, then without a runtime folder", true, false},
+  };
+  for (const auto& o : orders) {
+    SCOPED_TRACE(o.what);
+    cTempFolder folder;
+    fs::create_directory("shared");
+    cScopedGlobal<std::string> shared(&platform::SetSharedLockFolder, folder.HostPath() + "/shared");
+    const std::string runtime = folder.HostPath() + "/runtime";
+    cEnvGuard variable("XDG_RUNTIME_DIR", o.firstHasRuntime ? runtime : "");
+    if (o.firstHasRuntime) fs::create_directory("runtime");
+    platform::cInstanceLock first;
+    ASSERT_EQ(first.TryAcquire("game"), eLockTry::Taken);
+    ASSERT_TRUE(first.WriteOwnerId());
+    fs::create_directories("runtime");
+    setenv("XDG_RUNTIME_DIR", o.laterHasRuntime ? runtime.c_str() : "", 1);
+    platform::cInstanceLock later;
+    EXPECT_EQ(later.TryAcquire("game"), eLockTry::HeldByAnother);
+    EXPECT_EQ(later.OwnerId(), getpid());
+    first.Release();
+    EXPECT_EQ(later.OwnerId(), 0);
+    ASSERT_TRUE(later.WaitAcquire(500));
+    setenv("XDG_RUNTIME_DIR", o.firstHasRuntime ? runtime.c_str() : "", 1);
+    EXPECT_EQ(first.TryAcquire("game"), eLockTry::HeldByAnother);
+  }
+}
+
+// Copies given runtime folders of their own (as the tests give their players) do not meet in the
+// shared file; a copy without one meets each of them. A shared file found planted keeps no copy
+// from the lock in its runtime folder, and is never written.
+TEST(InstanceLock, RuntimeFoldersOfTheirOwnMeetOnlyACopyWithout) {
   cTempFolder folder;
   fs::create_directory("shared");
+  fs::create_directory("one");
+  fs::create_directory("two");
   cScopedGlobal<std::string> shared(&platform::SetSharedLockFolder, folder.HostPath() + "/shared");
-  cEnvGuard runtime("XDG_RUNTIME_DIR", folder.HostPath() + "/runtime");
-  platform::cInstanceLock first;
-  ASSERT_EQ(first.TryAcquire("game"), eLockTry::Taken);
-  ASSERT_TRUE(first.WriteOwnerId());
-  fs::create_directory("runtime");
-  platform::cInstanceLock second;
-  EXPECT_EQ(second.TryAcquire("game"), eLockTry::HeldByAnother);
-  EXPECT_EQ(second.OwnerId(), getpid());
-  first.Release();
-  EXPECT_TRUE(second.WaitAcquire(500));
-  second.Release();
-  platform::cInstanceLock third, fourth;
-  EXPECT_EQ(third.TryAcquire("game"), eLockTry::Taken);
-  EXPECT_TRUE(fs::is_regular_file("runtime/game.lock"));
-  EXPECT_EQ(fourth.TryAcquire("game"), eLockTry::HeldByAnother);
-  third.Release();
-  fourth.Release();
+  cEnvGuard variable("XDG_RUNTIME_DIR", folder.HostPath() + "/one");
+  platform::cInstanceLock one, two, without;
+  ASSERT_EQ(one.TryAcquire("game"), eLockTry::Taken);
+  setenv("XDG_RUNTIME_DIR", (folder.HostPath() + "/two").c_str(), 1);
+  ASSERT_EQ(two.TryAcquire("game"), eLockTry::Taken);
+  EXPECT_TRUE(fs::is_regular_file("one/game.lock"));
+  EXPECT_TRUE(fs::is_regular_file("two/game.lock"));
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(without.TryAcquire("game"), eLockTry::HeldByAnother);
+  one.Release();
+  EXPECT_EQ(without.TryAcquire("game"), eLockTry::HeldByAnother);
+  two.Release();
+  EXPECT_EQ(without.TryAcquire("game"), eLockTry::Taken);
+  without.Release();
 
   const std::vector<std::uint8_t> precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
   WriteBytes("precious.dat", precious);
   const std::string at = "shared/game." + std::to_string(getuid()) + ".lock";
   fs::remove(at);
   fs::create_symlink(fs::absolute("precious.dat"), at);
-  platform::cInstanceLock fifth;
-  EXPECT_EQ(fifth.TryAcquire("game"), eLockTry::Taken);
-  ASSERT_TRUE(fifth.WriteOwnerId());
+  setenv("XDG_RUNTIME_DIR", (folder.HostPath() + "/one").c_str(), 1);
+  platform::cInstanceLock planted;
+  EXPECT_EQ(planted.TryAcquire("game"), eLockTry::Taken);
+  ASSERT_TRUE(planted.WriteOwnerId());
+  planted.Release();
   EXPECT_EQ(ReadBytes("precious.dat"), precious);
 }
 
-TEST(InstanceLock, TheOtherProcessIsEndedHard) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    pause();
-    _exit(0);
-  }
-  EXPECT_TRUE(platform::KillProcessNow(child));
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGKILL);
-  // An instance that ended while the question was up needs no ending: that is no failure.
-  EXPECT_TRUE(platform::KillProcessNow(child));
-  EXPECT_FALSE(platform::KillProcessNow(0));
+// A failed write of the holder's id says which file and why (a full runtime folder): a later
+// start then finds no id there, and the caller reports it.
+TEST(InstanceLock, AFailedIdWriteSaysWhy) {
+  cTempFolder folder;
+  fs::create_directory("shared");
+  cScopedGlobal<std::string> shared(&platform::SetSharedLockFolder, folder.HostPath() + "/shared");
+  cEnvGuard variable("XDG_RUNTIME_DIR", folder.HostPath());
+  cScopedGlobal<platform::CallFaultHook> full(
+      &platform::SetCallFaultHook, [](std::string_view call, std::string_view path) {
+        return call == "pwrite" && path.find("/shared/") == std::string_view::npos ? ENOSPC : 0;
+      });
+  platform::cInstanceLock lock;
+  ASSERT_EQ(lock.TryAcquire("game"), eLockTry::Taken);
+  std::string why;
+  EXPECT_FALSE(lock.WriteOwnerId(&why));
+  EXPECT_EQ(why, folder.HostPath() + "/game.lock: " + std::strerror(ENOSPC));
+  platform::cInstanceLock later;
+  EXPECT_EQ(later.TryAcquire("game"), eLockTry::HeldByAnother);
+  EXPECT_EQ(later.OwnerId(), 0);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The one-copy question only where another copy holds the lock, whatever state the user's
 // runtime folder is in; where no lock can be had at all, the start says why and goes on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "../support/empty_queue.h"
 #include "../support/env_guard.h"
+#include "../support/live_child.h"
 #include "../support/scoped_value.h"
 #include "../support/temp_folder.h"
 #include "platform/close_request.h"
@@ -50,9 +54,9 @@ struct sStart {
   std::vector<std::string> boxes;
   std::string stderrText;
 };
-sStart Start() {
+sStart Start(platform::MessageBoxHandler answer = &RecordAndDecline) {
   cEmptyQueue queue;
-  cScopedGlobal decline(&platform::SetMessageBoxHandler, &RecordAndDecline);
+  cScopedGlobal decline(&platform::SetMessageBoxHandler, answer);
   g_Boxes.clear();
   char name[] = "tarnwick";
   char* argv[] = {name, nullptr};
@@ -188,4 +192,152 @@ TEST(SingleInstance, WithNoLockAtAllTheStartSaysWhyAndGoesOn) {
   EXPECT_EQ(log[0], "App : ver 821");
   EXPECT_NE(std::find(log.begin(), log.end(), why), log.end()) << ReadText("Report_Game.txt");
   EXPECT_EQ(ReadBytes("precious.dat"), kPrecious);
+}
+
+namespace {
+
+const char* const kEndFailed = "プログラムの終了に失敗しました。";
+
+// A game folder whose data is still to be made, with a runtime folder and a shared folder of
+// its own for the lock; XDG_RUNTIME_DIR names the runtime folder where withRuntime, else is
+// empty.
+struct sLockPlaces {
+  explicit sLockPlaces(bool withRuntime = true)
+      : runtime(Made(game.HostPath() + "/runtime")),
+        shared(&platform::SetSharedLockFolder, Made(game.HostPath() + "/shared")),
+        variable("XDG_RUNTIME_DIR", withRuntime ? runtime : "") {
+    fs::create_directory("default");
+  }
+  static std::string Made(const std::string& folder) {
+    fs::create_directory(folder);
+    return folder;
+  }
+  cTempFolder game;
+  std::string runtime;
+  cScopedGlobal<std::string> shared;
+  cEnvGuard variable;
+};
+
+// Writes id into the lock file at path in place, as a holder does.
+void WriteIdInPlace(const std::string& path, pid_t id) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const std::string text = std::to_string(id) + "\n";
+  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+// What the test does while the question stands, before its Yes.
+void (*g_WhileAsked)() = nullptr;
+int RecordAndEnd(const std::string& text, const std::string& title, int buttons) {
+  if (platform::Utf8ToCp932(text).rfind("既に起動しています。", 0) != 0)
+    return RecordAndDecline(text, title, buttons);
+  g_Boxes.push_back(platform::Utf8ToCp932(text));
+  if (g_WhileAsked) g_WhileAsked();
+  return platform::kAnswerYes;
+}
+
+platform::cInstanceLock* g_Running = nullptr;
+std::string g_LockPath;
+pid_t g_OtherId = 0;
+
+}  // namespace
+
+// "Yes" ends the copy that holds the lock, and nothing else: the id in the lock file is looked
+// at again after the question, and a process is ended only where it runs this program for this
+// user. A copy that ended while the question stood is not looked for: its id may name another
+// process by then, which the start leaves alone and goes on. Where the id names another
+// program's process, the start says it could not end the running copy and ends itself.
+TEST(SingleInstance, YesEndsOnlyTheCopyThatHoldsTheLock) {
+  cEnvGuard driver("SDL_VIDEODRIVER", "dummy");
+  enum eHolder { ACopy, ThisTestUnderAStaleId, ThisTestEndingWhileAsked };
+  const struct {
+    const char* what;
+    eHolder holder;
+    bool goesOn;       // the start goes on to the first start's question
+    bool copyEnded;    // the copy holding the lock is ended
+  } cases[] = {
+      {"a copy of this program", ACopy, true, true},
+      {"a stale id of another program's process", ThisTestUnderAStaleId, false, false},
+      {"a copy that ends while the question stands, its id given away", ThisTestEndingWhileAsked,
+       true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const sLockPlaces places;
+    g_LockPath = LockIn(places.runtime);
+    cLiveChild other(cLiveChild::AnotherProgram);
+    g_OtherId = other.Pid();
+    std::optional<cLiveChild> copy;
+    platform::cInstanceLock running;
+    g_Running = &running;
+    g_WhileAsked = nullptr;
+    if (c.holder == ACopy) {
+      // The copy keeps the lock the test took before it started it.
+      const int fd = ::open(g_LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+      copy.emplace(cLiveChild::CopyOfThisProgram);
+      ::close(fd);
+      WriteIdInPlace(g_LockPath, copy->Pid());
+    } else {
+      ASSERT_EQ(running.TryAcquire(kInstanceLockName), platform::eLockTry::Taken);
+      WriteIdInPlace(g_LockPath, other.Pid());
+      if (c.holder == ThisTestEndingWhileAsked) g_WhileAsked = [] {
+          g_Running->Release();
+          WriteIdInPlace(g_LockPath, g_OtherId);
+        };
+    }
+    const sStart start = Start(&RecordAndEnd);
+    EXPECT_EQ(start.code, 0);
+    ASSERT_EQ(start.boxes.size(), 2u);
+    EXPECT_TRUE(AskedAboutARunningCopy(start.boxes));
+    if (c.goesOn) {
+      EXPECT_EQ(start.boxes[1].rfind("データが存在しません！", 0), 0u) << start.boxes[1];
+    } else {
+      EXPECT_EQ(start.boxes[1], kEndFailed);
+    }
+    if (copy) {
+      EXPECT_EQ(copy->Killed(), c.copyEnded);
+    }
+    EXPECT_TRUE(other.Alive());
+    g_WhileAsked = nullptr;
+    g_Running = nullptr;
+  }
+}
+
+// A copy with a runtime folder and one without meet, whichever started first.
+TEST(SingleInstance, CopiesWithAndWithoutARuntimeFolderMeetInEitherOrder) {
+  cEnvGuard driver("SDL_VIDEODRIVER", "dummy");
+  for (const bool runningHasRuntime : {true, false}) {
+    SCOPED_TRACE(runningHasRuntime ? "with, then without" : "without, then with");
+    const sLockPlaces places(runningHasRuntime);
+    platform::cInstanceLock running;
+    ASSERT_EQ(running.TryAcquire(kInstanceLockName), platform::eLockTry::Taken);
+    setenv("XDG_RUNTIME_DIR", runningHasRuntime ? "" : places.runtime.c_str(), 1);
+    const sStart start = Start();
+    EXPECT_EQ(start.code, 0);
+    ASSERT_EQ(start.boxes.size(), 1u);
+    EXPECT_TRUE(AskedAboutARunningCopy(start.boxes));
+  }
+}
+
+// A copy whose id cannot be written into the lock (its runtime folder full) cannot be ended by a
+// later start, which then starts a second copy: the report log says so.
+TEST(SingleInstance, AnIdTheLockCannotTakeIsReported) {
+  cEnvGuard driver("SDL_VIDEODRIVER", "dummy");
+  const sLockPlaces places;
+  g_LockPath = LockIn(places.runtime);
+  cScopedGlobal<platform::CallFaultHook> full(
+      &platform::SetCallFaultHook,
+      [](std::string_view call, std::string_view path) {
+        return call == "pwrite" && path == g_LockPath ? ENOSPC : 0;
+      });
+  const sStart start = Start();
+  EXPECT_EQ(start.code, 0);
+  const std::string why = "The single-instance lock holds no id of this copy: " +
+                          platform::ShownLogHostText(g_LockPath + ": " + std::strerror(ENOSPC));
+  EXPECT_NE(start.stderrText.find(why), std::string::npos) << start.stderrText;
+  const std::vector<std::string> log = ReadLines("Report_Game.txt");
+  EXPECT_NE(std::find(log.begin(), log.end(), why), log.end()) << ReadText("Report_Game.txt");
 }

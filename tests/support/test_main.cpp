@@ -10,6 +10,7 @@
 #include "foundation/file_data.h"
 #include "platform/file_locks.h"
 #include "platform/font_resolution.h"
+#include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "tests/support/sanitizer_defaults.h"
 #include "tests/support/test_home.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
   g_nDataVersion = kDataVersion;
   platform::SetMessageBoxesShown(false);
   platform::PinFontResolution(96);
+  // The single-instance lock's file in the folder all users share lies in the run's home: the
+  // tests' copies meet neither the user's players nor another run's there.
+  if (const char* folder = std::getenv(cTestHome::kMarker); folder && *folder)
+    platform::SetSharedLockFolder(folder);
   // The temporary folder that holds every test's files may be on any file system (a FUSE mount,
   // a share): the file layer takes it for a local one (ext4), whose locks hold off every writer a
   // test makes on this machine, unless a test sets the type itself.
