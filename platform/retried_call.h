@@ -93,6 +93,10 @@ inline int Syncfs(int fd) {
 inline int Fstatfs(int fd, struct statfs* fs) {
   return RetryOnInterrupt("fstatfs", {}, [&] { return ::fstatfs(fd, fs); });
 }
+// Asks or sets what fd opened with: F_GETFL, or F_SETFL with its flags (arg).
+inline int Fcntl(int fd, int command, int arg = 0) {
+  return RetryOnInterrupt("fcntl", {}, [&] { return ::fcntl(fd, command, arg); });
+}
 inline int Flock(int fd, int operation) {
   return RetryOnInterrupt("flock", {}, [&] { return ::flock(fd, operation); });
 }
