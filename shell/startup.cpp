@@ -402,8 +402,9 @@ bool InitGame(const std::string& commandLine, int showCommand) {
     return false;
   }
   SetSystemIniDefaults(g_SystemIni, g_SystemData.m_IniKeys);
-  if (!ReadSystemIni("System.ini", g_SystemIni, g_SystemData.m_IniKeys)) {
-    ReportErrBox("System.ini の読み込みに失敗しました！");
+  int iniReadError = 0;
+  if (!ReadSystemIni("System.ini", g_SystemIni, g_SystemData.m_IniKeys, &iniReadError)) {
+    ReportErrBox("System.ini の読み込みに失敗しました！%s", ReadFailureReason(iniReadError).c_str());
     SetSystemIniDefaults(g_SystemIni, g_SystemData.m_IniKeys);
   }
 

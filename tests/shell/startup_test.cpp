@@ -423,6 +423,19 @@ TEST_F(StartupTest, AnUnfinishedSystemIniGivesTheDefaults) {
   EXPECT_TRUE(platform::VideoFullScreen());
 }
 
+// So does one the system cannot read, and its box says why.
+TEST_F(StartupTest, AnUnreadableSystemIniGivesTheDefaultsAndSaysWhy) {
+  WriteIni("Direct3D=0\nWindowMode=1\nExit\n");
+  cScopedGlobal fault(&platform::SetCallFaultHook, [](std::string_view call, std::string_view path) {
+    return call == "open" && path == "System.ini" ? EIO : 0;
+  });
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(g_Boxes.size(), 1u);
+  EXPECT_EQ(g_Boxes[0], "System.ini の読み込みに失敗しました！\n(Input/output error)");
+  EXPECT_NE(lpDTCon, nullptr);
+  EXPECT_EQ(g_bWindowMode, 0);
+}
+
 TEST_F(StartupTest, DirectDrawAtThirtyTwoBitsKeysTheProjectsTransparentColour) {
   WriteIni("Direct3D=0\nWindowMode=1\nBpp=32\nExit\n");
   ASSERT_TRUE(Start());
@@ -683,7 +696,7 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
       {"data not looked at", [] { s_dataLookFails = true; }, 1,
        {"「data」フォルダの確認に失敗…\nInput/output error"}},
       {"system record", [] { platform::RemoveHostFile("data\\System.dat"); }, 1,
-       {"data\\System.dat の読み込みに失敗…"}},
+       {"data\\System.dat の読み込みに失敗…\n(No such file or directory)"}},
       // The box names the report log where the game folder is, and the system's reason.
       {"report log not made", [] { std::filesystem::create_directory("Report_Game.txt"); }, 1,
        {"<folder>\\Report_Game.txt を作成できません！\nIs a directory"}},
