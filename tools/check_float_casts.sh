@@ -21,6 +21,7 @@
 #  - an explicit cast inside a standard template (std::chrono::duration_cast of a floating
 #    duration to an integral one, the distributions of <random>): the compiler gives no warning
 #    for a cast, and a match in a standard header cannot tell whose instantiation it serves;
+#  - a rounding function called through a pointer to it (only calls that name it are found);
 #  - code the preprocessor leaves out on this machine, and templates no source instantiates;
 #  - what a library the program calls converts inside itself (only its headers are parsed).
 # Keep those out of the game's arithmetic; the sanitizer build (float-cast-overflow) catches what
