@@ -191,6 +191,10 @@ void ReportDamagedDataFile(const cDataFile& file) {
          file.FailReason().c_str());
 }
 
+std::string ReadFailureReason(int readError) {
+  return readError != 0 ? "\n(" + platform::SystemReason(readError) + ")" : std::string();
+}
+
 DataFilePtr DataFileOpenWrite(const std::string& path) {
   if (path.empty()) return nullptr;
   auto file = std::make_unique<cDataFile>(path);
@@ -415,8 +419,9 @@ void cFileData::StripCR() {
   }
 }
 
-int cFileData::LoadFile(const std::string& path) {
-  DataFilePtr file = DataFileRead(path, [this](cDataFile& f) { ReadRecordRestoring(*this, f); });
+int cFileData::LoadFile(const std::string& path, int* readError) {
+  DataFilePtr file =
+      DataFileRead(path, [this](cDataFile& f) { ReadRecordRestoring(*this, f); }, readError);
   if (!file) return 0;
   const bool damaged = file->Failed();
   if (damaged) ReportDamagedDataFile(*file);

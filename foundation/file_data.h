@@ -148,6 +148,10 @@ DataFilePtr DataFileRead(const std::string& path, const std::function<void(cData
 int SetDamagedReadPause(int milliseconds);
 // Writes the report line of a data file that read as damaged: its name, version and reason.
 void ReportDamagedDataFile(const cDataFile& file);
+// What a message of a file whose read failed ends with: the system's reason for readError (an
+// errno value, as DataFileRead gives it) in brackets on a line of its own; empty for 0 (the file
+// was read, whatever its bytes hold).
+std::string ReadFailureReason(int readError);
 
 // Opens a data file for writing, its header written. Nothing reaches the disk before
 // DataFileClose.
@@ -182,8 +186,8 @@ class cFileData {
   void StripCR();
 
   // A whole file holding this one record; 1 on success, 0 on failure. A file that fails
-  // to load leaves the record as it was.
-  int LoadFile(const std::string& path);
+  // to load leaves the record as it was. readError as for DataFileRead.
+  int LoadFile(const std::string& path, int* readError = nullptr);
   int SaveFile(const std::string& path);
   // Gives back the bindings' memory; records held by the thousand call it after reading.
   void ReleaseItems();

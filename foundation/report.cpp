@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/message_box.h"
+#include "foundation/play_math.h"
 #include "foundation/shell_services.h"
 #include "foundation/strings.h"
 #include "platform/host_file.h"
@@ -197,7 +198,7 @@ int ReportSystem() {
   lines.push_back(FormatText("OS : %s Linux %s", os.c_str(),
                              platform::Utf8ToCp932(info.kernel).c_str()));
   lines.push_back(FormatText("CPU : %s %s %d", info.cpuVendor.c_str(), info.cpuBrand.c_str(),
-                             static_cast<int>(info.cpuClockHz * 0.000001)));
+                             TruncToInt32(info.cpuClockHz * 0.000001)));
   lines.push_back(FormatText("Mem Total : %.3fMB", info.memTotal / 1048576.0));
   lines.push_back(FormatText("Mem Free : %3.fMB", info.memFree / 1048576.0));
   lines.push_back(FormatText("Vir Total : %.3fMB", info.virTotal / 1048576.0));

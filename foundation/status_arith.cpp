@@ -18,7 +18,7 @@ template <class T>
 std::int32_t PercentIn(T a, T b) {
   const T product = WrapTo<T>(static_cast<std::int64_t>(a) * b);
   // std::round: halves away from zero; the result always fits an int32.
-  return static_cast<std::int32_t>(std::round(static_cast<double>(product) * 0.01));
+  return TruncToInt32(std::round(static_cast<double>(product) * 0.01));
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "foundation/timer.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -161,7 +162,8 @@ bool FrameWaitCatchingUp() { return g_timing.catchingUp; }
 namespace {
 std::uint32_t MsUntil(double due) {
   const double left = due - static_cast<double>(Now());
-  if (left <= 1.0) return 1;
+  if (!(left > 1.0)) return 1;
+  if (left >= 4294967295.0) return UINT32_MAX;
   const auto whole = static_cast<std::uint32_t>(left);
   return static_cast<double>(whole) < left ? whole + 1 : whole;
 }

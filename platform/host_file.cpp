@@ -223,14 +223,16 @@ int OpenRegularFile(const std::string& host, int flags) {
   // then reads and writes as any other, waiting where it must.
   const int fd = retried::Open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
+  // Each step's own reason is told (a later call clears errno): a step that fails for a reason
+  // of the system is that reason, never "no file" nor a file that is not regular.
+  const auto failed = [] { return errno != 0 ? errno : EIO; };
   struct stat st;
-  const int status = ::fcntl(fd, F_GETFL);
-  const bool stated = retried::Fstat(fd, &st) == 0;
-  if (!stated || !S_ISREG(st.st_mode) || status == -1 ||
-      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-    // The reason told is the refusal's, not the close's.
-    const int reason =
-        stated && !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : errno;
+  int reason = retried::Fstat(fd, &st) == 0 ? 0 : failed();
+  if (reason == 0 && !S_ISREG(st.st_mode)) reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  int status = 0;
+  if (reason == 0 && (status = retried::Fcntl(fd, F_GETFL)) == -1) reason = failed();
+  if (reason == 0 && retried::Fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) reason = failed();
+  if (reason != 0) {
     CloseDescriptor(fd);
     errno = reason;
     return -1;

@@ -101,6 +101,10 @@ inline ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset,
 inline int Ftruncate(int fd, off_t length, std::string_view path = {}) {
   return RetryOnInterrupt("ftruncate", path, [&] { return ::ftruncate(fd, length); });
 }
+// Asks or sets what fd opened with: F_GETFL, or F_SETFL with its flags (arg).
+inline int Fcntl(int fd, int command, int arg = 0) {
+  return RetryOnInterrupt("fcntl", {}, [&] { return ::fcntl(fd, command, arg); });
+}
 inline int Flock(int fd, int operation) {
   return RetryOnInterrupt("flock", {}, [&] { return ::flock(fd, operation); });
 }

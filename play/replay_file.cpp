@@ -78,6 +78,7 @@ int LoadReplayFile(cReplayKeyLog& log, const std::string& path, cStage& stage, c
   cReplayKeyLog loadedLog;
   cPlayData loadedProgress = progress;
   bool readBefore = false;
+  int readError = 0;
   DataFilePtr file = DataFileRead(path, [&](cDataFile& f) {
     // A file read again starts from nothing of the read before.
     if (std::exchange(readBefore, true)) {
@@ -91,9 +92,9 @@ int LoadReplayFile(cReplayKeyLog& log, const std::string& path, cStage& stage, c
     }
     if (!f.Failed()) loadedLog.Read(f);
     if (!f.Failed() && f.Version() >= kFirstProgressVersion) loadedProgress.Read(f);
-  });
+  }, &readError);
   if (!file) {
-    ReportLoadFailure(path.c_str());
+    ReportLoadFailure(path.c_str(), readError);
     return 0;
   }
   const int version = file->Version();

@@ -63,9 +63,11 @@ int LoadDbTable(cVector<T>& table, const char* path, const T& fresh) {
   // A failed open leaves the flag as an earlier open set it; the message must speak of
   // this file only.
   g_bNewerDataFile = 0;
-  DataFilePtr file = DataFileRead(path, [&](cDataFile& f) { ReadDbTable(table, f, fresh); });
+  int readError = 0;
+  DataFilePtr file =
+      DataFileRead(path, [&](cDataFile& f) { ReadDbTable(table, f, fresh); }, &readError);
   if (!file) {
-    ReportLoadFailure(path);
+    ReportLoadFailure(path, readError);
     return 0;
   }
   if (file->Failed()) {

@@ -3,11 +3,11 @@
 #include "foundation/file_data.h"
 #include "foundation/report.h"
 
-void ReportLoadFailure(const char* name) {
+void ReportLoadFailure(const char* name, int readError) {
   if (g_bNewerDataFile)
     ReportErrBox(
         "%s の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。",
         name);
   else
-    ReportErrBox("%s の読み込みに失敗しました！", name);
+    ReportErrBox("%s の読み込みに失敗しました！%s", name, ReadFailureReason(readError).c_str());
 }

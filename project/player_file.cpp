@@ -16,7 +16,7 @@ namespace {
 struct sKeptFile {
   std::string path;
   ePlayerFileState state;
-  std::string reason;  // the system's, for a file whose read failed
+  int readError;  // the system's reason for a file whose read failed, 0 for another
 };
 
 std::mutex g_KeptMutex;
@@ -38,12 +38,12 @@ std::optional<sKeptFile> KeptEntry(const std::string& path) {
 }
 
 // Marks path as kept in state (loaded or missing: not kept).
-void MarkKept(const std::string& path, ePlayerFileState state, const std::string& reason = {}) {
+void MarkKept(const std::string& path, ePlayerFileState state, int readError = 0) {
   const bool kept = state != PLAYER_FILE_LOADED && state != PLAYER_FILE_MISSING;
   std::lock_guard<std::mutex> lock(g_KeptMutex);
   auto found = FindKept(path);
   if (found != g_KeptFiles.end()) g_KeptFiles.erase(found);
-  if (kept) g_KeptFiles.push_back(sKeptFile{path, state, reason});
+  if (kept) g_KeptFiles.push_back(sKeptFile{path, state, readError});
 }
 
 // The report text of a file that does not load, empty for a loaded or missing one.
@@ -90,7 +90,7 @@ ePlayerFileState LoadPlayerFile(cFileData& record, const std::string& path, std:
   if (file && file->Failed()) ReportDamagedDataFile(*file);
   DataFileClose(file);
   const std::string reason = readError != 0 ? platform::SystemReason(readError) : std::string();
-  MarkKept(path, state, reason);
+  MarkKept(path, state, readError);
   if (state != PLAYER_FILE_LOADED) {
     const std::string text = PlayerFileProblem(state, path, reason);
     Report("%s", text.c_str());
@@ -110,9 +110,9 @@ int SavePlayerFile(cFileData& record, const std::string& path) {
   }
   if (kept) {
     // A file whose read failed may be whole: it is kept for this run, never offered for removal.
-    if (!kept->reason.empty())
-      ReportErrBox("%s は読み込みに失敗したので上書きせずに残します！\n(%s)", path.c_str(),
-                   kept->reason.c_str());
+    if (kept->readError != 0)
+      ReportErrBox("%s は読み込みに失敗したので上書きせずに残します！%s", path.c_str(),
+                   ReadFailureReason(kept->readError).c_str());
     else
       ReportErrBox(
           "%s は読み込めなかったデータなので上書きせずに残します！\n"

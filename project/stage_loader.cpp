@@ -16,6 +16,8 @@ NestedMessageHandler g_pNestedHandler = nullptr;
 NestedTurnHandler g_pNestedTurn = nullptr;
 // Set by the loader thread as its last step.
 std::atomic<bool> g_bLoadDone{false};
+// The loader thread's read error (as DataFileRead gives it), set before g_bLoadDone.
+std::atomic<int> g_nLoadReadError{0};
 
 // Keeps the calling thread's messages moving until the loader thread ends. A close or quit
 // request is held back and posted again afterwards: the read is never cut off, and the
@@ -67,16 +69,18 @@ std::uint32_t LoadStageThreadProc(void*) {
   };
   resetKeepingTheLoad();
   int ok = 0;
+  int readError = 0;
   DataFilePtr file = DataFileRead(g_Stage.m_strPath, [&](cDataFile& f) {
     g_Stage.Read(f);
     if (f.Failed()) resetKeepingTheLoad();
-  });
+  }, &readError);
   if (file) {
     ok = file->Failed() ? 0 : 1;
     if (!ok) ReportDamagedDataFile(*file);
     DataFileClose(file);
   }
   if (ok) g_Stage.m_bLoaded = 1;
+  g_nLoadReadError.store(readError);
   g_bLoadDone.store(true);
   return static_cast<std::uint32_t>(ok);
 }
@@ -98,8 +102,9 @@ int CheckStageFileTrailer(const std::string& path) {
   return 0;
 }
 
-void StageReadFailureBox(const std::string& path) {
-  ErrBoxF("ステージファイル %s の読み込みに失敗しました！", path.c_str());
+void StageReadFailureBox(const std::string& path, int readError) {
+  ErrBoxF("ステージファイル %s の読み込みに失敗しました！%s", path.c_str(),
+          ReadFailureReason(readError).c_str());
 }
 
 int LoadStageFile(const std::string& name, int findNewest, cStage* copy) {
@@ -115,12 +120,13 @@ int LoadStageFile(const std::string& name, int findNewest, cStage* copy) {
   if (!CheckStageFileTrailer(g_Stage.m_strPath)) return 0;
 
   g_Stage.m_bLoaded = 0;
+  g_nLoadReadError.store(0);
   g_bLoadDone.store(false);
   if (g_StageLoadThread.Start(LoadStageThreadProc, nullptr)) {
     if (PumpUntilLoaded()) return 0;
   }
   if (!g_Stage.m_bLoaded) {
-    StageReadFailureBox(g_Stage.m_strPath);
+    StageReadFailureBox(g_Stage.m_strPath, g_nLoadReadError.load());
     return 0;
   }
   if (!g_Stage.HasHero()) {

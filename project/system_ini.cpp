@@ -80,9 +80,11 @@ void SetSystemIniDefaults(sSystemIni& settings, const cVector<cIniKey>& keys) {
   settings.English = 0;
 }
 
-int ReadSystemIni(const std::string& path, sSystemIni& settings, const cVector<cIniKey>& keys) {
+int ReadSystemIni(const std::string& path, sSystemIni& settings, const cVector<cIniKey>& keys,
+                  int* readError) {
   std::vector<std::uint8_t> bytes;
-  if (platform::ReadHostFile(path, bytes, kMaxIniBytes) != platform::eReadResult::Ok) return 0;
+  if (platform::ReadHostFile(path, bytes, kMaxIniBytes, readError) != platform::eReadResult::Ok)
+    return 0;
   std::size_t pos = 0;
   for (int line = 0; line < kMaxLines; ++line) {
     // The key: blanks, tabs and carriage returns are no part of it.

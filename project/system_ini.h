@@ -30,4 +30,6 @@ void SetSystemIniDefaults(sSystemIni& settings, const cVector<cIniKey>& keys);
 
 // Reads "key=value" lines until a line "Exit", a NUL byte or the 10000th line (1). Returns 0
 // when the file cannot be read or ends before any of those; the settings read so far stay.
-int ReadSystemIni(const std::string& path, sSystemIni& settings, const cVector<cIniKey>& keys);
+// readError, when given, is set to the errno value of a read that failed (0 otherwise).
+int ReadSystemIni(const std::string& path, sSystemIni& settings, const cVector<cIniKey>& keys,
+                  int* readError = nullptr);

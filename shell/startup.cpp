@@ -311,8 +311,9 @@ bool SetUpSound() {
 bool LoadWorld() {
   for (auto [record, path] : {std::pair<cFileData*, const char*>{&g_WorldMap, g_PathTable[PATH_WORLD_MAP]},
                               {&g_CommonPalette, g_PathTable[PATH_COMMON_PALETTE]}}) {
-    if (!record->LoadFile(path)) {
-      ReportErrBoxStderr("%s のロードに失敗！", path);
+    int readError = 0;
+    if (!record->LoadFile(path, &readError)) {
+      ReportErrBoxStderr("%s のロードに失敗！%s", path, ReadFailureReason(readError).c_str());
       return false;
     }
   }
@@ -394,13 +395,16 @@ bool InitGame(const std::string& commandLine, int showCommand) {
   PreparePlayTables();
 
   const char* systemPath = g_PathTable[PATH_SYSTEM];
-  if (!g_SystemData.LoadFile(systemPath)) {
-    ReportErrBoxStderr("%s の読み込みに失敗…", systemPath);
+  int systemReadError = 0;
+  if (!g_SystemData.LoadFile(systemPath, &systemReadError)) {
+    ReportErrBoxStderr("%s の読み込みに失敗…%s", systemPath,
+                       ReadFailureReason(systemReadError).c_str());
     return false;
   }
   SetSystemIniDefaults(g_SystemIni, g_SystemData.m_IniKeys);
-  if (!ReadSystemIni("System.ini", g_SystemIni, g_SystemData.m_IniKeys)) {
-    ReportErrBox("System.ini の読み込みに失敗しました！");
+  int iniReadError = 0;
+  if (!ReadSystemIni("System.ini", g_SystemIni, g_SystemData.m_IniKeys, &iniReadError)) {
+    ReportErrBox("System.ini の読み込みに失敗しました！%s", ReadFailureReason(iniReadError).c_str());
     SetSystemIniDefaults(g_SystemIni, g_SystemData.m_IniKeys);
   }
 

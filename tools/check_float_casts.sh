@@ -1,21 +1,39 @@
 #!/usr/bin/env bash
-# Fails when the game's code converts a floating value to an integer by a cast of its own
-# instead of TruncToInt32 (foundation/play_math.h). A cast of a double outside the int range,
-# or of NaN, is undefined in C++; the processor's truncating conversion gives INT32_MIN, and the
-# games were made against that. Implicit conversions are the compiler's to find
-# (-Wfloat-conversion, cmake/flags.cmake); this check finds the explicit ones: every cast to an
-# integer or enumeration type (static_cast, a C-style or a functional cast, any name of the
-# type) whose operand is floating, whatever the operand is. The compiler decides that: each
-# source of the game's folders is parsed by clang-query (Debian package clang-tools), and a
-# header through the sources that include it. A source that does not compile fails the check,
-# since it could not be read.
+# Fails when the program's code converts a floating value to an integer otherwise than through
+# TruncToInt32 (foundation/play_math.h). A conversion of a double outside the int range, or of
+# NaN, is undefined in C++; the processor's truncating conversion gives INT32_MIN, and the games
+# were made against that. Every source of every folder of the program is parsed by clang
+# (clang-query, Debian package clang-tools), a header through the sources that include it, and
+# the compiler decides what converts:
+#  - every cast to an integer or enumeration type (static_cast, a C-style or a functional cast,
+#    any name of the type) whose operand is floating, whatever the operand is;
+#  - every call of a rounding function that gives an integer (lround, llround, lrint, llrint and
+#    their float and long double forms): out of range, or of NaN, its value is not the game's;
+#  - every implicit conversion (clang's -Wfloat-conversion and -Wliteral-conversion), in the
+#    program's code or inside a standard template its code instantiates (doubles summed into an
+#    int by std::accumulate, a vector<int> built from doubles): such a conversion is told at the
+#    line of the program's code that asked for it.
+# A source that does not compile fails the check, since it could not be read. A conversion
+# bounded by its construction (in platform/ too, which cannot reach TruncToInt32) is listed below
+# with its reason, once for each one in its file.
+#
+# What the check cannot see:
+#  - an explicit cast inside a standard template (std::chrono::duration_cast of a floating
+#    duration to an integral one, the distributions of <random>): the compiler gives no warning
+#    for a cast, and a match in a standard header cannot tell whose instantiation it serves;
+#  - a rounding function called through a pointer to it (only calls that name it are found);
+#  - code the preprocessor leaves out on this machine, and templates no source instantiates;
+#  - what a library the program calls converts inside itself (only its headers are parsed).
+# Keep those out of the game's arithmetic; the sanitizer build (float-cast-overflow) catches what
+# its tests reach.
+#
 # Usage: tools/check_float_casts.sh [root]   (default: the repository this script lies in)
 # JOBS=N parses N sources at once (all processors by default).
 set -euo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 cd "$root"
 folders=()
-for folder in media content project objects flows play; do
+for folder in platform foundation media content project objects flows play shell; do
   [ -d "$folder" ] && folders+=("$folder")
 done
 sources=()
@@ -26,28 +44,65 @@ if ! command -v clang-query >/dev/null 2>&1; then
   echo "check_float_casts.sh: clang-query is missing (Debian package clang-tools; tools/setup.sh installs it)" >&2
   exit 1
 fi
+# The host libraries' headers, as platform/CMakeLists.txt asks for them (as system headers: what
+# converts inside them is theirs, unless the program's code instantiates it).
+host_flags=()
+if [ -f platform/CMakeLists.txt ]; then
+  mapfile -t packages < <(sed -n 's/^pkg_check_modules([A-Z0-9_]* REQUIRED IMPORTED_TARGET \(.*\))/\1/p' \
+                            platform/CMakeLists.txt | tr ' ' '\n' | sed '/^$/d')
+  if [ ${#packages[@]} -gt 0 ]; then
+    if ! cflags=$(pkg-config --cflags "${packages[@]}"); then
+      echo "check_float_casts.sh: pkg-config cannot give the host libraries' flags" >&2
+      exit 1
+    fi
+    for flag in $cflags; do
+      case $flag in
+        -I*) host_flags+=(-isystem "${flag#-I}") ;;
+        *) host_flags+=("$flag") ;;
+      esac
+    done
+  fi
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
-# The cast itself converts, or the conversion it asks for is the implicit one beneath it.
-matcher='explicitCastExpr(anyOf(hasCastKind("CK_FloatingToIntegral"), has(implicitCastExpr(hasCastKind("CK_FloatingToIntegral")))))'
+# The cast itself converts, or the conversion it asks for is the implicit one beneath it; or a
+# rounding function gives an integer of a floating value.
+rounding='"lround", "lroundf", "lroundl", "llround", "llroundf", "llroundl", "lrint", "lrintf", "lrintl", "llrint", "llrintf", "llrintl", "__builtin_lround", "__builtin_llround", "__builtin_lrint", "__builtin_llrint"'
+matcher="expr(anyOf(explicitCastExpr(anyOf(hasCastKind(\"CK_FloatingToIntegral\"), has(implicitCastExpr(hasCastKind(\"CK_FloatingToIntegral\"))))), callExpr(callee(functionDecl(hasAnyName($rounding))))))"
 if [ ${#sources[@]} -gt 0 ]; then
-  # Each run of a few sources writes its matches and its diagnostics to files of its own.
+  # Each run of a few sources writes its matches and its diagnostics to files of its own. Of the
+  # warnings only the implicit conversions are asked for, in the standard headers too.
   # shellcheck disable=SC2016
   printf '%s\0' "${sources[@]}" | xargs -0 -r -n 4 -P "${JOBS:-$(nproc)}" bash -c '
     out=$(mktemp "$0/run.XXXXXX")
-    clang-query -c "set output diag" -c "match $1" "${@:2}" -- -std=c++20 -I. -w \
+    clang-query -c "set output diag" -c "match $1" "${@:3}" -- -std=c++20 -I. $2 \
+      -Wno-everything -Wfloat-conversion -Wliteral-conversion -Wsystem-headers \
       >"$out" 2>"$out.err" || echo "clang-query ended with status $?" >>"$out.err"
-  ' "$work" "$matcher"
+  ' "$work" "$matcher" "${host_flags[*]:-}"
 fi
 
 TW_FOLDERS="${folders[*]:-}" TW_PHYSICAL=$(pwd -P) perl -e '
   use strict;
   use warnings;
   my ($work) = @ARGV;
-  # Conversions whose operand is bounded by its construction, neither a game value nor NaN:
-  # each with the reason. One that is no longer in its file fails the check too.
+  # Conversions whose operand is bounded by its construction, neither a game value nor NaN: each
+  # entry stands for one conversion in its file (two of the same text are listed twice), with the
+  # reason. One more of the same text is found as any other; one that is no longer in its file
+  # fails the check too.
   my @bounded = (
+    # the conversion itself, once its operand is found in the int32 range
+    "foundation/play_math.h: static_cast<std::int32_t>(value)",
+    # milliseconds held in 1..2^32 - 1 above (NaN gives 1)
+    "foundation/timer.cpp: static_cast<std::uint32_t>(left)",
+    # the frames of a sound effect at the mix rate, found at most kMaxVoiceFrames above, and a frame
+    # of it (its rate, 100 to 384,000, was tested before)
+    "platform/audio_mixer.cpp: static_cast<std::size_t>(outLength)",
+    "platform/audio_mixer.cpp: static_cast<std::size_t>(pos)",
+    # the place of a stream in its decoded frames: 0 or more, advanced by a rate of 100 to 384,000
+    # over the mix rate and set back by whole frames
+    "platform/ogg_stream.cpp: static_cast<std::size_t>(dPos)",
+    "platform/ogg_stream.cpp: static_cast<std::size_t>(dPos)",
     # a destination offset times the ratio of two surface sizes
     "media/blit.cpp: static_cast<int>(static_cast<float>(k) * f)",
     # colour levels of 0 to 255 weighed by shares that sum to 1
@@ -60,13 +115,15 @@ TW_FOLDERS="${folders[*]:-}" TW_PHYSICAL=$(pwd -P) perl -e '
     # held in 1..n, and only after the time left was found above 0.5 (so not NaN)
     "media/midi_player.cpp: static_cast<int>(std::clamp(std::ceil(dUntilNext - 0.5), 1.0, static_cast<double>(n)))",
   );
-  my %bounded = map { $_ => 0 } @bounded;
+  my %listed;
+  $listed{$_}++ for @bounded;
   my @folders = split / /, $ENV{TW_FOLDERS};
   my $folder = join "|", map { quotemeta } @folders;
   # clang names a source by the working folder it was given (logical or physical) and a header
   # by the include path "."
   my $at = join "|", map { quotemeta } ("$ENV{PWD}/", "$ENV{TW_PHYSICAL}/", "./");
-  my (%found, $errors);
+  my $ours = qr{(?:$at)?((?:$folder)/[^\n:]*?):(\d+):(\d+)};
+  my (%found, %implicit, $errors);
   opendir my $runs, $work or die "$work: $!";
   for my $name (sort grep { /^run\./ } readdir $runs) {
     my $file = "$work/$name";
@@ -74,10 +131,38 @@ TW_FOLDERS="${folders[*]:-}" TW_PHYSICAL=$(pwd -P) perl -e '
     local $/;
     my $text = <$in>;
     if ($file =~ /\.err$/) {
-      $errors .= $text if $text =~ /\berror\b|clang-query ended/;
+      my @lines = split /\n/, $text;
+      my $failed = 0;
+      for my $i (0 .. $#lines) {
+        my $line = $lines[$i];
+        if ($line =~ /^(?:[^\s][^\n]*?:\d+:\d+: )?(?:fatal )?error: |^clang-query ended|^\d+ errors? generated/) {
+          $failed = 1;
+          next;
+        }
+        next unless $line =~ /^(.*?):(\d+):(\d+): warning: (.*?) \[-W(?:float|literal)-conversion\]$/;
+        my ($where, $message) = ("$1:$2:$3", $4);
+        # Told where the program asked for it: its own line, or the first line of its code
+        # among the instantiations that led to it.
+        my ($file, $row, $column, $inside);
+        if ($where =~ /^$ours$/) {
+          ($file, $row, $column) = ($1, $2, $3);
+        } else {
+          for my $j ($i + 1 .. $#lines) {
+            last if $lines[$j] =~ /: (?:warning|error): |^In file included from /;
+            if ($lines[$j] =~ /^$ours: note: in instantiation of (.*) requested here$/) {
+              ($file, $row, $column, $inside) = ($1, $2, $3, $4);
+              last;
+            }
+          }
+        }
+        next unless defined $file;
+        $message .= " (inside $inside)" if defined $inside;
+        $implicit{$file}{$row}{$column} = $message;
+      }
+      $errors .= $text if $failed;
       next;
     }
-    while ($text =~ m{(?:^|\n)(?:$at)((?:$folder)/[^\n]*?):(\d+):(\d+): note: "root" binds here\n}g) {
+    while ($text =~ m{(?:^|\n)$ours: note: "root" binds here\n}g) {
       $found{$1}{$2}{$3} = 1;
     }
   }
@@ -91,6 +176,8 @@ TW_FOLDERS="${folders[*]:-}" TW_PHYSICAL=$(pwd -P) perl -e '
   $group = qr{\((?:[^()]++|(??{$group}))*\)};
   my $cast = qr{static_cast\s*<[^;{}]*?>\s*$group|\(\s*$int\s*\)\s*(?:$group|[\w:]+(?:\s*(?:\.|->)\s*\w+)*(?:\s*$group)?)|$int\s*$group};
   my $status = 0;
+  # What is told, by file, line and column: each once, in the order of the sources.
+  my (%seen, %where, %told);
   for my $file (sort keys %found) {
     open my $in, "<", $file or die "$file: $!";
     my @lines = <$in>;
@@ -104,25 +191,50 @@ TW_FOLDERS="${folders[*]:-}" TW_PHYSICAL=$(pwd -P) perl -e '
         $shown =~ s/\s+/ /g;
         $shown =~ s/ $//;
         my $key = "$file: $shown";
-        if (exists $bounded{$key}) {
-          $bounded{$key} = 1;
-          next;
-        }
-        print "$file:$line: $shown\n";
+        $told{$file}{$line}{$column} = $shown;
+        push @{$where{$key}}, [$file, $line, $column];
+        $seen{$key}++;
+      }
+    }
+  }
+  # A conversion listed as bounded passes as often as it is listed; found more often, every one
+  # of its text is told, since any of them may be the new one.
+  for my $key (keys %where) {
+    my $listed = $listed{$key} // 0;
+    next if $listed == 0;
+    for my $at (@{$where{$key}}) {
+      my ($file, $line, $column) = @$at;
+      if ($seen{$key} > $listed) {
+        $told{$file}{$line}{$column} .= " ($listed of this text listed as bounded)";
+      } else {
+        delete $told{$file}{$line}{$column};
+      }
+    }
+  }
+  for my $file (keys %implicit) {
+    for my $line (keys %{$implicit{$file}}) {
+      $told{$file}{$line}{$_} = $implicit{$file}{$line}{$_} for keys %{$implicit{$file}{$line}};
+    }
+  }
+  for my $file (sort keys %told) {
+    for my $line (sort { $a <=> $b } keys %{$told{$file}}) {
+      for my $column (sort { $a <=> $b } keys %{$told{$file}{$line}}) {
+        print "$file:$line: $told{$file}{$line}{$column}\n";
         $status = 1;
       }
     }
   }
-  for my $key (@bounded) {
+  for my $key (sort keys %listed) {
     my ($file) = split /: /, $key;
-    next if $bounded{$key} || !-e $file;
+    next if ($seen{$key} // 0) >= $listed{$key} || !-e $file;
     print "$key: listed as bounded, but no longer in its file\n";
     $status = 1;
   }
   exit $status;
 ' "$work" && status=0 || status=$?
 if [ "$status" -eq 1 ]; then
-  echo "floating values cast to an integer type above: convert them with TruncToInt32" >&2
+  echo "floating values converted to an integer type above: convert them with TruncToInt32," \
+    "or list one bounded by its construction with its reason" >&2
 fi
 [ "$status" -eq 0 ] || exit 1
-echo "no floating value is cast to an integer type outside TruncToInt32"
+echo "no floating value is converted to an integer type outside TruncToInt32"

@@ -221,8 +221,10 @@ TEST_F(HeroTest, RidingJumpWaitsForTheLastSubStepOfTheFrame) {
 }
 
 // A jump whose height follows the running speed takes height x 16 pixels as int arithmetic
-// that wraps at 32 bits: a planted height of 2^27 + 1 half-blocks gives no rise at all, and
-// 2^28 + 4 the rise of 4. The speeds are those of the 32-bit x86 program (N = 1, gravity 0.5).
+// that wraps at 32 bits: a planted height of 2^28 + 4 half-blocks gives the rise of 4, as the
+// 32-bit x86 program's does (N = 1, gravity 0.5). One of 2^27 + 1 wraps to a negative height,
+// whose root is of a negative number: the x86 program's speed is NaN there, which would leave
+// the hero's place NaN for good. That fault is mended: such a jump has no rise (speed 0).
 TEST_F(HeroTest, AJumpBySpeedTakesItsHeightInPixelsAsA32BitProduct) {
   const struct {
     int height;

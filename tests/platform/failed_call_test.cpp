@@ -172,7 +172,7 @@ const std::vector<sOperation>& Operations() {
        &SweepWithoutLocks,
        &SweptWhole,
        {"open", "fstat", "read", "lstat", "unlink", "rmdir", "readdir", "rename", "close"}},
-      {"a load", &MakeOldSave, &Load, &LoadLeavesAll, {"open", "fstat", "read", "close"}},
+      {"a load", &MakeOldSave, &Load, &LoadLeavesAll, {"open", "fcntl", "fstat", "read", "close"}},
       {"a start's looks",
        &MakeGameFolder,
        &LookAround,

@@ -206,9 +206,11 @@ TEST_F(ReplayFile, AFileThatDoesNotReadWholeChangesNothingAndIsReported) {
     const char* name;
     std::vector<std::uint8_t> bytes;  // empty: no file
     bool newer;
+    int openError = 0;  // every open of the file fails with it
   };
   const sCase cases[] = {
       {"missing", {}, false},
+      {"unreadable", good, false, EIO},
       {"shorter than its header", cut(3), false},
       {"cut inside the stage", cut(40), false},
       {"cut inside the key log", cut(keyAt + 20), false},
@@ -220,10 +222,15 @@ TEST_F(ReplayFile, AFileThatDoesNotReadWholeChangesNothingAndIsReported) {
        patched(keyAt + 12 + 4 + 4 + 4 + 6, cBytes().I32(3).data), false},
       {"newer", patched(0, cBytes().I32(822).data), true},
   };
+  static int s_openError = 0;
+  cScopedGlobal fault(&platform::SetCallFaultHook, [](std::string_view call, std::string_view path) {
+    return call == "open" && path.ends_with("bad.rpl4_821") ? s_openError : 0;
+  });
   for (const sCase& c : cases) {
     const std::string name = std::string("bad") + ".rpl4_821";
     std::filesystem::remove(name);
     if (!c.bytes.empty()) WriteBytes(name, c.bytes);
+    s_openError = c.openError;
     cReplayKeyLog readLog = PatternLog();
     readLog.m_nSeed = 99;
     cStage readStage, second;
@@ -243,6 +250,12 @@ TEST_F(ReplayFile, AFileThatDoesNotReadWholeChangesNothingAndIsReported) {
     const std::string& text = boxes.Texts()[0];
     EXPECT_NE(text.find("bad.rpl4_821" + Utf8(u8" の読み込みに失敗しました！")), std::string::npos)
         << c.name;
+    // A read the system failed says why; a file read whole, whatever it holds, does not.
+    const std::string reason = c.openError       ? "\n(Input/output error)"
+                               : c.bytes.empty() ? "\n(No such file or directory)"
+                                                 : "";
+    const std::size_t said = text.find("\n(");
+    EXPECT_EQ(said == std::string::npos ? std::string() : text.substr(said), reason) << c.name;
     const bool newerText =
         text.find(Utf8(u8"ソフトより上位のバージョンのファイルは使用できません。")) != std::string::npos;
     EXPECT_EQ(newerText, c.newer) << c.name;

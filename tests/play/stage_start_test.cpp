@@ -116,7 +116,8 @@ TEST_F(StageStartTest, FailsWithoutReadingTooLongOrMissingFiles) {
   EXPECT_EQ(StartStageFile(longName, 0), 0);
   platform::SetMessageBoxHandler(nullptr);
   EXPECT_EQ(g_Boxes, (std::vector<std::string>{
-                         "ステージファイル missing.stg4 の読み込みに失敗しました！",
+                         "ステージファイル missing.stg4 の読み込みに失敗しました！\n"
+                         "(No such file or directory)",
                          "ステージファイル " + longName + " の読み込みに失敗しました！"}));
 }
 

@@ -92,7 +92,8 @@ TEST_F(OptionDataTest, ALookThatFailsIsNoMissingFile) {
 // A read of a good file that fails for a reason of the system (a share's stale handle, a fault of
 // the disk, a refused permission) says nothing of its bytes: the report log gives the system's
 // reason, never damage, and the file is kept, not written over, until it reads again. A stale
-// handle is opened again by the file's name before it counts as a failure.
+// handle is opened again by the file's name before it counts as a failure. So too for each
+// call of the open, the look at what it opened included.
 TEST_F(OptionDataTest, AReadThatFailsIsNoDamageAndSaysItsReason) {
   struct sCase {
     const char* call;
@@ -108,6 +109,10 @@ TEST_F(OptionDataTest, AReadThatFailsIsNoDamageAndSaysItsReason) {
       {"open", EIO, 1, "Input/output error"},
       {"read", EIO, 1, "Input/output error"},
       {"open", EACCES, 1, "Permission denied"},
+      // The look at what the open gave (a regular file, made to wait where it must).
+      {"fcntl", EIO, 1, "Input/output error"},
+      {"fcntl", ESTALE, 2, "Stale file handle"},
+      {"fcntl", EINTR, 2, ""},
   };
   cScopedGlobal boxes(&platform::SetMessageBoxHandler,
                       [](const std::string& text, const std::string&, int type) {

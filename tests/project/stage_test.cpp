@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <string_view>
 #include <cstdint>
 
 #include "foundation/shell_services.h"
@@ -11,6 +13,7 @@
 #include "platform/host_file.h"
 #include "platform/text_codec.h"
 #include "platform/message_box.h"
+#include "platform/retried_call.h"
 #include "project/stage_loader.h"
 #include "tests/content/fake_refs.h"
 #include "tests/support/record_bytes.h"
@@ -239,6 +242,7 @@ TEST_F(StageLoadTest, DamagedStageFilesAreRefusedWithTheirMessage) {
     std::vector<std::uint8_t> bytes;
     std::string message;
     bool closes;
+    int openError = 0;  // every open of the file fails with it
   } cases[] = {
       {"bad trailer", withTrailer(good, 0), damaged, true},
       {"truncated", withTrailer({good.begin(), good.end() - 40}, kStageTrailer), failed, false},
@@ -247,14 +251,21 @@ TEST_F(StageLoadTest, DamagedStageFilesAreRefusedWithTheirMessage) {
       {"speed level 0", speedZero(), failed, false},
       {"newer version", withTrailer(cBytes().I32(822).I32(0).I32(0).data, kStageTrailer),
        failed, false},
-      {"missing", {}, failed, false},
+      {"missing", {}, failed + "\n(No such file or directory)", false},
+      {"unreadable", good, failed + "\n(Input/output error)", false, EIO},
   };
+  static int s_openError = 0;
+  cScopedGlobal fault(&platform::SetCallFaultHook, [](std::string_view call, std::string_view path) {
+    return call == "open" && path.ends_with("s.stg4_000") ? s_openError : 0;
+  });
   for (const auto& c : cases) {
     g_Boxes.clear();
     platform::ResetCloseRequest();
     platform::RemoveHostFile("s.stg4_000");
     if (!c.bytes.empty()) WriteBytes("s.stg4_000", c.bytes);
+    s_openError = c.openError;
     EXPECT_EQ(LoadStageFile("s.stg4_000", 0, nullptr), 0) << c.what;
+    s_openError = 0;
     ASSERT_EQ(g_Boxes.size(), 1u) << c.what;
     EXPECT_EQ(g_Boxes[0], c.message) << c.what;
     EXPECT_EQ(platform::IsCloseRequested(), c.closes) << c.what;

@@ -243,23 +243,43 @@ TEST_F(StartupTest, TheFirstStartsQuestionShowsUnderTheProjectsTitle) {
   EXPECT_EQ(s_strTitle, "Tarnwick sample game");
 }
 
-// Each failing step reports itself and start-up stops; the shut-down releases what was made.
+// Each failing step reports itself and start-up stops; the shut-down releases what was made. A
+// data file that cannot be read is named with the system's reason, as a disk that fails says it.
 struct sFailingStep {
   const char* name;
   void (*damage)();
   std::string box;  // empty: no box
   const char* commandLine = "";
+  const char* unreadable = nullptr;  // every open of this host file fails (EIO) meanwhile
 };
 class FailingStep : public StartupTest, public ::testing::WithParamInterface<sFailingStep> {};
+
+std::string_view g_unreadable;
+int OpenOfUnreadableFails(std::string_view call, std::string_view path) {
+  return call == "open" && !g_unreadable.empty() && path.size() >= g_unreadable.size() &&
+                 path.substr(path.size() - g_unreadable.size()) == g_unreadable
+             ? EIO
+             : 0;
+}
 
 TEST_P(FailingStep, GivesItsOwnMessage) {
   const sFailingStep& c = GetParam();
   c.damage();
+  cScopedGlobal unreadable(g_unreadable, c.unreadable ? c.unreadable : "");
+  cScopedGlobal fault(&platform::SetCallFaultHook, &OpenOfUnreadableFails);
   EXPECT_FALSE(Start(c.commandLine));
   if (!c.box.empty()) {
     // The last box is start-up's (the database's own reader names the table first).
     ASSERT_FALSE(g_Boxes.empty());
     EXPECT_EQ(g_Boxes.back(), c.box);
+  }
+  if (c.unreadable) {
+    // The file's own box, first, says why it could not be read.
+    std::string named = c.unreadable;
+    std::replace(named.begin(), named.end(), '/', '\\');
+    ASSERT_FALSE(g_Boxes.empty());
+    EXPECT_EQ(g_Boxes.front().rfind(named + " ", 0), 0u) << g_Boxes.front();
+    EXPECT_TRUE(g_Boxes.front().ends_with("\n(Input/output error)")) << g_Boxes.front();
   }
   ExitGame();
   EXPECT_FALSE(DS_IsReady());
@@ -273,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         sFailingStep{"Database", [] { platform::RemoveHostFile("data\\database\\Sound.dat"); },
                      "データベースの読み込みに失敗…"},
         sFailingStep{"SystemRecord", [] { platform::RemoveHostFile("data\\System.dat"); },
-                     "data\\System.dat の読み込みに失敗…"},
+                     "data\\System.dat の読み込みに失敗…\n(No such file or directory)"},
         sFailingStep{"ScreenMode", [] { WriteIni("Direct3D=1\nWindowMode=1\nBpp=16\nExit\n"); },
                      "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！"},
         sFailingStep{"EightBitsInAWindow",
@@ -281,10 +301,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！"},
         sFailingStep{"Palette", [] { platform::RemoveHostFile("bmp\\plt\\Palette.bmp"); },
                      "bmp\\plt\\Palette.bmp の読み込みに失敗！"},
+        sFailingStep{"SystemRecordUnreadable", [] {},
+                     "data\\System.dat の読み込みに失敗…\n(Input/output error)", "",
+                     "data/System.dat"},
+        sFailingStep{"DatabaseTableUnreadable", [] {}, "データベースの読み込みに失敗…", "",
+                     "data/database/Sound.dat"},
         sFailingStep{"WorldMap", [] { platform::RemoveHostFile("data\\WorldMap.dat"); },
-                     "data\\WorldMap.dat のロードに失敗！"},
+                     "data\\WorldMap.dat のロードに失敗！\n(No such file or directory)"},
+        sFailingStep{"WorldMapUnreadable", [] {},
+                     "data\\WorldMap.dat のロードに失敗！\n(Input/output error)", "",
+                     "data/WorldMap.dat"},
         sFailingStep{"CommonPalette", [] { platform::RemoveHostFile("data\\CommonPalette.cplt4"); },
-                     "data\\CommonPalette.cplt4 のロードに失敗！"},
+                     "data\\CommonPalette.cplt4 のロードに失敗！\n(No such file or directory)"},
+        sFailingStep{"CommonPaletteUnreadable", [] {},
+                     "data\\CommonPalette.cplt4 のロードに失敗！\n(Input/output error)", "",
+                     "data/CommonPalette.cplt4"},
         sFailingStep{"DirectStartStageWithoutAHero",
                      [] { WriteBytes("broken.stg4", {0x35, 0x03, 0, 0}); }, "", "broken.stg4"}),
     sCaseName());
@@ -390,6 +421,19 @@ TEST_F(StartupTest, AnUnfinishedSystemIniGivesTheDefaults) {
   EXPECT_NE(lpDTCon, nullptr);
   EXPECT_EQ(g_bWindowMode, 0);
   EXPECT_TRUE(platform::VideoFullScreen());
+}
+
+// So does one the system cannot read, and its box says why.
+TEST_F(StartupTest, AnUnreadableSystemIniGivesTheDefaultsAndSaysWhy) {
+  WriteIni("Direct3D=0\nWindowMode=1\nExit\n");
+  cScopedGlobal fault(&platform::SetCallFaultHook, [](std::string_view call, std::string_view path) {
+    return call == "open" && path == "System.ini" ? EIO : 0;
+  });
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(g_Boxes.size(), 1u);
+  EXPECT_EQ(g_Boxes[0], "System.ini の読み込みに失敗しました！\n(Input/output error)");
+  EXPECT_NE(lpDTCon, nullptr);
+  EXPECT_EQ(g_bWindowMode, 0);
 }
 
 TEST_F(StartupTest, DirectDrawAtThirtyTwoBitsKeysTheProjectsTransparentColour) {
@@ -652,7 +696,7 @@ TEST_F(StartupTest, AStartUpThatFailsEndsWithAnErrorCodeAndADeclinedOneQuietly) 
       {"data not looked at", [] { s_dataLookFails = true; }, 1,
        {"「data」フォルダの確認に失敗…\nInput/output error"}},
       {"system record", [] { platform::RemoveHostFile("data\\System.dat"); }, 1,
-       {"data\\System.dat の読み込みに失敗…"}},
+       {"data\\System.dat の読み込みに失敗…\n(No such file or directory)"}},
       // The box names the report log where the game folder is, and the system's reason.
       {"report log not made", [] { std::filesystem::create_directory("Report_Game.txt"); }, 1,
        {"<folder>\\Report_Game.txt を作成できません！\nIs a directory"}},

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The float-cast check finds every explicit cast of a floating value to an integer type,
 # whatever the operand is (a maths function, a call of the game's own, a member, a parenthesised
-# expression, a name without a prefix, a literal) and whatever the cast's syntax and type name;
-# it passes what converts through TruncToInt32, what converts no floating value, and the
-# bounded conversions it lists; it fails when a listed conversion is gone and when a source
-# does not compile.
+# expression, a name without a prefix, a literal) and whatever the cast's syntax and type name,
+# every rounding function that gives an integer, and every implicit conversion, in the program's
+# code or inside a standard template it instantiates, in every folder of the program; it passes
+# what converts through TruncToInt32, what converts no floating value, and the bounded
+# conversions it lists (each once: a second of the same text is found); it fails when a listed
+# conversion is gone and when a source does not compile.
 # Usage: tests/tools/float_casts_test.sh [root]
 set -uo pipefail
 root=${1:-"$(cd "$(dirname "$0")/../.." && pwd)"}
@@ -25,6 +27,8 @@ cat >"$cases" <<'EOF'
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
+#include <vector>
 #include "foundation/play_math.h"
 typedef unsigned long DWORD;
 using tCount = int;
@@ -49,6 +53,14 @@ for fn in floor ceil round trunc sqrt fabs abs pow sin cos tan asin acos atan at
   [[ $fn == pow || $fn == atan2 || $fn == fmod || $fn == hypot ]] && args='a, b' || args=a
   check found "static_cast<int>(std::$fn($args))"
 done
+for fn in std::lround std::llround std::lrint std::llrint lround llrint lroundf std::lroundl; do
+  check found "$fn(a)"
+done
+# Implicit conversions: the program's own, and those of a standard template it instantiates.
+check found '[&] { int n = a; return n; }()'
+check found '[&] { std::vector<double> d{a, b}; return std::accumulate(d.begin(), d.end(), 0); }()'
+check found '[&] { std::vector<double> d{a, b}; return std::vector<int>(d.begin(), d.end()).size(); }()'
+check found '[&] { std::vector<int> v; std::vector<double> d{a}; v.assign(d.begin(), d.end()); return v[0]; }()'
 for operand in 'PlaySin(a)' 'PlayCos(a)' 'PlayAtan2(a, b)' '1.5 + i' '.5 + i' '2e3 + i' 'a' \
                'double(i) / 3' 'float(i) / 3' 'Camera()' 'Scale()' 'p.x' 'q->x' 'p.Get()' \
                '(a)' '((p.x - 320) * 0.5)' 'f' 'i > 0 ? a : b' 'i + a'; do
@@ -63,12 +75,23 @@ done
 for line in 'static_cast<int>(TruncToInt32(std::floor(a)))' 'static_cast<int>(i * 2)' \
             'static_cast<double>(std::floor(a)) > 0' 'TruncToInt32(a * 2.0)' \
             'static_cast<int>(p.n)' 'static_cast<int>(1.5 > a)' 'static_cast<int>(sizeof(double))' \
-            'static_cast<bool>(a)' '(int)q->n + i'; do
+            'static_cast<bool>(a)' '(int)q->n + i' 'std::round(a) > 0' \
+            '[&] { std::vector<double> d{a, b}; return std::accumulate(d.begin(), d.end(), 0.0) > 1; }()' \
+            '[&] { std::vector<int> n{i}; return std::vector<double>(n.begin(), n.end()).size(); }()'; do
   check clean "$line"
 done
-# A conversion the check lists as bounded passes in its own file.
+# A conversion the check lists as bounded passes in its own file, once: a second of the same
+# text is found.
 printf '%s\n' 'double Sine(double);' 'int A(double a) { return static_cast<int>(255.0 * Sine(a)); }' \
   'int B(double a) { return static_cast<int>(256.0 * Sine(a)); }' >"$work/media/fade.cpp"
+printf '%s\n' 'int C(double a) { return static_cast<int>(256.0 * Sine(a)); }' >>"$work/media/fade.cpp"
+# Every folder of the program is read: one cast in each of those that hold no game logic.
+others=()
+for folder in platform foundation shell; do
+  mkdir -p "$work/$folder"
+  printf '%s\n' 'int Cast(double a) { return static_cast<int>(a); }' >"$work/$folder/cast.cpp"
+  others+=("$folder/cast.cpp:1" )
+done
 
 output=$(bash "$root/tools/check_float_casts.sh" "$work" 2>&1)
 status=$?
@@ -76,6 +99,10 @@ said=()
 while IFS= read -r line; do
   [[ $line =~ ^play/cases\.cpp:([0-9]+):\  ]] && said+=("${BASH_REMATCH[1]}")
 done <<<"$output"
+for place in "${others[@]}" media/fade.cpp:3; do
+  [[ $output == *"$place: "* ]] || fail "$place was not found: $output"
+done
+[[ $output != *media/fade.cpp:[12]:* ]] || fail "a bounded conversion listed once was found: $output"
 if [[ " ${said[*]} " != " ${expected[*]} " ]]; then
   for n in $(printf '%s\n' "${expected[@]}" "${said[@]}" | sort -n | uniq -u); do
     expression=$(sed -n "${n}p" "$cases")
@@ -92,6 +119,8 @@ fi
 
 # Without the cases found, the folder passes.
 for n in $(printf '%s\n' "${expected[@]}" | sort -rn); do sed -i "${n}d" "$cases"; done
+for place in "${others[@]}"; do rm "$work/${place%:*}"; done
+sed -i 3d "$work/media/fade.cpp"
 output=$(bash "$root/tools/check_float_casts.sh" "$work" 2>&1) ||
   fail "the check failed a folder without floating casts: $output"
 
@@ -104,11 +133,12 @@ output=$(bash "$root/tools/check_float_casts.sh" "$work" 2>&1) &&
   fail "the listed conversion that is gone was not named: $output"
 rm "$work/media/fade.cpp"
 
-# A source that does not compile is not passed unread.
-printf '%s\n' 'int G(double a) { return static_cast<int>(a) + undeclared; }' >"$work/play/broken.cpp"
+# A source that does not compile is not passed unread, though it holds no cast to find.
+printf '%s\n' 'int G(int a) { return a + undeclared; }' >"$work/play/broken.cpp"
 output=$(bash "$root/tools/check_float_casts.sh" "$work" 2>&1) &&
   fail "the check passed a source that does not compile"
 [[ $output == *"play/broken.cpp"*"undeclared"* ]] || fail "the error was not shown: $output"
+[[ $output == *"did not compile"* ]] || fail "the source was not said to be unread: $output"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) of the float-cast check failed" >&2
