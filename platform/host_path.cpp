@@ -71,16 +71,129 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
-// Finds the entry of folder whose name equals name but for letter case: 0 with found set, or
-// with found left empty when there is none; or the errno value of a listing that failed.
-int FindNoCase(const std::string& folder, std::string_view name, std::string& found) {
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A host byte the program's text cannot hold is written there as this byte (never one of cp932's)
+// and the byte's two hexadecimal digits.
+constexpr char kHostByte = '\xFF';
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Whether a host byte is written at text[i]; its value in byte.
+bool HostByteAt(std::string_view text, size_t i, char& byte) {
+  if (text[i] != kHostByte || i + 3 > text.size()) return false;
+  const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+  if (high < 0 || low < 0) return false;
+  byte = static_cast<char>(high * 16 + low);
+  return true;
+}
+
+void AppendHostByte(std::string& out, char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const auto b = static_cast<unsigned char>(byte);
+  out += kHostByte;
+  out += kDigits[b >> 4];
+  out += kDigits[b & 0x0F];
+}
+
+// Host text (a name, or names parted by slashes, which stay) as the program writes it: each
+// character whose cp932 bytes read back as that very character in cp932, and each other byte
+// as a host byte of its own: what cp932 cannot hold or maps one way only, what is no UTF-8, a
+// backslash (the program's separator) and a control character (one entry of a log stays one
+// line). The host's bytes come back whole from it (HostText), and no two host texts are
+// written alike.
+std::string ProgramText(std::string_view host) {
+  std::string out;
+  bool plainText = true;  // no backslash, no control character
+  for (const char c : host)
+    plainText = plainText && c != '\\' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+  if (plainText && Utf8ToCp932Exact(host, out)) return out;
+  out.clear();
+  out.reserve(host.size());
+  std::string held;
+  for (size_t i = 0; i < host.size();) {
+    const size_t start = i;
+    const char32_t c = NextCodePoint(host, i);
+    const std::string_view character = host.substr(start, i - start);
+    const bool plain = c >= 0x20 && c < 0x7F && c != '\\';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else if (c >= 0x80 && c < 0x110000 && Utf8ToCp932Exact(character, held)) {
+      out += held;
+    } else {
+      for (const char byte : character) AppendHostByte(out, byte);
+    }
+  }
+  return out;
+}
+
+// The bytes of the character at text[i]: 2 for a cp932 lead byte and the trail byte after it
+// (which may be a backslash, never a slash nor a host byte's 0xFF), else 1.
+size_t CharacterSize(std::string_view text, size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) || i + 1 >= text.size())
+    return 1;
+  const auto trail = static_cast<unsigned char>(text[i + 1]);
+  return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
+}
+
+// The host's bytes of the program's text: cp932 as UTF-8, each host byte written in it as
+// itself.
+std::string HostText(std::string_view program) {
+  std::string out;
+  size_t done = 0;
+  char byte = 0;
+  for (size_t i = 0; i < program.size();) {
+    if (HostByteAt(program, i, byte)) {
+      out += Cp932ToUtf8(program.substr(done, i - done));
+      out += byte;
+      i += 3;
+      done = i;
+      continue;
+    }
+    i += CharacterSize(program, i);
+  }
+  out += Cp932ToUtf8(program.substr(done));
+  return out;
+}
+
+bool HoldsHostBytes(std::string_view program) {
+  return program.find(kHostByte) != std::string_view::npos;
+}
+
+// Finds the entry of folder that a name of the program names where no entry has its very bytes
+// (host): one equal to it but for letter case; or else, for a name the program spells in cp932
+// (program), one whose cp932 form equals it but for letter case, as a game unpacked by a tool
+// that reads cp932 by another table has its names (U+301C where cp932 reads U+FF5E). Among
+// several alike, the first in byte order. 0 with found set, or with found left empty when there
+// is none; or the errno value of a listing that failed.
+int FindNamed(const std::string& folder, std::string_view program, std::string_view host,
+              std::string& found) {
   std::vector<std::string> names;
   if (const int error = detail::FolderNames(folder, names)) return error;
-  for (std::string& entry : names)
-    if (EqualsNoCase(entry, name)) {
+  const bool byForm = !IsAscii(program) && !HoldsHostBytes(program);
+  int foundRank = 0;  // 1: but for letter case; 2: by its cp932 form
+  std::string form;
+  for (std::string& entry : names) {
+    const int rank = EqualsNoCase(entry, host) ? 1
+                     : byForm && !IsAscii(entry) && Utf8ToCp932Form(entry, form) &&
+                             EqualsNoCase(Cp932ToUtf8(form), host)
+                         ? 2
+                         : 0;
+    if (rank != 0 && (foundRank == 0 || rank < foundRank || (rank == foundRank && entry < found))) {
       found = std::move(entry);
-      break;
+      foundRank = rank;
     }
+  }
   return 0;
 }
 
@@ -97,22 +210,23 @@ bool AskCurrentFolder(std::vector<char>& buffer) {
   }
 }
 
+std::string WithBackslashes(std::string text) {
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
 // The game folder (the current folder) as the host names it and as the program spells it.
 struct sGameFolder {
   std::string host;     // the host's own path, no trailing slash but the root's
-  std::string program;  // cp932, backslashes; '?' for what cp932 cannot hold
-  bool exact = false;   // the spelling names this folder and no other
+  std::string program;  // its program text (ProgramText), backslashes
 };
 
 sGameFolder Spelled(const char* host) {
   sGameFolder folder;
   folder.host = host;
-  folder.exact = folder.host.find('\\') == std::string::npos &&
-                 Utf8ToCp932Exact(folder.host, folder.program);
-  if (!folder.exact) folder.program = Utf8ToCp932(folder.host);
-  // A slash is never the trail byte of a double-byte character.
-  for (char& c : folder.program)
-    if (c == '/') c = '\\';
+  // A slash is never a byte of a double-byte character nor of a host byte written.
+  folder.program = WithBackslashes(ProgramText(folder.host));
   return folder;
 }
 
@@ -187,7 +301,31 @@ bool EndsAName(std::string_view text, size_t at) {
                                                    std::string_view::npos;
 }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// The names of a program path, parted at its separators (a backslash that is the second byte of a
+// double-byte character is none), and whether a separator starts and ends it.
+struct sProgramNames {
+  std::vector<std::string_view> names;
+  bool leading = false;
+  bool trailing = false;
+};
+
+sProgramNames SplitNames(std::string_view path) {
+  sProgramNames split;
+  size_t start = 0;
+  for (size_t i = 0; i < path.size();) {
+    if (IsSeparator(path[i])) {
+      if (i > start) split.names.push_back(path.substr(start, i - start));
+      if (i == 0) split.leading = true;
+      start = ++i;
+      split.trailing = true;
+      continue;
+    }
+    split.trailing = false;
+    i += CharacterSize(path, i);
+  }
+  if (path.size() > start) split.names.push_back(path.substr(start));
+  return split;
+}
 
 }  // namespace
 
@@ -200,53 +338,43 @@ int ResolveHostPath(std::string_view programPath, std::string& host) {
     skip = GameFolderPrefix(programPath, *game);
   }
   const bool fromWithin = skip > 0 && ReachedFromWithin(*game);
-  std::string utf8 = Cp932ToUtf8(programPath.substr(skip));
-  for (char& c : utf8)
-    if (c == '\\') c = '/';
+  const std::string_view named = programPath.substr(skip);
+  const sProgramNames split = SplitNames(named);
 
   // The game folder's own place is the host's: taken as it is, never spelled again.
   std::string result;
-  size_t pos = 0;
   if (skip > 0) {
     if (!fromWithin) result = game->host;
-  } else if (!utf8.empty() && utf8[0] == '/') {
+  } else if (split.leading) {
     result = "/";
-    pos = 1;
   }
   // Once a component is missing, the rest cannot exist either: keep the names as given. A look
   // that fails for another reason tells nothing of what is there: the path stays as far as it
   // was resolved, and the failure is the answer.
   bool resolving = true;
   int failure = 0;
-  while (pos <= utf8.size()) {
-    size_t next = utf8.find('/', pos);
-    if (next == std::string::npos) next = utf8.size();
-    std::string_view part(utf8.data() + pos, next - pos);
-    if (!part.empty()) {
-      const std::string folder = result.empty() ? std::string(".") : result;
-      if (!result.empty() && result.back() != '/') result.push_back('/');
-      const size_t nameStart = result.size();
-      result.append(part.data(), part.size());
-      int error = resolving && part != "." && part != ".." ? LookAt(result) : 0;
-      if (SaysNoSuchName(error)) {
-        std::string found;
-        error = FindNoCase(folder, part, found);
-        if (error == 0 && !found.empty())
-          result.replace(nameStart, std::string::npos, found);
-        else if (error == 0 || SaysNoSuchName(error))
-          resolving = false;
-      }
-      if (error != 0 && !SaysNoSuchName(error)) {
-        failure = error;
+  for (const std::string_view name : split.names) {
+    const std::string part = HostText(name);
+    const std::string folder = result.empty() ? std::string(".") : result;
+    if (!result.empty() && result.back() != '/') result.push_back('/');
+    const size_t nameStart = result.size();
+    result += part;
+    int error = resolving && part != "." && part != ".." ? LookAt(result) : 0;
+    if (SaysNoSuchName(error)) {
+      std::string found;
+      error = FindNamed(folder, name, part, found);
+      if (error == 0 && !found.empty())
+        result.replace(nameStart, std::string::npos, found);
+      else if (error == 0 || SaysNoSuchName(error))
         resolving = false;
-      }
     }
-    if (next == utf8.size()) break;
-    pos = next + 1;
+    if (error != 0 && !SaysNoSuchName(error)) {
+      failure = error;
+      resolving = false;
+    }
   }
   if (fromWithin && result.empty()) result = ".";
-  if ((skip > 0 || utf8.size() > 1) && !utf8.empty() && utf8.back() == '/' &&
-      (result.empty() || result.back() != '/'))
+  if ((skip > 0 || named.size() > 1) && split.trailing && (result.empty() || result.back() != '/'))
     result += '/';
   host = std::move(result);
   return failure;
@@ -291,42 +419,40 @@ bool BelowGameFolder(std::string_view hostPath, const sGameFolder& game, std::st
   }
 }
 
-// Whether the program can hold names (one or more, parted by slashes) exactly: each character
-// in cp932, and no backslash, which would part a name.
+// Whether the program can hold names (one or more, parted by slashes) exactly in cp932: each
+// character's cp932 bytes read back as itself, and no backslash, which would part a name.
 bool HeldNames(std::string_view names, std::string& held) {
   return names.find('\\') == std::string_view::npos && Utf8ToCp932Exact(names, held);
 }
 
-std::string WithBackslashes(std::string text) {
-  for (char& c : text)
-    if (c == '/') c = '\\';
-  return text;
-}
-
 }  // namespace
 
-// A path in the game folder comes out beginning with the folder's spelling: the spelling is
-// made by this very conversion, which takes the host's bytes one character at a time.
+// A path in the game folder comes out beginning with the folder's spelling, the rest with
+// backslashes; a path outside it is the host's own, its slashes kept.
 std::string ProgramPath(std::string_view hostPath) {
-  return WithBackslashes(Utf8ToCp932(hostPath));
+  if (hostPath.empty() || hostPath[0] != '/') return WithBackslashes(ProgramText(hostPath));
+  const sGameFolder& game = GameFolder();
+  std::string_view rest;
+  if (BelowGameFolder(hostPath, game, rest)) return game.program + WithBackslashes(ProgramText(rest));
+  return ProgramText(hostPath);
 }
 
 bool ProgramPathExact(std::string_view hostPath, std::string& programPath) {
-  const sGameFolder& game = GameFolder();
-  std::string_view rest;
-  const bool inside = !hostPath.empty() && hostPath[0] == '/' && BelowGameFolder(hostPath, game, rest);
-  const std::string_view named = inside ? rest : hostPath;
-  std::string held;
-  if (!HeldNames(named, held)) return false;
-  held = WithBackslashes(held);
-  if (inside) {
-    programPath = game.program + held;
+  std::string_view rest = hostPath;
+  if (!hostPath.empty() && hostPath[0] == '/') {
+    const sGameFolder& game = GameFolder();
+    if (!BelowGameFolder(hostPath, game, rest)) {
+      programPath = ProgramText(hostPath);
+      return true;
+    }
+    std::string held;
+    if (!HeldNames(rest, held)) return false;
+    programPath = game.program + WithBackslashes(held);
     return true;
   }
-  // A path outside that the program would take for one in the game folder (its spelling holds
-  // a '?' for what cp932 cannot) cannot be named.
-  if (!game.exact && GameFolderPrefix(held, game) > 0) return false;
-  programPath = held;
+  std::string held;
+  if (!HeldNames(rest, held)) return false;
+  programPath = WithBackslashes(held);
   return true;
 }
 
@@ -341,23 +467,33 @@ size_t GameFolderPrefix(std::string_view programPath) {
 
 namespace {
 
+// The game folder's spelling where it ends a name is shown as the host spells the folder, and
+// host bytes written in the text (a path outside the game folder) as the host's bytes.
 std::string Shown(std::string_view cp932Text, bool oneLine) {
   const sGameFolder& game = GameFolder();
   const std::string& spelling = game.program;
-  if (spelling.size() < 2) return Cp932ToUtf8(cp932Text);
-  const std::string shownFolder = Readable(game.host, oneLine);
+  const bool findFolder = spelling.size() >= 2;
   std::string out;
   size_t done = 0;
+  char byte = 0;
   for (size_t i = 0; i < cp932Text.size();) {
-    if (cp932Text.compare(i, spelling.size(), spelling) == 0 &&
+    if (findFolder && cp932Text.compare(i, spelling.size(), spelling) == 0 &&
         EndsAName(cp932Text, i + spelling.size())) {
       out += Cp932ToUtf8(cp932Text.substr(done, i - done));
-      out += shownFolder;
+      out += Readable(game.host, oneLine);
       i += spelling.size();
       done = i;
       continue;
     }
-    i += IsLeadByte(static_cast<unsigned char>(cp932Text[i])) && i + 1 < cp932Text.size() ? 2 : 1;
+    if (HostByteAt(cp932Text, i, byte)) {
+      out += Cp932ToUtf8(cp932Text.substr(done, i - done));
+      std::string bytes;
+      for (; i < cp932Text.size() && HostByteAt(cp932Text, i, byte); i += 3) bytes += byte;
+      out += Readable(bytes, oneLine);
+      done = i;
+      continue;
+    }
+    i += CharacterSize(cp932Text, i);
   }
   out += Cp932ToUtf8(cp932Text.substr(done));
   return out;
@@ -389,9 +525,8 @@ sSavedName CheckChosenName(std::string_view chosenHostPath, bool save) {
   sSavedName saved;
   std::string program;
   if (!ProgramPathExact(chosenHostPath, program)) {
-    // Named in the refusal: the path up to its first name the game cannot hold, below the game
-    // folder when the path lies in it (the whole path for one outside that would be taken for
-    // one in it).
+    // Named in the refusal: the path up to its first name below the game folder that the game
+    // cannot hold (a path outside is the host's own, always named).
     saved.verdict = eSavedName::UnheldCharacter;
     saved.unheld = std::string(chosenHostPath);
     std::size_t start = GameFolderHostPrefix(chosenHostPath);

@@ -77,17 +77,24 @@ std::string Utf8ToCp932(std::string_view text) {
   return Convert(ToCp932(), text, "?", 1);
 }
 
-bool Utf8ToCp932Exact(std::string_view text, std::string& out) {
+bool Utf8ToCp932Form(std::string_view text, std::string& out) {
   if (IsAscii(text)) {
     out.assign(text);
     return true;
   }
   Converter& conv = ToCp932();
   if (conv.cd == reinterpret_cast<iconv_t>(-1)) return false;
-  bool exact = true;
-  std::string converted = Convert(conv, text, "?", 1, &exact);
-  if (exact) out.swap(converted);
-  return exact;
+  bool converted = true;
+  std::string form = Convert(conv, text, "?", 1, &converted);
+  if (converted) out.swap(form);
+  return converted;
+}
+
+bool Utf8ToCp932Exact(std::string_view text, std::string& out) {
+  std::string form;
+  if (!Utf8ToCp932Form(text, form) || Cp932ToUtf8(form) != text) return false;
+  out.swap(form);
+  return true;
 }
 
 }  // namespace platform

@@ -111,7 +111,8 @@ int SaveFileDialog(HWND, std::string& file, const std::string& folder, const std
     const std::string proposalFolder = file.substr(0, file.size() - base.size());
     if (platform::HostFolderExists(proposalFolder)) choice.folder = ChooserHostFolder(proposalFolder);
   }
-  choice.proposal = platform::Cp932ToUtf8(base);
+  // A name with host bytes (a stage's from outside the game folder) is proposed as the host's.
+  choice.proposal = platform::ShownText(base);
   choice.defaultExtension = platform::Cp932ToUtf8(defaultExt);
   std::vector<std::string> chosen;
   {

@@ -61,12 +61,10 @@ int RunFileSelect(int mode, std::string& path) {
 }
 
 // Tells that the replay could not be written to path (a program path), with the system's reason
-// where it gave one. A path outside the game folder is the system's own: it is named as the
-// system spells it.
+// where it gave one. A path outside the game folder is the system's own, spelled as the system
+// spells it in the box as in the report log.
 void TellReplayNotSaved(const std::string& path, const std::string& reason) {
-  const bool outside = !path.empty() && path[0] == '\\' && platform::GameFolderPrefix(path) == 0;
-  const std::string named = outside ? platform::Utf8ToCp932(platform::HostPath(path)) : path;
-  std::string text = FormatText("%s の書き込みに失敗しました！", named.c_str());
+  std::string text = FormatText("%s の書き込みに失敗しました！", path.c_str());
   if (!reason.empty()) text += "\n" + platform::Utf8ToCp932(reason);
   ErrBox(text.c_str());
 }

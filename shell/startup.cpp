@@ -69,22 +69,24 @@ const char* const kFreeStageFailure = "「%s」の読み込みに失敗しまし
 
 int BgmTableSize() { return static_cast<int>(g_DataBase.m_Bgm.size()); }
 
-// The command line as the program's text; false for a name too long for its paths or one
-// that cp932 cannot hold (reported as a file that cannot be read, named as it was given).
+// The command line as the program's text; false for a name too long for its paths or one that
+// cp932 does not hold in the game folder (reported as a file that cannot be read, named as it
+// was given). An absolute path outside the game folder is the host's own, whatever its bytes; a
+// relative one is the program's text as given ("data\\stg4\\a.stg4" as well).
 bool TakeCommandLine(const std::string& utf8, std::string& cp932) {
   bool fits = false;
-  std::string inFolder;
-  if (platform::ProgramPathExact(utf8, inFolder) && platform::GameFolderPrefix(inFolder) > 0) {
-    // A path in the game folder: the folder's own place is the host's, and only what is named
-    // below it counts; one too long for the record of the stage to play is named from the
-    // folder, as the play names it anyway.
-    cp932 = inFolder;
-    fits = NamedPathSize(cp932) < kFreeStageSize;
-    if (fits && cp932.size() >= static_cast<std::size_t>(kFreeStageSize))
-      fits = PathToRelativeStr(cp932) != 0;
+  if (!utf8.empty() && utf8[0] == '/' && platform::ProgramPathExact(utf8, cp932)) {
+    fits = true;
+    if (platform::GameFolderPrefix(cp932) > 0) {
+      // A path in the game folder: the folder's own place is the host's, and only what is
+      // named below it counts; one too long for the record of the stage to play is named from
+      // the folder, as the play names it anyway.
+      fits = NamedPathSize(cp932) < kFreeStageSize;
+      if (fits && cp932.size() >= static_cast<std::size_t>(kFreeStageSize))
+        fits = PathToRelativeStr(cp932) != 0;
+    }
   } else {
-    cp932 = platform::Utf8ToCp932(utf8);
-    fits = platform::Cp932ToUtf8(cp932) == utf8;
+    fits = platform::Utf8ToCp932Exact(utf8, cp932);
   }
   fits = fits && cp932.size() < static_cast<std::size_t>(kFreeStageSize);
   // Not played, and nothing on the screen says so (the title comes first, with no box): the

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -30,19 +31,31 @@ namespace {
 // "Josée": cp932 has no e with an acute accent.
 const std::string kJosee = "Jos\xC3\xA9\x65";
 
-// How the program spells a host path: cp932 ('?' for what it cannot hold), backslashes.
+// How the program spells a host path: each character whose cp932 bytes read back as itself in
+// cp932 (but a backslash and control characters), every other byte as 0xFF and its two
+// hexadecimal digits; backslashes for slashes.
 std::string Spelling(const std::string& host) {
-  std::string spelling = platform::Utf8ToCp932(host);
-  for (char& c : spelling)
-    if (c == '/') c = '\\';
+  std::string spelling;
+  for (std::size_t i = 0; i < host.size();) {
+    const unsigned char c = static_cast<unsigned char>(host[i]);
+    std::string held;
+    std::size_t length = 0;
+    for (std::size_t n = c < 0x80 ? 1 : 2; n <= 4 && length == 0 && i + n <= host.size(); ++n)
+      if (platform::Utf8ToCp932Exact(host.substr(i, n), held)) length = n;
+    if (c == '/') {
+      spelling += '\\';
+    } else if (length > 0 && c != '\\' && c >= 0x20 && c != 0x7F) {
+      spelling += held;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%02X", c);
+      spelling += '\xFF';
+      spelling += escaped;
+      length = 1;
+    }
+    i += length == 0 ? 1 : length;
+  }
   return spelling;
-}
-
-// Whether the program can name a host path outside the game folder: cp932 holds each of its
-// characters, and it has no backslash (the program's separator).
-bool Nameable(const std::string& host) {
-  std::string spelled;
-  return platform::Utf8ToCp932Exact(host, spelled) && host.find('\\') == std::string::npos;
 }
 
 }  // namespace
@@ -132,18 +145,20 @@ TEST(HostPath, TheGameFolderPlaceIsTheHostsWhateverItsBytesAndDepth) {
     const std::string shownPlace = ShownHostPath(host);
     EXPECT_EQ(platform::ShownText("\x81\x75" + game + "\\Data\\a.dat\x81\x76 : " + game),
               "\xE3\x80\x8C" + shownPlace + "\\Data\\a.dat\xE3\x80\x8D : " + shownPlace);
-    EXPECT_EQ(platform::ShownText(game + "2\\a"), platform::Cp932ToUtf8(game + "2\\a"));
+    EXPECT_EQ(platform::ShownText(game + "2\\a").find(shownPlace), std::string::npos);
 
-    // Outside the folder, the whole path goes through cp932.
+    // Outside the folder, the whole path is the host's.
     const std::string parent = host.substr(0, host.rfind('/'));
-    EXPECT_EQ(platform::ProgramPathExact(parent + "/other", named), Nameable(parent));
+    EXPECT_TRUE(platform::ProgramPathExact(parent + "/other", named));
+    EXPECT_EQ(platform::GameFolderPrefix(named), 0u);
+    EXPECT_EQ(HostPath(named), parent + "/other");
   }
 }
 
-// A path outside the game folder that the program would spell as one in it cannot be named: the
-// game folder .../Josée/game is spelled ...\Jos??e\game, as is a real folder .../Jos??e/game
-// beside it, and a save chosen there would write the game folder's file instead.
-TEST(ProgramPath, AnOutsidePathSpelledAsOneInTheGameFolderCannotBeNamed) {
+// A path outside the game folder is never taken for one in it: the game folder .../Josée/game
+// and a real folder .../Jos??e/game beside it (as a spelling with a '?' for what cp932 cannot
+// hold would name both) are each themselves, and a save chosen in one writes there.
+TEST(ProgramPath, AnOutsidePathIsNeverTakenForOneInTheGameFolder) {
   const std::string place = kJosee + "/game";
   cTempFolder folder(place);
   const std::string root = folder.HostPath().substr(0, folder.HostPath().size() - place.size());
@@ -151,22 +166,19 @@ TEST(ProgramPath, AnOutsidePathSpelledAsOneInTheGameFolderCannotBeNamed) {
   std::filesystem::create_directories(root + "Jos??e/game");
   WriteBytes(lookalike, {2});
   WriteBytes("x.dat", {1});
-  ASSERT_EQ(Spelling(lookalike), platform::CurrentFolder() + "\\x.dat");
 
-  std::string named = "untouched";
-  EXPECT_FALSE(platform::ProgramPathExact(lookalike, named));
-  EXPECT_EQ(named, "untouched");
-  // Beside it, where the folders above hold no character cp932 cannot, a path is named as it
-  // is: the refusal is the look-alike's own.
-  EXPECT_EQ(platform::ProgramPathExact(root + "Jos??e/x.dat", named), Nameable(root));
+  std::string named;
+  ASSERT_TRUE(platform::ProgramPathExact(lookalike, named));
+  EXPECT_EQ(platform::GameFolderPrefix(named), 0u) << named;
+  EXPECT_EQ(HostPath(named), lookalike);
   for (const auto check : {&platform::CheckSavedName, &platform::CheckOpenedName}) {
     const platform::sSavedName chosen = check(lookalike);
-    EXPECT_EQ(chosen.verdict, platform::eSavedName::UnheldCharacter);
-    EXPECT_TRUE(chosen.hostFile.empty()) << chosen.hostFile;
-    EXPECT_EQ(lookalike.rfind(chosen.unheld, 0), 0u) << chosen.unheld;
+    EXPECT_EQ(chosen.verdict, platform::eSavedName::Held);
+    EXPECT_EQ(chosen.hostFile, lookalike);
   }
+  EXPECT_TRUE(platform::ReplaceHostFile(named, "\x03", 1));
   EXPECT_EQ(ReadBytes("x.dat"), std::vector<std::uint8_t>{1});
-  EXPECT_EQ(ReadBytes(lookalike), std::vector<std::uint8_t>{2});
+  EXPECT_EQ(ReadBytes(lookalike), std::vector<std::uint8_t>{3});
 }
 
 // The game folder is the current folder as it is at each call, however it changed: a chdir of
@@ -370,12 +382,10 @@ TEST(HostPath, ANameSpelledThroughALinkToTheGameFolderLiesInIt) {
   EXPECT_EQ(named, game + "\\rpl4\\x.dat");
   EXPECT_TRUE(platform::ProgramPathExact(throughLink, named));
   EXPECT_EQ(named, game);
-  // Outside, it is named as it is spelled, where the folders above can be.
+  // Outside, it is the host's own path.
   named.clear();
-  EXPECT_EQ(platform::ProgramPathExact(parent + "/elsewhere/x.dat", named), Nameable(parent));
-  if (Nameable(parent)) {
-    EXPECT_EQ(named, Spelling(parent + "/elsewhere/x.dat"));
-  }
+  EXPECT_TRUE(platform::ProgramPathExact(parent + "/elsewhere/x.dat", named));
+  EXPECT_EQ(HostPath(named), parent + "/elsewhere/x.dat");
   for (const auto check : {&platform::CheckSavedName, &platform::CheckOpenedName}) {
     const platform::sSavedName chosen = check(throughLink + "/rpl4/" + replay);
     EXPECT_EQ(chosen.verdict, platform::eSavedName::Held);
@@ -413,12 +423,15 @@ TEST(ShownText, TheGameFolderIsShownWhereItEndsANameAndOnlyThere) {
       {"\x83", "", false},             // ソ, and the rest of the spelling
       {"\x83", "\x81\x76", false},
   };
+  const std::string shownFolder = ShownHostPath(folder.HostPath());
   for (const sCase& c : cases) {
     const std::string text = c.before + game + c.after;
-    const std::string expected =
-        c.isTheFolder ? platform::Cp932ToUtf8(c.before) + shown + platform::Cp932ToUtf8(c.after)
-                      : platform::Cp932ToUtf8(text);
-    EXPECT_EQ(platform::ShownText(text), expected) << platform::Cp932ToUtf8(text);
+    const std::string shownText = platform::ShownText(text);
+    if (c.isTheFolder) {
+      EXPECT_EQ(shownText, platform::Cp932ToUtf8(c.before) + shown + platform::Cp932ToUtf8(c.after));
+    } else {
+      EXPECT_EQ(shownText.find(shownFolder), std::string::npos) << shownText;
+    }
   }
 }
 
@@ -484,4 +497,160 @@ TEST(HostPath, ANameNoFileCanHaveIsNoFileAndNoFailure) {
     EXPECT_EQ(error, 0) << name << ": " << std::strerror(error);
     EXPECT_FALSE(platform::HostFolderExists(name)) << name;
   }
+}
+
+// cp932 maps some characters one way only: a name with one converts to the bytes of a look-alike
+// (U+2014 to those of U+2015), and a name made of those bytes names the look-alike's file. Each
+// such name, chosen for a save: outside the game folder it is written exactly where chosen; in
+// the game folder it is refused; the game folder itself named with one is its own place. A twin
+// named with the look-alike, holding a file, is never written.
+TEST(SavedName, ANameIsWrittenWhereChosenAndNeverInALookAlike) {
+  const struct {
+    const char* what;
+    std::string chosen, twin;
+  } pairs[] = {
+      {"em dash", "a\xE2\x80\x94" "b", "a\xE2\x80\x95" "b"},
+      {"wave dash", "a\xE3\x80\x9C" "b", "a\xEF\xBD\x9E" "b"},
+      {"pound sign", "\xC2\xA3" "5", "\xEF\xBF\xA1" "5"},
+  };
+  const std::vector<std::uint8_t> twins(9, 7);
+  const std::uint8_t replay[] = {1, 2, 3};
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.what);
+    cTempFolder root;
+    const std::string at = root.HostPath() + "/";
+    // Outside the game folder: a folder named with it, empty, and its twin holding the file.
+    std::filesystem::create_directories(pair.chosen);
+    std::filesystem::create_directories(pair.twin);
+    WriteBytes(pair.twin + "/mine.rpl4_821", twins);
+    // The game folder named with it, and its twin holding the file the game would save.
+    std::filesystem::create_directories("game" + pair.chosen + "/Rpl");
+    std::filesystem::create_directories("game" + pair.twin);
+    WriteBytes("game" + pair.twin + "/Option.dat", twins);
+    WriteBytes("game" + pair.chosen + "/Rpl/" + pair.twin + ".rpl4_821", twins);
+    ASSERT_EQ(::chdir(("game" + pair.chosen).c_str()), 0);
+    const std::string game = at + "game" + pair.chosen;
+
+    const platform::sSavedName outside = platform::CheckSavedName(at + pair.chosen + "/mine.rpl4_821");
+    ASSERT_EQ(outside.verdict, platform::eSavedName::Held);
+    EXPECT_EQ(outside.hostFile, at + pair.chosen + "/mine.rpl4_821");
+    // The chooser's answer, as the game takes it and writes it.
+    const std::string program = platform::ProgramPath(outside.hostFile);
+    EXPECT_FALSE(platform::HostFileExists(program));
+    EXPECT_TRUE(platform::ReplaceHostFile(program, replay, sizeof replay));
+    EXPECT_EQ(ReadBytes(at + pair.chosen + "/mine.rpl4_821"), std::vector<std::uint8_t>(replay, replay + 3));
+    // The twin can be chosen as well, and is itself.
+    std::string twin;
+    ASSERT_TRUE(platform::ProgramPathExact(at + pair.twin + "/mine.rpl4_821", twin));
+    EXPECT_EQ(HostPath(twin), at + pair.twin + "/mine.rpl4_821");
+    EXPECT_NE(twin, program);
+
+    // In the game folder a name the game cannot hold is refused, to save or to open.
+    const std::string inside = game + "/Rpl/" + pair.chosen + ".rpl4_821";
+    for (const auto check : {&platform::CheckSavedName, &platform::CheckOpenedName}) {
+      const platform::sSavedName chosen = check(inside);
+      EXPECT_EQ(chosen.verdict, platform::eSavedName::UnheldCharacter);
+      EXPECT_EQ(chosen.unheld, inside);
+      EXPECT_TRUE(chosen.hostFile.empty()) << chosen.hostFile;
+    }
+    // The game folder's own file is its own, and the twin beside it is outside.
+    EXPECT_TRUE(platform::ReplaceHostFile(platform::CurrentFolder() + "\\Option.dat", replay, 1));
+    EXPECT_EQ(ReadBytes(game + "/Option.dat"), std::vector<std::uint8_t>{1});
+    const std::string beside = platform::ProgramPath(at + "game" + pair.twin + "/Option.dat");
+    EXPECT_EQ(platform::GameFolderPrefix(beside), 0u) << beside;
+    EXPECT_EQ(HostPath(beside), at + "game" + pair.twin + "/Option.dat");
+
+    EXPECT_EQ(ReadBytes(at + pair.twin + "/mine.rpl4_821"), twins);
+    EXPECT_EQ(ReadBytes(at + "game" + pair.twin + "/Option.dat"), twins);
+    EXPECT_EQ(ReadBytes(game + "/Rpl/" + pair.twin + ".rpl4_821"), twins);
+    ASSERT_EQ(::chdir(root.HostPath().c_str()), 0);
+  }
+}
+
+// Whatever the bytes of a path outside the game folder, the program's name of it is the host's
+// path, every byte kept: what the host hands over comes back whole, is shown as the system
+// spells it (in a box as in a log), and a name of it never names another file.
+TEST(ProgramPath, APathOutsideTheGameFolderKeepsTheHostsBytes) {
+  cTempFolder root;
+  ::mkdir("game", 0755);
+  ASSERT_EQ(::chdir("game"), 0);
+  const std::string at = root.HostPath() + "/";
+  const std::string names[] = {
+      "plain/x.dat",
+      "\xE3\x82\xBD/x.dat",                      // U+30BD: cp932 0x83 0x5C
+      "a\xE2\x80\x94" "b/\xF0\x9F\x98\x80.dat",  // an em dash, an emoji
+      "back\\slash/x.dat",
+      "line\nend/x.dat",
+      "no\xFFutf8/\xC3.dat",
+      "percent%41\xFF" "41/x.dat",
+  };
+  for (const std::string& name : names) {
+    const std::string host = at + name;
+    const std::string program = platform::ProgramPath(host);
+    std::string exact;
+    ASSERT_TRUE(platform::ProgramPathExact(host, exact)) << name;
+    EXPECT_EQ(exact, program);
+    EXPECT_EQ(HostPath(program), host);
+    EXPECT_EQ(platform::ShownText("\x81\x75" + program + "\x81\x76"),
+              "\xE3\x80\x8C" + ShownHostPath(host) + "\xE3\x80\x8D");
+    EXPECT_EQ(platform::ShownLogText(program), platform::ShownLogHostText(host));
+    for (const std::string& other : names) {
+      if (other != name) {
+        EXPECT_NE(platform::ProgramPath(at + other), program) << other;
+      }
+    }
+  }
+  ASSERT_EQ(::chdir(root.HostPath().c_str()), 0);
+}
+
+// A game's files named in cp932 and unpacked by a tool that reads cp932 by another table (the JIS
+// one: U+301C for 0x81 0x60, U+2212 for 0x81 0x7C) are found by the names the game gives: a name
+// on the disk whose cp932 form is the game's name. Where two names share that form, the one of
+// the very bytes (or, but for letter case, of the bytes) comes first. A name the program holds
+// as the host's bytes (outside the game folder) takes no look-alike.
+TEST(HostPath, FindsAFileByItsCp932Form) {
+  cTempFolder folder;
+  std::filesystem::create_directories("Data/BMP");
+  std::filesystem::create_directories("Data/stg4");
+  WriteBytes("Data/BMP/a\xE3\x80\x9C" "b.bmp", {1});       // U+301C
+  WriteBytes("Data/stg4/x\xE2\x88\x92y.stg4_821", {2});    // U+2212
+  WriteBytes("Data/BMP/c\xE3\x80\x9C" "d.bmp", {3});
+  WriteBytes("Data/BMP/c\xEF\xBD\x9E" "d.bmp", {4});       // U+FF5E, cp932's own
+  WriteBytes("Data/BMP/e\xE3\x80\x9C" "f.bmp", {5});
+  WriteBytes("Data/BMP/E\xEF\xBD\x9E" "F.bmp", {6});
+  WriteBytes("g\xE2\x80\x95h.dat", {7});                   // U+2015
+  struct sCase {
+    const char* program;  // cp932
+    std::vector<std::uint8_t> read;
+  } cases[] = {
+      {"data\\bmp\\a\x81\x60" "b.bmp", {1}},
+      {"DATA\\STG4\\X\x81\x7CY.STG4_821", {2}},
+      {"data\\bmp\\c\x81\x60" "d.bmp", {4}},
+      {"data\\bmp\\e\x81\x60" "f.bmp", {6}},
+  };
+  for (const sCase& c : cases) {
+    std::vector<std::uint8_t> read;
+    EXPECT_EQ(platform::ReadHostFile(c.program, read, 1 << 20), platform::eReadResult::Ok) << c.program;
+    EXPECT_EQ(read, c.read) << c.program;
+    EXPECT_TRUE(platform::HostFileExists(c.program)) << c.program;
+  }
+  const std::string emDash = folder.HostPath() + "/g\xE2\x80\x94h.dat";
+  EXPECT_EQ(HostPath(platform::ProgramPath(emDash)), emDash);
+  EXPECT_FALSE(platform::HostFileExists(platform::ProgramPath(emDash)));
+}
+
+// A folder's names listed are the program's names of those very entries.
+TEST(ProgramPath, AFolderListedNamesEachEntryItself) {
+  cTempFolder folder;
+  ::mkdir("list", 0755);
+  WriteBytes("list/a\xE2\x80\x94" "b.dat", {1});
+  WriteBytes("list/a\xE2\x80\x95" "b.dat", {2});
+  WriteBytes("list/\xF0\x9F\x98\x80.dat", {3});
+  std::vector<std::string> names;
+  ASSERT_TRUE(platform::ListHostFolder("list", names));
+  ASSERT_EQ(names.size(), 3u);
+  std::vector<std::vector<std::uint8_t>> read;
+  for (const std::string& name : names) read.push_back(ReadBytes(HostPath("list\\" + name)));
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<std::vector<std::uint8_t>>{{1}, {2}, {3}}));
 }

@@ -25,3 +25,36 @@ TEST(TextCodec, BrokenInputIsMarkedNotDropped) {
   // A lone lead byte at the end of the text.
   EXPECT_EQ(Cp932ToUtf8("ab\x83"), "ab\xEF\xBF\xBD");
 }
+
+// A conversion is exact only where its bytes read back as the very text: cp932 writes U+2014 as
+// the bytes of U+2015, U+301C as those of U+FF5E, and so on, and a name so written would name
+// another file. The tool's form of the text is kept apart: it is what a game's own names are.
+TEST(TextCodec, AConversionIsExactOnlyWhereItReadsBackAsTheSameText) {
+  struct sCase {
+    const char* utf8;
+    const char* form;  // cp932; nullptr where cp932 has none
+    bool exact;
+  } cases[] = {
+      {"a\xE2\x80\x94" "b", "a\x81\x5C" "b", false},  // em dash, read back as U+2015
+      {"a\xE2\x80\x95" "b", "a\x81\x5C" "b", true},   // U+2015 itself
+      {"\xE3\x80\x9C", "\x81\x60", false},            // wave dash, read back as U+FF5E
+      {"\xEF\xBD\x9E", "\x81\x60", true},             // U+FF5E
+      {"\xC2\xA3", "\x81\x92", false},                // pound sign
+      {"\xC2\xA2", "\x81\x91", false},                // cent sign
+      {"\xC2\xAC", "\x81\xCA", false},                // not sign
+      {"\xE2\x88\x92", "\x81\x7C", false},            // minus sign
+      {"\xE2\x80\x96", "\x81\x61", false},            // double vertical line
+      {"\xE3\x82\xBD", "\x83\x5C", true},             // U+30BD
+      {"plain", "plain", true},
+      {"\xF0\x9F\x98\x80", nullptr, false},           // no cp932 form
+      {"\xC3\xA9", nullptr, false},
+      {"a\xFF", nullptr, false},                      // no UTF-8
+  };
+  for (const sCase& c : cases) {
+    std::string form = "untouched", exact = "untouched";
+    EXPECT_EQ(platform::Utf8ToCp932Form(c.utf8, form), c.form != nullptr) << c.utf8;
+    EXPECT_EQ(form, c.form ? c.form : "untouched") << c.utf8;
+    EXPECT_EQ(platform::Utf8ToCp932Exact(c.utf8, exact), c.exact) << c.utf8;
+    EXPECT_EQ(exact, c.exact ? c.form : "untouched") << c.utf8;
+  }
+}

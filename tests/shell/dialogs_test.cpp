@@ -457,6 +457,15 @@ void SaveAsScripted(const std::string&) {
   platform::AnswerChooser(n < g_SaveUser.names.size() ? g_SaveUser.names[n] : "");
 }
 
+// The save chooser refused the one name given (the refusal holds why) and gave the chooser back
+// with that name still typed.
+void ExpectRefusedWithTheNameKept(const char* why, const std::string& typed) {
+  ASSERT_EQ(g_SaveUser.questions.size(), 1u);
+  EXPECT_NE(g_SaveUser.questions[0].find(why), std::string::npos) << g_SaveUser.questions[0];
+  ASSERT_EQ(g_SaveUser.typed.size(), 2u);
+  EXPECT_EQ(g_SaveUser.typed[1], typed);
+}
+
 // The chooser asks about the file that would really be written, the name with the extension it
 // gets; "No" leaves that file as it was and the chooser open for another name.
 TEST_F(HostDialogs, TheSaveChooserAsksBeforeReplacingTheFileItWouldWrite) {
@@ -594,22 +603,69 @@ TEST_F(HostDialogs, TheSaveChooserAsksAboutTheFileTheGameWritesAndRefusesNamesIt
     cFileSelectDlg dialog(&path, FILESELECT_SAVE_REPLAY);
     EXPECT_EQ(dialog.DoModal(0), 1);
   }
-  ASSERT_EQ(g_SaveUser.questions.size(), 1u);
-  EXPECT_NE(g_SaveUser.questions[0].find("too long"), std::string::npos)
-      << g_SaveUser.questions[0];
-  ASSERT_EQ(g_SaveUser.typed.size(), 2u);
-  EXPECT_EQ(g_SaveUser.typed[1], tooLong);
+  ExpectRefusedWithTheNameKept("too long", tooLong);
   const std::string replay = "the longest name";
   ASSERT_TRUE(platform::ReplaceHostFile(path, replay.data(), replay.size()));
   EXPECT_EQ(ReadText("user_data/rpl4/" + longest + ".rpl4_821"), replay);
   platform::SetChooserWatcher(nullptr);
 }
 
-// A file chosen in the game folder is the game's wherever the folder is; one outside it whose
-// path the game cannot name is refused with a box that says so (its folder, or its own name),
-// asking for another file to be chosen, and the chooser is given back. So is a name where the
-// game finds no file to read, as its reads find files: nothing, a link to nothing, a folder, or
-// a name whose look fails (the failure named).
+// The save chooser given a place named with a character that cp932 maps one way only (an em
+// dash comes back as U+2015, a wave dash as U+FF5E): outside the game folder the replay is
+// written exactly where chosen, and nothing is asked about the file of a twin named with the
+// look-alike; in the game folder such a name is refused. The twin's file stays as it was.
+TEST_F(HostDialogs, TheSaveChooserWritesWhereChosenAndNeverInALookAlike) {
+  const struct {
+    std::string chosen, twin;
+  } pairs[] = {
+      {Utf8(u8"a—b"), Utf8(u8"a―b")},
+      {Utf8(u8"a〜b"), Utf8(u8"a～b")},
+      {Utf8(u8"£5"), Utf8(u8"￡5")},
+  };
+  const std::string twins = "the twin", replay = "the new replay";
+  const std::string at = std::filesystem::current_path().string() + "/";
+  std::filesystem::create_directories("game/user_data/rpl4");
+  ASSERT_EQ(::chdir("game"), 0);
+  platform::SetChooserWatcher(&SaveAsScripted);
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.chosen);
+    std::filesystem::create_directories(at + pair.chosen);
+    std::filesystem::create_directories(at + pair.twin);
+    WriteBytes(at + pair.twin + "/mine.rpl4_821", {twins.begin(), twins.end()});
+    WriteBytes("user_data/rpl4/" + pair.twin + ".rpl4_821", {twins.begin(), twins.end()});
+
+    // Outside: the chooser opens in the chosen folder, and "mine" is saved there.
+    std::string path = platform::ProgramPath(at + pair.chosen) + "/proposed.rpl4_821";
+    g_SaveUser = sSaveUser{{"mine"}, 0, true, {}, 0, {}};
+    {
+      cFileSelectDlg dialog(&path, FILESELECT_SAVE_REPLAY);
+      EXPECT_EQ(dialog.DoModal(0), 1);
+    }
+    for (const std::string& question : g_SaveUser.questions) ADD_FAILURE() << question;
+    ASSERT_TRUE(platform::ReplaceHostFile(path, replay.data(), replay.size()));
+    EXPECT_EQ(ReadText(at + pair.chosen + "/mine.rpl4_821"), replay);
+
+    // Inside: refused, and given back with the name still typed.
+    path = "user_data\\rpl4\\proposed.rpl4_821";
+    g_SaveUser = sSaveUser{{pair.chosen}, 0, true, {}, 0, {}};
+    {
+      cFileSelectDlg dialog(&path, FILESELECT_SAVE_REPLAY);
+      EXPECT_EQ(dialog.DoModal(0), 0);
+    }
+    ExpectRefusedWithTheNameKept("cannot be used", pair.chosen);
+
+    EXPECT_EQ(ReadText(at + pair.twin + "/mine.rpl4_821"), twins);
+    EXPECT_EQ(ReadText("user_data/rpl4/" + pair.twin + ".rpl4_821"), twins);
+  }
+  platform::SetChooserWatcher(nullptr);
+  ASSERT_EQ(::chdir(at.c_str()), 0);
+}
+
+// A file chosen in the game folder is the game's wherever the folder is, and one outside it is
+// the host's own whatever its path's bytes. A name below the game folder that the game cannot
+// hold is refused with a box that says so, asking for another file to be chosen, and the
+// chooser is given back. So is a name where the game finds no file to read, as its reads find
+// files: nothing, a link to nothing, a folder, or a name whose look fails (the failure named).
 int FailLookAtC(std::string_view call, std::string_view path) {
   return call == "stat" && path.ends_with("/c.stg4") ? EIO : 0;
 }
@@ -633,7 +689,6 @@ TEST_F(HostDialogs, TheOpenChooserRefusesAFileTheGameCannotNameOrFind) {
     std::string folder, name, refusal, asked;
     platform::CallFaultHook fault = nullptr;
   } refusals[] = {
-      {outsideFolder.string(), "a.stg4", "The folder \"", "Please choose another folder."},
       {ChooserHostFolder("data"), Utf8(u8"a😀.stg4"), "The name \"", "Please choose another file."},
       {ChooserHostFolder("data"), "missing.stg4", "There is no file named \"missing.stg4\".",
        noFile},
@@ -663,6 +718,15 @@ TEST_F(HostDialogs, TheOpenChooserRefusesAFileTheGameCannotNameOrFind) {
   std::string path = platform::ProgramPath(chosen[0]);
   ASSERT_EQ(PathToRelativeStr(path), 1);
   EXPECT_EQ(path, "data\\b.stg4");
+
+  choice.folder = outsideFolder.string();
+  g_SaveUser = sSaveUser{{"a.stg4"}, 0, false, {}, 0, {}};
+  const std::vector<std::string> away = platform::ChooseFiles(choice);
+  ASSERT_EQ(away.size(), 1u);
+  EXPECT_TRUE(g_SaveUser.questions.empty());
+  std::vector<std::uint8_t> read;
+  EXPECT_EQ(platform::ReadHostFile(platform::ProgramPath(away[0]), read, 16), platform::eReadResult::Ok);
+  EXPECT_EQ(read, std::vector<std::uint8_t>{1});
   platform::SetChooserWatcher(nullptr);
   ASSERT_EQ(::chdir(folder.HostPath().c_str()), 0);
 }

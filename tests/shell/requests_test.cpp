@@ -18,6 +18,7 @@
 #include "../support/scoped_value.h"
 #include "../support/temp_folder.h"
 #include "foundation/message_box.h"
+#include "foundation/report.h"
 #include "foundation/shell_services.h"
 #include "foundation/thread.h"
 #include "platform/clock.h"
@@ -159,32 +160,39 @@ std::string g_strBoxText;
 
 // A replay that cannot be saved where the player chose, outside the game folder (in a folder that
 // is not there), is told in a box that names the path as the system spells it, with the system's
-// reason; play goes on.
+// reason; the report log spells it alike, whatever its bytes; play goes on.
 TEST_F(RequestTest, AReplayNotSavedOutsideTheGameFolderIsToldWithItsPathAndReason) {
   TW_NEEDS_DISPLAY(platform::StartDialogToolkit());
   cTempFolder game;
-  // Nobody makes a folder there: a folder that is not there, whoever runs the test.
-  const std::string away = "/proc/tw-no-folder/x.rpl4_821";
-  std::string program;
-  ASSERT_TRUE(platform::ProgramPathExact(away, program));
-  const cScopedGlobal chosen(g_strChosen, program);
-  const cScopedGlobal endWith(g_nEndWith, 1);
-  SetFileSelectFactory([](int, std::string& path) -> cDlg* { return new cAnswerDlg(&path); });
-  sRequestActions actions;
-  actions.saveReplay = &SaveReplayOfAttempt;
-  SetRequestActions(actions);
-  g_strBoxText.clear();
-  const cScopedGlobal boxes(&platform::SetMessageBoxHandler,
-                            +[](const std::string& text, const std::string&, int) {
-                              g_strBoxText = text;
-                              return platform::kAnswerOk;
-                            });
-  g_bRequestDone.store(0);
-  HandleMainWindowRequest(WM_SAVEREPLAY, 0, 0);
-  EXPECT_EQ(g_bRequestDone.load(), 1);
-  EXPECT_EQ(g_bRequestResult.load(), 0);
-  EXPECT_EQ(platform::CloseRequestCount(), 0);
-  EXPECT_EQ(g_strBoxText, away + Utf8(u8" の書き込みに失敗しました！\n") + std::strerror(ENOENT));
+  ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+  // Nobody makes a folder there: a folder that is not there, whoever runs the test. The em dash
+  // is one that cp932 would write as U+2015.
+  for (const std::string& away : {std::string("/proc/tw-no-folder/x.rpl4_821"),
+                                 Utf8(u8"/proc/tw-no-folder/a—b/x.rpl4_821")}) {
+    std::string program;
+    ASSERT_TRUE(platform::ProgramPathExact(away, program));
+    const cScopedGlobal chosen(g_strChosen, program);
+    const cScopedGlobal endWith(g_nEndWith, 1);
+    SetFileSelectFactory([](int, std::string& path) -> cDlg* { return new cAnswerDlg(&path); });
+    sRequestActions actions;
+    actions.saveReplay = &SaveReplayOfAttempt;
+    SetRequestActions(actions);
+    g_strBoxText.clear();
+    const cScopedGlobal boxes(&platform::SetMessageBoxHandler,
+                              +[](const std::string& text, const std::string&, int) {
+                                g_strBoxText = text;
+                                return platform::kAnswerOk;
+                              });
+    g_bRequestDone.store(0);
+    HandleMainWindowRequest(WM_SAVEREPLAY, 0, 0);
+    EXPECT_EQ(g_bRequestDone.load(), 1);
+    EXPECT_EQ(g_bRequestResult.load(), 0);
+    EXPECT_EQ(platform::CloseRequestCount(), 0);
+    EXPECT_EQ(g_strBoxText, away + Utf8(u8" の書き込みに失敗しました！\n") + std::strerror(ENOENT));
+    const std::string log = ReadText("Report_Game.txt");
+    EXPECT_NE(log.find(away + " : the replay could not be written\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\\'), std::string::npos) << log;
+  }
 }
 
 // The player at the stage chooser: gives each name in turn, reads and answers what the chooser

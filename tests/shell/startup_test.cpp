@@ -531,25 +531,14 @@ INSTANTIATE_TEST_SUITE_P(Startup, DirectStartOfNothing,
                                            sUnreadStage{"TooLong", std::string(300, 'a')}),
                          sCaseName());
 
-// A stage named on the command line by a path that the game's text cannot hold, outside the
-// game folder or below a folder of it, is not played, even where it exists: the title comes
-// first, with no box, and the report log and standard error name the path as it was given.
-struct sUnspellablePlace {
-  const char* name;
-  bool outside;  // outside the game folder, else below a folder of it
-};
-class UnspellableStagePath : public StartupTest,
-                             public ::testing::WithParamInterface<sUnspellablePlace> {};
-
-TEST_P(UnspellableStagePath, IsNamedAsGiven) {
+// A stage named on the command line by a path below a folder of the game that the game's text
+// cannot hold is not played, even where it exists: the title comes first, with no box, and the
+// report log and standard error name the path as it was given.
+TEST_F(StartupTest, AStageInTheGameFolderThatCp932CannotNameIsNamedAsGiven) {
   const std::string downloads = "T\xC3\xA9l\xC3\xA9" "chargements";  // Téléchargements
   const std::string game = m_folder.HostPath();
-  cTempFolder outside(downloads);  // enters it
-  ASSERT_EQ(::chdir(game.c_str()), 0);
   std::filesystem::create_directory(downloads);
-  const std::string file = GetParam().outside ? "/outside.stg4_001" : "/inside.stg4_001";
-  const std::string path =
-      (GetParam().outside ? outside.HostPath() : game + "/" + downloads) + file;
+  const std::string path = game + "/" + downloads + "/inside.stg4_001";
   WriteBytes(path, ReadBytes("data/stg4/stage01.stg4_001"));
   ::testing::internal::CaptureStderr();
   const bool started = Start(path);
@@ -566,7 +555,7 @@ TEST_P(UnspellableStagePath, IsNamedAsGiven) {
         line.compare(line.size() - failure.size(), failure.size(), failure) == 0)
       named = line;
   // The log line ends in the path as given.
-  const std::string wanted = "/" + downloads + file + failure;
+  const std::string wanted = "/" + downloads + "/inside.stg4_001" + failure;
   EXPECT_EQ(named.rfind(platform::Cp932ToUtf8("「"), 0), 0u) << named;
   EXPECT_TRUE(named.size() > wanted.size() &&
               named.compare(named.size() - wanted.size(), wanted.size(), wanted) == 0)
@@ -574,10 +563,26 @@ TEST_P(UnspellableStagePath, IsNamedAsGiven) {
   EXPECT_EQ(err, named + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, UnspellableStagePath,
-                         ::testing::Values(sUnspellablePlace{"OutsideTheGameFolder", true},
-                                           sUnspellablePlace{"BelowAFolderOfTheGame", false}),
-                         sCaseName());
+// A stage outside the game folder is the host's own, whatever the bytes of its path (a name cp932
+// cannot hold, one it maps one way only): it is played from where it is, and a look-alike beside
+// it is not.
+TEST_F(StartupTest, AStageOutsideTheGameFolderIsPlayedFromWhereItIs) {
+  const std::string game = m_folder.HostPath();
+  cTempFolder outside("T\xC3\xA9l\xC3\xA9" "chargements");  // Téléchargements; enters it
+  std::filesystem::create_directory("a\xE2\x80\x94" "b");  // an em dash
+  std::filesystem::create_directory("a\xE2\x80\x95" "b");  // its look-alike, U+2015
+  const std::string path = outside.HostPath() + "/a\xE2\x80\x94" "b/outside.stg4_001";
+  ASSERT_EQ(::chdir(game.c_str()), 0);
+  WriteBytes(path, ReadBytes("data/stg4/stage01.stg4_001"));
+  ASSERT_TRUE(Start(path));
+  for (const std::string& box : g_Boxes) ADD_FAILURE() << platform::Cp932ToUtf8(box);
+  EXPECT_EQ(g_bTestPlay, 1);
+  EXPECT_EQ(g_SceneManager.m_nScene, SCENE_PLAY);
+  EXPECT_TRUE(std::filesystem::equivalent(platform::HostPath(g_SystemIni.FreeStage), path))
+      << platform::HostPath(g_SystemIni.FreeStage);
+  EXPECT_TRUE(std::filesystem::equivalent(platform::HostPath(g_Stage.m_strPath), path))
+      << platform::HostPath(g_Stage.m_strPath);
+}
 
 // The whole program: the window, start-up, the game thread, and a close request.
 TEST_F(StartupTest, ACloseRequestEndsTheProgramWithExitCodeZero) {
