@@ -137,13 +137,30 @@ void SeenInI3sFirstFrame(platform::sScreenRect& frame) {
   if (now - g_framedSince < 600) frame = platform::sScreenRect{-15, -15, 10, 10};
 }
 
+// The first frame the window manager put the box in, as the program saw it.
+bool g_bFirstFrameSeen = false;
+platform::sScreenRect g_firstFrame;
+void NoteFirstFrame(platform::sScreenRect& frame) {
+  if (!g_bFirstFrameSeen) g_firstFrame = frame;
+  g_bFirstFrameSeen = true;
+}
+
+// How the window manager frames a box shown before the game window opens.
+enum class eFraming {
+  kToldBefore,     // it tells the frame it will draw before the box shows
+  kToldAfter,      // it tells it only once the box shows (fluxbox)
+  kFirstFrame,     // it tells nothing of it (i3)
+  kFirstFrameSeen  // ... and the box is seen in its first frame, of 10 by 10, for a while
+};
+
 // A box shown before the game window opens (a second start's question) is centred on the work
 // area by its frame, as the window manager draws it, as a box over the game window is: by the
-// frame it says it will draw, or, where it tells nothing of its frames (i3), by the frame it put
-// the box in, once that frame holds it.
+// frame it says it will draw, in which it opens there at once, or, where it tells that only once
+// the box shows (fluxbox), or nothing of its frames (i3), by the frame it put the box in, once
+// that frame holds it.
 void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
-                                                     bool firstFrameSeen = false) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [manager, firstFrameSeen](const cTempFolder&) {
+                                                     eFraming framing = eFraming::kToldBefore) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [framing](const cTempFolder&) {
     setenv("GDK_SCALE", "1", 1);
     ASSERT_TRUE(platform::StartDialogToolkit());
     int x = 0, y = 0, width = 0, height = 0;
@@ -153,10 +170,13 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
     g_centred.within = 3;
     g_centred.game = sFrameRect{x, y, x + width, y + height};
     g_centred.over = "the work area";
-    g_centred.frameWindow = manager == eWindowManager::kI3;
+    g_centred.frameWindow =
+        framing == eFraming::kFirstFrame || framing == eFraming::kFirstFrameSeen;
     g_framedSince = 0;
-    const cScopedGlobal firstFrame(&platform::detail::SetFrameSeenHook,
-                                   firstFrameSeen ? &SeenInI3sFirstFrame : nullptr);
+    g_bFirstFrameSeen = false;
+    const cScopedGlobal firstFrame(
+        &platform::detail::SetFrameSeenHook,
+        framing == eFraming::kFirstFrameSeen ? &SeenInI3sFirstFrame : &NoteFirstFrame);
     platform::SetMessageBoxesShown(true);
     platform::SetMessageBoxWatcher(+[] {
       if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
@@ -166,16 +186,33 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
     platform::SetMessageBoxWatcher(nullptr);
     platform::SetMessageBoxesShown(false);
     ExpectCentred("the box");
+    if (framing != eFraming::kToldBefore) return;
+    ASSERT_TRUE(g_bFirstFrameSeen);
+    const platform::sScreenRect& f = g_firstFrame;
+    const sFrameRect first{f.x, f.y, f.x + f.width, f.y + f.height};
+    std::ostringstream seen;
+    seen << "the box was first framed at ";
+    PrintFrame(seen, first);
+    EXPECT_TRUE(Centred(first, g_centred.game, g_centred.within)) << seen.str();
   }, manager);
 }
 TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
   ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam());
 }
+// Fluxbox and IceWM draw frames higher above the box than below it, and keep a panel at the
+// screen's foot, out of the work area; IceWM tells its frame before the box shows, fluxbox only
+// after.
+TEST(CentredDialogsUnderFluxbox, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kFluxbox, eFraming::kToldAfter);
+}
+TEST(CentredDialogsUnderIcewm, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kIcewm);
+}
 TEST(CentredDialogsUnderI3, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
-  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3);
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3, eFraming::kFirstFrame);
 }
 TEST(CentredDialogsUnderI3, ABoxSeenInTheFrameI3MakesFirstIsCentredByTheFrameItIsSizedIn) {
-  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3, true);
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3, eFraming::kFirstFrameSeen);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, CentredDialogs,

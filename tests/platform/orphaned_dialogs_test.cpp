@@ -18,8 +18,8 @@
 #include "tests/platform/typing_user.h"
 #include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
-#include "tests/support/screen_pixels.h"
 #include "tests/support/scoped_value.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_commands.h"
 
