@@ -10,6 +10,14 @@
 #include "platform/screen_pixels.h"
 #include "tests/support/x_commands.h"
 
+// The screen's pixels (0x00RRGGBB) in the rectangle, all of it on the screen, of the display the
+// tests' tools reach.
+inline bool ScreenPixels(int x, int y, int width, int height, std::vector<std::uint32_t>& pixels) {
+  int readWidth = 0, readHeight = 0;
+  return platform::ReadScreenPixels("", x, y, width, height, pixels, readWidth, readHeight) &&
+         readWidth == width && readHeight == height;
+}
+
 // The screen's pixels (0x00RRGGBB) where the window's own area stands on the display the tests'
 // tools reach; false while the window is not shown there.
 struct sScreenArea {
@@ -25,10 +33,7 @@ inline bool ScreenWhereWindowStands(std::uint64_t window, sScreenArea& out) {
   out.x = Reported(info, "Absolute upper-left X:");
   out.y = Reported(info, "Absolute upper-left Y:");
   const int w = Reported(info, "Width:"), h = Reported(info, "Height:");
-  int readWidth = 0, readHeight = 0;
-  if (!platform::ReadScreenPixels("", out.x, out.y, w, h, out.pixels, readWidth, readHeight) ||
-      readWidth != w || readHeight != h)
-    return false;
+  if (!ScreenPixels(out.x, out.y, w, h, out.pixels)) return false;
   out.width = w;
   out.height = h;
   return true;
