@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/file_chooser.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
+#include "tests/support/desktop_child.h"
 #include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
@@ -74,11 +77,30 @@ void ExpectCentred(const std::string& what) {
   EXPECT_TRUE(Centred(g_centred.frame, g_centred.game, g_centred.within)) << seen.str();
 }
 
-class CentredDialogs : public ::testing::TestWithParam<eWindowManager> {};
+// A settings daemon that gives the desktop's settings of GNOME's that the toolkit's dialogs
+// follow (header bars in dialogs) on the display, until the test's process ends (it ends with
+// it); true once it serves them.
+bool ServeGnomesDialogSettings(const cTempFolder& folder) {
+  std::ofstream(folder.HostPath() + "/xsettingsd.conf") << "Gtk/DialogsUseHeader 1\n";
+  if (StartDesktopChild(folder.HostPath(), "settings.log", [] {
+        execlp("xsettingsd", "xsettingsd", "-c", "xsettingsd.conf", static_cast<char*>(nullptr));
+      }) <= 0)
+    return false;
+  return HoldsWithinLongWait([&] {
+    std::ifstream in(folder.HostPath() + "/settings.log");
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return log.find("Took ownership") != std::string::npos;
+  });
+}
 
-TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+// The box and the chooser open centred over the game window, under the window manager, where
+// the desktop gives GNOME's settings too or not.
+void ExpectTheQuestionAndAChooserCentred(eWindowManager manager, bool gnomesSettings) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [gnomesSettings](const cTempFolder& folder) {
     setenv("GDK_SCALE", "1", 1);
+    if (gnomesSettings) {
+      ASSERT_TRUE(ServeGnomesDialogSettings(folder)) << "xsettingsd did not start";
+    }
     platform::sVideoMode mode;
     mode.strTitle = "centring game";
     std::string error;
@@ -124,7 +146,20 @@ TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
       platform::ChooseFiles(choice);
     }
     ExpectCentred("the chooser");
-  }, GetParam());
+  }, manager);
+}
+
+class CentredDialogs : public ::testing::TestWithParam<eWindowManager> {};
+
+TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
+  ExpectTheQuestionAndAChooserCentred(GetParam(), false);
+}
+
+// GNOME's desktop asks the toolkit for header bars in dialogs, which then draw their own frame
+// and shadow inside their windows.
+TEST(CentredDialogsOnGnome, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
+  TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
+  ExpectTheQuestionAndAChooserCentred(eWindowManager::kMutter, true);
 }
 
 // i3 first puts a window it frames in a frame of 10 by 10 at (-15, -15), and sizes and places
