@@ -173,6 +173,10 @@ void BelongToGameWindow(GtkWidget* window) {
   TakeKeyboardWhileShown(window);
 }
 
+void UseTheWindowManagersTitleBar(GtkWidget* dialog) {
+  if (dialog) gtk_window_set_titlebar(GTK_WINDOW(dialog), nullptr);
+}
+
 void WrapAnywhere(GtkWidget* label) {
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
   // At spaces where there are, otherwise between any two characters, with no hyphen added: a

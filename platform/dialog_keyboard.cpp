@@ -55,7 +55,10 @@ using detail::XWindowViewable;
 void NoteHidden(GtkWidget* widget, gpointer) {
   std::vector<GtkWidget*>& shown = detail::g_shown;
   shown.erase(std::remove(shown.begin(), shown.end(), widget), shown.end());
-  if (shown.empty()) detail::ForgetWindowManager();
+  if (shown.empty()) {
+    detail::ForgetWindowManager();
+    detail::ForgetCompositor();
+  }
 }
 void NoteShown(GtkWidget* widget, gpointer) {
   NoteHidden(widget, nullptr);
@@ -150,6 +153,7 @@ bool KeptFromKeyboard(GtkWidget* widget) {
 void HoldKeyboard(GtkWidget* window) {
 #ifdef GDK_WINDOWING_X11
   detail::TakeKeyboardAsManagerChanges(window);
+  detail::ShowFramelessWindowsToANewCompositor(window);
 #endif
   if (GameWindowTookFocus() || KeptFromKeyboard(window)) TakeKeyboardBack(window);
 }

@@ -25,5 +25,11 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget);
 // next one shows is no change that one saw.
 void ForgetWindowManager();
 
+// Run from the loops of the open windows: where a compositing manager took the screen over, the
+// program's windows shown without a frame are shown again (compositor_change.cpp).
+void ShowFramelessWindowsToANewCompositor(GtkWidget* widget);
+// None of the program's windows is shown any more (as ForgetWindowManager).
+void ForgetCompositor();
+
 }  // namespace platform::detail
 #endif

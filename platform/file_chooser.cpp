@@ -199,6 +199,7 @@ gint AskOverChooser(GtkWidget* chooser, GtkMessageType type, GtkButtonsType butt
   GtkWidget* question = gtk_message_dialog_new(
       GTK_WINDOW(chooser), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       type, buttons, format, name, reason);
+  UseTheWindowManagersTitleBar(question);
   g_free(name);
   g_free(base);
   gtk_window_set_title(GTK_WINDOW(question), gtk_window_get_title(GTK_WINDOW(chooser)));
@@ -301,9 +302,11 @@ std::vector<std::string> ChooseFiles(const sFileChoice& choice) {
   std::vector<std::string> out;
   if (!StartDialogToolkit()) return out;
   KeepChooserSettingsInThisProcess();
+  // With a title bar of the window manager's (see UseTheWindowManagersTitleBar).
   GtkWidget* dialog = GTK_WIDGET(g_object_new(
       ChooserDialogType(), "title", WindowName(choice.title).c_str(), "action",
-      choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr));
+      choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+      "use-header-bar", FALSE, nullptr));
   gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(dialog), choice.save ? "_Save" : "_Open", kChosenAnswer);
   // Enter in the name box, and a file activated in the list, press Save or Open.

@@ -76,6 +76,7 @@ int ShowGtkBox(const std::string& text, const std::string& caption, int type) {
                        : buttons == kBoxOkCancel ? GTK_BUTTONS_OK_CANCEL
                                                  : GTK_BUTTONS_OK;
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, set, "%s", text.c_str());
+  UseTheWindowManagersTitleBar(box);
   gtk_window_set_title(GTK_WINDOW(box), WindowName(caption).c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   BelongToGameWindow(box);

@@ -33,6 +33,11 @@ void HoldKeyboard(GtkWidget* window);
 // A window of a fixed size is a dialog the window manager offers to move and, where it has a close
 // box, to close: not to minimise, maximise or resize (where it honours the hints).
 void OfferOnlyMoveAndClose(GtkWidget* window);
+// A message dialog made on a desktop that asks for the toolkit's header bars (GNOME's) draws its
+// own frame and shadow inside its window, and is then framed by the window manager besides (the
+// program asks it for a title bar): it is given the window manager's title bar alone, as every
+// other window of the program. Before it is shown.
+void UseTheWindowManagersTitleBar(GtkWidget* dialog);
 // The label goes on to further lines where its text is wider than the label: at spaces, and
 // between any two characters where a word alone is wider.
 void WrapAnywhere(GtkWidget* label);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/file_chooser.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
+#include "tests/support/desktop_child.h"
 #include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
@@ -74,11 +77,30 @@ void ExpectCentred(const std::string& what) {
   EXPECT_TRUE(Centred(g_centred.frame, g_centred.game, g_centred.within)) << seen.str();
 }
 
-class CentredDialogs : public ::testing::TestWithParam<eWindowManager> {};
+// A settings daemon that gives the desktop's settings of GNOME's that the toolkit's dialogs
+// follow (header bars in dialogs) on the display, until the test's process ends (it ends with
+// it); true once it serves them.
+bool ServeGnomesDialogSettings(const cTempFolder& folder) {
+  std::ofstream(folder.HostPath() + "/xsettingsd.conf") << "Gtk/DialogsUseHeader 1\n";
+  if (StartDesktopChild(folder.HostPath(), "settings.log", [] {
+        execlp("xsettingsd", "xsettingsd", "-c", "xsettingsd.conf", static_cast<char*>(nullptr));
+      }) <= 0)
+    return false;
+  return HoldsWithinLongWait([&] {
+    std::ifstream in(folder.HostPath() + "/settings.log");
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return log.find("Took ownership") != std::string::npos;
+  });
+}
 
-TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+// The box and the chooser open centred over the game window, under the window manager, where
+// the desktop gives GNOME's settings too or not.
+void ExpectTheQuestionAndAChooserCentred(eWindowManager manager, bool gnomesSettings) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [gnomesSettings](const cTempFolder& folder) {
     setenv("GDK_SCALE", "1", 1);
+    if (gnomesSettings) {
+      ASSERT_TRUE(ServeGnomesDialogSettings(folder)) << "xsettingsd did not start";
+    }
     platform::sVideoMode mode;
     mode.strTitle = "centring game";
     std::string error;
@@ -124,7 +146,20 @@ TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
       platform::ChooseFiles(choice);
     }
     ExpectCentred("the chooser");
-  }, GetParam());
+  }, manager);
+}
+
+class CentredDialogs : public ::testing::TestWithParam<eWindowManager> {};
+
+TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
+  ExpectTheQuestionAndAChooserCentred(GetParam(), false);
+}
+
+// GNOME's desktop asks the toolkit for header bars in dialogs, which then draw their own frame
+// and shadow inside their windows.
+TEST(CentredDialogsOnGnome, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
+  TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
+  ExpectTheQuestionAndAChooserCentred(eWindowManager::kMutter, true);
 }
 
 // i3 first puts a window it frames in a frame of 10 by 10 at (-15, -15), and sizes and places
@@ -137,13 +172,30 @@ void SeenInI3sFirstFrame(platform::sScreenRect& frame) {
   if (now - g_framedSince < 600) frame = platform::sScreenRect{-15, -15, 10, 10};
 }
 
+// The first frame the window manager put the box in, as the program saw it.
+bool g_bFirstFrameSeen = false;
+platform::sScreenRect g_firstFrame;
+void NoteFirstFrame(platform::sScreenRect& frame) {
+  if (!g_bFirstFrameSeen) g_firstFrame = frame;
+  g_bFirstFrameSeen = true;
+}
+
+// How the window manager frames a box shown before the game window opens.
+enum class eFraming {
+  kToldBefore,     // it tells the frame it will draw before the box shows
+  kToldAfter,      // it tells it only once the box shows (fluxbox)
+  kFirstFrame,     // it tells nothing of it (i3)
+  kFirstFrameSeen  // ... and the box is seen in its first frame, of 10 by 10, for a while
+};
+
 // A box shown before the game window opens (a second start's question) is centred on the work
 // area by its frame, as the window manager draws it, as a box over the game window is: by the
-// frame it says it will draw, or, where it tells nothing of its frames (i3), by the frame it put
-// the box in, once that frame holds it.
+// frame it says it will draw, in which it opens there at once, or, where it tells that only once
+// the box shows (fluxbox), or nothing of its frames (i3), by the frame it put the box in, once
+// that frame holds it.
 void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
-                                                     bool firstFrameSeen = false) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [manager, firstFrameSeen](const cTempFolder&) {
+                                                     eFraming framing = eFraming::kToldBefore) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [framing](const cTempFolder&) {
     setenv("GDK_SCALE", "1", 1);
     ASSERT_TRUE(platform::StartDialogToolkit());
     int x = 0, y = 0, width = 0, height = 0;
@@ -153,10 +205,13 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
     g_centred.within = 3;
     g_centred.game = sFrameRect{x, y, x + width, y + height};
     g_centred.over = "the work area";
-    g_centred.frameWindow = manager == eWindowManager::kI3;
+    g_centred.frameWindow =
+        framing == eFraming::kFirstFrame || framing == eFraming::kFirstFrameSeen;
     g_framedSince = 0;
-    const cScopedGlobal firstFrame(&platform::detail::SetFrameSeenHook,
-                                   firstFrameSeen ? &SeenInI3sFirstFrame : nullptr);
+    g_bFirstFrameSeen = false;
+    const cScopedGlobal firstFrame(
+        &platform::detail::SetFrameSeenHook,
+        framing == eFraming::kFirstFrameSeen ? &SeenInI3sFirstFrame : &NoteFirstFrame);
     platform::SetMessageBoxesShown(true);
     platform::SetMessageBoxWatcher(+[] {
       if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
@@ -166,16 +221,33 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
     platform::SetMessageBoxWatcher(nullptr);
     platform::SetMessageBoxesShown(false);
     ExpectCentred("the box");
+    if (framing != eFraming::kToldBefore) return;
+    ASSERT_TRUE(g_bFirstFrameSeen);
+    const platform::sScreenRect& f = g_firstFrame;
+    const sFrameRect first{f.x, f.y, f.x + f.width, f.y + f.height};
+    std::ostringstream seen;
+    seen << "the box was first framed at ";
+    PrintFrame(seen, first);
+    EXPECT_TRUE(Centred(first, g_centred.game, g_centred.within)) << seen.str();
   }, manager);
 }
 TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
   ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam());
 }
+// Fluxbox and IceWM draw frames higher above the box than below it, and keep a panel at the
+// screen's foot, out of the work area; IceWM tells its frame before the box shows, fluxbox only
+// after.
+TEST(CentredDialogsUnderFluxbox, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kFluxbox, eFraming::kToldAfter);
+}
+TEST(CentredDialogsUnderIcewm, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kIcewm);
+}
 TEST(CentredDialogsUnderI3, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
-  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3);
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3, eFraming::kFirstFrame);
 }
 TEST(CentredDialogsUnderI3, ABoxSeenInTheFrameI3MakesFirstIsCentredByTheFrameItIsSizedIn) {
-  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3, true);
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3, eFraming::kFirstFrameSeen);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, CentredDialogs,

@@ -30,6 +30,7 @@
 #include "tests/platform/measured_dialog.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_commands.h"
 
@@ -37,12 +38,12 @@ namespace {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
-// The game window's picture as the X server holds it is the last frame presented.
+// The screen where the game window stands shows the last frame presented.
 bool WindowShowsLastFrame() {
   std::vector<std::uint32_t> frame, shown;
-  int w = 0, h = 0, sw = 0, sh = 0;
-  return platform::LastPresentedFrame(frame, w, h) &&
-         platform::ReadDisplayedWindowPixels(shown, sw, sh) && sw == w && sh == h && shown == frame;
+  int w = 0, h = 0, x = 0, y = 0, sw = 0, sh = 0;
+  return platform::LastPresentedFrame(frame, w, h) && platform::WindowClientRect(x, y, sw, sh) &&
+         sw == w && sh == h && ScreenPixels(x, y, w, h, shown) && shown == frame;
 }
 
 // ... within the longest wait, the main loop answering the window's events meanwhile as it does.

@@ -17,6 +17,7 @@
 #include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_commands.h"
 
@@ -31,14 +32,13 @@ bool Iconic(std::uint64_t window) {
   return Property(window, "WM_STATE").find("state: Iconic") != std::string::npos;
 }
 
-// The game window's picture as the X server holds it is the last frame presented, but for where
-// the rectangle (on the screen) covers it.
+// The screen where the game window stands shows the last frame presented, but for where the
+// rectangle (on the screen) covers it.
 bool WindowShowsLastFrame(const sFrameRect& covering) {
   std::vector<std::uint32_t> frame, shown;
   int w = 0, h = 0, sw = 0, sh = 0, x = 0, y = 0;
-  if (!platform::LastPresentedFrame(frame, w, h) ||
-      !platform::ReadDisplayedWindowPixels(shown, sw, sh) || sw != w || sh != h ||
-      !platform::WindowClientRect(x, y, sw, sh))
+  if (!platform::LastPresentedFrame(frame, w, h) || !platform::WindowClientRect(x, y, sw, sh) ||
+      sw != w || sh != h || !ScreenPixels(x, y, w, h, shown))
     return false;
   for (int row = 0; row < h; ++row)
     for (int column = 0; column < w; ++column) {

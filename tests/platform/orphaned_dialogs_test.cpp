@@ -19,6 +19,7 @@
 #include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_commands.h"
 
@@ -30,32 +31,6 @@ bool AreaCorner(std::uint64_t window, int& x, int& y) {
   x = Reported(info, "Absolute upper-left X:");
   y = Reported(info, "Absolute upper-left Y:");
   return info.find("IsViewable") != std::string::npos;
-}
-
-// The window's place on the screen (xwd reads what shows there, a window over it too) shows the
-// toolkit's light background near its lower left corner, where the name box draws nothing else:
-// the window is drawn, and nothing covers it.
-bool DrawnLight(std::uint64_t window) {
-  const std::string image = Output("xwd -silent -id " + std::to_string(window));
-  const auto field = [&](std::size_t index) -> std::uint32_t {  // the header's, big-endian
-    if (image.size() < 4 * (index + 1)) return 0;
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-      value = value << 8 | static_cast<unsigned char>(image[4 * index + i]);
-    return value;
-  };
-  const std::uint32_t headerSize = field(0), height = field(5), byteOrder = field(7),
-                      bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
-  if (bitsPerPixel != 32 || height < 4) return false;
-  const std::size_t at = headerSize + std::size_t{colours} * 12 +
-                         std::size_t{height - 3} * bytesPerLine + 2 * 4;
-  if (image.size() < at + 4) return false;
-  std::uint32_t pixel = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const auto byte = static_cast<unsigned char>(image[at + (byteOrder == 0 ? 3 - i : i)]);
-    pixel = pixel << 8 | byte;
-  }
-  return (pixel >> 16 & 0xFF) > 160 && (pixel >> 8 & 0xFF) > 160 && (pixel & 0xFF) > 160;
 }
 
 // What becomes of the window manager under the open window.
@@ -113,7 +88,7 @@ bool OrphanStep() {
     o.beforeY = y;
     if (!o.wait.OverOnceSettled(focused && still, 1000)) return false;
     o.focusedBefore = focused;
-    o.drawnBefore = DrawnLight(o.window);
+    o.drawnBefore = ScreenShowsLightAt(o.window);
     if (o.change == eChange::kEnds) o.screen->StopWindowManager();
     if (o.change == eChange::kKilledAndStartedAgain) o.screen->KillWindowManager();
     if (o.change == eChange::kReplaced && !o.screen->StartWindowManager(o.folder, o.next, o.error))
@@ -134,7 +109,7 @@ bool OrphanStep() {
   o.afterX = x;
   o.afterY = y;
   o.focusedAfter = focused;
-  o.drawnAfter = DrawnLight(o.window);
+  o.drawnAfter = ScreenShowsLightAt(o.window);
   const bool managed = o.change != eChange::kEnds;
   o.activeAfter = managed && focused && ActiveForTheWindowManager(o.window);
   const bool kept = managed ? o.activeAfter : x == o.beforeX && y == o.beforeY;
@@ -236,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         sCase{"MutterEnds", eWindowManager::kMutter, eChange::kEnds, eWindowManager::kMutter},
         sCase{"MutterReplacesOpenbox", eWindowManager::kOpenbox, eChange::kReplaced,
               eWindowManager::kMutter},
+        sCase{"MarcoReplacesOpenbox", eWindowManager::kOpenbox, eChange::kReplaced,
+              eWindowManager::kMarco},
         sCase{"MetacityKilledAndStartedAgain", eWindowManager::kMetacity,
               eChange::kKilledAndStartedAgain, eWindowManager::kMetacity},
         sCase{"MarcoKilledAndStartedAgain", eWindowManager::kMarco,

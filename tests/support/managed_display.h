@@ -37,8 +37,19 @@
 // the ICCCM (WM_STATE). Metacity (GNOME Flashback's) draws its frames inside frame windows
 // larger than them, with borders the user does not see; marco is MATE's, metacity's fork. i3
 // names its check window but says nothing of its frames nor of a work area, and places a window
-// by its own area, whatever its gravity; dialogs float over its tiles.
-enum class eWindowManager { kOpenbox, kMutter, kMetacity, kTwm, kI3, kNone, kMarco };
+// by its own area, whatever its gravity; dialogs float over its tiles. Fluxbox and IceWM draw
+// frames of different widths above and below a window, and tell them only once it shows.
+enum class eWindowManager {
+  kOpenbox,
+  kMutter,
+  kMetacity,
+  kTwm,
+  kI3,
+  kNone,
+  kMarco,
+  kFluxbox,
+  kIcewm
+};
 
 // The window a window manager names on the root window of display as its own while it manages
 // the screen (_NET_SUPPORTING_WM_CHECK), as xprop gives it ("0x400006"); empty without one.
@@ -87,6 +98,8 @@ class cManagedDisplay {
            : manager == eWindowManager::kMarco    ? StartMarco(folder, error)
            : manager == eWindowManager::kTwm      ? StartTwm(folder, error)
            : manager == eWindowManager::kI3       ? StartI3(folder, error)
+           : manager == eWindowManager::kFluxbox  ? StartFluxbox(folder, error)
+           : manager == eWindowManager::kIcewm    ? StartIcewm(folder, error)
                                                   : StartOpenbox(folder, error);
   }
 
@@ -176,8 +189,28 @@ class cManagedDisplay {
     return WaitUntil([&] { return CheckWindowNamed("Metacity (Marco)"); }, "marco", folder, error);
   }
 
+  // Fluxbox and IceWM with the settings they make for a user without any (kept in the folder,
+  // their home, panels and all): each manages the screen once its check window names it.
+  bool StartFluxbox(const std::string& folder, std::string& error) {
+    m_WindowManager =
+        StartChild(folder, [] { execlp("fluxbox", "fluxbox", static_cast<char*>(nullptr)); });
+    return WaitUntil([&] { return CheckWindowNamed("Fluxbox"); }, "fluxbox", folder, error);
+  }
+  bool StartIcewm(const std::string& folder, std::string& error) {
+    m_WindowManager = StartChild(
+        folder, [] { execlp("icewm", "icewm", "--replace", static_cast<char*>(nullptr)); });
+    return WaitUntil([&] { return CheckWindowNamedFrom("IceWM "); }, "icewm", folder, error);
+  }
+
   // The root window names a check window (_NET_SUPPORTING_WM_CHECK), and that one gives the
-  // window manager's name.
+  // window manager's name (or one that begins so).
+  bool CheckWindowNamedFrom(const std::string& start) {
+    const std::string check = WindowManagersCheckWindow(m_Display);
+    return !check.empty() &&
+           Output("xprop -display " + m_Display + " -id " + check + " _NET_WM_NAME")
+                   .find("\"" + start) != std::string::npos;
+  }
+  // ... or exactly that name.
   bool CheckWindowNamed(const std::string& name) {
     const std::string check = WindowManagersCheckWindow(m_Display);
     return !check.empty() &&
@@ -248,6 +281,10 @@ void OnManagedScreen(int width, int height, F&& checks,
     TW_NEEDS(ProgramInstalled("twm"), "twm");
   } else if (manager == eWindowManager::kI3) {
     TW_NEEDS(ProgramInstalled("i3"), "i3");
+  } else if (manager == eWindowManager::kFluxbox) {
+    TW_NEEDS(ProgramInstalled("fluxbox"), "fluxbox");
+  } else if (manager == eWindowManager::kIcewm) {
+    TW_NEEDS(ProgramInstalled("icewm"), "icewm");
   }
   InFreshProcess([&] {
     cTempFolder folder;
