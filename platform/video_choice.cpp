@@ -1,0 +1,133 @@
+#include "platform/video_choice.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "platform/display_reach.h"
+#include "platform/video.h"
+
+namespace platform {
+namespace {
+
+// True when the renderer draws through OpenGL carried out on the CPU (a display without a
+// graphics driver): SDL's own software renderer does the same work for much less.
+bool RendersThroughSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+      std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
+// True when the machine shows no graphics device: OpenGL would run on the CPU, and loading
+// it only to find that out costs a large part of the start.
+bool NoGraphicsDevice() {
+  struct stat st;
+  if (::stat("/dev/dri", &st) == 0) return false;
+  return ::stat("/dev/nvidia0", &st) != 0 && ::stat("/dev/nvidiactl", &st) != 0;
+}
+
+// True where the video driver shows a window's pixels itself, without a renderer of its own
+// (X11, and the drivers that show nothing).
+bool DriverShowsItsOwnPixels() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  for (const char* own : {"x11", "dummy", "offscreen"})
+    if (std::strcmp(driver, own) == 0) return true;
+  return false;
+}
+
+// Wayland's client library tells standard error that it found no runtime folder before SDL
+// goes on to its next driver. Where no Wayland display can be reached, SDL tries every other
+// driver it has in its own order, unless the user named the drivers.
+void AvoidUnreachableWayland() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((asked && *asked) || WaylandReachable()) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || std::strcmp(name, "wayland") == 0) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+eWindowSystem WindowSystemOf(const char* driver) {
+  if (driver && std::strcmp(driver, "x11") == 0) return eWindowSystem::kX11;
+  if (driver && std::strcmp(driver, "wayland") == 0) return eWindowSystem::kWayland;
+  return eWindowSystem::kOther;
+}
+
+std::atomic<bool> g_renderersRefused{false};
+
+// The renderer of the window (SDL_CreateRenderer's index and flags); null, with SDL's error set,
+// where it cannot be made.
+SDL_Renderer* MakeRenderer(SDL_Window* window, int index, Uint32 flags) {
+  if (g_renderersRefused) {
+    SDL_SetError("no renderer works here");
+    return nullptr;
+  }
+  return SDL_CreateRenderer(window, index, flags);
+}
+
+}  // namespace
+
+bool detail::SetRenderersRefused(bool refused) { return g_renderersRefused.exchange(refused); }
+
+bool detail::StartVideoSystem() {
+  AvoidUnreachableWayland();
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void detail::QuitVideoSystem() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+eWindowSystem VideoWindowSystem() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return WindowSystemOf(SDL_GetCurrentVideoDriver());
+  if (!detail::StartVideoSystem()) return eWindowSystem::kOther;
+  const eWindowSystem system = WindowSystemOf(SDL_GetCurrentVideoDriver());
+  detail::QuitVideoSystem();
+  return system;
+}
+
+SDL_Renderer* detail::MakeWindowRenderer(SDL_Window* window, bool vsync) {
+  SDL_Renderer* renderer = nullptr;
+  Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  // Found once: OpenGL carried out on the CPU stays so for the whole run. The software
+  // renderer is taken instead only where the window's own pixels go straight to the display
+  // (X11): elsewhere (Wayland) the video system shows them through OpenGL all the same, and
+  // without it has no way to show them at all.
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool choose = !(chosen && *chosen) && DriverShowsItsOwnPixels();
+  static bool softwareGl = choose && NoGraphicsDevice();
+  if (softwareGl && choose) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!softwareGl || !choose) {
+    renderer = MakeRenderer(window, -1, flags);
+    if (renderer && choose && RendersThroughSoftwareGl(renderer)) {
+      softwareGl = true;
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+      // The window's own pixels go straight to the display, not through OpenGL again.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+  }
+  if (!renderer) renderer = MakeRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  // Then whichever renderer the video system has that works here.
+  for (int i = 0; !renderer && i < SDL_GetNumRenderDrivers(); ++i)
+    renderer = MakeRenderer(window, i, 0);
+  return renderer;
+}
+
+}  // namespace platform
