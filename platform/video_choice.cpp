@@ -1,10 +1,16 @@
 #include "platform/video_choice.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <limits.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/display_reach.h"
 #include "platform/video.h"
@@ -68,12 +74,86 @@ eWindowSystem WindowSystemOf(const char* driver) {
   return eWindowSystem::kOther;
 }
 
-std::atomic<bool> g_renderersRefused{false};
+// The window system the video system will start on where the environment alone tells it: the
+// one driver the user named, or the only kind of display server that could be reached (the
+// window opens there or nowhere). False where both an X display and a Wayland one could be: the
+// video system's own order, and which of them answers, decide.
+bool WindowSystemTold(eWindowSystem& system) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) {
+    if (std::strchr(asked, ',')) return false;
+    system = ::strcasecmp(asked, "x11") == 0       ? eWindowSystem::kX11
+             : ::strcasecmp(asked, "wayland") == 0 ? eWindowSystem::kWayland
+                                                   : eWindowSystem::kOther;
+    return true;
+  }
+  const char* display = SDL_getenv("DISPLAY");
+  const bool x11 = display && *display;
+  if (x11 && WaylandReachable()) return false;
+  system = x11                  ? eWindowSystem::kX11
+           : WaylandReachable() ? eWindowSystem::kWayland
+                                : eWindowSystem::kOther;
+  return true;
+}
+std::atomic<int> g_windowSystemProbes{0};
+
+// The folders libdecor takes its plugins from: those LIBDECOR_PLUGIN_DIR names, else its own,
+// beside the library; none where the library cannot be loaded.
+std::vector<std::string> LibdecorPluginFolders() {
+  std::vector<std::string> folders;
+  if (const char* named = std::getenv("LIBDECOR_PLUGIN_DIR")) {
+    for (std::string rest = named; !rest.empty();) {
+      const std::size_t colon = rest.find(':');
+      if (colon != 0) folders.push_back(rest.substr(0, colon));
+      rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    }
+    return folders;
+  }
+  void* library = ::dlopen("libdecor-0.so.0", RTLD_LAZY | RTLD_LOCAL);
+  if (!library) return folders;
+  char origin[PATH_MAX] = {};
+  if (::dlinfo(library, RTLD_DI_ORIGIN, origin) == 0)
+    folders.push_back(std::string(origin) + "/libdecor/plugins-1");
+  ::dlclose(library);
+  return folders;
+}
+
+// True where libdecor finds a plugin to draw a frame with: a file named *.so in one of its
+// folders.
+bool LibdecorHasPlugins() {
+  for (const std::string& folder : LibdecorPluginFolders()) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) continue;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+      const char* dot = std::strrchr(entry->d_name, '.');
+      if (dot && std::strcmp(dot, ".so") == 0) found = true;
+    }
+    ::closedir(dir);
+    if (found) return true;
+  }
+  return false;
+}
+
+// A compositor that draws no frames (GNOME's) leaves them to the window, which the video system
+// has libdecor draw. Without a plugin libdecor draws none either, and says so on standard error
+// at every start of the video system: there it is left out (the user's own choice stands).
+void LeaveOutLibdecorWithoutPlugins() {
+  if (!WaylandReachable() || SDL_getenv(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR)) return;
+  const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (drivers && *drivers && !::strcasestr(drivers, "wayland")) return;
+  if (!LibdecorHasPlugins()) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+}
+
+std::atomic<detail::eRefusedRenderers> g_renderersRefused{detail::eRefusedRenderers::kNone};
 
 // The renderer of the window (SDL_CreateRenderer's index and flags); null, with SDL's error set,
 // where it cannot be made.
 SDL_Renderer* MakeRenderer(SDL_Window* window, int index, Uint32 flags) {
-  if (g_renderersRefused) {
+  const detail::eRefusedRenderers refused = g_renderersRefused;
+  if (refused == detail::eRefusedRenderers::kAll ||
+      refused ==
+          (index < 0 ? detail::eRefusedRenderers::kPicked : detail::eRefusedRenderers::kListed)) {
     SDL_SetError("no renderer works here");
     return nullptr;
   }
@@ -82,10 +162,15 @@ SDL_Renderer* MakeRenderer(SDL_Window* window, int index, Uint32 flags) {
 
 }  // namespace
 
-bool detail::SetRenderersRefused(bool refused) { return g_renderersRefused.exchange(refused); }
+detail::eRefusedRenderers detail::SetRenderersRefused(eRefusedRenderers refused) {
+  return g_renderersRefused.exchange(refused);
+}
+
+int detail::WindowSystemProbes() { return g_windowSystemProbes; }
 
 bool detail::StartVideoSystem() {
   AvoidUnreachableWayland();
+  LeaveOutLibdecorWithoutPlugins();
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -96,6 +181,9 @@ void detail::QuitVideoSystem() {
 
 eWindowSystem VideoWindowSystem() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return WindowSystemOf(SDL_GetCurrentVideoDriver());
+  eWindowSystem told = eWindowSystem::kOther;
+  if (WindowSystemTold(told)) return told;
+  ++g_windowSystemProbes;
   if (!detail::StartVideoSystem()) return eWindowSystem::kOther;
   const eWindowSystem system = WindowSystemOf(SDL_GetCurrentVideoDriver());
   detail::QuitVideoSystem();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -115,7 +116,10 @@ TEST(WaylandDesktop, DialogsOpenAsXWindowsOverTheGameWindowWithTheKeyboard) {
 }
 
 // The machine the test command runs on has no graphics device (no /dev/dri): there the video
-// system's Wayland driver shows a window only through a renderer.
+// system's Wayland driver shows a window only through a renderer, the one it picks itself (the
+// renderers tried one by one from its list are refused here, as where none of them works).
+// GNOME's compositor draws no frames: the window has libdecor draw one where it has a plugin;
+// without one (as here) libdecor is left out, and nothing is said on standard error.
 TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
   NeedTheDesktopsPrograms();
   InFreshProcess([] {
@@ -125,17 +129,32 @@ TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
     ASSERT_TRUE(desktop.Start(folder.HostPath(), 1024, 768, error)) << error;
     StartAsOnTheDesktop();
     setenv("SDL_VIDEODRIVER", "wayland", 1);
+    const std::string plugins = folder.HostPath() + "/libdecor plugins";
+    std::filesystem::create_directory(plugins);
+    setenv("LIBDECOR_PLUGIN_DIR", plugins.c_str(), 1);
+    const cScopedGlobal refuse(&platform::detail::SetRenderersRefused,
+                               platform::detail::eRefusedRenderers::kListed);
     platform::sVideoMode mode;
     mode.strTitle = "native game";
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    ::testing::internal::CaptureStderr();
+    const bool opened = platform::OpenVideo(mode, &error);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened) << error;
     EXPECT_EQ(platform::VideoWindowSystem(), platform::eWindowSystem::kWayland);
     EXPECT_EQ(platform::VideoWindowX11Id(), 0u);
     // Its mode changed, as the player does once it has read its settings.
     mode.bVSync = true;
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    ::testing::internal::CaptureStderr();
+    const bool changed = platform::OpenVideo(mode, &error);
+    said += ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(changed) << error;
 
     // The box opens on the compositor, not among the X windows, and takes its answer.
-    ASSERT_TRUE(platform::StartDialogToolkit());
+    ::testing::internal::CaptureStderr();
+    const bool started = platform::StartDialogToolkit();
+    said += ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "") << "said on standard error";
+    ASSERT_TRUE(started);
     static bool s_bAmongXWindows = false;
     static cLongWait s_Wait;
     static cScreenLooks s_Looks;
