@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/thread_messages.h"
 #include "platform/video_choice.h"
@@ -45,6 +46,8 @@ XErrorHandler g_previousXErrorHandler = nullptr;
 std::atomic<bool> g_bExposed{false};     // the window was uncovered since the last look
 std::atomic<bool> g_bWindowGone{false};  // another program destroyed the window
 std::atomic<bool> g_bGoneTaken{false};   // ... and that was taken as the close request
+// When the user last pressed a key or a button in the window (MonotonicMs), 0 before.
+std::atomic<std::uint64_t> g_lastInputMs{0};
 
 // The frame hand-over: a few frames kept in order. The drawing thread fills the slot after
 // the last waiting frame; the main thread takes the oldest and shows it, so every frame is
@@ -118,6 +121,8 @@ void DestroyRenderer() {
 int VideoEventFilter(void*, SDL_Event* event) {
   if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED)
     g_bExposed = true;
+  if (event->type == SDL_KEYDOWN || event->type == SDL_MOUSEBUTTONDOWN)
+    g_lastInputMs = MonotonicMs();
   if (event->type != SDL_SYSWMEVENT) return 1;
 #if defined(SDL_VIDEO_DRIVER_X11)
   const SDL_SysWMmsg* message = event->syswm.msg;
@@ -636,6 +641,13 @@ bool WindowMinimised() {
 
 bool WindowHasFocus() {
   return g_video.window && (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool GameWindowInputAge(std::uint64_t& ageMs) {
+  const std::uint64_t at = g_lastInputMs;
+  if (at == 0) return false;
+  ageMs = MonotonicMs() - at;
+  return true;
 }
 
 bool WindowMaximised() {

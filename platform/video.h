@@ -109,6 +109,9 @@ bool WindowClientRect(int& x, int& y, int& width, int& height);
 bool WindowMinimised();
 // True while the window has the keyboard focus, as the events pumped so far tell.
 bool WindowHasFocus();
+// How long ago (ms) the user last pressed a key or a mouse button in the window, as the events
+// pumped so far tell; false where never.
+bool GameWindowInputAge(std::uint64_t& ageMs);
 bool WindowMaximised();
 void SetWindowPosition(int x, int y);
 // The widths of the frame the window manager draws around the window (its title bar is the

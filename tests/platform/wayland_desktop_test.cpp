@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/platform/typing_user.h"
@@ -180,6 +182,80 @@ TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
       if (s_Wait.OverOnceSettled(true, 300)) s_pDialog->End(7);
     });
     EXPECT_EQ(dialog.RunModal({}), 7);
+  });
+}
+
+// The game window a Wayland one and the dialogs X windows beside it (the toolkit kept to X, as
+// GDK_BACKEND=x11 asks): a chooser opened after a key in the game takes the keyboard from it,
+// though the last key the toolkit itself saw (a box answered before) is older than the game's,
+// and Escape typed at the keyboard closes it. Typed as a person does, at the compositor's own
+// keyboard (its screen a window on the test's X display).
+TEST(WaylandDesktop, AChooserBesideANativeGameWindowTakesTheKeyboard) {
+  NeedTheDesktopsPrograms();
+  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
+  InFreshProcess([] {
+    // The compositor's keyboard: the test's own X display.
+    static std::string s_Keyboard;
+    s_Keyboard = std::string("env DISPLAY=") + std::getenv("DISPLAY") +
+                 " XAUTHORITY=" + (std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : "") +
+                 " xdotool ";
+    cTempFolder folder;
+    cWaylandDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(folder.HostPath(), 1024, 768, error, std::getenv("DISPLAY")))
+        << error;
+    StartAsOnTheDesktop();
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    platform::sVideoMode mode;
+    mode.strTitle = "native game";
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    EXPECT_EQ(ShowTypedBox(), platform::kAnswerYes) << "the box never took its Return";
+
+    // A key in the game window, which has the keyboard.
+    ASSERT_TRUE(HoldsWithinLongWait([] {
+      platform::PumpVideoEvents();
+      return platform::WindowHasFocus();
+    })) << "the game window never had the keyboard";
+    std::uint64_t before = 0;
+    const bool hadKey = platform::GameWindowInputAge(before);
+    Output(s_Keyboard + "key a");
+    ASSERT_TRUE(HoldsWithinLongWait([&] {
+      platform::PumpVideoEvents();
+      std::uint64_t age = 0;
+      return platform::GameWindowInputAge(age) && (!hadKey || age < before);
+    })) << "the game window never took the key";
+
+    static bool s_bFocused = false, s_bEscapeLost = false;
+    static std::uint64_t s_TypedAt = 0;
+    static cLongWait s_Wait;
+    static cScreenLooks s_Looks;
+    s_Wait.Restart();
+    const cScopedGlobal watcher(
+        &platform::SetChooserWatcher, +[](const std::string&) {
+          if (s_TypedAt != 0) {
+            if (platform::MonotonicMs() - s_TypedAt > kLongestWaitMs)
+              s_bEscapeLost = platform::AnswerChooser("");
+            return;
+          }
+          if (!s_Looks.Due()) return;
+          const std::uint64_t chooser = WindowNamed("native chooser");
+          s_bFocused = chooser != 0 && FocusedWindow() == chooser;
+          if (s_bFocused) {
+            Output(s_Keyboard + "key Escape");
+            s_TypedAt = platform::MonotonicMs();
+          } else if (s_Wait.Over(false)) {
+            platform::AnswerChooser("");
+          }
+        });
+    platform::sFileChoice choice;
+    choice.folder = folder.HostPath();
+    choice.title = "native chooser";
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    EXPECT_TRUE(s_bFocused) << "the chooser never had the keyboard";
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_FALSE(s_bEscapeLost) << "Escape did not close the chooser";
   });
 }
 
