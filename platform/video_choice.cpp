@@ -97,6 +97,18 @@ bool WindowSystemTold(eWindowSystem& system) {
 }
 std::atomic<int> g_windowSystemProbes{0};
 
+// True where the Wayland display's socket is there to connect to: the path WAYLAND_DISPLAY gives,
+// or its name (wayland-0 unset) in the runtime folder.
+bool WaylandSocketThere() {
+  if (!WaylandReachable()) return false;
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const std::string name = display && *display ? display : "wayland-0";
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string path = name[0] == '/' ? name : std::string(runtime ? runtime : "") + "/" + name;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 // The folders libdecor takes its plugins from: those LIBDECOR_PLUGIN_DIR names, else its own,
 // beside the library; none where the library cannot be loaded.
 std::vector<std::string> LibdecorPluginFolders() {
@@ -109,12 +121,13 @@ std::vector<std::string> LibdecorPluginFolders() {
     }
     return folders;
   }
+  // Kept loaded, as the video system's Wayland driver keeps it: what the library and those it
+  // loads set up as they load stays theirs.
   void* library = ::dlopen("libdecor-0.so.0", RTLD_LAZY | RTLD_LOCAL);
   if (!library) return folders;
   char origin[PATH_MAX] = {};
   if (::dlinfo(library, RTLD_DI_ORIGIN, origin) == 0)
     folders.push_back(std::string(origin) + "/libdecor/plugins-1");
-  ::dlclose(library);
   return folders;
 }
 
@@ -139,7 +152,7 @@ bool LibdecorHasPlugins() {
 // has libdecor draw. Without a plugin libdecor draws none either, and says so on standard error
 // at every start of the video system: there it is left out (the user's own choice stands).
 void LeaveOutLibdecorWithoutPlugins() {
-  if (!WaylandReachable() || SDL_getenv(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR)) return;
+  if (!WaylandSocketThere() || SDL_getenv(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR)) return;
   const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (drivers && *drivers && !::strcasestr(drivers, "wayland")) return;
   if (!LibdecorHasPlugins()) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");

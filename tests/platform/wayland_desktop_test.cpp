@@ -185,6 +185,19 @@ TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
   });
 }
 
+// Keys typed at the compositor's own keyboard: on the X display its screen is a window on, given
+// to that window (whatever an earlier test left the focus on there).
+std::string g_CompositorDisplay;  // "env DISPLAY=... XAUTHORITY=... "
+void TypeAtTheCompositor(const std::string& keys) {
+  // "xwininfo: Window id: 0x600005 "mutter""
+  const std::string found = Output(g_CompositorDisplay + "xwininfo -name mutter");
+  const std::size_t at = found.find("Window id: ");
+  if (at != std::string::npos)
+    Output(g_CompositorDisplay + "xdotool windowfocus --sync " +
+           std::to_string(Number(found.substr(at + 11), 16)));
+  Output(g_CompositorDisplay + "xdotool key " + keys);
+}
+
 // The game window a Wayland one and the dialogs X windows beside it (the toolkit kept to X, as
 // GDK_BACKEND=x11 asks): a chooser opened after a key in the game takes the keyboard from it,
 // though the last key the toolkit itself saw (a box answered before) is older than the game's,
@@ -194,11 +207,9 @@ TEST(WaylandDesktop, AChooserBesideANativeGameWindowTakesTheKeyboard) {
   NeedTheDesktopsPrograms();
   TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
   InFreshProcess([] {
-    // The compositor's keyboard: the test's own X display.
-    static std::string s_Keyboard;
-    s_Keyboard = std::string("env DISPLAY=") + std::getenv("DISPLAY") +
-                 " XAUTHORITY=" + (std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : "") +
-                 " xdotool ";
+    const char* auth = std::getenv("XAUTHORITY");
+    g_CompositorDisplay = std::string("env DISPLAY=") + std::getenv("DISPLAY") +
+                          " XAUTHORITY=" + (auth ? auth : "") + " ";
     cTempFolder folder;
     cWaylandDesktop desktop;
     std::string error;
@@ -220,7 +231,7 @@ TEST(WaylandDesktop, AChooserBesideANativeGameWindowTakesTheKeyboard) {
     })) << "the game window never had the keyboard";
     std::uint64_t before = 0;
     const bool hadKey = platform::GameWindowInputAge(before);
-    Output(s_Keyboard + "key a");
+    TypeAtTheCompositor("a");
     ASSERT_TRUE(HoldsWithinLongWait([&] {
       platform::PumpVideoEvents();
       std::uint64_t age = 0;
@@ -243,7 +254,7 @@ TEST(WaylandDesktop, AChooserBesideANativeGameWindowTakesTheKeyboard) {
           const std::uint64_t chooser = WindowNamed("native chooser");
           s_bFocused = chooser != 0 && FocusedWindow() == chooser;
           if (s_bFocused) {
-            Output(s_Keyboard + "key Escape");
+            TypeAtTheCompositor("Escape");
             s_TypedAt = platform::MonotonicMs();
           } else if (s_Wait.Over(false)) {
             platform::AnswerChooser("");
