@@ -202,17 +202,13 @@ bool StartDialogToolkit() {
   gtk_disable_setlocale();
   // The dialogs open on the display server the game window is on (through Xwayland where it is
   // an X window on a Wayland desktop): only there do they belong to it, take the keyboard from
-  // it and stand over it. Without such a window, as for the window: no Wayland connection is
-  // tried where none can be made (its library would complain on standard error). The user's
-  // choice of the toolkit's backend stands.
+  // it and stand over it. Elsewhere the toolkit takes Wayland first where it can be had, as the
+  // window does. Without such a window, as for the window: no Wayland connection is tried where
+  // none can be made (its library would complain on standard error). The user's choice of the
+  // toolkit's backend stands.
   const char* backend = std::getenv("GDK_BACKEND");
-  if (!(backend && *backend)) {
-    const eWindowSystem system = VideoWindowSystem();
-    if (system == eWindowSystem::kWayland)
-      gdk_set_allowed_backends("wayland");
-    else if (system == eWindowSystem::kX11 || !WaylandReachable())
-      gdk_set_allowed_backends("x11");
-  }
+  if (!(backend && *backend) && (!WaylandReachable() || VideoWindowSystem() == eWindowSystem::kX11))
+    gdk_set_allowed_backends("x11");
   g_toolkit = gtk_init_check(nullptr, nullptr) ? 1 : 0;
   if (g_toolkit != 1) return false;
   // The toolkit put its own X error handler in place of the game window's.

@@ -71,11 +71,18 @@ void NoteShown(GtkWidget* widget, gpointer) {
 // manager that the user asked for it: one that keeps windows the user did not ask for from
 // taking the keyboard would otherwise leave it on the game window, which took a key after the
 // toolkit's last (the one that closed the dialog before).
+// A game window that is no X window here (a Wayland one, the toolkit's windows going through
+// Xwayland) tells no time: its last key's is the server's time now less the key's age.
 guint32 LastUserTime(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
   if (!x11) return 0;
   const guint32 own = gdk_x11_display_get_user_time(gtk_widget_get_display(widget));
-  const auto game = static_cast<guint32>(UserTime(x11, GameWindowBeside(widget)));
+  const std::uint64_t beside = GameWindowBeside(widget);
+  auto game = static_cast<guint32>(UserTime(x11, beside));
+  GdkWindow* window = gtk_widget_get_window(widget);
+  std::uint64_t age = 0;
+  if (beside == 0 && window && GameWindowInputAge(age))
+    game = gdk_x11_get_server_time(window) - static_cast<guint32>(age);
   // The server's times wrap at 32 bits: the later one is less than half the range ahead.
   return own == 0 || (game != 0 && static_cast<gint32>(game - own) > 0) ? game : own;
 }

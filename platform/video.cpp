@@ -3,15 +3,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include "platform/display_reach.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/thread_messages.h"
+#include "platform/video_choice.h"
 #include "platform/window_manager.h"
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #endif
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +46,8 @@ XErrorHandler g_previousXErrorHandler = nullptr;
 std::atomic<bool> g_bExposed{false};     // the window was uncovered since the last look
 std::atomic<bool> g_bWindowGone{false};  // another program destroyed the window
 std::atomic<bool> g_bGoneTaken{false};   // ... and that was taken as the close request
+// When the user last pressed a key or a button in the window (MonotonicMs), 0 before.
+std::atomic<std::uint64_t> g_lastInputMs{0};
 
 // The frame hand-over: a few frames kept in order. The drawing thread fills the slot after
 // the last waiting frame; the main thread takes the oldest and shows it, so every frame is
@@ -105,40 +107,6 @@ void WakeWindowWait() {
   SDL_PushEvent(&event);
 }
 
-// True when the renderer draws through OpenGL carried out on the CPU (a display without a
-// graphics driver): SDL's own software renderer does the same work for much less.
-bool RendersThroughSoftwareGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
-      std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const auto* name = getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;
-  if (!name) return false;
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-    if (std::strstr(name, soft)) return true;
-  return false;
-}
-
-// True when the machine shows no graphics device: OpenGL would run on the CPU, and loading
-// it only to find that out costs a large part of the start.
-bool NoGraphicsDevice() {
-  struct stat st;
-  if (::stat("/dev/dri", &st) == 0) return false;
-  return ::stat("/dev/nvidia0", &st) != 0 && ::stat("/dev/nvidiactl", &st) != 0;
-}
-
-// True where the video driver shows a window's pixels itself, without a renderer of its own
-// (X11, and the drivers that show nothing).
-bool DriverShowsItsOwnPixels() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver) return false;
-  for (const char* own : {"x11", "dummy", "offscreen"})
-    if (std::strcmp(driver, own) == 0) return true;
-  return false;
-}
-
 void DestroyRenderer() {
   if (g_video.texture) SDL_DestroyTexture(g_video.texture);
   if (g_video.renderer) SDL_DestroyRenderer(g_video.renderer);
@@ -153,6 +121,8 @@ void DestroyRenderer() {
 int VideoEventFilter(void*, SDL_Event* event) {
   if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED)
     g_bExposed = true;
+  if (event->type == SDL_KEYDOWN || event->type == SDL_MOUSEBUTTONDOWN)
+    g_lastInputMs = MonotonicMs();
   if (event->type != SDL_SYSWMEVENT) return 1;
 #if defined(SDL_VIDEO_DRIVER_X11)
   const SDL_SysWMmsg* message = event->syswm.msg;
@@ -298,70 +268,13 @@ void ConvertFrame(const void* pixels, int pitchBytes, int width, int height, eFr
   }
 }
 
-namespace {
-// Wayland's client library tells standard error that it found no runtime folder before SDL
-// goes on to its next driver. Where no Wayland display can be reached, SDL tries every other
-// driver it has in its own order, unless the user named the drivers.
-void AvoidUnreachableWayland() {
-  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if ((asked && *asked) || WaylandReachable()) return;
-  std::string drivers;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const char* name = SDL_GetVideoDriver(i);
-    if (!name || std::strcmp(name, "wayland") == 0) continue;
-    if (!drivers.empty()) drivers += ',';
-    drivers += name;
-  }
-  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-}
-
-eWindowSystem WindowSystemOf(const char* driver) {
-  if (driver && std::strcmp(driver, "x11") == 0) return eWindowSystem::kX11;
-  if (driver && std::strcmp(driver, "wayland") == 0) return eWindowSystem::kWayland;
-  return eWindowSystem::kOther;
-}
-
-// Ends the video system where nothing else of SDL runs: SDL's own helpers (the desktop bus
-// connection) go too.
-void QuitVideoSystem() {
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-}
-}  // namespace
-
-namespace {
-std::atomic<bool> g_renderersRefused{false};
-
-// The renderer of the window (SDL_CreateRenderer's index and flags); null, with SDL's error set,
-// where it cannot be made.
-SDL_Renderer* MakeRenderer(int index, Uint32 flags) {
-  if (g_renderersRefused) {
-    SDL_SetError("no renderer works here");
-    return nullptr;
-  }
-  return SDL_CreateRenderer(g_video.window, index, flags);
-}
-}  // namespace
-
-bool detail::SetRenderersRefused(bool refused) { return g_renderersRefused.exchange(refused); }
-
-eWindowSystem VideoWindowSystem() {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return WindowSystemOf(SDL_GetCurrentVideoDriver());
-  AvoidUnreachableWayland();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return eWindowSystem::kOther;
-  const eWindowSystem system = WindowSystemOf(SDL_GetCurrentVideoDriver());
-  QuitVideoSystem();
-  return system;
-}
-
 bool OpenVideo(const sVideoMode& mode, std::string* error) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
   };
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    AvoidUnreachableWayland();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL_InitSubSystem");
+    if (!detail::StartVideoSystem()) return fail("SDL_InitSubSystem");
     g_video.ownsVideoInit = true;
     // SDL fell back to an invisible window: say so, unless that driver was asked for.
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -387,30 +300,7 @@ bool OpenVideo(const sVideoMode& mode, std::string* error) {
   if (!g_video.renderer || g_video.vsync != mode.bVSync || g_video.width != mode.nWidth ||
       g_video.height != mode.nHeight) {
     DestroyRenderer();
-    Uint32 flags = mode.bVSync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    // Found once: OpenGL carried out on the CPU stays so for the whole run. The software
-    // renderer is taken instead only where the window's own pixels go straight to the display
-    // (X11): elsewhere (Wayland) the video system shows them through OpenGL all the same, and
-    // without it has no way to show them at all.
-    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    const bool choose = !(chosen && *chosen) && DriverShowsItsOwnPixels();
-    static bool softwareGl = choose && NoGraphicsDevice();
-    if (softwareGl && choose) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!softwareGl || !choose) {
-      g_video.renderer = MakeRenderer(-1, flags);
-      if (g_video.renderer && choose && RendersThroughSoftwareGl(g_video.renderer)) {
-        softwareGl = true;
-        SDL_DestroyRenderer(g_video.renderer);
-        g_video.renderer = nullptr;
-        // The window's own pixels go straight to the display, not through OpenGL again.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      }
-    }
-    if (!g_video.renderer)
-      g_video.renderer = MakeRenderer(-1, SDL_RENDERER_SOFTWARE);
-    // Then whichever renderer the video system has that works here.
-    for (int i = 0; !g_video.renderer && i < SDL_GetNumRenderDrivers(); ++i)
-      g_video.renderer = MakeRenderer(i, 0);
+    g_video.renderer = detail::MakeWindowRenderer(g_video.window, mode.bVSync);
     if (!g_video.renderer) return fail("SDL_CreateRenderer");
     // Full screen shows the frame as large as fits, with its aspect kept (bars at the sides).
     SDL_RenderSetLogicalSize(g_video.renderer, mode.nWidth, mode.nHeight);
@@ -450,7 +340,7 @@ void CloseVideo() {
   }
   g_bGoneTaken = false;
   SDL_SetEventFilter(nullptr, nullptr);
-  if (g_video.ownsVideoInit && !gone) QuitVideoSystem();
+  if (g_video.ownsVideoInit && !gone) detail::QuitVideoSystem();
   g_video = sVideo{};
   {
     std::lock_guard<std::mutex> guard(g_handOver.lock);
@@ -751,6 +641,13 @@ bool WindowMinimised() {
 
 bool WindowHasFocus() {
   return g_video.window && (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool GameWindowInputAge(std::uint64_t& ageMs) {
+  const std::uint64_t at = g_lastInputMs;
+  if (at == 0) return false;
+  ageMs = MonotonicMs() - at;
+  return true;
 }
 
 bool WindowMaximised() {

@@ -109,6 +109,9 @@ bool WindowClientRect(int& x, int& y, int& width, int& height);
 bool WindowMinimised();
 // True while the window has the keyboard focus, as the events pumped so far tell.
 bool WindowHasFocus();
+// How long ago (ms) the user last pressed a key or a mouse button in the window, as the events
+// pumped so far tell; false where never.
+bool GameWindowInputAge(std::uint64_t& ageMs);
 bool WindowMaximised();
 void SetWindowPosition(int x, int y);
 // The widths of the frame the window manager draws around the window (its title bar is the
@@ -140,8 +143,10 @@ void TakeWindowErrors();
 // the window is no X window (no window, the dummy driver, Wayland).
 std::uint64_t VideoWindowX11Id(std::string* displayName = nullptr);
 // The kind of display server the game window is on: the video system's driver while it runs;
-// before it starts, the driver it chooses when it starts (found by starting it and ending it
-// again, so that whatever opens before the window opens where the window will).
+// before it starts, the one it will start on, so that whatever opens before the window opens
+// where the window will. That is the driver the user named, or the only kind of display server
+// that could be reached (the window then opens there or nowhere); where both an X display and a
+// Wayland one could be, the video system is started and ended again to learn it.
 enum class eWindowSystem { kX11, kWayland, kOther };
 eWindowSystem VideoWindowSystem();
 
@@ -150,9 +155,13 @@ void ConvertFrame(const void* pixels, int pitchBytes, int width, int height, eFr
                   const std::uint32_t* palette, std::vector<std::uint32_t>& out);
 
 namespace detail {
-// Test hook: while set, every renderer the window could be drawn with is refused, as where none
-// works. Returns what it replaces.
-bool SetRenderersRefused(bool refused);
+// Test hook: which renderers the window could be drawn with are refused, as where they do not
+// work: none, all, those the video system picks itself (its first choice and its software
+// renderer), or those tried one by one from its list. Returns what it replaces.
+enum class eRefusedRenderers { kNone, kAll, kPicked, kListed };
+eRefusedRenderers SetRenderersRefused(eRefusedRenderers refused);
+// Tests: how often VideoWindowSystem started the video system to learn the window system.
+int WindowSystemProbes();
 }  // namespace detail
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include "tests/support/fresh_process.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
+#include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -64,6 +65,73 @@ TEST(Video, WithoutADisplayTheProgramSaysItRunsHeadless) {
       // The window stays to the end of the copy, as in the test below.
     });
   }
+}
+
+// Before the window opens, whatever opens first (a box) learns where the window will open. The
+// environment tells it wherever only one kind of display server could be reached or the user
+// named the driver; only where both an X display and a Wayland one could be is the video system
+// started to learn it (which takes half a second).
+TEST(Video, TheWindowSystemIsLearntByStartingTheVideoSystemOnlyWhereBothCouldBe) {
+  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
+  InFreshProcess([] {
+    using platform::eWindowSystem;
+    const std::string x11 = std::getenv("DISPLAY");
+    // A Wayland display named by its path could be reached; none answers there.
+    const std::string wayland = "/nonexistent/tw-wayland";
+    struct sCase {
+      const char* driver;  // SDL_VIDEODRIVER, "" where unset
+      bool x11, wayland;   // which could be reached
+      eWindowSystem system;
+      int probes;
+    };
+    const sCase cases[] = {
+        {"", true, false, eWindowSystem::kX11, 0},
+        {"", false, true, eWindowSystem::kWayland, 0},
+        {"", false, false, eWindowSystem::kOther, 0},
+        {"wayland", true, true, eWindowSystem::kWayland, 0},
+        {"x11", true, true, eWindowSystem::kX11, 0},
+        {"dummy", true, true, eWindowSystem::kOther, 0},
+        // Both: the video system tries the X display first, which answers.
+        {"", true, true, eWindowSystem::kX11, 1},
+    };
+    unsetenv("XDG_RUNTIME_DIR");
+    for (const sCase& c : cases) {
+      if (*c.driver)
+        setenv("SDL_VIDEODRIVER", c.driver, 1);
+      else
+        unsetenv("SDL_VIDEODRIVER");
+      if (c.x11)
+        setenv("DISPLAY", x11.c_str(), 1);
+      else
+        unsetenv("DISPLAY");
+      if (c.wayland)
+        setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+      else
+        unsetenv("WAYLAND_DISPLAY");
+      const int before = platform::detail::WindowSystemProbes();
+      EXPECT_EQ(static_cast<int>(platform::VideoWindowSystem()), static_cast<int>(c.system))
+          << "driver '" << c.driver << "', X " << c.x11 << ", Wayland " << c.wayland;
+      EXPECT_EQ(platform::detail::WindowSystemProbes() - before, c.probes)
+          << "driver '" << c.driver << "', X " << c.x11 << ", Wayland " << c.wayland;
+    }
+  });
+}
+
+// Where neither the renderer the video system picks nor its software one can be made, the window
+// is drawn with whichever of its other renderers works.
+TEST(Video, WhereNoRendererItPicksWorksTheWindowTakesAnotherThatDoes) {
+  InFreshProcess([] {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("SDL_RENDER_DRIVER");
+    cScopedGlobal refuse(&platform::detail::SetRenderersRefused,
+                         platform::detail::eRefusedRenderers::kPicked);
+    std::string error;
+    ASSERT_TRUE(platform::OpenVideo(platform::sVideoMode(), &error)) << error;
+    // Its mode changed: drawn anew the same way.
+    platform::sVideoMode mode;
+    mode.bVSync = true;
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+  });
 }
 
 // A real window: the test suite runs this one under a virtual X display.

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/platform/typing_user.h"
@@ -115,7 +118,10 @@ TEST(WaylandDesktop, DialogsOpenAsXWindowsOverTheGameWindowWithTheKeyboard) {
 }
 
 // The machine the test command runs on has no graphics device (no /dev/dri): there the video
-// system's Wayland driver shows a window only through a renderer.
+// system's Wayland driver shows a window only through a renderer, the one it picks itself (the
+// renderers tried one by one from its list are refused here, as where none of them works).
+// GNOME's compositor draws no frames: the window has libdecor draw one where it has a plugin;
+// without one (as here) libdecor is left out, and nothing is said on standard error.
 TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
   NeedTheDesktopsPrograms();
   InFreshProcess([] {
@@ -125,17 +131,32 @@ TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
     ASSERT_TRUE(desktop.Start(folder.HostPath(), 1024, 768, error)) << error;
     StartAsOnTheDesktop();
     setenv("SDL_VIDEODRIVER", "wayland", 1);
+    const std::string plugins = folder.HostPath() + "/libdecor plugins";
+    std::filesystem::create_directory(plugins);
+    setenv("LIBDECOR_PLUGIN_DIR", plugins.c_str(), 1);
+    const cScopedGlobal refuse(&platform::detail::SetRenderersRefused,
+                               platform::detail::eRefusedRenderers::kListed);
     platform::sVideoMode mode;
     mode.strTitle = "native game";
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    ::testing::internal::CaptureStderr();
+    const bool opened = platform::OpenVideo(mode, &error);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened) << error;
     EXPECT_EQ(platform::VideoWindowSystem(), platform::eWindowSystem::kWayland);
     EXPECT_EQ(platform::VideoWindowX11Id(), 0u);
     // Its mode changed, as the player does once it has read its settings.
     mode.bVSync = true;
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    ::testing::internal::CaptureStderr();
+    const bool changed = platform::OpenVideo(mode, &error);
+    said += ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(changed) << error;
 
     // The box opens on the compositor, not among the X windows, and takes its answer.
-    ASSERT_TRUE(platform::StartDialogToolkit());
+    ::testing::internal::CaptureStderr();
+    const bool started = platform::StartDialogToolkit();
+    said += ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "") << "said on standard error";
+    ASSERT_TRUE(started);
     static bool s_bAmongXWindows = false;
     static cLongWait s_Wait;
     static cScreenLooks s_Looks;
@@ -161,6 +182,91 @@ TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
       if (s_Wait.OverOnceSettled(true, 300)) s_pDialog->End(7);
     });
     EXPECT_EQ(dialog.RunModal({}), 7);
+  });
+}
+
+// Keys typed at the compositor's own keyboard: on the X display its screen is a window on, given
+// to that window (whatever an earlier test left the focus on there).
+std::string g_CompositorDisplay;  // "env DISPLAY=... XAUTHORITY=... "
+void TypeAtTheCompositor(const std::string& keys) {
+  // "xwininfo: Window id: 0x600005 "mutter""
+  const std::string found = Output(g_CompositorDisplay + "xwininfo -name mutter");
+  const std::size_t at = found.find("Window id: ");
+  if (at != std::string::npos)
+    Output(g_CompositorDisplay + "xdotool windowfocus --sync " +
+           std::to_string(Number(found.substr(at + 11), 16)));
+  Output(g_CompositorDisplay + "xdotool key " + keys);
+}
+
+// The game window a Wayland one and the dialogs X windows beside it (the toolkit kept to X, as
+// GDK_BACKEND=x11 asks): a chooser opened after a key in the game takes the keyboard from it,
+// though the last key the toolkit itself saw (a box answered before) is older than the game's,
+// and Escape typed at the keyboard closes it. Typed as a person does, at the compositor's own
+// keyboard (its screen a window on the test's X display).
+TEST(WaylandDesktop, AChooserBesideANativeGameWindowTakesTheKeyboard) {
+  NeedTheDesktopsPrograms();
+  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
+  InFreshProcess([] {
+    const char* auth = std::getenv("XAUTHORITY");
+    g_CompositorDisplay = std::string("env DISPLAY=") + std::getenv("DISPLAY") +
+                          " XAUTHORITY=" + (auth ? auth : "") + " ";
+    cTempFolder folder;
+    cWaylandDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(folder.HostPath(), 1024, 768, error, std::getenv("DISPLAY")))
+        << error;
+    StartAsOnTheDesktop();
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    platform::sVideoMode mode;
+    mode.strTitle = "native game";
+    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    EXPECT_EQ(ShowTypedBox(), platform::kAnswerYes) << "the box never took its Return";
+
+    // A key in the game window, which has the keyboard.
+    ASSERT_TRUE(HoldsWithinLongWait([] {
+      platform::PumpVideoEvents();
+      return platform::WindowHasFocus();
+    })) << "the game window never had the keyboard";
+    std::uint64_t before = 0;
+    const bool hadKey = platform::GameWindowInputAge(before);
+    TypeAtTheCompositor("a");
+    ASSERT_TRUE(HoldsWithinLongWait([&] {
+      platform::PumpVideoEvents();
+      std::uint64_t age = 0;
+      return platform::GameWindowInputAge(age) && (!hadKey || age < before);
+    })) << "the game window never took the key";
+
+    static bool s_bFocused = false, s_bEscapeLost = false;
+    static std::uint64_t s_TypedAt = 0;
+    static cLongWait s_Wait;
+    static cScreenLooks s_Looks;
+    s_Wait.Restart();
+    const cScopedGlobal watcher(
+        &platform::SetChooserWatcher, +[](const std::string&) {
+          if (s_TypedAt != 0) {
+            if (platform::MonotonicMs() - s_TypedAt > kLongestWaitMs)
+              s_bEscapeLost = platform::AnswerChooser("");
+            return;
+          }
+          if (!s_Looks.Due()) return;
+          const std::uint64_t chooser = WindowNamed("native chooser");
+          s_bFocused = chooser != 0 && FocusedWindow() == chooser;
+          if (s_bFocused) {
+            TypeAtTheCompositor("Escape");
+            s_TypedAt = platform::MonotonicMs();
+          } else if (s_Wait.Over(false)) {
+            platform::AnswerChooser("");
+          }
+        });
+    platform::sFileChoice choice;
+    choice.folder = folder.HostPath();
+    choice.title = "native chooser";
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    EXPECT_TRUE(s_bFocused) << "the chooser never had the keyboard";
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_FALSE(s_bEscapeLost) << "Escape did not close the chooser";
   });
 }
 

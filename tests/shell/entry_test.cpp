@@ -198,7 +198,8 @@ TEST(Entry, AWindowNoRendererCanDrawEndsTheStartWithItsBox) {
                          s_Boxes.push_back(text);
                          return platform::kAnswerNo;
                        });
-  cScopedGlobal refuse(&platform::detail::SetRenderersRefused, true);
+  cScopedGlobal refuse(&platform::detail::SetRenderersRefused,
+                       platform::detail::eRefusedRenderers::kAll);
   char name[] = "tarnwick";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(WinMain(1, argv), 1);

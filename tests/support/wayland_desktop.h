@@ -37,8 +37,12 @@ class cWaylandDesktop {
   }
 
   // Starts the desktop (a screen of width x height) with mutter's settings and log in folder,
-  // and gives this process the session's settings; false with the reason in error.
-  bool Start(const std::string& folder, int width, int height, std::string& error) {
+  // and gives this process the session's settings; false with the reason in error. Given an X
+  // display (nested), the compositor shows its screen in a window there instead, which takes
+  // the keys typed on that display as a person's: they reach whichever window the compositor
+  // gave the keyboard, a Wayland one too.
+  bool Start(const std::string& folder, int width, int height, std::string& error,
+             const std::string& nested = "") {
     m_Folder = folder;
     // The compositor's socket lies in the runtime folder, whose path a socket's address must
     // hold: a deep temporary folder takes a short one of its own in /tmp instead.
@@ -59,12 +63,19 @@ class cWaylandDesktop {
       setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
       unsetenv("DISPLAY");
-      unsetenv("XAUTHORITY");
       unsetenv("WAYLAND_DISPLAY");
+      const char* session =
+          "env >session.new && mv session.new session && "
+          "exec setpriv --pdeathsig KILL -- sleep 1000000";
+      if (!nested.empty()) {
+        setenv("DISPLAY", nested.c_str(), 1);
+        setenv("MUTTER_DEBUG_DUMMY_MODE_SPECS", size.c_str(), 1);
+        execlp("mutter", "mutter", "--nested", "--wayland-display", "tw-wayland", "--sm-disable",
+               "--", "sh", "-c", session, static_cast<char*>(nullptr));
+      }
+      unsetenv("XAUTHORITY");
       execlp("mutter", "mutter", "--wayland", "--headless", "--virtual-monitor", size.c_str(),
-             "--wayland-display", "tw-wayland", "--sm-disable", "--", "sh", "-c",
-             "env >session.new && mv session.new session && "
-             "exec setpriv --pdeathsig KILL -- sleep 1000000",
+             "--wayland-display", "tw-wayland", "--sm-disable", "--", "sh", "-c", session,
              static_cast<char*>(nullptr));
     });
     const std::string session = folder + "/session";
