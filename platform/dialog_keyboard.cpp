@@ -55,7 +55,6 @@ using detail::XWindowViewable;
 void NoteHidden(GtkWidget* widget, gpointer) {
   std::vector<GtkWidget*>& shown = detail::g_shown;
   shown.erase(std::remove(shown.begin(), shown.end(), widget), shown.end());
-  if (shown.empty()) detail::ForgetWindowManager();
 }
 void NoteShown(GtkWidget* widget, gpointer) {
   NoteHidden(widget, nullptr);
@@ -86,15 +85,12 @@ void TakeLastUserTime(GtkWidget* widget, gpointer) {
 }
 
 // The shown window takes the keyboard where nothing else gives it (no window manager runs),
-// noting the window that had it. The time it showed is noted, for KeptFromKeyboard, and the X
-// server's time then, for UserTimeOf.
+// noting the window that had it. Under a window manager the time it showed is noted, for
+// KeptFromKeyboard.
 gboolean TakeKeyboardOnMap(GtkWidget* widget, GdkEvent*, gpointer) {
   g_object_set_data(G_OBJECT(widget), "tw-shown-at", GSIZE_TO_POINTER(MonotonicMs()));
   Display* x11 = XDisplayOf(widget);
   GdkWindow* window = gtk_widget_get_window(widget);
-  if (window && GDK_IS_X11_WINDOW(window))
-    g_object_set_data(G_OBJECT(widget), "tw-mapped-time",
-                      GUINT_TO_POINTER(gdk_x11_get_server_time(window)));
   if (!x11 || !window || WindowManagerRuns(x11)) return FALSE;
   const ::Window own = GDK_WINDOW_XID(window);
   ::Window had = None;
@@ -123,13 +119,6 @@ void GiveKeyboardBackOnUnmap(GtkWidget* widget, gpointer) {
 #endif
 
 }  // namespace
-
-#ifdef GDK_WINDOWING_X11
-guint32 detail::UserTimeOf(GtkWidget* widget) {
-  if (const guint32 time = LastUserTime(widget)) return time;
-  return GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), "tw-mapped-time"));
-}
-#endif
 
 void TakeKeyboardBack(GtkWidget* widget) {
 #ifdef GDK_WINDOWING_X11

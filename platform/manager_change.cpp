@@ -16,23 +16,22 @@
 namespace platform::detail {
 namespace {
 
-// How often the window manager and the keyboard are looked at, and how often at most the window
-// manager is asked again to make the window on top its active one.
+// How often the window manager and the keyboard are looked at.
 constexpr std::uint64_t kLookEveryMs = 100;
-constexpr std::uint64_t kAskEveryMs = 1000;
 
 // What the program knows of the window manager: which one ran at the last look (known once a
-// look was taken while the program's windows now shown were), whether it ended, came or was
+// look was taken; one that changed while none of the program's windows was shown is settled by
+// the next one's first looks as one that changed under it), whether it ended, came or was
 // replaced under them and has not settled since, whether the keyboard was last seen with another
 // program's window, the check window of the one that went until it is gone (a leaving window
-// manager may still move windows and the keyboard), and when the last look and the last ask were.
+// manager may still move windows and the keyboard), and when the last look was.
 struct sManagerWatch {
   bool known = false;
   sWindowManagerMark manager;
   bool settling = false;
   bool picked = false;
   ::Window leaving = None;
-  std::uint64_t lookedAt = 0, askedAt = 0;
+  std::uint64_t lookedAt = 0;
 };
 sManagerWatch g_watch;
 
@@ -129,13 +128,16 @@ void TakeKeyboardFrom(GtkWidget* widget, ::Window top, ::Window holder) {
 // active nor gives the keyboard back from), may take it to the root as it frames the windows, and
 // may stack the game window over a dialog; a slow one does so many seconds after it took the
 // screen. Looked at a few times a second from the loops of the open windows. Once one has ended,
-// come or taken over under them, the program's windows settle it by the window managers' own
-// signs, not by a time: while the keyboard is nobody's or the program's, they are brought over
-// the game window and the one on top takes it, by itself while none runs, else by asking the
-// window manager as the application does (its rule against windows the user did not ask for
-// decides), until the one that went is gone and the one there (if any) names a window active.
-// The keyboard is never taken from another program's window. While none runs, the window on top
-// takes the keyboard whenever no window has it.
+// come or taken over under them, the program's windows follow the window managers' own signs,
+// not a time, until the one that went is gone and the one there (if any) names a window active:
+// while the keyboard is nobody's or the program's, they are brought over the game window and the
+// one on top takes it (once the one that comes is there, which then takes the window for its
+// active one). The keyboard is never taken from another program's window, nor, once the user
+// picked one, from nobody (a window manager that frames that window anew gives it back there).
+// A window manager that comes refuses a program's own request for its window made with the time
+// of the user's last input to it, which came before the window manager did: the keyboard is
+// taken, not asked for. While none runs, the window on top takes the keyboard whenever no window
+// has it.
 void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
   const std::uint64_t now = MonotonicMs();
@@ -145,7 +147,6 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   const bool changed = g_watch.known && !(manager == g_watch.manager);
   if (changed) {
     g_watch.settling = true;
-    g_watch.askedAt = 0;
     if (g_watch.manager.check != None) g_watch.leaving = g_watch.manager.check;
   }
   g_watch.known = true;
@@ -189,16 +190,10 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
     g_watch.settling = false;
     return;
   }
-  if (!ours || g_watch.picked || (keyboard == eKeyboard::kTop && active == top)) return;
-  if (g_watch.askedAt != 0 && now - g_watch.askedAt < kAskEveryMs) return;
-  g_watch.askedAt = now;
+  if (!ours || g_watch.picked || keyboard == eKeyboard::kTop) return;
   BringShownWindowsForward(widget, true);
-  if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);
-  AskToActivate(x11, top, UserTimeOf(ShownWindows().back()),
-                keyboard == eKeyboard::kOurs ? active : None);
+  TakeKeyboardFrom(widget, top, holder);
 }
-
-void ForgetWindowManager() { g_watch = sManagerWatch{}; }
 
 }  // namespace platform::detail
 #endif

@@ -75,24 +75,6 @@ unsigned long ActiveWindow(Display* display) {
   return active == None ? None : NamedWindow(display, DefaultRootWindow(display), active);
 }
 
-void AskToActivate(Display* display, unsigned long window, unsigned long userTime,
-                   unsigned long activeNow) {
-  if (!display || window == None) return;
-  XEvent ask{};
-  ask.xclient.type = ClientMessage;
-  ask.xclient.window = window;
-  ask.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-  ask.xclient.format = 32;
-  ask.xclient.data.l[0] = 1;  // an application's request for its own window
-  ask.xclient.data.l[1] = static_cast<long>(userTime);
-  ask.xclient.data.l[2] = static_cast<long>(activeNow);
-  cXErrorTrap trap(display);
-  XSendEvent(display, DefaultRootWindow(display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &ask);
-  XFlush(display);
-  trap.failed();  // a window gone meanwhile asks nothing
-}
-
 bool WindowExists(Display* display, unsigned long window) {
   if (!display || window == None) return false;
   cXErrorTrap trap(display);

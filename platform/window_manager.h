@@ -25,14 +25,6 @@ sWindowManagerMark WindowManagerMark(_XDisplay* display);
 // none.
 unsigned long ActiveWindow(_XDisplay* display);
 
-// Asks the window manager to make window its active one (raised, with the keyboard, drawn as
-// active) as an application asks for its own window: with the time of the user's last input to
-// the program (userTime) and the program's window that is active now (0 for none). The window
-// manager's own rule against windows the user did not ask for decides: one that saw the user
-// pick another program since leaves the keyboard there.
-void AskToActivate(_XDisplay* display, unsigned long window, unsigned long userTime,
-                   unsigned long activeNow);
-
 // True while window exists.
 bool WindowExists(_XDisplay* display, unsigned long window);
 
