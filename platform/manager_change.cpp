@@ -156,11 +156,12 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   const bool none = manager.check == None && manager.owner == None;
   ::Window holder = None;
   const eKeyboard keyboard = KeyboardHolder(widget, top, !none, holder);
-  const bool ours = keyboard != eKeyboard::kAnother;
   // Where the keyboard was last seen with a window, the user picked that program: while it is
   // another's, one that finds it with nobody leaves it so (the window manager that moves it
   // gives it back to the window it framed anew).
   if (keyboard != eKeyboard::kNobody) g_watch.picked = keyboard == eKeyboard::kAnother;
+  const bool ours = keyboard == eKeyboard::kNobody ? !g_watch.picked
+                                                   : keyboard != eKeyboard::kAnother;
   if (changed) BringShownWindowsForward(widget, ours);
   if (!g_watch.settling) {
     if (none && keyboard == eKeyboard::kNobody) TakeKeyboardFrom(widget, top, holder);
@@ -168,9 +169,9 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   }
   if (g_watch.leaving != None && !WindowExists(x11, g_watch.leaving)) g_watch.leaving = None;
   if (none) {
-    if (keyboard == eKeyboard::kOurs || (keyboard == eKeyboard::kNobody && !g_watch.picked)) {
+    if (ours) {
       BringShownWindowsForward(widget, true);
-      TakeKeyboardFrom(widget, top, holder);
+      if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);
     }
     // The one that went has done all it does: the windows stand as it left them.
     if (g_watch.leaving == None) {
@@ -190,9 +191,9 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
     g_watch.settling = false;
     return;
   }
-  if (!ours || g_watch.picked || keyboard == eKeyboard::kTop) return;
+  if (!ours) return;
   BringShownWindowsForward(widget, true);
-  TakeKeyboardFrom(widget, top, holder);
+  if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);
 }
 
 }  // namespace platform::detail

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
 #include "platform/video.h"
+#include "tests/platform/active_window.h"
 #include "tests/platform/typing_user.h"
 #include "tests/support/desktop_child.h"
 #include "tests/support/long_wait.h"
@@ -72,17 +73,6 @@ class cOtherProgram {
   pid_t m_Process = -1;
   std::uint64_t m_Window = 0;
 };
-
-// The window manager's word that the window is its active one (_NET_ACTIVE_WINDOW), which the
-// toolkit draws as active, not greyed (_NET_WM_STATE_FOCUSED, where it says it tells that).
-bool ActiveForTheWindowManager(std::uint64_t window) {
-  const std::string active = Output("xprop -root _NET_ACTIVE_WINDOW");
-  const std::size_t hash = active.find("# 0x");
-  if (hash == std::string::npos || Number(active.substr(hash + 2), 16) != window) return false;
-  return Output("xprop -root _NET_SUPPORTED").find("_NET_WM_STATE_FOCUSED") == std::string::npos ||
-         Output("xprop -id " + std::to_string(window) + " _NET_WM_STATE")
-                 .find("_NET_WM_STATE_FOCUSED") != std::string::npos;
-}
 
 // The name box over the game window, as the player shows it (no caption, beside the game
 // window's corner), run with step called from its loop until step says it is done (then it is
@@ -236,15 +226,11 @@ class KeyboardOfAnotherProgram : public ::testing::TestWithParam<sPickedCase> {}
 TEST_P(KeyboardOfAnotherProgram, StaysWithItAsTheWindowManagerChanges) {
   TW_NEEDS(ProgramInstalled("xev"), "xev");
   const sPickedCase c = GetParam();
-  for (const eWindowManager manager : {c.first, c.next}) {
-    if (manager == eWindowManager::kMetacity) {
-      TW_NEEDS(ProgramInstalled("metacity"), "metacity");
-    } else if (manager == eWindowManager::kMutter) {
-      TW_NEEDS(ProgramInstalled("mutter"), "mutter");
-    } else if (manager == eWindowManager::kMarco) {
-      TW_NEEDS(ProgramInstalled("marco"), "marco");
-    }
-  }
+  // The first window manager OnManagedScreen asks for; the next one here.
+  const char* next = c.next == eWindowManager::kMutter     ? "mutter"
+                     : c.next == eWindowManager::kMetacity ? "metacity"
+                                                           : "marco";
+  TW_NEEDS(ProgramInstalled(next), next);
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
     ASSERT_TRUE(OpenGameWindow());
     cOtherProgram other(folder.HostPath());
