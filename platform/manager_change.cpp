@@ -76,8 +76,8 @@ eKeyboard KeyboardHolder(GtkWidget* widget, ::Window top, bool managerRuns, ::Wi
 
 // The program's shown windows are raised above every other, in the order they showed (where
 // raise: the keyboard is the program's or nobody's, never over a window the user picked), and
-// drawn again. Under a compositing window manager the toolkit draws a window's next picture once the
-// manager says it showed the last (_NET_WM_FRAME_DRAWN); one that ends between the two leaves a
+// drawn again. Under a compositing window manager the toolkit draws a window's next picture once
+// the manager says it showed the last (_NET_WM_FRAME_DRAWN); one that ends between the two leaves a
 // window it never framed (which the toolkit sees neither hidden nor shown again) drawn no more,
 // showing what lay under it: each is told its last picture was shown, as the manager would have.
 // And the toolkit takes a window for inactive (drawn greyed) where the window manager's last word
@@ -160,8 +160,8 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   // another's, one that finds it with nobody leaves it so (the window manager that moves it
   // gives it back to the window it framed anew).
   if (keyboard != eKeyboard::kNobody) g_watch.picked = keyboard == eKeyboard::kAnother;
-  const bool ours = keyboard == eKeyboard::kNobody ? !g_watch.picked
-                                                   : keyboard != eKeyboard::kAnother;
+  const bool ours =
+      keyboard == eKeyboard::kNobody ? !g_watch.picked : keyboard != eKeyboard::kAnother;
   if (changed) BringShownWindowsForward(widget, ours);
   if (!g_watch.settling) {
     if (none && keyboard == eKeyboard::kNobody) TakeKeyboardFrom(widget, top, holder);
