@@ -21,14 +21,11 @@ void GiveKeyboardTo(GtkWidget* widget, ::Window window);
 // Run from the loops of the open windows: where the window manager ended, came or was replaced,
 // the program's window on top takes the keyboard (manager_change.cpp).
 void TakeKeyboardAsManagerChanges(GtkWidget* widget);
-// None of the program's windows is shown any more: what becomes of the window manager until the
-// next one shows is no change that one saw.
-void ForgetWindowManager();
 
 // Run from the loops of the open windows: where a compositing manager took the screen over, the
 // program's windows shown without a frame are shown again (compositor_change.cpp).
 void ShowFramelessWindowsToANewCompositor(GtkWidget* widget);
-// None of the program's windows is shown any more (as ForgetWindowManager).
+// None of the program's windows is shown any more: the next to show meets the compositor anew.
 void ForgetCompositor();
 
 }  // namespace platform::detail

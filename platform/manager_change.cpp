@@ -10,44 +10,87 @@
 #include "platform/clock.h"
 #include "platform/dialog_fit_internal.h"
 #include "platform/dialog_keyboard_internal.h"
+#include "platform/toolkit_window.h"
 #include "platform/window_manager.h"
 
 namespace platform::detail {
 namespace {
 
-// How often the window manager is looked at, and for how long after it ended, came or was
-// replaced the program's windows are brought forward and the one on top takes the keyboard back
-// wherever it goes (while the leaving one still moves windows, or the new one settles).
+// How often the window manager and the keyboard are looked at.
 constexpr std::uint64_t kLookEveryMs = 100;
-constexpr std::uint64_t kHoldForMs = 3000;
 
-// Whether a window manager ran at the last look, which one (known once a look was taken while
-// the program's windows now shown were), when that was, and until when the window on top takes
-// the keyboard back wherever it goes.
+// What the program knows of the window manager: which one ran at the last look (known once a
+// look was taken; one that changed while none of the program's windows was shown is settled by
+// the next one's first looks as one that changed under it), whether it ended, came or was
+// replaced under them and has not settled since, whether the keyboard was last seen with another
+// program's window, the check window of the one that went until it is gone (a leaving window
+// manager may still move windows and the keyboard), and when the last look was.
 struct sManagerWatch {
-  bool ran = false;
   bool known = false;
   sWindowManagerMark manager;
-  std::uint64_t lookedAt = 0, holdUntil = 0;
+  bool settling = false;
+  bool picked = false;
+  ::Window leaving = None;
+  std::uint64_t lookedAt = 0;
 };
 sManagerWatch g_watch;
 
-// The program's shown windows are raised above every other, in the order they showed, and drawn
-// again. Under a compositing window manager the toolkit draws a window's next picture once the
-// manager says it showed the last (_NET_WM_FRAME_DRAWN); one that ends between the two leaves a
+// Where the keyboard is: with the program's window on top, with another of its windows (the
+// game window, a dialog below a box), with nothing (no window, the root, PointerRoot, or a window
+// manager's own window that it gives the keyboard to where it gives it to no program), or with
+// another program's window, which the user picked there (or a window manager gave it).
+enum class eKeyboard { kTop, kOurs, kNobody, kAnother };
+
+// The window between window and the root (the frame a window manager put it in); window itself
+// where it sits on the root or is gone.
+::Window TopLevel(Display* x11, ::Window window) {
+  unsigned long outer = None;
+  int x = 0, y = 0, width = 0, height = 0;
+  return OutermostWindow(x11, window, outer, x, y, width, height) ? outer : window;
+}
+
+eKeyboard KeyboardHolder(GtkWidget* widget, ::Window top, bool managerRuns, ::Window& focus) {
+  Display* x11 = XDisplayOf(widget);
+  int revert = 0;
+  XGetInputFocus(x11, &focus, &revert);
+  if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(x11))
+    return eKeyboard::kNobody;
+  if (focus == top) return eKeyboard::kTop;
+  const ::Window held = TopLevel(x11, focus);
+  if (held == TopLevel(x11, top)) return eKeyboard::kTop;
+  const auto game = static_cast<::Window>(GameWindowBeside(widget));
+  if (game != None && held == TopLevel(x11, game)) return eKeyboard::kOurs;
+  for (GtkWidget* shown : ShownWindows()) {
+    GdkWindow* window = gtk_widget_get_window(shown);
+    if (window && GDK_IS_X11_WINDOW(window) && held == TopLevel(x11, GDK_WINDOW_XID(window)))
+      return eKeyboard::kOurs;
+  }
+  if (WithinManagedWindow(x11, focus)) return eKeyboard::kAnother;
+  // Where none runs, any window on the screen that no window manager would leave alone is a
+  // program's; where one runs, a window it manages carries WM_STATE, and one that does not is
+  // its own (where it keeps the keyboard while no program has it).
+  if (managerRuns || OverrideRedirect(x11, held) || !XWindowViewable(widget, held))
+    return eKeyboard::kNobody;
+  return eKeyboard::kAnother;
+}
+
+// The program's shown windows are raised above every other, in the order they showed (where
+// raise: the keyboard is the program's or nobody's, never over a window the user picked), and
+// drawn again. Under a compositing window manager the toolkit draws a window's next picture once
+// the manager says it showed the last (_NET_WM_FRAME_DRAWN); one that ends between the two leaves a
 // window it never framed (which the toolkit sees neither hidden nor shown again) drawn no more,
 // showing what lay under it: each is told its last picture was shown, as the manager would have.
 // And the toolkit takes a window for inactive (drawn greyed) where the window manager's last word
 // on its state (_NET_WM_STATE) said so: it reads that word again (nothing is added to it) and,
 // with no window manager to say otherwise, takes the window for active.
-void BringShownWindowsForward(GtkWidget* widget) {
+void BringShownWindowsForward(GtkWidget* widget, bool raise) {
   Display* x11 = XDisplayOf(widget);
   const cXErrorTrap trap(x11);
   const Atom drawn = XInternAtom(x11, "_NET_WM_FRAME_DRAWN", False),
              state = XInternAtom(x11, "_NET_WM_STATE", False);
   for (GtkWidget* shown : ShownWindows()) {
     if (GdkWindow* window = gtk_widget_get_window(shown); window && GDK_IS_X11_WINDOW(window)) {
-      XRaiseWindow(x11, GDK_WINDOW_XID(window));
+      if (raise) XRaiseWindow(x11, GDK_WINDOW_XID(window));
       XChangeProperty(x11, GDK_WINDOW_XID(window), state, XA_ATOM, 32, PropModeAppend, nullptr, 0);
       XEvent shownLast{};
       shownLast.xclient.type = ClientMessage;
@@ -61,6 +104,20 @@ void BringShownWindowsForward(GtkWidget* widget) {
   XFlush(x11);
 }
 
+// The window on top takes the keyboard from window, which has it (nobody's or the program's),
+// where no other program (a window manager giving it to the window the user clicked) took it
+// meanwhile.
+void TakeKeyboardFrom(GtkWidget* widget, ::Window top, ::Window holder) {
+  Display* x11 = XDisplayOf(widget);
+  XGrabServer(x11);
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(x11, &focus, &revert);
+  if (focus == holder) GiveKeyboardTo(widget, top);
+  XUngrabServer(x11);
+  XFlush(x11);
+}
+
 }  // namespace
 
 // A window manager that ends may take the keyboard with it (it leaves it with no window) or
@@ -68,40 +125,76 @@ void BringShownWindowsForward(GtkWidget* widget) {
 // framed back to the root, each goes above the others, the game window above a dialog it never
 // framed (the name box). One that comes, or takes the screen over from another, finds the
 // keyboard with no window or with one it did not give it to (which it then neither draws as
-// active nor gives the keyboard back from), and may stack the game window over a dialog. Looked
-// at a few times a second from the loops of the open windows: once one has ended, come or taken
-// over, the program's shown windows are brought over the game window, and the one on top takes
-// the keyboard, again and again for a few seconds wherever the leaving window manager still puts
-// them or the new one settles, the new one asked to make it its active window (one that saw the
-// program give it the keyboard may not, and then draws it greyed); while none runs, it takes the
-// keyboard whenever no window has it.
+// active nor gives the keyboard back from), may take it to the root as it frames the windows, and
+// may stack the game window over a dialog; a slow one does so many seconds after it took the
+// screen. Looked at a few times a second from the loops of the open windows. Once one has ended,
+// come or taken over under them, the program's windows follow the window managers' own signs,
+// not a time, until the one that went is gone and the one there (if any) names a window active:
+// while the keyboard is nobody's or the program's, they are brought over the game window and the
+// one on top takes it (once the one that comes is there, which then takes the window for its
+// active one). The keyboard is never taken from another program's window, nor, once the user
+// picked one, from nobody (a window manager that frames that window anew gives it back there).
+// A window manager that comes refuses a program's own request for its window made with the time
+// of the user's last input to it, which came before the window manager did: the keyboard is
+// taken, not asked for. While none runs, the window on top takes the keyboard whenever no window
+// has it.
 void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
   const std::uint64_t now = MonotonicMs();
   if (!x11 || ShownWindows().empty() || now - g_watch.lookedAt < kLookEveryMs) return;
   g_watch.lookedAt = now;
   const sWindowManagerMark manager = WindowManagerMark(x11);
-  const bool runs = manager.check != None;
-  if (g_watch.ran && !runs) g_watch.holdUntil = now + kHoldForMs;
-  if (runs && g_watch.known && !(manager == g_watch.manager)) g_watch.holdUntil = now + kHoldForMs;
-  g_watch.ran = runs;
+  const bool changed = g_watch.known && !(manager == g_watch.manager);
+  if (changed) {
+    g_watch.settling = true;
+    if (g_watch.manager.check != None) g_watch.leaving = g_watch.manager.check;
+  }
   g_watch.known = true;
   g_watch.manager = manager;
   const ::Window top = TopWindow();
-  if (top == None) return;
-  const bool holding = now < g_watch.holdUntil;
-  if (runs && !holding) return;
-  if (holding) BringShownWindowsForward(widget);
-  ::Window focus = None;
-  int revert = 0;
-  XGetInputFocus(x11, &focus, &revert);
-  const bool nobody = focus == None || focus == PointerRoot || focus == DefaultRootWindow(x11);
-  if (focus != top && (nobody || holding) && XWindowViewable(widget, top))
-    GiveKeyboardTo(widget, top);
-  if (runs && ActiveWindow(x11) != top) AskToActivate(x11, top);
+  if (top == None || !XWindowViewable(widget, top)) return;
+  const bool none = manager.check == None && manager.owner == None;
+  ::Window holder = None;
+  const eKeyboard keyboard = KeyboardHolder(widget, top, !none, holder);
+  // Where the keyboard was last seen with a window, the user picked that program: while it is
+  // another's, one that finds it with nobody leaves it so (the window manager that moves it
+  // gives it back to the window it framed anew).
+  if (keyboard != eKeyboard::kNobody) g_watch.picked = keyboard == eKeyboard::kAnother;
+  const bool ours =
+      keyboard == eKeyboard::kNobody ? !g_watch.picked : keyboard != eKeyboard::kAnother;
+  if (changed) BringShownWindowsForward(widget, ours);
+  if (!g_watch.settling) {
+    if (none && keyboard == eKeyboard::kNobody) TakeKeyboardFrom(widget, top, holder);
+    return;
+  }
+  if (g_watch.leaving != None && !WindowExists(x11, g_watch.leaving)) g_watch.leaving = None;
+  if (none) {
+    if (ours) {
+      BringShownWindowsForward(widget, true);
+      if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);
+    }
+    // The one that went has done all it does: the windows stand as it left them.
+    if (g_watch.leaving == None) {
+      BringShownWindowsForward(widget, ours);
+      g_watch.settling = false;
+    }
+    return;
+  }
+  // The one that comes is there once it owns the selection and names a check window of its own;
+  // until then it may still frame windows and move the keyboard. (What it supports is no sign: a
+  // window manager that leaves may remove its list after the new one wrote it.)
+  if (manager.check == None || manager.owner == None || manager.check == g_watch.leaving) return;
+  const ::Window active = static_cast<::Window>(ActiveWindow(x11));
+  const bool named = active != None && (active == top ? keyboard == eKeyboard::kTop
+                                                      : keyboard == eKeyboard::kAnother);
+  if (named && g_watch.leaving == None) {
+    g_watch.settling = false;
+    return;
+  }
+  if (!ours) return;
+  BringShownWindowsForward(widget, true);
+  if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);
 }
-
-void ForgetWindowManager() { g_watch.known = false; }
 
 }  // namespace platform::detail
 #endif

@@ -75,18 +75,37 @@ unsigned long ActiveWindow(Display* display) {
   return active == None ? None : NamedWindow(display, DefaultRootWindow(display), active);
 }
 
-void AskToActivate(Display* display, unsigned long window) {
-  if (!display || window == None) return;
-  XEvent ask{};
-  ask.xclient.type = ClientMessage;
-  ask.xclient.window = window;
-  ask.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-  ask.xclient.format = 32;
-  ask.xclient.data.l[0] = 2;            // a pager's request, made on the user's behalf
-  ask.xclient.data.l[1] = CurrentTime;  // the window manager takes its own time
-  XSendEvent(display, DefaultRootWindow(display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &ask);
-  XFlush(display);
+bool WindowExists(Display* display, unsigned long window) {
+  if (!display || window == None) return false;
+  cXErrorTrap trap(display);
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) && !trap.failed();
+}
+
+bool WithinManagedWindow(Display* display, unsigned long window) {
+  if (!display || window == None) return false;
+  const Atom wmState = XInternAtom(display, "WM_STATE", True);
+  if (wmState == None) return false;
+  cXErrorTrap trap(display);
+  for (Window at = window; at != None;) {
+    if (!PropertyItems(display, at, wmState, wmState, 1).empty()) return true;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const Status asked = XQueryTree(display, at, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    if (!asked || trap.failed() || parent == root) break;
+    at = parent;
+  }
+  return false;
+}
+
+bool OverrideRedirect(Display* display, unsigned long window) {
+  if (!display || window == None) return false;
+  cXErrorTrap trap(display);
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) && !trap.failed() &&
+         attributes.override_redirect;
 }
 
 bool WindowIconified(Display* display, unsigned long window) {

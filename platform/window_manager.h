@@ -25,10 +25,16 @@ sWindowManagerMark WindowManagerMark(_XDisplay* display);
 // none.
 unsigned long ActiveWindow(_XDisplay* display);
 
-// Asks the window manager to make window its active one (raised, with the keyboard, drawn as
-// active), as the user's own choice does (a pager's request: no rule against windows taking the
-// keyboard keeps it back).
-void AskToActivate(_XDisplay* display, unsigned long window);
+// True while window exists.
+bool WindowExists(_XDisplay* display, unsigned long window);
+
+// True where window, or a window it lies in below the root, is a program's window that a window
+// manager manages or managed (it carries WM_STATE): the keyboard there is with that program.
+bool WithinManagedWindow(_XDisplay* display, unsigned long window);
+
+// True where window is override-redirect: no window manager manages it (a menu, or a window
+// manager's own window).
+bool OverrideRedirect(_XDisplay* display, unsigned long window);
 
 // True where a window manager minimised the window (iconified it): its WM_STATE says so, or its
 // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN. Only a window manager writes either; a window gone

@@ -15,6 +15,7 @@
 #include "platform/dialog_host.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
+#include "tests/platform/active_window.h"
 #include "tests/platform/typing_user.h"
 #include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
@@ -35,17 +36,6 @@ bool AreaCorner(std::uint64_t window, int& x, int& y) {
 
 // What becomes of the window manager under the open window.
 enum class eChange { kEnds, kReplaced, kKilledAndStartedAgain };
-
-// The window manager's word that the window is its active one (_NET_ACTIVE_WINDOW), which the
-// toolkit draws as active, not greyed (_NET_WM_STATE_FOCUSED, where it says it tells that).
-bool ActiveForTheWindowManager(std::uint64_t window) {
-  const std::string active = Output("xprop -root _NET_ACTIVE_WINDOW");
-  const std::size_t hash = active.find("# 0x");
-  if (hash == std::string::npos || Number(active.substr(hash + 2), 16) != window) return false;
-  return Output("xprop -root _NET_SUPPORTED").find("_NET_WM_STATE_FOCUSED") == std::string::npos ||
-         Output("xprop -id " + std::to_string(window) + " _NET_WM_STATE")
-                 .find("_NET_WM_STATE_FOCUSED") != std::string::npos;
-}
 
 // The user at the open window: once it has had the keyboard for a while, the window manager
 // ends, is replaced, or is killed and, once the window has the keyboard again, started again;

@@ -103,6 +103,25 @@ class cManagedDisplay {
                                                   : StartOpenbox(folder, error);
   }
 
+  // The next window manager started waits delayMs before it starts, as one that comes back slowly
+  // on a busy machine; and with noWait StartWindowManager returns at once, true where it started
+  // a process (Manages tells once it manages the screen).
+  void StartSlowly(std::uint64_t delayMs, bool noWait) {
+    m_StartDelayMs = delayMs;
+    m_bNoWait = noWait;
+  }
+  // The root window names a check window that gives the window manager's name ("Metacity").
+  bool Manages(const std::string& name) { return CheckWindowNamed(name); }
+
+  // The window manager stops where it is, as one on a busy machine does for a while: it holds the
+  // screen and does nothing; Resume lets it go on.
+  void PauseWindowManager() {
+    if (m_WindowManager > 0) kill(m_WindowManager, SIGSTOP);
+  }
+  void ResumeWindowManager() {
+    if (m_WindowManager > 0) kill(m_WindowManager, SIGCONT);
+  }
+
   // The window manager killed, as a crash ends it: what it wrote on the root window stays,
   // naming its check window (_NET_SUPPORTING_WM_CHECK), which is gone.
   void KillWindowManager() {
@@ -119,6 +138,7 @@ class cManagedDisplay {
   pid_t StartChild(const std::string& folder, Exec&& exec) {
     return StartDesktopChild(folder, "window-manager.log", [&] {
       setenv("DISPLAY", m_Display.c_str(), 1);
+      if (m_StartDelayMs != 0) platform::SleepMs(static_cast<std::uint32_t>(m_StartDelayMs));
       exec();
     });
   }
@@ -224,6 +244,7 @@ class cManagedDisplay {
   bool WaitUntil(Ready&& ready, const std::string& name, const std::string& folder,
                  std::string& error) {
     if (m_WindowManager <= 0) return error = "no process for " + name, false;
+    if (m_bNoWait) return true;
     for (const std::uint64_t start = platform::MonotonicMs();
          platform::MonotonicMs() - start < kLongestWaitMs;) {
       if (ready()) return true;
@@ -247,6 +268,8 @@ class cManagedDisplay {
   pid_t m_WindowManager = -1;
   pid_t m_Replaced = -1;  // the window manager the running one replaced
   pid_t m_Bus = -1;       // mutter's message bus
+  std::uint64_t m_StartDelayMs = 0;
+  bool m_bNoWait = false;
 };
 
 // This process's windows open on display: the video system's through X11, drawn by SDL's

@@ -1,0 +1,392 @@
+// The window manager changes while the name box is open: another program's window that the
+// user picked keeps the keyboard and gets what is typed there; and where the user picked none,
+// a window manager that comes back slowly finds the box with the keyboard and makes it its
+// active window, however long it takes to settle.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dialog_host.h"
+#include "platform/video.h"
+#include "tests/platform/active_window.h"
+#include "tests/platform/typing_user.h"
+#include "tests/support/desktop_child.h"
+#include "tests/support/long_wait.h"
+#include "tests/support/managed_display.h"
+#include "tests/support/scoped_value.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_commands.h"
+
+namespace {
+
+// Another program on the screen, beside the game window: a window that takes keys and writes
+// down each one it gets (xev).
+class cOtherProgram {
+ public:
+  explicit cOtherProgram(const std::string& folder) : m_Log(folder + "/other-program.log") {
+    m_Process = StartDesktopChild(folder, "other-program.log", [] {
+      execlp("xev", "xev", "-name", "other program", "-geometry", "160x120+8+8", "-event",
+             "keyboard", static_cast<char*>(nullptr));
+    });
+  }
+  ~cOtherProgram() { StopChild(m_Process); }
+  cOtherProgram(const cOtherProgram&) = delete;
+  cOtherProgram& operator=(const cOtherProgram&) = delete;
+
+  std::uint64_t Window() {
+    if (m_Window == 0) m_Window = WindowNamed("other program");
+    return m_Window;
+  }
+  // The user clicks into it.
+  void Click() {
+    Output("xdotool mousemove --window " + std::to_string(Window()) + " 60 50 click 1");
+  }
+  // The keyboard is with its window, or with the frame a window manager put it in (which gives
+  // its keys to the window under the pointer, where the user clicked). xdotool's own look at the
+  // focus stops at a window that names its program, which xev's does not.
+  bool HasKeyboard() {
+    const std::uint64_t focus = Number(Output("xdotool getwindowfocus -f"), 10);
+    std::uint64_t at = Window();
+    for (int up = 0; up < 4 && at != 0; ++up) {
+      if (at == focus) return true;
+      const std::string tree = Output("xwininfo -tree -id " + std::to_string(at));
+      const std::size_t parent = tree.find("Parent window id: ");
+      at = parent == std::string::npos ? 0 : Number(tree.substr(parent + 18), 16);
+    }
+    return false;
+  }
+  // It got the key of that name ("x").
+  bool Got(const std::string& key) const {
+    std::ifstream in(m_Log, std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return log.find(", " + key + ")") != std::string::npos;
+  }
+
+ private:
+  std::string m_Log;
+  pid_t m_Process = -1;
+  std::uint64_t m_Window = 0;
+};
+
+// The name box over the game window, as the player shows it (no caption, beside the game
+// window's corner), run with step called from its loop until step says it is done (then it is
+// closed without an answer) or the keys typed answer it. Its answer and the name it took.
+int RunNameBox(bool (*step)(), std::string& taken) {
+  platform::cHostDialog dialog("name box", 110, 65);
+  dialog.RemoveCaption();
+  dialog.AddEdit(1, 75, 12, 24, 14);
+  dialog.AddButton(2, "OK", 30, 35, 50, 18);
+  dialog.SetDefaultButton(2);
+  dialog.Focus(1);
+  dialog.Move(432, 364);
+  platform::sDialogEvents events;
+  events.command = [&](int id, std::uint32_t) {
+    if (id == 2) dialog.End(1);
+  };
+  static bool (*s_step)() = nullptr;
+  static platform::cHostDialog* s_dialog = nullptr;
+  s_step = step;
+  s_dialog = &dialog;
+  int code = 0;
+  {
+    const cScopedGlobal service(&platform::SetDialogIdleService, +[] {
+      if (s_step()) s_dialog->End(0);
+    });
+    code = dialog.RunModal(events);
+  }
+  taken = dialog.Text(1);
+  return code;
+}
+
+// Opens the game window beside which the name box stands; false where it did not open.
+bool OpenGameWindow() {
+  if (!platform::StartDialogToolkit()) return false;
+  platform::sVideoMode mode;
+  mode.strTitle = "game beside a name box";
+  std::string error;
+  if (!platform::OpenVideo(mode, &error)) return false;
+  platform::SetWindowPosition(192, 144);
+  return GameWindowFocused(platform::VideoWindowX11Id());
+}
+
+// What becomes of the window manager under the open box.
+enum class eChange { kReplaced, kKilledAndStartedAgain };
+
+// ---- Another program's window keeps the keyboard.
+
+struct sPicked {
+  eChange change = eChange::kReplaced;
+  eWindowManager next = eWindowManager::kMutter;
+  bool clickedAfter = false;  // clicked as the change begins, else picked (and typed in) before
+  std::string folder, error;
+  cManagedDisplay* screen = nullptr;
+  cOtherProgram* other = nullptr;
+  int step = 0;
+  cLongWait wait;
+  cScreenLooks looks;
+  std::uint64_t changedAt = 0, clickedAt = 0, typedAt = 0;
+  bool boxFocusedBefore = false, otherFocused = false, lost = false;
+  std::uint64_t lostTo = 0;
+};
+sPicked g_picked;
+
+void ChangeManager(sPicked& p) {
+  if (p.change == eChange::kKilledAndStartedAgain) {
+    p.screen->KillWindowManager();
+    p.screen->StartWindowManager(p.folder, p.next, p.error);
+  } else {
+    p.screen->StartWindowManager(p.folder, p.next, p.error);
+  }
+}
+
+// How long after the change the other program's window is watched: longer than the program ever
+// took the keyboard back for after a change, and than the window managers take to settle.
+constexpr std::uint64_t kWatchedForMs = 6000;
+
+bool PickedStep() {
+  sPicked& p = g_picked;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (p.step == 3) return p.other->Got("z") || now - p.typedAt > kLongestWaitMs;
+  if (!p.looks.Due()) return false;
+  const std::uint64_t focus = FocusedWindow();
+  if (p.step == 0) {
+    // The box has the keyboard as the user sees it open.
+    const bool boxFocused = focus == WindowNamed("name box");
+    if (!p.wait.OverOnceSettled(boxFocused, 1000)) return false;
+    p.boxFocusedBefore = boxFocused;
+    if (!boxFocused) return true;
+    if (p.clickedAfter) {
+      ChangeManager(p);
+      p.changedAt = platform::MonotonicMs();
+      p.step = 2;
+    } else {
+      p.other->Click();
+      p.step = 1;
+    }
+    p.wait.Restart();
+    return !p.error.empty();
+  }
+  if (p.step == 1) {
+    // The user types in the other program, then the window manager changes.
+    const bool picked = p.other->HasKeyboard();
+    if (!p.wait.OverOnceSettled(picked, 500)) return false;
+    p.otherFocused = picked;
+    if (!picked) return true;
+    Output("xdotool type --delay 30 uv");
+    ChangeManager(p);
+    p.changedAt = platform::MonotonicMs();
+    p.step = 2;
+    return !p.error.empty();
+  }
+  // Once the other program has had the keyboard after the change, no look finds it with the
+  // program's windows.
+  const bool picked = p.other->HasKeyboard();
+  if (p.clickedAfter && !p.otherFocused && !picked) {
+    // The user clicks into the other program a moment after the change began, and again where
+    // the window manager did not take the click yet.
+    if (now - p.changedAt < kLongestWaitMs) {
+      if (now - p.changedAt >= 800 && now - p.clickedAt >= 2000) {
+        p.other->Click();
+        p.clickedAt = now;
+      }
+      return false;
+    }
+    return true;
+  }
+  p.otherFocused = true;
+  // A window manager that frames the window anew leaves it without the keyboard for a moment;
+  // the program's own windows never take it.
+  if (!p.lost && (focus == WindowNamed("name box") || focus == platform::VideoWindowX11Id())) {
+    p.lost = true;
+    p.lostTo = focus;
+  }
+  if (now - p.changedAt < kWatchedForMs) return false;
+  Output("xdotool type --delay 30 xyz");
+  p.typedAt = now;
+  p.step = 3;
+  return false;
+}
+
+struct sPickedCase {
+  const char* name;
+  eWindowManager first;
+  eChange change;
+  eWindowManager next;
+  bool clickedAfter;
+};
+void PrintTo(const sPickedCase& c, std::ostream* out) { *out << c.name; }
+class KeyboardOfAnotherProgram : public ::testing::TestWithParam<sPickedCase> {};
+
+TEST_P(KeyboardOfAnotherProgram, StaysWithItAsTheWindowManagerChanges) {
+  TW_NEEDS(ProgramInstalled("xev"), "xev");
+  const sPickedCase c = GetParam();
+  // The first window manager OnManagedScreen asks for; the next one here.
+  const char* next = c.next == eWindowManager::kMutter     ? "mutter"
+                     : c.next == eWindowManager::kMetacity ? "metacity"
+                                                           : "marco";
+  TW_NEEDS(ProgramInstalled(next), next);
+  OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
+    ASSERT_TRUE(OpenGameWindow());
+    cOtherProgram other(folder.HostPath());
+    ASSERT_TRUE(HoldsWithinLongWait([&] { return other.Window() != 0; }))
+        << "the other program's window did not show";
+    // The user goes back to the game and presses a key there; the box opens after it.
+    const std::uint64_t game = platform::VideoWindowX11Id();
+    Output("xdotool mousemove --window " + std::to_string(game) + " 320 40 click 1");
+    ASSERT_TRUE(GameWindowFocused(game)) << "the game window did not take the keyboard back";
+    Output("xdotool key a");
+
+    g_picked = sPicked{};
+    g_picked.change = c.change;
+    g_picked.next = c.next;
+    g_picked.clickedAfter = c.clickedAfter;
+    g_picked.folder = folder.HostPath();
+    g_picked.screen = &screen;
+    g_picked.other = &other;
+    std::string taken;
+    const int code = RunNameBox(&PickedStep, taken);
+    const sPicked& p = g_picked;
+    ASSERT_EQ(p.error, "");
+    ASSERT_TRUE(p.boxFocusedBefore) << "the name box never had the keyboard";
+    ASSERT_TRUE(p.otherFocused) << "the other program's window never had the keyboard";
+    EXPECT_FALSE(p.lost) << "the program took the keyboard from the other program (to window "
+                         << p.lostTo << ")";
+    EXPECT_TRUE(other.Got("x") && other.Got("y") && other.Got("z") &&
+                (c.clickedAfter || (other.Got("u") && other.Got("v"))))
+        << "the keys typed did not reach the other program";
+    EXPECT_EQ(taken, "") << "the keys typed in the other program went into the name box";
+    EXPECT_EQ(code, 0);
+    // The window stays open to the end of the copy (see the video tests).
+  }, c.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, KeyboardOfAnotherProgram,
+    ::testing::Values(
+        sPickedCase{"ClickedAsMutterReplacesOpenbox", eWindowManager::kOpenbox,
+                    eChange::kReplaced, eWindowManager::kMutter, true},
+        sPickedCase{"TypedInAsMetacityReplacesOpenbox", eWindowManager::kOpenbox,
+                    eChange::kReplaced, eWindowManager::kMetacity, false},
+        sPickedCase{"ClickedAsMarcoIsKilledAndStartedAgain", eWindowManager::kMarco,
+                    eChange::kKilledAndStartedAgain, eWindowManager::kMarco, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A window manager that comes back slowly.
+
+// The window manager is killed under the box, and started again: it waits kSlowStartMs before it
+// starts, as one on a busy machine takes that long to come back, and once it has taken the
+// screen it stands still for kSettlesAfterMs more before it frames the windows and decides where
+// the keyboard goes.
+constexpr std::uint64_t kSlowStartMs = 10000;
+constexpr std::uint64_t kSettlesAfterMs = 4000;
+
+struct sSlow {
+  eWindowManager manager = eWindowManager::kMetacity;
+  std::string checkName, folder, error;
+  cManagedDisplay* screen = nullptr;
+  int step = 0;
+  cLongWait wait;
+  cScreenLooks looks;
+  std::uint64_t window = 0, pausedAt = 0, typedAt = 0;
+  bool focusedBefore = false, focusedInTheGap = false, settled = false;
+};
+sSlow g_slow;
+
+bool SlowStep() {
+  sSlow& s = g_slow;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (s.step == 4) return now - s.typedAt > kLongestWaitMs;
+  if (s.step == 2) {
+    // Taken the screen: it stands still before it goes on.
+    if (!s.screen->Manages(s.checkName)) return s.wait.Over(false);
+    s.screen->PauseWindowManager();
+    s.pausedAt = now;
+    s.step = 3;
+    s.wait.Restart();
+    return false;
+  }
+  if (s.step == 3 && s.pausedAt != 0 && now - s.pausedAt >= kSettlesAfterMs) {
+    s.screen->ResumeWindowManager();
+    s.pausedAt = 0;
+  }
+  if (!s.looks.Due()) return false;
+  if (s.window == 0) s.window = WindowNamed("name box");
+  const bool focused = s.window != 0 && FocusedWindow() == s.window;
+  if (s.step == 0) {
+    if (!s.wait.OverOnceSettled(focused, 1000)) return false;
+    s.focusedBefore = focused;
+    if (!focused) return true;
+    s.screen->KillWindowManager();
+    s.screen->StartSlowly(kSlowStartMs, true);
+    s.screen->StartWindowManager(s.folder, s.manager, s.error);
+    s.screen->StartSlowly(0, false);
+    s.wait.Restart();
+    s.step = 1;
+    return !s.error.empty();
+  }
+  if (s.step == 1) {
+    // No window manager for a while: the box keeps the keyboard all along.
+    if (!s.wait.OverOnceSettled(focused, kSlowStartMs / 2)) return false;
+    s.focusedInTheGap = focused;
+    s.wait.Restart();
+    s.step = 2;
+    return false;
+  }
+  if (s.pausedAt != 0) return false;
+  // Once the window manager goes on, the box is its active window with the keyboard, and stays so.
+  const bool active = focused && ActiveForTheWindowManager(s.window);
+  if (!s.wait.OverOnceSettled(active, 3000)) return false;
+  s.settled = active;
+  Output("xdotool type --delay 30 abc");
+  Output("xdotool key Return");
+  s.typedAt = now;
+  s.step = 4;
+  return false;
+}
+
+struct sSlowCase {
+  const char* name;
+  eWindowManager manager;
+  const char* checkName;  // the name its check window gives
+};
+void PrintTo(const sSlowCase& c, std::ostream* out) { *out << c.name; }
+class SlowWindowManager : public ::testing::TestWithParam<sSlowCase> {};
+
+TEST_P(SlowWindowManager, FindsTheNameBoxWithTheKeyboardAndMakesItActive) {
+  const sSlowCase c = GetParam();
+  OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
+    ASSERT_TRUE(OpenGameWindow());
+    Output("xdotool key a");
+    g_slow = sSlow{};
+    g_slow.manager = c.manager;
+    g_slow.checkName = c.checkName;
+    g_slow.folder = folder.HostPath();
+    g_slow.screen = &screen;
+    std::string taken;
+    const int code = RunNameBox(&SlowStep, taken);
+    screen.ResumeWindowManager();
+    const sSlow& s = g_slow;
+    ASSERT_EQ(s.error, "");
+    ASSERT_TRUE(s.focusedBefore) << "the name box never had the keyboard";
+    EXPECT_TRUE(s.focusedInTheGap) << "the name box lost the keyboard with the window manager";
+    EXPECT_TRUE(s.settled) << "the name box is not the window manager's active window with the "
+                              "keyboard once it settled";
+    EXPECT_EQ(code, 1) << "Return did not answer the name box";
+    EXPECT_EQ(taken, "abc");
+    // The window stays open to the end of the copy (see the video tests).
+  }, c.manager);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, SlowWindowManager,
+    ::testing::Values(sSlowCase{"Metacity", eWindowManager::kMetacity, "Metacity"},
+                      sSlowCase{"Marco", eWindowManager::kMarco, "Metacity (Marco)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
