@@ -49,16 +49,26 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
   // Once the compositing manager has the screen, the window manager has it too (it took it
   // first, and holds the server while it takes the windows shown on it).
   if (!came || !WindowManagerRuns(x11)) return;
+  // A window shown again is a new one to the manager, which gives it the keyboard where its time
+  // says so: where the user picked another program, it is shown with the time that asks for
+  // none (0), and stands below that program's window. Where the keyboard was the program's, the
+  // manager may give it to none (a time from before it came): the watch over the window manager
+  // takes it back from nobody, as after a change of window manager.
+  const bool elsewhere = KeyboardPickedElsewhere();
+  bool shownAgain = false;
   const cXErrorTrap trap(x11);
   for (GtkWidget* shown : ShownWindows()) {
     GdkWindow* window = gtk_widget_get_window(shown);
     if (gtk_window_get_decorated(GTK_WINDOW(shown)) || !window || !GDK_IS_X11_WINDOW(window) ||
         !XWindowViewable(shown, GDK_WINDOW_XID(window)))
       continue;
+    if (elsewhere) gdk_x11_window_set_user_time(window, 0);
     XUnmapWindow(x11, GDK_WINDOW_XID(window));
     XMapWindow(x11, GDK_WINDOW_XID(window));
+    shownAgain = true;
   }
   XFlush(x11);
+  if (shownAgain) SettleAsAfterAManagerChange();
 }
 
 void ForgetCompositor() { g_compositor.known = false; }

@@ -196,5 +196,9 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);
 }
 
+bool KeyboardPickedElsewhere() { return g_watch.picked; }
+
+void SettleAsAfterAManagerChange() { g_watch.settling = true; }
+
 }  // namespace platform::detail
 #endif

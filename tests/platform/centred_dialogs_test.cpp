@@ -172,11 +172,16 @@ void SeenInI3sFirstFrame(platform::sScreenRect& frame) {
   if (now - g_framedSince < 600) frame = platform::sScreenRect{-15, -15, 10, 10};
 }
 
-// The first frame the window manager put the box in, as the program saw it.
+// The first frame the window manager put the box in that can hold it, as the program saw it: a
+// window manager may make the frame first as small as a pixel (openbox on a busy machine) and
+// size it after, and the program fits nothing by such a frame.
+constexpr int kSmallestBoxFrame = 40;
 bool g_bFirstFrameSeen = false;
 platform::sScreenRect g_firstFrame;
 void NoteFirstFrame(platform::sScreenRect& frame) {
-  if (!g_bFirstFrameSeen) g_firstFrame = frame;
+  if (g_bFirstFrameSeen || frame.width < kSmallestBoxFrame || frame.height < kSmallestBoxFrame)
+    return;
+  g_firstFrame = frame;
   g_bFirstFrameSeen = true;
 }
 
@@ -231,8 +236,13 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
     EXPECT_TRUE(Centred(first, g_centred.game, g_centred.within)) << seen.str();
   }, manager);
 }
+// mutter, on a busy machine, was seen to frame the box first 18 px below its place and move it
+// there after: its first frame is not looked at (nor would it catch a frame not asked for, as
+// mutter places the box where asked without one).
 TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
-  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam());
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam(), GetParam() == eWindowManager::kMutter
+                                                                  ? eFraming::kToldAfter
+                                                                  : eFraming::kToldBefore);
 }
 // Fluxbox and IceWM draw frames higher above the box than below it, and keep a panel at the
 // screen's foot, out of the work area; IceWM tells its frame before the box shows, fluxbox only
