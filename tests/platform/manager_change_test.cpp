@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -13,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
+#include "platform/file_chooser.h"
 #include "platform/video.h"
 #include "tests/platform/active_window.h"
 #include "tests/platform/typing_user.h"
@@ -386,7 +388,102 @@ TEST_P(SlowWindowManager, FindsTheNameBoxWithTheKeyboardAndMakesItActive) {
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, SlowWindowManager,
     ::testing::Values(sSlowCase{"Metacity", eWindowManager::kMetacity, "Metacity"},
-                      sSlowCase{"Marco", eWindowManager::kMarco, "Metacity (Marco)"}),
+                      sSlowCase{"Marco", eWindowManager::kMarco, "Metacity (Marco)"},
+                      sSlowCase{"Muffin", eWindowManager::kMuffin, "Mutter (Muffin)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A window manager that takes over and settles late.
+
+// Metacity replaces openbox under the open chooser, and once it has taken the screen stands still
+// for kSettlesAfterMs, as on a busy machine, before it frames the windows and decides where the
+// keyboard goes: once it names the chooser its active window, and seconds after that (metacity
+// has been seen to send the keyboard to the root window then), the chooser is still its active
+// window with the keyboard, and the name typed there, then Return, opens the file.
+constexpr std::uint64_t kWatchedAfterSettledMs = 5000;
+
+struct sTakenOver {
+  std::string folder, error;
+  cManagedDisplay* screen = nullptr;
+  int step = 0;
+  cLongWait wait;
+  cScreenLooks looks;
+  std::uint64_t window = 0, pausedAt = 0, resumedAt = 0, typedAt = 0;
+  bool focusedBefore = false, activeOnceSettled = false, activeLongAfter = false;
+};
+sTakenOver g_takenOver;
+
+void TakenOverStep(const std::string&) {
+  sTakenOver& t = g_takenOver;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (t.step == 3) {
+    if (now - t.typedAt > kLongestWaitMs) platform::AnswerChooser("");
+    return;
+  }
+  if (t.pausedAt != 0) {
+    if (now - t.pausedAt < kSettlesAfterMs) return;
+    t.screen->ResumeWindowManager();
+    t.pausedAt = 0;
+    t.resumedAt = now;
+  }
+  if (!t.looks.Due()) return;
+  if (t.window == 0) t.window = WindowNamed("chooser taken over");
+  const bool focused = t.window != 0 && FocusedWindow() == t.window;
+  if (t.step == 0) {
+    if (!t.wait.OverOnceSettled(focused, 1000)) return;
+    t.focusedBefore = focused;
+    if (!focused || !t.screen->StartWindowManager(t.folder, eWindowManager::kMetacity, t.error)) {
+      platform::AnswerChooser("");
+      return;
+    }
+    t.screen->PauseWindowManager();
+    t.pausedAt = platform::MonotonicMs();
+    t.wait.Restart();
+    t.step = 1;
+    return;
+  }
+  const bool active = focused && ActiveForTheWindowManager(t.window);
+  if (t.step == 1) {
+    // Metacity has settled: it names the chooser its active window.
+    if (!t.wait.OverOnceSettled(active, 1000)) return;
+    t.activeOnceSettled = active;
+    t.wait.Restart();
+    t.step = 2;
+    return;
+  }
+  if (now - t.resumedAt < kWatchedAfterSettledMs || !t.wait.OverOnceSettled(active, 1000)) return;
+  t.activeLongAfter = active;
+  Output("xdotool type --delay 30 ./a.stg4");
+  Output("xdotool key Return");
+  t.typedAt = now;
+  t.step = 3;
+}
+
+TEST(SlowWindowManager, DISABLED_MetacityReplacingOpenboxLeavesTheOpenChooserActiveWithTheKeyboard) {
+  TW_NEEDS(ProgramInstalled("metacity"), "metacity");
+  OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
+    ASSERT_TRUE(OpenGameWindow());
+    Output("xdotool key a");
+    const std::string file = folder.HostPath() + "/a.stg4";
+    std::ofstream(file) << "a";
+    g_takenOver = sTakenOver{};
+    g_takenOver.folder = folder.HostPath();
+    g_takenOver.screen = &screen;
+    platform::sFileChoice choice;
+    choice.folder = folder.HostPath();
+    choice.title = "chooser taken over";
+    const platform::ChooserWatcher was = platform::SetChooserWatcher(&TakenOverStep);
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    platform::SetChooserWatcher(was);
+    screen.ResumeWindowManager();
+    const sTakenOver& t = g_takenOver;
+    ASSERT_EQ(t.error, "");
+    ASSERT_TRUE(t.focusedBefore) << "the chooser never had the keyboard";
+    EXPECT_TRUE(t.activeOnceSettled) << "metacity never made the chooser its active window";
+    EXPECT_TRUE(t.activeLongAfter) << "the chooser is not metacity's active window with the "
+                                      "keyboard seconds after it settled";
+    EXPECT_EQ(chosen, std::vector<std::string>{file}) << "the name typed did not reach the chooser";
+    // The window stays open to the end of the copy (see the video tests).
+  });
+}
 
 }  // namespace

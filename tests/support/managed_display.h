@@ -38,7 +38,8 @@
 // larger than them, with borders the user does not see; marco is MATE's, metacity's fork. i3
 // names its check window but says nothing of its frames nor of a work area, and places a window
 // by its own area, whatever its gravity; dialogs float over its tiles. Fluxbox and IceWM draw
-// frames of different widths above and below a window, and tell them only once it shows.
+// frames of different widths above and below a window, and tell them only once it shows. Muffin
+// is Cinnamon's, mutter's fork, which reads Cinnamon's settings daemon's schemas as it starts.
 enum class eWindowManager {
   kOpenbox,
   kMutter,
@@ -48,7 +49,8 @@ enum class eWindowManager {
   kNone,
   kMarco,
   kFluxbox,
-  kIcewm
+  kIcewm,
+  kMuffin
 };
 
 // The window a window manager names on the root window of display as its own while it manages
@@ -96,6 +98,7 @@ class cManagedDisplay {
     return manager == eWindowManager::kMutter     ? StartMutter(folder, error)
            : manager == eWindowManager::kMetacity ? StartMetacity(folder, error)
            : manager == eWindowManager::kMarco    ? StartMarco(folder, error)
+           : manager == eWindowManager::kMuffin   ? StartMuffin(folder, error)
            : manager == eWindowManager::kTwm      ? StartTwm(folder, error)
            : manager == eWindowManager::kI3       ? StartI3(folder, error)
            : manager == eWindowManager::kFluxbox  ? StartFluxbox(folder, error)
@@ -209,6 +212,13 @@ class cManagedDisplay {
     return WaitUntil([&] { return CheckWindowNamed("Metacity (Marco)"); }, "marco", folder, error);
   }
 
+  // Muffin as it starts by default: it manages the screen once its check window names it.
+  bool StartMuffin(const std::string& folder, std::string& error) {
+    m_WindowManager = StartChild(
+        folder, [] { execlp("muffin", "muffin", "--replace", static_cast<char*>(nullptr)); });
+    return WaitUntil([&] { return CheckWindowNamed("Mutter (Muffin)"); }, "muffin", folder, error);
+  }
+
   // Fluxbox and IceWM with the settings they make for a user without any (kept in the folder,
   // their home, panels and all): each manages the screen once its check window names it.
   bool StartFluxbox(const std::string& folder, std::string& error) {
@@ -300,6 +310,8 @@ void OnManagedScreen(int width, int height, F&& checks,
     TW_NEEDS(ProgramInstalled("metacity"), "metacity");
   } else if (manager == eWindowManager::kMarco) {
     TW_NEEDS(ProgramInstalled("marco"), "marco");
+  } else if (manager == eWindowManager::kMuffin) {
+    TW_NEEDS(ProgramInstalled("muffin"), "muffin");
   } else if (manager == eWindowManager::kTwm) {
     TW_NEEDS(ProgramInstalled("twm"), "twm");
   } else if (manager == eWindowManager::kI3) {
