@@ -35,6 +35,61 @@ struct sManagerWatch {
 };
 sManagerWatch g_watch;
 
+// What the root says of the window managers as they write it, in the order they wrote it: the
+// check window the last one to write it named, and whether the active window was written since.
+// A window manager that ends leaves the window it last named active behind: a new one's word is
+// only what it writes after its check window.
+struct sRootWords {
+  bool watched = false;
+  ::Window check = None;
+  bool activeSinceCheck = false;
+};
+sRootWords g_root;
+
+::Window RootWindowProperty(Display* x11, Atom name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  ::Window value = None;
+  const cXErrorTrap trap(x11);
+  if (XGetWindowProperty(x11, DefaultRootWindow(x11), name, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &left, &data) == Success &&
+      data && type == XA_WINDOW && format == 32 && count == 1)
+    value = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return value;
+}
+
+GdkFilterReturn NoteRootWords(GdkXEvent* xevent, GdkEvent*, gpointer) {
+  const XEvent* event = static_cast<const XEvent*>(xevent);
+  if (event->type != PropertyNotify) return GDK_FILTER_CONTINUE;
+  Display* x11 = event->xproperty.display;
+  if (event->xproperty.atom == XInternAtom(x11, "_NET_SUPPORTING_WM_CHECK", False)) {
+    g_root.check = RootWindowProperty(x11, event->xproperty.atom);
+    g_root.activeSinceCheck = false;
+  } else if (event->xproperty.atom == XInternAtom(x11, "_NET_ACTIVE_WINDOW", False)) {
+    g_root.activeSinceCheck = true;
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+// From the first look on, the root's words are followed as they are written; what stands then
+// is taken for the word of the window manager there.
+void WatchRootWords(GtkWidget* widget, const sWindowManagerMark& manager) {
+  if (g_root.watched) return;
+  GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(widget));
+  if (!root || !GDK_IS_X11_WINDOW(root)) return;
+  Display* x11 = GDK_WINDOW_XDISPLAY(root);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(x11, GDK_WINDOW_XID(root), &attributes)) return;
+  XSelectInput(x11, GDK_WINDOW_XID(root), attributes.your_event_mask | PropertyChangeMask);
+  gdk_window_add_filter(root, &NoteRootWords, nullptr);
+  g_root.watched = true;
+  g_root.check = static_cast<::Window>(manager.check);
+  g_root.activeSinceCheck = true;
+}
+
 // Where the keyboard is: with the program's window on top, with another of its windows (the
 // game window, a dialog below a box), with nothing (no window, the root, PointerRoot, or a window
 // manager's own window that it gives the keyboard to where it gives it to no program), or with
@@ -144,6 +199,7 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   if (!x11 || ShownWindows().empty() || now - g_watch.lookedAt < kLookEveryMs) return;
   g_watch.lookedAt = now;
   const sWindowManagerMark manager = WindowManagerMark(x11);
+  WatchRootWords(widget, manager);
   const bool changed = g_watch.known && !(manager == g_watch.manager);
   if (changed) {
     g_watch.settling = true;
@@ -184,9 +240,11 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   // until then it may still frame windows and move the keyboard. (What it supports is no sign: a
   // window manager that leaves may remove its list after the new one wrote it.)
   if (manager.check == None || manager.owner == None || manager.check == g_watch.leaving) return;
+  // The window named active counts once this window manager wrote it.
+  const bool itsWord = g_root.check == manager.check && g_root.activeSinceCheck;
   const ::Window active = static_cast<::Window>(ActiveWindow(x11));
-  const bool named = active != None && (active == top ? keyboard == eKeyboard::kTop
-                                                      : keyboard == eKeyboard::kAnother);
+  const bool named = itsWord && active != None &&
+                     (active == top ? keyboard == eKeyboard::kTop : keyboard == eKeyboard::kAnother);
   if (named && g_watch.leaving == None) {
     g_watch.settling = false;
     return;

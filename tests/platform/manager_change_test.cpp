@@ -458,7 +458,7 @@ void TakenOverStep(const std::string&) {
   t.step = 3;
 }
 
-TEST(SlowWindowManager, DISABLED_MetacityReplacingOpenboxLeavesTheOpenChooserActiveWithTheKeyboard) {
+TEST(SlowWindowManager, MetacityReplacingOpenboxLeavesTheOpenChooserActiveWithTheKeyboard) {
   TW_NEEDS(ProgramInstalled("metacity"), "metacity");
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
     ASSERT_TRUE(OpenGameWindow());
