@@ -769,7 +769,9 @@ TEST_F(StartupTest, ASystemPictureThatCannotBeLoadedEndsTheProgramWithAnErrorCod
   };
   const std::vector<sCase> cases = {
       {"title, damaged", "bmp/Title.bmp", false, nullptr, "bmp\\Title.bmp の読み込みに失敗！"},
-      {"title, a pipe", "bmp/Title.bmp", true, nullptr, "bmp\\Title.bmp の読み込みに失敗！"},
+      // Refused unread, with the reason a data file in a pipe's place is given.
+      {"title, a pipe", "bmp/Title.bmp", true, nullptr,
+       "bmp\\Title.bmp の読み込みに失敗！\n(Invalid argument)"},
       {"stage start, damaged", "bmp/Character1.bmp", false, "data\\stg4\\stage01.stg4_001",
        "bmp\\Character1.bmp の読み込みに失敗！"},
   };
