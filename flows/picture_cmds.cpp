@@ -6,6 +6,7 @@
 #include "content/command.h"
 #include "flows/flow_run.h"
 #include "flows/present_cmds.h"
+#include "foundation/file_data.h"
 #include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "foundation/status_arith.h"
@@ -143,15 +144,17 @@ void ExecShowPicture(cCharaBase* chara, cEdCmd& cmd) {
   cBmpInfo info;
   info.Set(entry.m_strFile.c_str(), 1, memory, 0, 0, 0, 0, 0, 0, 0, 0);
   auto description = g_PictureBmpInfo.insert(At(g_PictureBmpInfo, place), info);
+  int readError = 0;
   const int code = DDCreateSurfaceFromFile(&*surface, entry.m_strFile.c_str(), 1, g_nBpp, memory, 0,
-                                           0, 0, 0, 0, 0);
+                                           0, 0, 0, 0, 0, &readError);
   if (code != 0) {
     DDLogCreateError(code);
     // The lists stay in step: the entries made for it go again before the close.
     DDReleaseSurface(&*surface);
     g_PictureSurfaces.erase(surface);
     g_PictureBmpInfo.erase(description);
-    ReportErrBox("%s 読み込み失敗！", entry.m_strFile.c_str());
+    ReportErrBox("%s 読み込み失敗！%s", entry.m_strFile.c_str(),
+                 ReadFailureReason(readError).c_str());
     platform::RequestClose();
     return;
   }

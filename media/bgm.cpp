@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/file_data.h"
 #include "foundation/message_box.h"
 #include "foundation/report.h"
 #include "platform/audio_mixer.h"
@@ -73,8 +74,9 @@ bool cVox::Play(int channel, const BGMINFO* entry, int loop, int volume) {
   // Reset also puts the gain back to full, so that a song at volume 100 after a quieter one
   // is not played at the quieter one's volume.
   voice->Reset();
-  if (!voice->Load(entry->szFile)) {
-    ReportErr("%s の読み込みに失敗しました！", entry->szFile);
+  int readError = 0;
+  if (!voice->Load(entry->szFile, &readError)) {
+    ReportErr("%s の読み込みに失敗しました！%s", entry->szFile, ReadFailureReason(readError).c_str());
     m_nPlaying = -1;
     return false;
   }

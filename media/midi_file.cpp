@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/file_data.h"
 #include "foundation/report.h"
 #include "platform/host_file.h"
 
@@ -80,9 +81,11 @@ void cSmf::Create(const char* file) {
   m_strFile = file ? file : "";
   m_Image.clear();
   std::vector<std::uint8_t> data;
-  platform::eReadResult r = platform::ReadHostFile(m_strFile, data, kMaxSmfBytes);
-  if (r != platform::eReadResult::Ok) {
-    ReportErr("Midi %s Create ファイルが開けません", m_strFile.c_str());
+  int readError = 0;
+  if (platform::ReadHostFile(m_strFile, data, kMaxSmfBytes, &readError) !=
+      platform::eReadResult::Ok) {
+    ReportErr("Midi %s Create ファイルが開けません%s", m_strFile.c_str(),
+              ReadFailureReason(readError).c_str());
     return;
   }
   m_Image = Init(data);

@@ -33,9 +33,10 @@ void PaletteToRgb(const PALETTEENTRY* palette, std::uint32_t* out) {
     out[i] = (palette[i].peRed << 16) | (palette[i].peGreen << 8) | palette[i].peBlue;
 }
 
-bool DDLoadPaletteFromFile(PALETTEENTRY* palette, const char* file) {
+bool DDLoadPaletteFromFile(PALETTEENTRY* palette, const char* file, int* readError) {
   platform::sBitmapImage image;
-  const platform::eBitmapError error = platform::LoadBitmapFile(file ? file : "", image);
+  const platform::eBitmapError error =
+      platform::LoadBitmapFile(file ? file : "", image, false, readError);
   if (error != platform::eBitmapError::None) {
     ErrLogF("DDLoadPaletteFromFile %s : %s", file ? file : "", platform::BitmapErrorText(error));
     return false;
@@ -146,10 +147,10 @@ void DDSetTransmit(std::uint8_t cbRed, std::uint8_t cbGreen, std::uint8_t cbBlue
   }
 }
 
-bool DDSetTransmitFromFile(const char* file) {
+bool DDSetTransmitFromFile(const char* file, int* readError) {
   DDSURFACEDATA temp;
-  if (!DDLogCreateError(
-          DDCreateSurfaceFromFile(&temp, file, 0, g_nBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0))) {
+  if (!DDLogCreateError(DDCreateSurfaceFromFile(&temp, file, 0, g_nBpp, 1, DTMEMORYTYPE_SYSTEM, 0,
+                                                0, 0, 0, 0, readError))) {
     ErrLogF("%s 作成失敗！", file ? file : "");
     DDDestroySurface(&temp);
     return false;
@@ -157,7 +158,7 @@ bool DDSetTransmitFromFile(const char* file) {
   // The colour is taken from the file itself: a texture loaded with the previous key would
   // have that key's pixels turned transparent already.
   platform::sBitmapImage image;
-  if (platform::LoadBitmapFile(file, image) != platform::eBitmapError::None) {
+  if (platform::LoadBitmapFile(file, image, false, readError) != platform::eBitmapError::None) {
     DDDestroySurface(&temp);
     return false;
   }

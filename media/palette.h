@@ -11,9 +11,11 @@ extern PALETTEENTRY g_WorkPalette[256];
 // The transparent colour as a pixel value of the current surface format.
 extern std::uint32_t g_dwTransmit;
 
-bool DDLoadPaletteFromFile(PALETTEENTRY* palette, const char* file);
+// readError of the two loads from a file, when given: set to the errno value of an open or read
+// of the file that failed (ENOENT: no file), 0 when there was none.
+bool DDLoadPaletteFromFile(PALETTEENTRY* palette, const char* file, int* readError = nullptr);
 void DDSetTransmit(std::uint8_t cbRed, std::uint8_t cbGreen, std::uint8_t cbBlue);
-bool DDSetTransmitFromFile(const char* file);
+bool DDSetTransmitFromFile(const char* file, int* readError = nullptr);
 std::uint32_t PalNumToRGB(std::uint32_t dwPalNum);
 std::uint16_t DDPalToRGB16(const PALETTEENTRY& entry);
 void DDAnalysePixelFormat(DDPIXELLAYOUT* layout);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/file_data.h"
 #include "foundation/play_math.h"
 #include "foundation/report.h"
 #include "platform/audio_mixer.h"
@@ -99,9 +100,10 @@ void DS_Release() {
   platform::AudioClose();
 }
 
-bool LoadWave(const char* file, WAVEDATA& out) {
+bool LoadWave(const char* file, WAVEDATA& out, int* readError) {
   std::vector<std::uint8_t> b;
-  if (platform::ReadHostFile(file, b, kMaxWaveBytes) != platform::eReadResult::Ok) return false;
+  if (platform::ReadHostFile(file, b, kMaxWaveBytes, readError) != platform::eReadResult::Ok)
+    return false;
   if (b.size() < 12 || std::memcmp(&b[0], "RIFF", 4) != 0 || std::memcmp(&b[8], "WAVE", 4) != 0) {
     ReportErr("%s の読み込みに失敗しました…\n不正なファイルです。", file);
     return false;
@@ -144,8 +146,9 @@ bool LoadWave(const char* file, WAVEDATA& out) {
 bool DS_LoadBuffer(int* buffer, const char* file) {
   if (!g_bReady) return true;
   WAVEDATA wave;
-  if (!LoadWave(file, wave)) {
-    ReportErr("%s の読み込みに失敗しました！", file);
+  int readError = 0;
+  if (!LoadWave(file, wave, &readError)) {
+    ReportErr("%s の読み込みに失敗しました！%s", file, ReadFailureReason(readError).c_str());
     return false;
   }
   platform::sPcmFormat format;

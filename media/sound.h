@@ -50,7 +50,9 @@ bool DS_CreateSound(DSSOUNDDATA& sound, const char* file, int count, int volume)
 void DS_DeleteSound(DSSOUNDDATA& sound);
 bool DS_LoadBuffer(int* buffer, const char* file);
 bool DS_Duplicate(int* copy, int buffer);
-bool LoadWave(const char* file, WAVEDATA& out);
+// readError, when given, is set to the errno value of an open or read of the file that failed
+// (ENOENT: no file), 0 when there was none.
+bool LoadWave(const char* file, WAVEDATA& out, int* readError = nullptr);
 void DS_Play(DSSOUNDDATA& sound, int flags);
 // Plays entry index of the registered list; an index outside it is a logged fault.
 void DS_Play(int index, int flags);

@@ -47,8 +47,10 @@ bool MakeTexture(DTDATA& dt, int texW, int texH, int renderTarget, int recreate,
   return true;
 }
 
-platform::eBitmapError LoadImage(const char* file, platform::sBitmapImage& image, bool sizeOnly) {
-  const platform::eBitmapError error = platform::LoadBitmapFile(file ? file : "", image, sizeOnly);
+platform::eBitmapError LoadImage(const char* file, platform::sBitmapImage& image, bool sizeOnly,
+                                 int* readError = nullptr) {
+  const platform::eBitmapError error =
+      platform::LoadBitmapFile(file ? file : "", image, sizeOnly, readError);
   if (error != platform::eBitmapError::None)
     ErrLogF("%s : %s", file ? file : "", platform::BitmapErrorText(error));
   return error;
@@ -275,12 +277,13 @@ bool DDCreateSurface(DDSURFACEDATA* surface, int width, int height, int colourKe
 
 int DDCreateSurfaceFromFile(DDSURFACEDATA* surface, const char* file, int colourKey, int bpp,
                             int ddMemory, int memoryType, std::intptr_t mirrorSource, int indexMap,
-                            int mirrorW, int mirrorH, int recreate) {
+                            int mirrorW, int mirrorH, int recreate, int* readError) {
+  if (readError) *readError = 0;
   if (!surface) return CREATESURFACE_ERR;
   const char* name = file ? file : "";
   if (!lpDTCon) {
     platform::sBitmapImage image;
-    if (LoadImage(name, image, false) != platform::eBitmapError::None) {
+    if (LoadImage(name, image, false, readError) != platform::eBitmapError::None) {
       ErrLog(name);
       return LOADIMAGE_ERR;
     }
@@ -302,7 +305,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* surface, const char* file, int colour
     if (!mirrorSource) dt.nId = lpDTCon->dwSurfaceId++;
   }
   platform::sBitmapImage image;
-  if (LoadImage(name, image, mirrorSource != 0) != platform::eBitmapError::None) {
+  if (LoadImage(name, image, mirrorSource != 0, readError) != platform::eBitmapError::None) {
     if (*name) Report("LoadImage Err %s", name);
     return LOADIMAGE_ERR;
   }
@@ -338,7 +341,8 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* surface, const char* file, int colour
     if (mirrorW || mirrorH) {
       DDSURFACEDATA temp;
       const int code =
-          DDCreateSurfaceFromFile(&temp, name, colourKey, bpp, ddMemory, memoryType, 0, 0, 0, 0, 0);
+          DDCreateSurfaceFromFile(&temp, name, colourKey, bpp, ddMemory, memoryType, 0, 0, 0, 0, 0,
+                                  readError);
       const bool mirrored = code == 0 && CreateMirror(surface, &temp, mirrorW, mirrorH);
       DDDestroySurface(&temp);
       if (!mirrored) {

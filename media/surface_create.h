@@ -8,10 +8,11 @@
 // drawn from the surface its lpMirror names (set by the owner, never by the creators).
 bool DDCreateSurface(DDSURFACEDATA* surface, int width, int height, int colourKey, int ddMemory,
                      int memoryType, std::intptr_t mirrorSource, int recreate);
-// 0 on success, else a DDERRCODE.
+// 0 on success, else a DDERRCODE. readError, when given, is set to the errno value of an open or
+// read of the file that failed (ENOENT: no file), 0 when there was none.
 int DDCreateSurfaceFromFile(DDSURFACEDATA* surface, const char* file, int colourKey, int bpp,
                             int ddMemory, int memoryType, std::intptr_t mirrorSource, int indexMap,
-                            int mirrorW, int mirrorH, int recreate);
+                            int mirrorW, int mirrorH, int recreate, int* readError = nullptr);
 void DDDestroySurface(DDSURFACEDATA* surface);
 void DDReleaseSurface(DDSURFACEDATA* surface);
 bool DDLogCreateError(int code);

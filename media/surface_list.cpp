@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "foundation/file_data.h"
 #include "foundation/message_box.h"
 #include "foundation/report.h"
 #include "media/surface_create.h"
@@ -36,11 +37,13 @@ bool DDLoadSurfaces(DDSURFACEDATA* surfaces, const int* indices, int n) {
       }
       continue;
     }
+    int readError = 0;
     const int code = DDCreateSurfaceFromFile(&surface, info.szFile.c_str(), info.bColorKey, g_nBpp,
                                              info.nDDMemory, info.nDTMemory, info.lpMirror,
-                                             info.bIndexMap, info.nMirrorW, info.nMirrorH, 0);
+                                             info.bIndexMap, info.nMirrorW, info.nMirrorH, 0,
+                                             &readError);
     if (!DDLogCreateError(code) && !info.bOptional) {
-      ErrBoxF("%s の読み込みに失敗！", info.szFile.c_str());
+      ErrBoxF("%s の読み込みに失敗！%s", info.szFile.c_str(), ReadFailureReason(readError).c_str());
       return false;
     }
   }

@@ -188,13 +188,15 @@ bool MixBlit(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src,
 
 }  // namespace
 
-bool DDLoadBlendTable(std::uint8_t* table, const char* path) {
+bool DDLoadBlendTable(std::uint8_t* table, const char* path, int* readError) {
+  if (readError) *readError = 0;
   if (lpDTCon) return true;
   if (!table || !path) return false;
   // The table is the file's first 65536 bytes; what follows them is not read. A shorter file
   // holds no whole table: the one in use stays.
   std::vector<std::uint8_t> bytes;
-  if (platform::ReadHostFileStart(path, bytes, kBlendTableSize) != platform::eReadResult::Ok ||
+  if (platform::ReadHostFileStart(path, bytes, kBlendTableSize, readError) !=
+          platform::eReadResult::Ok ||
       bytes.size() != kBlendTableSize)
     return false;
   std::copy(bytes.begin(), bytes.end(), table);

@@ -13,8 +13,9 @@ extern std::uint8_t g_BlendTable[kBlendTableSize];
 
 // Fills table from a blend-table file of exactly 65536 bytes. The Direct3D mode never uses a
 // table and reads nothing (true). A file that is missing, shorter or longer gives false with
-// the table unchanged.
-bool DDLoadBlendTable(std::uint8_t* table, const char* path);
+// the table unchanged. readError, when given, is set to the errno value of an open or read of the
+// file that failed (ENOENT: no file), 0 when there was none.
+bool DDLoadBlendTable(std::uint8_t* table, const char* path, int* readError = nullptr);
 
 // DDBltTransEx with level 128.
 bool DDBltTrans(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy,

@@ -186,10 +186,11 @@ eBitmapError DecodeBitmap(const std::uint8_t* data, std::size_t size, sBitmapIma
   return eBitmapError::None;
 }
 
-eBitmapError LoadBitmapFile(std::string_view programPath, sBitmapImage& out, bool sizeOnly) {
+eBitmapError LoadBitmapFile(std::string_view programPath, sBitmapImage& out, bool sizeOnly,
+                            int* readError) {
   out = sBitmapImage{};
   std::vector<std::uint8_t> bytes;
-  switch (ReadHostFile(programPath, bytes, kMaxFileBytes)) {
+  switch (ReadHostFile(programPath, bytes, kMaxFileBytes, readError)) {
     case eReadResult::Ok:
       break;
     case eReadResult::TooLarge:

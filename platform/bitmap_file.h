@@ -32,8 +32,10 @@ struct sBitmapImage {
 enum class eBitmapError { None, CannotOpen, NotBitmap, TooLarge, Damaged };
 
 // Reads a bitmap file named by a program path. With sizeOnly, only the header is read and
-// checked (width, height and depth are filled, no pixels).
-eBitmapError LoadBitmapFile(std::string_view programPath, sBitmapImage& out, bool sizeOnly = false);
+// checked (width, height and depth are filled, no pixels). readError, when given, is set to the
+// errno value of an open or read that failed (CannotOpen), 0 otherwise.
+eBitmapError LoadBitmapFile(std::string_view programPath, sBitmapImage& out, bool sizeOnly = false,
+                            int* readError = nullptr);
 // The same from bytes in memory.
 eBitmapError DecodeBitmap(const std::uint8_t* data, std::size_t size, sBitmapImage& out,
                           bool sizeOnly = false);

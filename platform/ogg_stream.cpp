@@ -194,13 +194,13 @@ void cOggVoice::Reset() {
   m_pStream->nLoops = 0;
 }
 
-bool cOggVoice::Load(std::string_view programPath) {
+bool cOggVoice::Load(std::string_view programPath, int* readError) {
   Stop();
   std::lock_guard lock(m_pStream->mutex);
   sStream& s = *m_pStream;
   s.CloseLocked();
   auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-  if (ReadHostFile(programPath, *bytes, kMaxOggBytes) != eReadResult::Ok) return false;
+  if (ReadHostFile(programPath, *bytes, kMaxOggBytes, readError) != eReadResult::Ok) return false;
   if (KnownRefused(*bytes)) return false;
   s.bytes = bytes;
   s.trial = std::make_unique<cVorbisTrial>(s.bytes);

@@ -22,8 +22,9 @@ class cOggVoice {
   void Reset();
   // Opens a program path; false (nothing loaded) when the file is missing or not Vorbis, or
   // when the decoder does not survive its first packets, or did not survive it before. Waits
-  // for the trial's first packets, a few milliseconds.
-  bool Load(std::string_view programPath);
+  // for the trial's first packets, a few milliseconds. readError, when given, is set to the errno
+  // value of an open or read of the file that failed, 0 otherwise.
+  bool Load(std::string_view programPath, int* readError = nullptr);
   // Plays from the start of the loaded file.
   void Play();
   void Stop();

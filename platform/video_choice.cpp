@@ -214,6 +214,12 @@ SDL_Renderer* detail::MakeWindowRenderer(SDL_Window* window, bool vsync) {
   const bool choose = !(chosen && *chosen) && DriverShowsItsOwnPixels();
   static bool softwareGl = choose && NoGraphicsDevice();
   if (softwareGl && choose) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The software renderer the user named draws into the window's own pixels, which go straight
+  // to the display there too: not through OpenGL, which the video system would otherwise load
+  // for them (and unload with the window), unless the user asked for that as well.
+  if (chosen && ::strcasecmp(chosen, "software") == 0 && DriverShowsItsOwnPixels() &&
+      !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!softwareGl || !choose) {
     renderer = MakeRenderer(window, -1, flags);
     if (renderer && choose && RendersThroughSoftwareGl(renderer)) {

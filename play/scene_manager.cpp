@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/file_data.h"
 #include "foundation/message_box.h"
 #include "foundation/play_math.h"
 #include "foundation/report.h"
@@ -277,8 +278,9 @@ int LoadHbtPalette(int number) {
   std::string digits;
   FormatNumber(digits, number, 2, 1, 0);
   const std::string path = "bmp\\hbt\\hbt" + digits + ".dat";
-  if (!DDLoadBlendTable(g_BlendTable, path.c_str())) {
-    ErrBoxF("%s の読み込みに失敗！", path.c_str());
+  int readError = 0;
+  if (!DDLoadBlendTable(g_BlendTable, path.c_str(), &readError)) {
+    ErrBoxF("%s の読み込みに失敗！%s", path.c_str(), ReadFailureReason(readError).c_str());
     return 0;
   }
   if (!DDLoadPaletteFromFile(g_Palette, g_SystemBmpInfo[0].szFile.c_str())) {

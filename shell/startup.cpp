@@ -224,17 +224,19 @@ void RestoreWindowPlacement(int& showCommand) {
 // at 16 and 32 bits would take black as the colour key and show every sprite's background.
 bool SetUpPalette() {
   const char* paletteFile = g_SystemBmpInfo[0].szFile.c_str();
-  if (!DDLoadPaletteFromFile(g_Palette, paletteFile)) {
+  int readError = 0;
+  if (!DDLoadPaletteFromFile(g_Palette, paletteFile, &readError)) {
     ErrLog("DDLoadPaletteFromFile失敗");
-    ReportErrBoxStderr("%s の読み込みに失敗！", paletteFile);
+    ReportErrBoxStderr("%s の読み込みに失敗！%s", paletteFile, ReadFailureReason(readError).c_str());
     return false;
   }
   std::copy(std::begin(g_Palette), std::end(g_Palette), std::begin(g_WorkPalette));
   const std::uint8_t* colour = g_SystemData.m_TransColour;
   if (g_SystemData.m_nColourMode != 1 || g_nBpp == 16) {
-    if (!DDSetTransmitFromFile(paletteFile)) {
+    if (!DDSetTransmitFromFile(paletteFile, &readError)) {
       ErrLog("DDSetTransmit失敗");
-      ReportErrBoxStderr("%s の読み込みに失敗！", paletteFile);
+      ReportErrBoxStderr("%s の読み込みに失敗！%s", paletteFile,
+                         ReadFailureReason(readError).c_str());
       return false;
     }
   }

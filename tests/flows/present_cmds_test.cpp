@@ -14,10 +14,12 @@
 #include "../support/scoped_value.h"
 #include "content/command.h"
 #include "content/command_tables.h"
+#include "foundation/report.h"
 #include "foundation/window_messages.h"
 #include "media/present.h"
 #include "media/sound.h"
 #include "objects/hero.h"
+#include "platform/text_codec.h"
 #include "platform/thread_messages.h"
 #include "play/effect_anim.h"
 #include "play/play_graphics.h"
@@ -205,11 +207,17 @@ TEST_F(PresentCmds, PicturesAreReplacedInPlaceAndClosedByTheirID) {
 }
 
 TEST_F(PresentCmds, APictureThatFailsToLoadLeavesTheListsInStepAndCloses) {
+  ASSERT_EQ(ReportOpen("Report_Game.txt"), 1);
   Picture(1, 5);
   Picture(2);
   Picture(3);
   EXPECT_EQ(Pictures(), (std::vector<std::string>{"1:5", "2:0"}));
   EXPECT_TRUE(platform::IsCloseRequested());
+  // Its box names it with the system's reason.
+  EXPECT_NE(ReadText("Report_Game.txt")
+                .find(platform::Cp932ToUtf8("missing.bmp 読み込み失敗！\n(No such file or directory)\n")),
+            std::string::npos)
+      << ReadText("Report_Game.txt");
   platform::ResetCloseRequest();
   Picture(3, 5);  // the one it replaces is gone, and no new one is added
   EXPECT_EQ(Pictures(), (std::vector<std::string>{"2:0"}));

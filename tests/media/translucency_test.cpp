@@ -1,6 +1,8 @@
 #include "media/translucency.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
 #include "platform/host_file.h"
 #include "tests/media/effect_fixture.h"
@@ -47,8 +49,12 @@ TEST_F(Translucency, BlendTableFiles) {
   EXPECT_EQ(g_BlendTable[255 * 256 + 255], static_cast<std::uint8_t>(7 * 255 + 255));
   // A missing or short file leaves the table in use.
   WriteBytes("bmp/hbt/hbt04.dat", std::vector<std::uint8_t>(kBlendTableSize - 1, 0xEE));
-  for (const char* path : {"bmp\\hbt\\hbt09.dat", "bmp\\hbt\\hbt04.dat"}) {
-    EXPECT_FALSE(DDLoadBlendTable(g_BlendTable, path)) << path;
+  // The system's reason is given for the file it could not read, none for the short one.
+  for (const auto& [path, error] : {std::pair{"bmp\\hbt\\hbt09.dat", ENOENT},
+                                    std::pair{"bmp\\hbt\\hbt04.dat", 0}}) {
+    int readError = -1;
+    EXPECT_FALSE(DDLoadBlendTable(g_BlendTable, path, &readError)) << path;
+    EXPECT_EQ(readError, error) << path;
     EXPECT_EQ(g_BlendTable[3 * 256 + 5], 26) << path;
   }
   // A longer one is read for its first 65536 bytes.

@@ -1,6 +1,7 @@
 #include "platform/video.h"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -142,9 +143,20 @@ TEST(Video, RealWindowShowsTheSubmittedFrame) {
   // The software renderer reads back exactly what it drew, and loads no GL driver.
   setenv("SDL_RENDER_DRIVER", "software", 1);
   const platform::sVideoMode mode{.nWidth = 64, .nHeight = 48, .strTitle = "video test"};
+  // Nor does the window show its pixels through OpenGL: the video system would load the GL
+  // driver for it, and unload it with the window, leaving the driver's own allocations unnamed.
+  const auto glLoaded = [] {
+    void* gl = ::dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (gl) ::dlclose(gl);
+    return gl != nullptr;
+  };
+  const bool glBefore = glLoaded();
   std::string error;
   ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
   EXPECT_TRUE(platform::VideoHasDisplay());
+  if (!glBefore) {
+    EXPECT_FALSE(glLoaded()) << "the window's pixels go through OpenGL";
+  }
   std::vector<std::uint8_t> frame(64 * 48, 0);
   for (int x = 32; x < 64; ++x)
     for (int y = 0; y < 48; ++y) frame[y * 64 + x] = 1;

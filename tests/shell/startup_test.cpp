@@ -300,7 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { WriteIni("Direct3D=0\nWindowMode=1\nBpp=8\nExit\n"); },
                      "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！"},
         sFailingStep{"Palette", [] { platform::RemoveHostFile("bmp\\plt\\Palette.bmp"); },
-                     "bmp\\plt\\Palette.bmp の読み込みに失敗！"},
+                     "bmp\\plt\\Palette.bmp の読み込みに失敗！\n(No such file or directory)"},
+        sFailingStep{"PaletteUnreadable", [] {},
+                     "bmp\\plt\\Palette.bmp の読み込みに失敗！\n(Input/output error)", "",
+                     "bmp/plt/Palette.bmp"},
         sFailingStep{"SystemRecordUnreadable", [] {},
                      "data\\System.dat の読み込みに失敗…\n(Input/output error)", "",
                      "data/System.dat"},
@@ -766,7 +769,9 @@ TEST_F(StartupTest, ASystemPictureThatCannotBeLoadedEndsTheProgramWithAnErrorCod
   };
   const std::vector<sCase> cases = {
       {"title, damaged", "bmp/Title.bmp", false, nullptr, "bmp\\Title.bmp の読み込みに失敗！"},
-      {"title, a pipe", "bmp/Title.bmp", true, nullptr, "bmp\\Title.bmp の読み込みに失敗！"},
+      // Refused unread, with the reason a data file in a pipe's place is given.
+      {"title, a pipe", "bmp/Title.bmp", true, nullptr,
+       "bmp\\Title.bmp の読み込みに失敗！\n(Invalid argument)"},
       {"stage start, damaged", "bmp/Character1.bmp", false, "data\\stg4\\stage01.stg4_001",
        "bmp\\Character1.bmp の読み込みに失敗！"},
   };
