@@ -46,27 +46,12 @@ struct sRootWords {
 };
 sRootWords g_root;
 
-::Window RootWindowProperty(Display* x11, Atom name) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* data = nullptr;
-  ::Window value = None;
-  const cXErrorTrap trap(x11);
-  if (XGetWindowProperty(x11, DefaultRootWindow(x11), name, 0, 1, False, XA_WINDOW, &type,
-                         &format, &count, &left, &data) == Success &&
-      data && type == XA_WINDOW && format == 32 && count == 1)
-    value = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
-  if (data) XFree(data);
-  return value;
-}
-
 GdkFilterReturn NoteRootWords(GdkXEvent* xevent, GdkEvent*, gpointer) {
   const XEvent* event = static_cast<const XEvent*>(xevent);
   if (event->type != PropertyNotify) return GDK_FILTER_CONTINUE;
   Display* x11 = event->xproperty.display;
   if (event->xproperty.atom == XInternAtom(x11, "_NET_SUPPORTING_WM_CHECK", False)) {
-    g_root.check = RootWindowProperty(x11, event->xproperty.atom);
+    g_root.check = static_cast<::Window>(RootCheckWindow(x11));
     g_root.activeSinceCheck = false;
   } else if (event->xproperty.atom == XInternAtom(x11, "_NET_ACTIVE_WINDOW", False)) {
     g_root.activeSinceCheck = true;

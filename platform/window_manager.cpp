@@ -61,12 +61,16 @@ bool WindowManagerRuns(Display* display) {
 sWindowManagerMark WindowManagerMark(Display* display) {
   sWindowManagerMark mark;
   if (!display) return mark;
-  if (WindowManagerRuns(display))
-    mark.check = NamedWindow(display, DefaultRootWindow(display),
-                             XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True));
+  if (WindowManagerRuns(display)) mark.check = RootCheckWindow(display);
   const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
   mark.owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
   return mark;
+}
+
+unsigned long RootCheckWindow(Display* display) {
+  if (!display) return None;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  return check == None ? None : NamedWindow(display, DefaultRootWindow(display), check);
 }
 
 unsigned long ActiveWindow(Display* display) {

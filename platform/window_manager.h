@@ -21,6 +21,10 @@ struct sWindowManagerMark {
 };
 sWindowManagerMark WindowManagerMark(_XDisplay* display);
 
+// The check window the root names (_NET_SUPPORTING_WM_CHECK), as written, whether or not it
+// names itself; 0 where it names none.
+unsigned long RootCheckWindow(_XDisplay* display);
+
 // The window the window manager says is active (_NET_ACTIVE_WINDOW on the root); 0 where it says
 // none.
 unsigned long ActiveWindow(_XDisplay* display);
