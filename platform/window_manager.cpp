@@ -16,9 +16,10 @@ namespace platform {
 namespace {
 
 // The most features a window manager's list of them (_NET_SUPPORTED) is read for, and how long
-// it is given to answer a question about a frame.
+// it is given to get to a question about a frame (one standing still that long on a busy machine
+// frames nothing meanwhile either).
 constexpr long kMostSupportedAtoms = 1024;
-constexpr std::uint64_t kFrameAnswerMs = 500;
+constexpr std::uint64_t kFrameAnswerMs = 5000;
 
 using detail::cXErrorTrap;
 
@@ -223,16 +224,50 @@ bool AskedFrameExtents(Display* display, unsigned long window, long& left, long&
   ask.xclient.window = window;
   ask.xclient.message_type = request;
   ask.xclient.format = 32;
+  // A window manager answers when it gets to the question, which on a busy machine may be long
+  // after it was asked; one that tells its frame only once the window shows (fluxbox) answers
+  // nothing. A window of the program's own, never shown, is moved after the question: the window
+  // manager takes the move as a request to itself and grants it, as it does for a window it does
+  // not manage, in the order it was asked. Once it stands moved, the window manager has read the
+  // question, and answered it or not.
+  constexpr int kMarkX = -16, kMarkY = -16;
+  Window mark = None;
   {
     cXErrorTrap trap(display);
+    XSetWindowAttributes attributes{};
+    mark = XCreateWindow(display, root, kMarkX, kMarkY, 1, 1, 0, CopyFromParent, InputOnly,
+                         CopyFromParent, 0, &attributes);
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
-    if (trap.failed()) return false;
+    if (mark != None) XMoveWindow(display, mark, kMarkX + 1, kMarkY);
+    XFlush(display);
+    if (trap.failed()) {
+      if (mark != None) XDestroyWindow(display, mark);
+      XFlush(display);
+      return false;
+    }
   }
+  const auto markMoved = [&] {
+    cXErrorTrap trap(display);
+    Window markRoot = None;
+    int x = kMarkX, y = kMarkY;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    return XGetGeometry(display, mark, &markRoot, &x, &y, &width, &height, &border, &depth) &&
+           !trap.failed() && x != kMarkX;
+  };
+  bool answered = false;
   for (const std::uint64_t start = MonotonicMs(); MonotonicMs() - start < kFrameAnswerMs;
        SleepMs(5)) {
-    if (FrameExtents(display, window, left, right, top, bottom)) return true;
+    // The mark first: the window manager wrote its answer before it moved it.
+    const bool read = mark != None && markMoved();
+    answered = FrameExtents(display, window, left, right, top, bottom);
+    if (answered || read || !WindowManagerRuns(display)) break;
   }
-  return false;
+  {
+    cXErrorTrap trap(display);
+    if (mark != None) XDestroyWindow(display, mark);
+    XFlush(display);
+  }
+  return answered;
 }
 
 void KeepAreaWhereAsked(Display* display, unsigned long window, bool keep) {

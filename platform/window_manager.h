@@ -69,8 +69,9 @@ bool FrameExtents(_XDisplay* display, unsigned long window, long& left, long& ri
 
 // The widths of the frame the window manager would put window in, asked of it before window is
 // shown (_NET_REQUEST_FRAME_EXTENTS) and answered on window as FrameExtents; false where no window
-// manager runs, where it takes no such question, or where it gives no answer within half a
-// second.
+// manager runs, where it takes no such question, where it read the question and gave no answer
+// (one that tells its frame only once window shows), or where it did not get to the question
+// within five seconds.
 bool AskedFrameExtents(_XDisplay* display, unsigned long window, long& left, long& right, long& top,
                        long& bottom);
 

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/dialog_fit.h"
@@ -187,7 +188,9 @@ void NoteFirstFrame(platform::sScreenRect& frame) {
 
 // How the window manager frames a box shown before the game window opens.
 enum class eFraming {
-  kToldBefore,     // it tells the frame it will draw before the box shows
+  kToldBefore,     // it tells the frame it will draw before the box shows, once it gets to the
+                   // question: here it stands still for a while as the box shows (a busy
+                   // machine's window manager answers late)
   kToldAfter,      // it tells it only once the box shows (fluxbox)
   kFirstFrame,     // it tells nothing of it (i3)
   kFirstFrameSeen  // ... and the box is seen in its first frame, of 10 by 10, for a while
@@ -197,10 +200,14 @@ enum class eFraming {
 // area by its frame, as the window manager draws it, as a box over the game window is: by the
 // frame it says it will draw, in which it opens there at once, or, where it tells that only once
 // the box shows (fluxbox), or nothing of its frames (i3), by the frame it put the box in, once
-// that frame holds it.
+// that frame holds it. A window manager that tells its frame before the box shows stands still
+// for longer than it takes to answer on an idle machine as the box shows: the box is first framed
+// where it belongs all the same.
+constexpr std::uint32_t kStandsStillMs = 1000;
 void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
                                                      eFraming framing = eFraming::kToldBefore) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [framing](const cTempFolder&) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [framing](const cTempFolder&,
+                                                         cManagedDisplay& screen) {
     setenv("GDK_SCALE", "1", 1);
     ASSERT_TRUE(platform::StartDialogToolkit());
     int x = 0, y = 0, width = 0, height = 0;
@@ -217,6 +224,14 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
     const cScopedGlobal firstFrame(
         &platform::detail::SetFrameSeenHook,
         framing == eFraming::kFirstFrameSeen ? &SeenInI3sFirstFrame : &NoteFirstFrame);
+    std::thread goesOn;
+    if (framing == eFraming::kToldBefore) {
+      screen.PauseWindowManager();
+      goesOn = std::thread([&screen] {
+        platform::SleepMs(kStandsStillMs);
+        screen.ResumeWindowManager();
+      });
+    }
     platform::SetMessageBoxesShown(true);
     platform::SetMessageBoxWatcher(+[] {
       if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
@@ -225,6 +240,7 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
                              platform::kBoxYesNo);
     platform::SetMessageBoxWatcher(nullptr);
     platform::SetMessageBoxesShown(false);
+    if (goesOn.joinable()) goesOn.join();
     ExpectCentred("the box");
     if (framing != eFraming::kToldBefore) return;
     ASSERT_TRUE(g_bFirstFrameSeen);
@@ -236,13 +252,8 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
     EXPECT_TRUE(Centred(first, g_centred.game, g_centred.within)) << seen.str();
   }, manager);
 }
-// mutter, on a busy machine, was seen to frame the box first 18 px below its place and move it
-// there after: its first frame is not looked at (nor would it catch a frame not asked for, as
-// mutter places the box where asked without one).
 TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
-  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam(), GetParam() == eWindowManager::kMutter
-                                                                  ? eFraming::kToldAfter
-                                                                  : eFraming::kToldBefore);
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam());
 }
 // Fluxbox and IceWM draw frames higher above the box than below it, and keep a panel at the
 // screen's foot, out of the work area; IceWM tells its frame before the box shows, fluxbox only
