@@ -295,14 +295,18 @@ bool AreaPutAtFramesPlace(GtkWidget* widget, const sScreenRect& frame) {
 }
 
 bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y);
+sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame);
 
 // A dialog that belongs to no window on the screen, placed as it showed without the frame the
 // window manager draws round it (one that tells nothing of it before, as i3), is centred by that
-// frame once it is put in it, as a window manager centres a dialog. True where it was moved.
-bool CentredByItsFrame(GtkWidget* widget, const sScreenRect& frame) {
+// frame once it is put in it, as a window manager centres a dialog: by the frame it draws, where
+// it tells its widths (it places a frame by that one, and metacity's frame window holds borders
+// the user does not see round it). True where it was moved.
+bool CentredByItsFrame(GtkWidget* widget, const sScreenRect& frameWindow) {
   sFitted& fitted = FittedOf(widget);
   if (!fitted.centreByFrame) return false;
   fitted.centreByFrame = false;
+  const sScreenRect frame = DrawnFrameOf(widget, frameWindow);
   int x = 0, y = 0;
   if (fitted.placeAsked || !CentredOverOwner(widget, frame.width, frame.height, x, y) ||
       (x == frame.x && y == frame.y))
@@ -435,6 +439,27 @@ void DrawnFrame(GtkWidget* widget, ::Window window, const sScreenRect& area, sSc
 }
 #endif
 
+// The frame the window manager draws round the dialog, inside the frame window it put it in
+// (frame), where it tells its widths; else that frame window.
+sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  sScreenRect area, drawn = frame;
+  if (!window || !XDisplayOf(widget) ||
+      !WindowAreaOnScreen(widget, GDK_WINDOW_XID(window), area))
+    return frame;
+  DrawnFrame(widget, GDK_WINDOW_XID(window), area, drawn);
+  // Widths a window manager that has gone left on the window may not fit the frame it is in now.
+  const bool inside = drawn.x >= frame.x && drawn.y >= frame.y &&
+                      drawn.x + drawn.width <= frame.x + frame.width &&
+                      drawn.y + drawn.height <= frame.y + frame.height;
+  return inside ? drawn : frame;
+#else
+  (void)widget;
+  return frame;
+#endif
+}
+
 // The window a dialog belongs to, on the screen: the toolkit window it is transient for, else the
 // game window. Its frame as the window manager draws it, and its own area inside it (the same
 // where no window manager frames it): the frame's widths are those the window manager draws round
@@ -485,11 +510,14 @@ bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y) 
   return true;
 }
 
+bool g_frameWidthsUntold = false;
+
 // The widths of the frame the window manager will draw round the dialog, asked of it before the
 // dialog shows, for a dialog that belongs to no window on the screen; false, and left as they
 // are, where it does not tell them.
 bool AskFrameWidths(GtkWidget* widget, int& left, int& top, int& right, int& bottom) {
 #ifdef GDK_WINDOWING_X11
+  if (g_frameWidthsUntold) return false;
   GdkWindow* window = gtk_widget_get_window(widget);
   Display* x11 = XDisplayOf(widget);
   long l = 0, r = 0, t = 0, b = 0;
@@ -610,6 +638,10 @@ void HoldInWorkArea(GtkWidget* window) {
 
 detail::FrameSeenHook detail::SetFrameSeenHook(FrameSeenHook hook) {
   return std::exchange(g_frameSeenHook, hook);
+}
+
+bool detail::SetFrameWidthsUntold(bool untold) {
+  return std::exchange(g_frameWidthsUntold, untold);
 }
 
 bool MonitorWorkArea(int& x, int& y, int& width, int& height) {

@@ -67,6 +67,9 @@ namespace detail {
 // may change (to one the window manager shows between its steps). Returns what it replaces.
 using FrameSeenHook = void (*)(sScreenRect& frame);
 FrameSeenHook SetFrameSeenHook(FrameSeenHook hook);
+// Test hook: while set, the window manager is taken to tell nothing of the frame it will draw
+// round a dialog before the dialog shows (as one that answers too late). Returns what it replaces.
+bool SetFrameWidthsUntold(bool untold);
 }  // namespace detail
 
 }  // namespace platform

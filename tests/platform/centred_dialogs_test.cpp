@@ -192,6 +192,7 @@ enum class eFraming {
                    // question: here it stands still for a while as the box shows (a busy
                    // machine's window manager answers late)
   kToldAfter,      // it tells it only once the box shows (fluxbox)
+  kToldTooLate,    // it tells it before the box shows, but too late to place it by
   kFirstFrame,     // it tells nothing of it (i3)
   kFirstFrameSeen  // ... and the box is seen in its first frame, of 10 by 10, for a while
 };
@@ -221,6 +222,8 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
         framing == eFraming::kFirstFrame || framing == eFraming::kFirstFrameSeen;
     g_framedSince = 0;
     g_bFirstFrameSeen = false;
+    const cScopedGlobal untold(&platform::detail::SetFrameWidthsUntold,
+                               framing == eFraming::kToldTooLate);
     const cScopedGlobal firstFrame(
         &platform::detail::SetFrameSeenHook,
         framing == eFraming::kFirstFrameSeen ? &SeenInI3sFirstFrame : &NoteFirstFrame);
@@ -255,6 +258,11 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
 TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
   ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam());
 }
+// Where the window manager's word on its frame comes too late, the box is centred again by the
+// frame it is put in, as the window manager draws it.
+TEST_P(CentredDialogs, ABoxBeforeTheGameWindowToldItsFrameTooLateEndsCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(GetParam(), eFraming::kToldTooLate);
+}
 // Fluxbox and IceWM draw frames higher above the box than below it, and keep a panel at the
 // screen's foot, out of the work area; IceWM tells its frame before the box shows, fluxbox only
 // after.
@@ -263,6 +271,12 @@ TEST(CentredDialogsUnderFluxbox, ABoxBeforeTheGameWindowOpensCentredOnTheScreen)
 }
 TEST(CentredDialogsUnderIcewm, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
   ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kIcewm);
+}
+TEST(CentredDialogsUnderIcewm, ABoxBeforeTheGameWindowToldItsFrameTooLateEndsCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kIcewm, eFraming::kToldTooLate);
+}
+TEST(CentredDialogsUnderMarco, ABoxBeforeTheGameWindowToldItsFrameTooLateEndsCentredOnTheScreen) {
+  ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kMarco, eFraming::kToldTooLate);
 }
 TEST(CentredDialogsUnderI3, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
   ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager::kI3, eFraming::kFirstFrame);
