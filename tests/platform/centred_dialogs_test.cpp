@@ -232,6 +232,108 @@ TEST(CentredDialogsOnGnome, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) 
   ExpectTheQuestionAndAChooserCentred(eWindowManager::kMutter, true, kSmallScreen);
 }
 
+// A centred chooser the toolkit resizes is centred again; one resized while the user holds a
+// pointer button (on its title bar), or one the user moved, keeps its place.
+struct sResized {
+  int step = 0;
+  std::uint64_t window = 0;
+  sFrameRect before, frame;  // before the step's change, and as measured
+  bool recentred = false, keptWhileHeld = false, keptWhereMoved = false;
+  std::string seen;  // what was measured at each step
+  cLongWait wait;
+  cScreenLooks looks;
+};
+sResized g_resized;
+
+// One step of the user's and the toolkit's, on the chooser's ticks: true once all are done.
+bool ResizeTheCentredChooser() {
+  sResized& r = g_resized;
+  if (r.step == 0) {
+    if (!MeasureCentred()) return false;
+    r.window = WindowNamed(g_centred.title);
+    r.before = g_centred.frame;
+    platform::ResizeOpenChooser(r.before.right - r.before.left - 200,
+                                r.before.bottom - r.before.top - 120);
+    r.step = 1;
+    return false;
+  }
+  if (!r.looks.Due()) return false;
+  const bool framed = FrameOnScreen(r.window, r.frame);
+  const bool resized = framed && r.frame.right - r.frame.left != r.before.right - r.before.left;
+  const bool moved = framed && (r.frame.left != r.before.left || r.frame.top != r.before.top);
+  std::ostringstream at;
+  PrintFrame(at, r.frame);
+  if (r.step == 1) {
+    // Resized by the toolkit: centred again by its new size.
+    r.recentred = resized && Centred(r.frame, g_centred.game, 1);
+    if (!r.wait.OverOnceSettled(r.recentred, 500)) return false;
+    r.seen += "resized by the toolkit: " + at.str() + "\n";
+    r.before = r.frame;
+    // The user holds the pointer's button on its title bar as it is resized.
+    Output("xdotool mousemove " + std::to_string((r.frame.left + r.frame.right) / 2) + " " +
+           std::to_string(r.frame.top + 8) + " mousedown 1");
+    platform::ResizeOpenChooser(r.before.right - r.before.left - 100,
+                                r.before.bottom - r.before.top - 60);
+    r.wait.Restart();
+    r.step = 2;
+    return false;
+  }
+  if (r.step == 2) {
+    r.keptWhileHeld = resized && !moved;
+    if (!r.wait.OverOnceSettled(resized, 500)) return false;
+    r.seen += "resized with the button held: " + at.str() + "\n";
+    Output("xdotool mouseup 1");
+    // The user moves it, and the toolkit resizes it after.
+    Output("xdotool windowmove " + std::to_string(r.window) + " 100 120");
+    r.wait.Restart();
+    r.step = 3;
+    return false;
+  }
+  if (r.step == 3) {
+    if (!r.wait.OverOnceSettled(moved, 500)) return false;
+    r.before = r.frame;
+    platform::ResizeOpenChooser(r.before.right - r.before.left - 100,
+                                r.before.bottom - r.before.top - 60);
+    r.wait.Restart();
+    r.step = 4;
+    return false;
+  }
+  r.keptWhereMoved = resized && !moved;
+  if (!r.wait.OverOnceSettled(resized, 500)) return false;
+  r.seen += "moved by the user, then resized: " + at.str() + "\n";
+  return true;
+}
+
+TEST(CentredChoosers, AChooserResizedIsCentredAgainUnlessTheUserHoldsOrMovedIt) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    setenv("GDK_SCALE", "1", 1);
+    OpenTheGameWindowAt(kGameX, kGameY);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    const sOver over = MeasureWhatDialogsAreCentredOver();
+    StartMeasuring("resized chooser", over);
+    g_resized = sResized{};
+    platform::sFileChoice choice;
+    choice.folder = "/tmp";
+    choice.title = g_centred.title;
+    {
+      const cScopedGlobal watcher(&platform::SetChooserWatcher, +[](const std::string&) {
+        if (platform::ChooserAwaitsAnswer() && ResizeTheCentredChooser())
+          platform::AnswerChooser("");
+      });
+      platform::ChooseFiles(choice);
+    }
+    Output("xdotool mouseup 1");
+    ExpectCentred("the chooser");
+    std::ostringstream game;
+    PrintFrame(game, over.game);
+    const std::string seen = g_resized.seen + "the game window at " + game.str();
+    EXPECT_TRUE(g_resized.recentred) << seen;
+    EXPECT_TRUE(g_resized.keptWhileHeld) << seen;
+    EXPECT_TRUE(g_resized.keptWhereMoved) << seen;
+  });
+}
+
 // GNOME's desktop on Wayland: the game window and the choosers are X windows through the
 // compositor's Xwayland, the chooser made smaller to fit the small screen after it shows.
 TEST(CentredDialogsOnGnomeOnWayland, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) {
