@@ -486,4 +486,97 @@ TEST(SlowWindowManager, MetacityReplacingOpenboxLeavesTheOpenChooserActiveWithTh
   });
 }
 
+
+// ---- A window manager that takes over beside another program.
+
+// Openbox takes the screen over from KWin, which made the save chooser its active window, another program's window (xev) open beside the game, nobody touching: openbox frames
+// the windows and makes the chooser its active window, which keeps the keyboard all along and
+// takes the name typed; the other program gets no key.
+struct sBeside {
+  std::string folder, error;
+  cManagedDisplay* screen = nullptr;
+  cOtherProgram* other = nullptr;
+  int step = 0;
+  cLongWait wait;
+  cScreenLooks looks;
+  std::uint64_t window = 0, typedAt = 0;
+  bool focusedBefore = false, otherGotIt = false, settled = false;
+};
+sBeside g_beside;
+
+
+void BesideStep(const std::string&) {
+  sBeside& b = g_beside;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (b.step == 2) {
+    if (now - b.typedAt > kLongestWaitMs) platform::AnswerChooser("");
+    return;
+  }
+  if (!b.looks.Due()) return;
+  if (b.window == 0) b.window = WindowNamed("chooser beside another program");
+  const bool focused = b.window != 0 && FocusedWindow() == b.window;
+  if (b.step == 0) {
+    if (!b.wait.OverOnceSettled(focused && ActiveForTheWindowManager(b.window), 1000)) return;
+    b.focusedBefore = focused;
+    if (!focused) {
+      platform::AnswerChooser("");
+      return;
+    }
+    // The program's loop goes on while the one that comes takes the screen.
+    b.screen->StartSlowly(0, true);
+    b.screen->StartWindowManager(b.folder, eWindowManager::kOpenbox, b.error);
+    b.screen->StartSlowly(0, false);
+    b.wait.Restart();
+    b.step = 1;
+    return;
+  }
+  // Once the other program has had the keyboard the test has failed: what is typed shows where
+  // it goes.
+  if (b.other->HasKeyboard()) b.otherGotIt = true;
+  const bool taken = std::filesystem::exists(b.folder + "/window-manager-ready");
+  const bool active = taken && focused && ActiveForTheWindowManager(b.window);
+  if (!b.otherGotIt && !b.wait.OverOnceSettled(active, 2000)) return;
+  b.settled = active;
+  Output("xdotool type --delay 30 kept");
+  Output("xdotool key Return");
+  b.typedAt = now;
+  b.step = 2;
+}
+
+TEST(WindowManagerTakingOver, OpenboxAfterKwinLeavesTheSaveChooserTheKeyboardBesideAnotherProgram) {
+  TW_NEEDS(ProgramInstalled("xev"), "xev");
+  TW_NEEDS(ProgramInstalled("openbox"), "openbox");
+  OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
+    ASSERT_TRUE(OpenGameWindow());
+    cOtherProgram other(folder.HostPath());
+    ASSERT_TRUE(HoldsWithinLongWait([&] { return other.Window() != 0; }))
+        << "the other program's window did not show";
+    const std::uint64_t game = platform::VideoWindowX11Id();
+    Output("xdotool mousemove --window " + std::to_string(game) + " 320 40 click 1");
+    ASSERT_TRUE(GameWindowFocused(game)) << "the game window did not take the keyboard back";
+    Output("xdotool key a");
+    g_beside = sBeside{};
+    g_beside.folder = folder.HostPath();
+    g_beside.screen = &screen;
+    g_beside.other = &other;
+    platform::sFileChoice choice;
+    choice.save = true;
+    choice.folder = folder.HostPath();
+    choice.title = "chooser beside another program";
+    choice.defaultExtension = "rpl4_821";
+    const platform::ChooserWatcher was = platform::SetChooserWatcher(&BesideStep);
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    platform::SetChooserWatcher(was);
+    const sBeside& b = g_beside;
+    ASSERT_EQ(b.error, "");
+    ASSERT_TRUE(b.focusedBefore) << "the chooser was never the active window with the keyboard";
+    EXPECT_FALSE(b.otherGotIt) << "the other program got the keyboard as openbox took over";
+    EXPECT_TRUE(b.settled) << "the chooser is not openbox's active window with the keyboard";
+    EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/kept.rpl4_821"})
+        << "the name typed did not reach the chooser";
+    EXPECT_FALSE(other.Got("k")) << "the keys typed reached the other program";
+    // The window stays open to the end of the copy (see the video tests).
+  }, eWindowManager::kKwin);
+}
+
 }  // namespace
