@@ -223,6 +223,10 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   if (changed) {
     g_watch.settling = true;
     if (g_watch.manager.check != None) g_watch.leaving = g_watch.manager.check;
+    // What the one there at the first look framed was framed by one that went; and what the root
+    // says under the check window of the one that went is that one's word.
+    g_root.framedAll = false;
+    if (g_root.check == g_watch.manager.check) g_root.activeSinceCheck = false;
   }
   g_watch.known = true;
   g_watch.manager = manager;
@@ -275,7 +279,8 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   // framed it): until it has framed the window on top, or named a window active, that window
   // does not take it. Taken before, the keyboard goes back to the root as the window is put in
   // its frame, and the window manager gives it to the first window it can (another program's).
-  if (keyboard == eKeyboard::kNobody && !FramedByTheManagerThere(top) &&
+  if (keyboard == eKeyboard::kNobody &&
+      !(g_root.check == manager.check && FramedByTheManagerThere(top)) &&
       !(itsWord && active != None))
     return;
   if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);

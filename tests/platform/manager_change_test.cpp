@@ -489,11 +489,15 @@ TEST(SlowWindowManager, MetacityReplacingOpenboxLeavesTheOpenChooserActiveWithTh
 
 // ---- A window manager that takes over beside another program.
 
-// Openbox takes the screen over from KWin, which made the save chooser its active window, another program's window (xev) open beside the game, nobody touching: openbox frames
+// A window manager takes the screen over from one that made the save chooser its active window,
+// another program's window (xev) open beside the game, nobody touching: the one that comes frames
 // the windows and makes the chooser its active window, which keeps the keyboard all along and
-// takes the name typed; the other program gets no key.
+// takes the name typed; the other program gets no key. (Openbox replacing KWin, and metacity
+// replacing openbox, gave the other program the keyboard where the chooser took it before the one
+// that comes framed it.)
 struct sBeside {
-  std::string folder, error;
+  eWindowManager next = eWindowManager::kOpenbox;
+  std::string checkName, folder, error;
   cManagedDisplay* screen = nullptr;
   cOtherProgram* other = nullptr;
   int step = 0;
@@ -524,7 +528,7 @@ void BesideStep(const std::string&) {
     }
     // The program's loop goes on while the one that comes takes the screen.
     b.screen->StartSlowly(0, true);
-    b.screen->StartWindowManager(b.folder, eWindowManager::kOpenbox, b.error);
+    b.screen->StartWindowManager(b.folder, b.next, b.error);
     b.screen->StartSlowly(0, false);
     b.wait.Restart();
     b.step = 1;
@@ -533,7 +537,7 @@ void BesideStep(const std::string&) {
   // Once the other program has had the keyboard the test has failed: what is typed shows where
   // it goes.
   if (b.other->HasKeyboard()) b.otherGotIt = true;
-  const bool taken = std::filesystem::exists(b.folder + "/window-manager-ready");
+  const bool taken = b.screen->Manages(b.checkName);
   const bool active = taken && focused && ActiveForTheWindowManager(b.window);
   if (!b.otherGotIt && !b.wait.OverOnceSettled(active, 2000)) return;
   b.settled = active;
@@ -543,9 +547,19 @@ void BesideStep(const std::string&) {
   b.step = 2;
 }
 
-TEST(WindowManagerTakingOver, OpenboxAfterKwinLeavesTheSaveChooserTheKeyboardBesideAnotherProgram) {
+struct sTakingOverCase {
+  const char* name;
+  eWindowManager first, next;
+  const char* nextProgram;
+  const char* checkName;  // the name the next one's check window gives
+};
+void PrintTo(const sTakingOverCase& c, std::ostream* out) { *out << c.name; }
+class WindowManagerTakingOver : public ::testing::TestWithParam<sTakingOverCase> {};
+
+TEST_P(WindowManagerTakingOver, LeavesTheSaveChooserTheKeyboardBesideAnotherProgram) {
+  const sTakingOverCase c = GetParam();
   TW_NEEDS(ProgramInstalled("xev"), "xev");
-  TW_NEEDS(ProgramInstalled("openbox"), "openbox");
+  TW_NEEDS(ProgramInstalled(c.nextProgram), c.nextProgram);
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
     ASSERT_TRUE(OpenGameWindow());
     cOtherProgram other(folder.HostPath());
@@ -556,6 +570,8 @@ TEST(WindowManagerTakingOver, OpenboxAfterKwinLeavesTheSaveChooserTheKeyboardBes
     ASSERT_TRUE(GameWindowFocused(game)) << "the game window did not take the keyboard back";
     Output("xdotool key a");
     g_beside = sBeside{};
+    g_beside.next = c.next;
+    g_beside.checkName = c.checkName;
     g_beside.folder = folder.HostPath();
     g_beside.screen = &screen;
     g_beside.other = &other;
@@ -570,13 +586,23 @@ TEST(WindowManagerTakingOver, OpenboxAfterKwinLeavesTheSaveChooserTheKeyboardBes
     const sBeside& b = g_beside;
     ASSERT_EQ(b.error, "");
     ASSERT_TRUE(b.focusedBefore) << "the chooser was never the active window with the keyboard";
-    EXPECT_FALSE(b.otherGotIt) << "the other program got the keyboard as openbox took over";
-    EXPECT_TRUE(b.settled) << "the chooser is not openbox's active window with the keyboard";
+    EXPECT_FALSE(b.otherGotIt) << "the other program got the keyboard as the window manager "
+                                  "took over";
+    EXPECT_TRUE(b.settled) << "the chooser is not the window manager's active window with the "
+                              "keyboard";
     EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/kept.rpl4_821"})
         << "the name typed did not reach the chooser";
     EXPECT_FALSE(other.Got("k")) << "the keys typed reached the other program";
     // The window stays open to the end of the copy (see the video tests).
-  }, eWindowManager::kKwin);
+  }, c.first);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, WindowManagerTakingOver,
+    ::testing::Values(sTakingOverCase{"OpenboxReplacesKwin", eWindowManager::kKwin,
+                                      eWindowManager::kOpenbox, "openbox", "Openbox"},
+                      sTakingOverCase{"MetacityReplacesOpenbox", eWindowManager::kOpenbox,
+                                      eWindowManager::kMetacity, "metacity", "Metacity"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
