@@ -286,8 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
 // no frame, is shown to it again: once mutter has settled, the box is still its active window
 // with the keyboard (mutter did not hand it to the other program as the box went from the
 // screen for a moment) and takes what is typed.
-// Disabled: mutter still gives the keyboard to the other program (in most runs on a busy
-// machine, about half on an idle one) where it had already given it to the box as it came back.
+// Disabled: mutter still gives the keyboard to the other program in some runs (most on a busy
+// machine). Having given the box the keyboard as it came back, it sees it go with the box's
+// unmapping and falls back to the window it used last, the other program's, where it did not
+// take the box for the game window's (then it falls back to the game window).
 struct sComesBack {
   std::string folder, error;
   cManagedDisplay* screen = nullptr;
