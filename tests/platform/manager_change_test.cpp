@@ -279,6 +279,100 @@ INSTANTIATE_TEST_SUITE_P(
                     eChange::kKilledAndStartedAgain, eWindowManager::kMarco, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- A compositing window manager that comes back beside another program.
+
+// Mutter is killed under the name box, with another program's window open beside the game, and
+// started again; nobody touches anything. As its compositor takes the screen the box, which has
+// no frame, is shown to it again: once mutter has settled, the box is still its active window
+// with the keyboard (mutter did not hand it to the other program as the box went from the
+// screen for a moment) and takes what is typed.
+// Disabled: mutter still gives the keyboard to the other program in some runs (most on a busy
+// machine). Having given the box the keyboard as it came back, it sees it go with the box's
+// unmapping and falls back to the window it used last, the other program's, where it did not
+// take the box for the game window's (then it falls back to the game window).
+struct sComesBack {
+  std::string folder, error;
+  cManagedDisplay* screen = nullptr;
+  int step = 0;
+  cLongWait wait;
+  cScreenLooks looks;
+  std::uint64_t window = 0, typedAt = 0;
+  bool focusedBefore = false, came = false, settled = false;
+};
+sComesBack g_comesBack;
+
+bool ComesBackStep() {
+  sComesBack& b = g_comesBack;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (b.step == 3) return now - b.typedAt > kLongestWaitMs;
+  if (!b.looks.Due()) return false;
+  if (b.window == 0) b.window = WindowNamed("name box");
+  const bool focused = b.window != 0 && FocusedWindow() == b.window;
+  if (b.step == 0) {
+    if (!b.wait.OverOnceSettled(focused, 1000)) return false;
+    b.focusedBefore = focused;
+    if (!focused) return true;
+    // Started again at once, as a session does: the box's loop goes on while mutter starts.
+    b.screen->KillWindowManager();
+    b.screen->StartSlowly(0, true);
+    b.screen->StartWindowManager(b.folder, eWindowManager::kMutter, b.error);
+    b.screen->StartSlowly(0, false);
+    b.wait.Restart();
+    b.step = 1;
+    return !b.error.empty();
+  }
+  if (b.step == 1) {
+    b.came = b.screen->Manages("Mutter");
+    if (!b.wait.Over(b.came)) return false;
+    if (!b.came) return true;
+    b.wait.Restart();
+    b.step = 2;
+    return false;
+  }
+  // Held for longer than mutter takes to start its compositor and settle.
+  const bool active = focused && ActiveForTheWindowManager(b.window);
+  if (!b.wait.OverOnceSettled(active, 3000)) return false;
+  b.settled = active;
+  Output("xdotool type --delay 30 abc");
+  Output("xdotool key Return");
+  b.typedAt = now;
+  b.step = 3;
+  return false;
+}
+
+TEST(NewCompositor, DISABLED_MutterKilledAndStartedAgainBesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
+  TW_NEEDS(ProgramInstalled("xev"), "xev");
+  TW_NEEDS(ProgramInstalled("mutter"), "mutter");
+  OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
+    // The other program was there before the game started.
+    cOtherProgram other(folder.HostPath());
+    ASSERT_TRUE(HoldsWithinLongWait([&] { return other.Window() != 0; }))
+        << "the other program's window did not show";
+    ASSERT_TRUE(OpenGameWindow());
+    // It stands on top of the others (the window a window manager looks at first for one to give
+    // the keyboard to), not overlapping the game window, which keeps the keyboard.
+    Output("xdotool windowraise " + std::to_string(other.Window()));
+    ASSERT_TRUE(GameWindowFocused(platform::VideoWindowX11Id()));
+    Output("xdotool key a");
+    g_comesBack = sComesBack{};
+    g_comesBack.folder = folder.HostPath();
+    g_comesBack.screen = &screen;
+    std::string taken;
+    const int code = RunNameBox(&ComesBackStep, taken);
+    const sComesBack& b = g_comesBack;
+    ASSERT_EQ(b.error, "");
+    ASSERT_TRUE(b.focusedBefore) << "the name box never had the keyboard";
+    ASSERT_TRUE(b.came) << "mutter did not come back";
+    EXPECT_TRUE(b.settled) << "the name box is not mutter's active window with the keyboard once "
+                              "it settled";
+    EXPECT_FALSE(other.Got("a") || other.Got("b") || other.Got("c"))
+        << "the keys typed went to the other program";
+    EXPECT_EQ(code, 1) << "Return did not answer the name box";
+    EXPECT_EQ(taken, "abc");
+    // The window stays open to the end of the copy (see the video tests).
+  }, eWindowManager::kMutter);
+}
+
 // ---- A window manager that comes back slowly.
 
 // The window manager is killed under the box, and started again: it waits kSlowStartMs before it
