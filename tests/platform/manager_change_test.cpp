@@ -693,7 +693,9 @@ TEST_P(WindowManagerTakingOver, LeavesTheSaveChooserTheKeyboardBesideAnotherProg
 
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, WindowManagerTakingOver,
-    ::testing::Values(sTakingOverCase{"MetacityReplacesOpenbox", eWindowManager::kOpenbox,
+    ::testing::Values(sTakingOverCase{"OpenboxReplacesKwin", eWindowManager::kKwin,
+                                      eWindowManager::kOpenbox, "openbox", "Openbox"},
+                      sTakingOverCase{"MetacityReplacesOpenbox", eWindowManager::kOpenbox,
                                       eWindowManager::kMetacity, "metacity", "Metacity"}),
     [](const auto& info) { return std::string(info.param.name); });
 
