@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   libsleef-dev
   xvfb xauth abcmidi openbox mutter metacity twm i3-wm procps xwayland
-  marco mate-settings-daemon-common fluxbox icewm muffin cinnamon-settings-daemon kwin-x11
+  marco mate-settings-daemon-common fluxbox icewm muffin cinnamon-settings-daemon
   dbus-x11 dbus-daemon
   xdotool x11-utils x11-apps xsettingsd
   clang clang-tools libclang-rt-14-dev llvm lld

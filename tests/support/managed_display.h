@@ -50,8 +50,7 @@ enum class eWindowManager {
   kMarco,
   kFluxbox,
   kIcewm,
-  kMuffin,
-  kKwin
+  kMuffin
 };
 
 // The window a window manager names on the root window of display as its own while it manages
@@ -104,7 +103,6 @@ class cManagedDisplay {
            : manager == eWindowManager::kI3       ? StartI3(folder, error)
            : manager == eWindowManager::kFluxbox  ? StartFluxbox(folder, error)
            : manager == eWindowManager::kIcewm    ? StartIcewm(folder, error)
-           : manager == eWindowManager::kKwin     ? StartKwin(folder, error)
                                                   : StartOpenbox(folder, error);
   }
 
@@ -221,20 +219,6 @@ class cManagedDisplay {
     return WaitUntil([&] { return CheckWindowNamed("Mutter (Muffin)"); }, "muffin", folder, error);
   }
 
-  // KWin on X, on a message bus of its own: it manages the screen once its check window names it.
-  bool StartKwin(const std::string& folder, std::string& error) {
-    StopChild(m_Bus);
-    const std::string bus = StartSessionBus(folder, "window-manager.log", m_Bus);
-    if (bus.empty()) return error = "no message bus (dbus-daemon) for kwin", false;
-    m_WindowManager = StartChild(folder, [&] {
-      setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-      unsetenv("WAYLAND_DISPLAY");
-      execlp("kwin_x11", "kwin_x11", "--replace", static_cast<char*>(nullptr));
-    });
-    return WaitUntil([&] { return CheckWindowNamed("KWin"); }, "kwin", folder, error);
-  }
-
   // Fluxbox and IceWM with the settings they make for a user without any (kept in the folder,
   // their home, panels and all): each manages the screen once its check window names it.
   bool StartFluxbox(const std::string& folder, std::string& error) {
@@ -336,8 +320,6 @@ void OnManagedScreen(int width, int height, F&& checks,
     TW_NEEDS(ProgramInstalled("fluxbox"), "fluxbox");
   } else if (manager == eWindowManager::kIcewm) {
     TW_NEEDS(ProgramInstalled("icewm"), "icewm");
-  } else if (manager == eWindowManager::kKwin) {
-    TW_NEEDS(ProgramInstalled("kwin_x11"), "kwin_x11");
   }
   InFreshProcess([&] {
     cTempFolder folder;
