@@ -313,10 +313,7 @@ bool ComesBackStep() {
     b.focusedBefore = focused;
     if (!focused) return true;
     // Started again at once, as a session does: the box's loop goes on while mutter starts.
-    b.screen->KillWindowManager();
-    b.screen->StartSlowly(0, true);
-    b.screen->StartWindowManager(b.folder, eWindowManager::kMutter, b.error);
-    b.screen->StartSlowly(0, false);
+    b.screen->KillAndStartAgainSlowly(b.folder, eWindowManager::kMutter, 0, b.error);
     b.wait.Restart();
     b.step = 1;
     return !b.error.empty();
@@ -418,10 +415,7 @@ bool SlowStep() {
     if (!s.wait.OverOnceSettled(focused, 1000)) return false;
     s.focusedBefore = focused;
     if (!focused) return true;
-    s.screen->KillWindowManager();
-    s.screen->StartSlowly(kSlowStartMs, true);
-    s.screen->StartWindowManager(s.folder, s.manager, s.error);
-    s.screen->StartSlowly(0, false);
+    s.screen->KillAndStartAgainSlowly(s.folder, s.manager, kSlowStartMs, s.error);
     s.wait.Restart();
     s.step = 1;
     return !s.error.empty();

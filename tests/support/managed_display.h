@@ -113,6 +113,17 @@ class cManagedDisplay {
     m_StartDelayMs = delayMs;
     m_bNoWait = noWait;
   }
+  // The window manager is killed and the next one started after delayMs, without waiting for it
+  // to manage the screen (Manages tells when it does), while the program's loop goes on; false,
+  // with the reason in error, where it could not be started.
+  bool KillAndStartAgainSlowly(const std::string& folder, eWindowManager manager,
+                               std::uint64_t delayMs, std::string& error) {
+    KillWindowManager();
+    StartSlowly(delayMs, true);
+    const bool started = StartWindowManager(folder, manager, error);
+    StartSlowly(0, false);
+    return started;
+  }
   // The root window names a check window that gives the window manager's name ("Metacity").
   bool Manages(const std::string& name) { return CheckWindowNamed(name); }
 
