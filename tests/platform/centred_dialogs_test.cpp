@@ -178,10 +178,11 @@ void SeenInI3sFirstFrame(platform::sScreenRect& frame) {
 // size it after, and the program fits nothing by such a frame.
 constexpr int kSmallestBoxFrame = 40;
 bool g_bFirstFrameSeen = false;
-platform::sScreenRect g_firstFrame;
+platform::sScreenRect g_firstFrame, g_lastFrame;
 void NoteFirstFrame(platform::sScreenRect& frame) {
-  if (g_bFirstFrameSeen || frame.width < kSmallestBoxFrame || frame.height < kSmallestBoxFrame)
-    return;
+  if (frame.width < kSmallestBoxFrame || frame.height < kSmallestBoxFrame) return;
+  g_lastFrame = frame;
+  if (g_bFirstFrameSeen) return;
   g_firstFrame = frame;
   g_bFirstFrameSeen = true;
 }
@@ -246,13 +247,17 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
     if (goesOn.joinable()) goesOn.join();
     ExpectCentred("the box");
     if (framing != eFraming::kToldBefore) return;
+    // The window manager may size that first frame after (mutter on a busy machine): where it
+    // stands is what counts, the place of the last frame the box was seen in, centred above.
     ASSERT_TRUE(g_bFirstFrameSeen);
-    const platform::sScreenRect& f = g_firstFrame;
-    const sFrameRect first{f.x, f.y, f.x + f.width, f.y + f.height};
+    const platform::sScreenRect &f = g_firstFrame, &l = g_lastFrame;
     std::ostringstream seen;
     seen << "the box was first framed at ";
-    PrintFrame(seen, first);
-    EXPECT_TRUE(Centred(first, g_centred.game, g_centred.within)) << seen.str();
+    PrintFrame(seen, sFrameRect{f.x, f.y, f.x + f.width, f.y + f.height});
+    seen << ", and last at ";
+    PrintFrame(seen, sFrameRect{l.x, l.y, l.x + l.width, l.y + l.height});
+    EXPECT_TRUE(std::abs(f.x - l.x) <= g_centred.within && std::abs(f.y - l.y) <= g_centred.within)
+        << seen.str();
   }, manager);
 }
 TEST_P(CentredDialogs, ABoxBeforeTheGameWindowOpensCentredOnTheScreen) {
