@@ -212,6 +212,7 @@ bool KeepAreaWithoutFrame(GtkWidget* widget, const sScreenRect& frame, bool repa
   // Without a frame the window stands where it is asked to.
   fitted.requestDX = fitted.requestDY = 0;
   if (!fitted.framed) return false;
+  fitted.centred = false;  // it stays where the user saw it
   const std::uint64_t now = MonotonicMs();
   if (fitted.unframedAt == 0) fitted.unframedAt = now;
   if ((frame.x == fitted.areaX && frame.y == fitted.areaY) || now - fitted.unframedAt > 3000) {
@@ -297,6 +298,15 @@ bool AreaPutAtFramesPlace(GtkWidget* widget, const sScreenRect& frame) {
 bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y);
 sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame);
 
+// The fit centred the dialog over its owner as the frame given: it is kept centred as its size
+// changes (KeepCentred).
+void NoteCentred(GtkWidget* widget, const sScreenRect& frame) {
+  sFitted& fitted = FittedOf(widget);
+  fitted.centred = true;
+  fitted.seenCentred = fitted.recentring = false;
+  fitted.centredAs = frame;
+}
+
 // A dialog that belongs to no window on the screen, placed as it showed without the frame the
 // window manager draws round it (one that tells nothing of it before, as i3), is centred by that
 // frame once it is put in it, as a window manager centres a dialog: by the frame it draws, where
@@ -308,9 +318,86 @@ bool CentredByItsFrame(GtkWidget* widget, const sScreenRect& frameWindow) {
   fitted.centreByFrame = false;
   const sScreenRect frame = DrawnFrameOf(widget, frameWindow);
   int x = 0, y = 0;
-  if (fitted.placeAsked || !CentredOverOwner(widget, frame.width, frame.height, x, y) ||
-      (x == frame.x && y == frame.y))
+  if (fitted.placeAsked || !CentredOverOwner(widget, frame.width, frame.height, x, y)) return false;
+  NoteCentred(widget, sScreenRect{x, y, frame.width, frame.height});
+  if (x == frame.x && y == frame.y) return false;
+  SendFrameTo(widget, x, y);
+  return true;
+}
+
+// Where the window manager draws the dialog's frame (the frame it tells, _NET_FRAME_EXTENTS,
+// round the dialog's own area), as it places it and as the user sees it; the frame's window
+// itself where it tells none, or where nothing frames the dialog.
+sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame, bool reparented) {
+  sScreenRect drawn = frame;
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(widget);
+  long left = 0, right = 0, top = 0, bottom = 0;
+  int x = 0, y = 0;
+  if (reparented && window &&
+      FrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), left, right, top, bottom) &&
+      OriginOnScreen(widget, x, y))
+    drawn = sScreenRect{x - static_cast<int>(left), y - static_cast<int>(top),
+                        ToScreen(gdk_window_get_width(window)) + static_cast<int>(left + right),
+                        ToScreen(gdk_window_get_height(window)) + static_cast<int>(top + bottom)};
+#else
+  (void)widget;
+  (void)reparented;
+#endif
+  return drawn;
+}
+
+// True while a button of the pointer is held down: the user drags or resizes a window.
+bool PointerButtonHeld(GtkWidget* widget) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!pointer || !window) return false;
+  GdkModifierType mask = static_cast<GdkModifierType>(0);
+  gdk_device_get_state(pointer, window, nullptr, &mask);
+  return (mask & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK |
+                  GDK_BUTTON5_MASK)) != 0;
+}
+
+// A dialog the fit centred over its owner, and that nobody moved since, is centred again by its
+// frame's new size when that changes after it shows (a chooser grows as it reads its folder, and
+// is made smaller to fit the work area), inside the work area, as the window manager would have
+// centred it at that size. Once it has stood where it was centred, a place it leaves without
+// the fit's asking is someone else's (the user's, or the window manager's), and a size it takes
+// while the user holds a pointer button (dragging its edge) the user's: it is not centred again
+// then. True where it was moved.
+bool KeepCentred(GtkWidget* widget, const sScreenRect& drawn) {
+  sFitted& fitted = FittedOf(widget);
+  if (!fitted.centred) return false;
+  const auto at = [](int at, int place) {
+    return at == place || at == ToScreen(ToToolkit(place));
+  };
+  const bool atPlace = at(drawn.x, fitted.centredAs.x) && at(drawn.y, fitted.centredAs.y);
+  const bool atFormerPlace =
+      fitted.recentring && at(drawn.x, fitted.centredFromX) && at(drawn.y, fitted.centredFromY);
+  if (atPlace) {
+    fitted.seenCentred = true;
+    fitted.recentring = false;
+  } else if (!atFormerPlace) {
+    // Not yet where the window manager puts it, or moved away by someone.
+    if (fitted.seenCentred) fitted.centred = false;
     return false;
+  }
+  if (!fitted.seenCentred ||
+      (drawn.width == fitted.centredAs.width && drawn.height == fitted.centredAs.height))
+    return false;
+  if (PointerButtonHeld(widget)) {
+    fitted.centred = false;
+    return false;
+  }
+  int x = 0, y = 0;
+  if (!CentredOverOwner(widget, drawn.width, drawn.height, x, y)) return false;
+  fitted.centredAs = sScreenRect{x, y, drawn.width, drawn.height};
+  if (x == drawn.x && y == drawn.y) return false;
+  fitted.recentring = true;
+  fitted.centredFromX = drawn.x;
+  fitted.centredFromY = drawn.y;
   SendFrameTo(widget, x, y);
   return true;
 }
@@ -361,6 +448,14 @@ void FitToWorkArea(GtkWidget* widget) {
   if (KeepAreaWithoutFrame(widget, frame, reparented)) {
     // Checked again where it now stands.
     fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;
+    KeepPointerOver(widget);
+    return;
+  }
+  if (KeepCentred(widget, DrawnFrameOf(widget, frame, reparented))) {
+    fitted.width = width;
+    fitted.height = height;
+    fitted.frameWidth = frame.width;
+    fitted.frameHeight = frame.height;
     KeepPointerOver(widget);
     return;
   }
@@ -561,10 +656,11 @@ void CentreAsItShows(GtkWidget* widget, gpointer) {
   }
   int width = 0, height = 0, x = 0, y = 0;
   gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
-  if (!CentredOverOwner(widget, ToScreen(width) + left + right, ToScreen(height) + top + bottom,
-                        x, y))
-    return;
+  const int frameWidth = ToScreen(width) + left + right, frameHeight = ToScreen(height) + top + bottom;
+  if (!CentredOverOwner(widget, frameWidth, frameHeight, x, y)) return;
   gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
+  // Where the window manager tells nothing of its frame, it is centred by it once it shows.
+  if (!fitted.centreByFrame) NoteCentred(widget, sScreenRect{x, y, frameWidth, frameHeight});
 }
 
 // Where no window manager runs, the dialog's size on the screen is known once it shows: it is
@@ -577,6 +673,7 @@ void CentreWhereNothingPlaces(GtkWidget* widget) {
   if (!x11 || FittedOf(widget).placeAsked || WindowManagerRuns(x11) ||
       !FrameOnScreen(widget, frame) || !CentredOverOwner(widget, frame.width, frame.height, x, y))
     return;
+  NoteCentred(widget, sScreenRect{x, y, frame.width, frame.height});
   SendFrameTo(widget, x, y);
 #else
   (void)widget;
@@ -595,6 +692,8 @@ void StopFitOnUnmap(GtkWidget* widget, gpointer) {
   sFitted& fitted = FittedOf(widget);
   // A window manager gives a hidden window back to the root: it is framed anew as it shows.
   fitted.seen = fitted.away = fitted.framed = false;
+  // Shown again, it opens where it stood.
+  fitted.centred = false;
   fitted.requestDX = fitted.requestDY = 0;
   if (fitted.watch != 0) g_source_remove(fitted.watch);
   fitted.watch = 0;
@@ -616,6 +715,7 @@ void MoveFrameTo(GtkWidget* widget, int x, int y) {
   sFitted& fitted = FittedOf(widget);
   sScreenRect frame{INT_MIN, INT_MIN, 0, 0};
   FrameOnScreen(widget, frame);
+  fitted.centred = false;  // the program's place is kept
   fitted.moveAwaited = true;
   fitted.movedFromX = frame.x;
   fitted.movedFromY = frame.y;

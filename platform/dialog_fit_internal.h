@@ -37,6 +37,12 @@ struct sFitted {
   // area: the frame's corner and the frame's widths the window was found framed with.
   int requestDX = 0, requestDY = 0;
   bool centreByFrame = false;  // placed without its frame's widths: centred by them once framed
+  // Centred over its owner by the fit (no place asked by the program), and not moved since: the
+  // frame it was last centred as, whether it was seen standing there, and, until it is, the place
+  // it stood at before (the window manager has not answered the move yet).
+  bool centred = false, seenCentred = false, recentring = false;
+  sScreenRect centredAs;
+  int centredFromX = 0, centredFromY = 0;
   // Where its own area last stood inside a window manager's frame, and that frame.
   bool framed = false;
   int areaX = 0, areaY = 0;

@@ -1,12 +1,14 @@
 // A box and a chooser the program gives no place open centred over the game window, frame over
-// frame (the chooser to about the size it grows by after it shows), under a window manager that
-// frames them: the program asks for that place as they show,
+// frame, under a window manager that frames them: the program asks for that place as they show,
 // before the window manager places them anywhere else (mutter would put them at the screen's
 // corner, beside a game window it sees nothing over), by the frame it draws (metacity's frame
-// window holds borders the user does not see round it). A box shown before the game window opens
+// window holds borders the user does not see round it). A chooser that grows after it shows (as
+// it reads its folder) is centred again by its new size. A box shown before the game window opens
 // is centred on the work area by its frame likewise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -23,10 +25,12 @@
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/desktop_child.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wayland_desktop.h"
 #include "tests/support/x_commands.h"
 
 namespace {
@@ -35,12 +39,21 @@ namespace {
 // away from the screen's middle, where a window manager would centre a window of its own.
 constexpr int kScreenWidth = 1920, kScreenHeight = 1200, kGameX = 700, kGameY = 330;
 
+// A screen the game window takes much of: a chooser centred over it reaches the work area's
+// edges, and is made no larger than the area.
+struct sScreen {
+  int width, height, gameX, gameY;
+};
+constexpr sScreen kLargeScreen{kScreenWidth, kScreenHeight, kGameX, kGameY};
+constexpr sScreen kSmallScreen{1024, 768, 200, 150};
+
 // The open window's frame, once it has stood centred over the game window's frame for a while
 // (or the longest wait has passed).
 struct sCentred {
   std::string title;
-  int within = 2;  // pixels
+  int within = 1;  // pixels
   sFrameRect game, frame;
+  sFrameRect area{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};  // where it is held inside
   const char* over = "the game window";  // what game stands for
   bool frameWindow = false;  // the frame measured from the frame's window (none tells its widths)
   cLongWait wait;
@@ -49,9 +62,24 @@ struct sCentred {
 };
 sCentred g_centred;
 
-bool Centred(const sFrameRect& r, const sFrameRect& over, int within) {
-  return std::abs((r.left + r.right) - (over.left + over.right)) <= 2 * within &&
-         std::abs((r.top + r.bottom) - (over.top + over.bottom)) <= 2 * within;
+// How far the frame's corner stands from where a frame of its size centred over another, inside
+// the area, stands.
+int OffCentre(int first, int last, int overFirst, int overLast, int areaFirst, int areaLast) {
+  const int size = last - first;
+  const int centred = std::clamp(overFirst + (overLast - overFirst - size) / 2, areaFirst,
+                                 std::max(areaFirst, areaLast - size));
+  return first - centred;
+}
+int OffCentreX(const sFrameRect& r, const sFrameRect& over, const sFrameRect& area) {
+  return OffCentre(r.left, r.right, over.left, over.right, area.left, area.right);
+}
+int OffCentreY(const sFrameRect& r, const sFrameRect& over, const sFrameRect& area) {
+  return OffCentre(r.top, r.bottom, over.top, over.bottom, area.top, area.bottom);
+}
+bool Centred(const sFrameRect& r, const sFrameRect& over, int within,
+             const sFrameRect& area = g_centred.area) {
+  return std::abs(OffCentreX(r, over, area)) <= within &&
+         std::abs(OffCentreY(r, over, area)) <= within;
 }
 
 // True once measured.
@@ -75,6 +103,8 @@ void ExpectCentred(const std::string& what) {
   PrintFrame(seen, g_centred.frame);
   seen << ", " << g_centred.over << " at ";
   PrintFrame(seen, g_centred.game);
+  seen << ", off centre by " << OffCentreX(g_centred.frame, g_centred.game, g_centred.area) << ","
+       << OffCentreY(g_centred.frame, g_centred.game, g_centred.area);
   EXPECT_TRUE(Centred(g_centred.frame, g_centred.game, g_centred.within)) << seen.str();
 }
 
@@ -94,34 +124,77 @@ bool ServeGnomesDialogSettings(const cTempFolder& folder) {
   });
 }
 
+// The game window opened at the screen's (x, y), once the window manager has put it there; its
+// frame in g_centred.game.
+void OpenTheGameWindowAt(int x, int y) {
+  platform::sVideoMode mode;
+  mode.strTitle = "centring game";
+  std::string error;
+  ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+  ASSERT_NE(platform::VideoWindowX11Id(), 0u) << "the game window is no X window";
+  platform::SetWindowPosition(x, y);
+  const std::string game = std::to_string(platform::VideoWindowX11Id());
+  ASSERT_TRUE(HoldsWithinLongWait([&] {
+    platform::PumpVideoEvents();
+    const std::string info = Output("xwininfo -id " + game);
+    return Reported(info, "Absolute upper-left X:") == x &&
+           Reported(info, "Absolute upper-left Y:") == y &&
+           FrameOnScreen(std::stoull(game), g_centred.game);
+  }));
+}
+
+// What the dialogs are centred over: the game window's frame, inside the work area.
+struct sOver {
+  sFrameRect game, area;
+};
+sOver MeasureWhatDialogsAreCentredOver() {
+  sOver over;
+  over.game = g_centred.game;
+  int x = 0, y = 0, width = 0, height = 0;
+  EXPECT_TRUE(platform::MonitorWorkArea(x, y, width, height));
+  over.area = sFrameRect{x, y, x + width, y + height};
+  return over;
+}
+
+void StartMeasuring(const std::string& title, const sOver& over) {
+  g_centred = sCentred{};
+  g_centred.title = title;
+  g_centred.game = over.game;
+  g_centred.area = over.area;
+}
+
+// The chooser (to open or to save) stands centred over the game window, by the size it has
+// grown to as it read its folder.
+void ExpectAChooserCentred(const sOver& over, bool save) {
+  StartMeasuring(save ? "centred save chooser" : "centred chooser", over);
+  platform::sFileChoice choice;
+  choice.save = save;
+  choice.folder = "/tmp";
+  choice.title = g_centred.title;
+  {
+    const cScopedGlobal watcher(&platform::SetChooserWatcher, +[](const std::string&) {
+      if (platform::ChooserAwaitsAnswer() && MeasureCentred()) platform::AnswerChooser("");
+    });
+    platform::ChooseFiles(choice);
+  }
+  ExpectCentred(save ? "the save chooser" : "the chooser");
+}
+
 // The box and the chooser open centred over the game window, under the window manager, where
-// the desktop gives GNOME's settings too or not.
-void ExpectTheQuestionAndAChooserCentred(eWindowManager manager, bool gnomesSettings) {
-  OnManagedScreen(kScreenWidth, kScreenHeight, [gnomesSettings](const cTempFolder& folder) {
+// the desktop gives GNOME's settings too or not. On a small screen the save chooser too.
+void ExpectTheQuestionAndAChooserCentred(eWindowManager manager, bool gnomesSettings,
+                                         const sScreen& screen = kLargeScreen) {
+  OnManagedScreen(screen.width, screen.height, [&](const cTempFolder& folder) {
     setenv("GDK_SCALE", "1", 1);
     if (gnomesSettings) {
       ASSERT_TRUE(ServeGnomesDialogSettings(folder)) << "xsettingsd did not start";
     }
-    platform::sVideoMode mode;
-    mode.strTitle = "centring game";
-    std::string error;
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
-    platform::SetWindowPosition(kGameX, kGameY);
-    // Once the window manager has put it there.
-    const std::string game = std::to_string(platform::VideoWindowX11Id());
-    ASSERT_TRUE(HoldsWithinLongWait([&] {
-      platform::PumpVideoEvents();
-      const std::string info = Output("xwininfo -id " + game);
-      return Reported(info, "Absolute upper-left X:") == kGameX &&
-             Reported(info, "Absolute upper-left Y:") == kGameY &&
-             FrameOnScreen(std::stoull(game), g_centred.game);
-    }));
+    OpenTheGameWindowAt(screen.gameX, screen.gameY);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(platform::StartDialogToolkit());
+    const sOver over = MeasureWhatDialogsAreCentredOver();
 
-    const sFrameRect gameFrame = g_centred.game;
-    g_centred = sCentred{};
-    g_centred.title = "centred box";
-    g_centred.game = gameFrame;
+    StartMeasuring("centred box", over);
     platform::SetMessageBoxesShown(true);
     platform::SetMessageBoxWatcher(+[] {
       if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
@@ -132,21 +205,8 @@ void ExpectTheQuestionAndAChooserCentred(eWindowManager manager, bool gnomesSett
     platform::SetMessageBoxesShown(false);
     ExpectCentred("the box");
 
-    g_centred = sCentred{};
-    g_centred.title = "centred chooser";
-    g_centred.game = gameFrame;
-    // It is placed by the size it asks for before it shows, which grows as it reads its folder.
-    g_centred.within = 24;
-    platform::sFileChoice choice;
-    choice.folder = "/tmp";
-    choice.title = g_centred.title;
-    {
-      const cScopedGlobal watcher(&platform::SetChooserWatcher, +[](const std::string&) {
-        if (platform::ChooserAwaitsAnswer() && MeasureCentred()) platform::AnswerChooser("");
-      });
-      platform::ChooseFiles(choice);
-    }
-    ExpectCentred("the chooser");
+    ExpectAChooserCentred(over, false);
+    if (screen.width < kScreenWidth) ExpectAChooserCentred(over, true);
   }, manager);
 }
 
@@ -155,12 +215,152 @@ class CentredDialogs : public ::testing::TestWithParam<eWindowManager> {};
 TEST_P(CentredDialogs, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
   ExpectTheQuestionAndAChooserCentred(GetParam(), false);
 }
+// On a small screen the choosers are made smaller after they show, to fit the work area (openbox
+// gives them the whole screen, where they cannot stand off centre; mutter without GNOME's
+// settings makes them as large as with them).
+TEST(CentredDialogsUnderMetacity, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) {
+  ExpectTheQuestionAndAChooserCentred(eWindowManager::kMetacity, false, kSmallScreen);
+}
 
 // GNOME's desktop asks the toolkit for header bars in dialogs, which then draw their own frame
 // and shadow inside their windows.
 TEST(CentredDialogsOnGnome, TheQuestionAndAChooserOpenCentredOverTheGameWindow) {
   TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
   ExpectTheQuestionAndAChooserCentred(eWindowManager::kMutter, true);
+}
+TEST(CentredDialogsOnGnome, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) {
+  TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
+  ExpectTheQuestionAndAChooserCentred(eWindowManager::kMutter, true, kSmallScreen);
+}
+
+// A centred chooser the toolkit resizes is centred again; one resized while the user holds a
+// pointer button (on its title bar), or one the user moved, keeps its place.
+struct sResized {
+  int step = 0;
+  std::uint64_t window = 0;
+  sFrameRect before, frame;  // before the step's change, and as measured
+  bool recentred = false, keptWhileHeld = false, keptWhereMoved = false;
+  std::string seen;  // what was measured at each step
+  cLongWait wait;
+  cScreenLooks looks;
+};
+sResized g_resized;
+
+// One step of the user's and the toolkit's, on the chooser's ticks: true once all are done.
+bool ResizeTheCentredChooser() {
+  sResized& r = g_resized;
+  if (r.step == 0) {
+    if (!MeasureCentred()) return false;
+    r.window = WindowNamed(g_centred.title);
+    r.before = g_centred.frame;
+    platform::ResizeOpenChooser(r.before.right - r.before.left - 200,
+                                r.before.bottom - r.before.top - 120);
+    r.step = 1;
+    return false;
+  }
+  if (!r.looks.Due()) return false;
+  const bool framed = FrameOnScreen(r.window, r.frame);
+  const bool resized = framed && r.frame.right - r.frame.left != r.before.right - r.before.left;
+  const bool moved = framed && (r.frame.left != r.before.left || r.frame.top != r.before.top);
+  std::ostringstream at;
+  PrintFrame(at, r.frame);
+  if (r.step == 1) {
+    // Resized by the toolkit: centred again by its new size.
+    r.recentred = resized && Centred(r.frame, g_centred.game, 1);
+    if (!r.wait.OverOnceSettled(r.recentred, 500)) return false;
+    r.seen += "resized by the toolkit: " + at.str() + "\n";
+    r.before = r.frame;
+    // The user holds the pointer's button on its title bar as it is resized.
+    Output("xdotool mousemove " + std::to_string((r.frame.left + r.frame.right) / 2) + " " +
+           std::to_string(r.frame.top + 8) + " mousedown 1");
+    platform::ResizeOpenChooser(r.before.right - r.before.left - 100,
+                                r.before.bottom - r.before.top - 60);
+    r.wait.Restart();
+    r.step = 2;
+    return false;
+  }
+  if (r.step == 2) {
+    r.keptWhileHeld = resized && !moved;
+    if (!r.wait.OverOnceSettled(resized, 500)) return false;
+    r.seen += "resized with the button held: " + at.str() + "\n";
+    Output("xdotool mouseup 1");
+    // The user moves it, and the toolkit resizes it after.
+    Output("xdotool windowmove " + std::to_string(r.window) + " 100 120");
+    r.wait.Restart();
+    r.step = 3;
+    return false;
+  }
+  if (r.step == 3) {
+    if (!r.wait.OverOnceSettled(moved, 500)) return false;
+    r.before = r.frame;
+    platform::ResizeOpenChooser(r.before.right - r.before.left - 100,
+                                r.before.bottom - r.before.top - 60);
+    r.wait.Restart();
+    r.step = 4;
+    return false;
+  }
+  r.keptWhereMoved = resized && !moved;
+  if (!r.wait.OverOnceSettled(resized, 500)) return false;
+  r.seen += "moved by the user, then resized: " + at.str() + "\n";
+  return true;
+}
+
+TEST(CentredChoosers, AChooserResizedIsCentredAgainUnlessTheUserHoldsOrMovedIt) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    setenv("GDK_SCALE", "1", 1);
+    OpenTheGameWindowAt(kGameX, kGameY);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    const sOver over = MeasureWhatDialogsAreCentredOver();
+    StartMeasuring("resized chooser", over);
+    g_resized = sResized{};
+    platform::sFileChoice choice;
+    choice.folder = "/tmp";
+    choice.title = g_centred.title;
+    {
+      const cScopedGlobal watcher(&platform::SetChooserWatcher, +[](const std::string&) {
+        if (platform::ChooserAwaitsAnswer() && ResizeTheCentredChooser())
+          platform::AnswerChooser("");
+      });
+      platform::ChooseFiles(choice);
+    }
+    Output("xdotool mouseup 1");
+    ExpectCentred("the chooser");
+    std::ostringstream game;
+    PrintFrame(game, over.game);
+    const std::string seen = g_resized.seen + "the game window at " + game.str();
+    EXPECT_TRUE(g_resized.recentred) << seen;
+    EXPECT_TRUE(g_resized.keptWhileHeld) << seen;
+    EXPECT_TRUE(g_resized.keptWhereMoved) << seen;
+  });
+}
+
+// GNOME's desktop on Wayland: the game window and the choosers are X windows through the
+// compositor's Xwayland, the chooser made smaller to fit the small screen after it shows.
+TEST(CentredDialogsOnGnomeOnWayland, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) {
+  for (const char* program :
+       {"mutter", "Xwayland", "dbus-daemon", "setpriv", "xdotool", "xprop", "xwininfo"})
+    TW_NEEDS(ProgramInstalled(program), program);
+  InFreshProcess([] {
+    cTempFolder folder;
+    cWaylandDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(folder.HostPath(), kSmallScreen.width, kSmallScreen.height, error))
+        << error;
+    // The video system and the toolkit choose their display servers themselves, as on the
+    // desktop.
+    for (const char* chosen : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "GDK_BACKEND"})
+      unsetenv(chosen);
+    setenv("GDK_SCALE", "1", 1);
+    // The compositor may first put it elsewhere (centred) and move it after.
+    OpenTheGameWindowAt(kSmallScreen.gameX, kSmallScreen.gameY);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    const sOver over = MeasureWhatDialogsAreCentredOver();
+    ExpectAChooserCentred(over, false);
+    ExpectAChooserCentred(over, true);
+    // The window stays open to the end of the copy (see the video tests).
+  });
 }
 
 // i3 first puts a window it frames in a frame of 10 by 10 at (-15, -15), and sizes and places

@@ -108,7 +108,8 @@ TEST(WaylandDesktop, DialogsOpenAsXWindowsOverTheGameWindowWithTheKeyboard) {
 
       PressAKeyInTheGame(game);
       const std::vector<std::string> chosen = ChooseTypedName(folder.HostPath(), name);
-      // Placed by the size it asks for before it shows, which grows as it reads its folder.
+      // Measured as it takes the keyboard, before it may have grown as it reads its folder and
+      // been centred again by its new size (held to the pixel by the centred dialogs' tests).
       ASSERT_NO_FATAL_FAILURE(ExpectTypedCentred("the chooser", gameFrame, 24));
       ASSERT_EQ(chosen.size(), 1u) << "Return did not answer the chooser";
       EXPECT_EQ(chosen[0].substr(chosen[0].rfind('/') + 1), name);
