@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dialog_fit.h"
@@ -359,6 +360,76 @@ TEST(CentredDialogsOnGnomeOnWayland, ChoosersOnASmallScreenOpenCentredOverTheGam
     const sOver over = MeasureWhatDialogsAreCentredOver();
     ExpectAChooserCentred(over, false);
     ExpectAChooserCentred(over, true);
+    // The window stays open to the end of the copy (see the video tests).
+  });
+}
+
+// Every frame the window manager was seen to put a dialog in, as the program saw it.
+std::vector<platform::sScreenRect> g_framesSeen;
+void NoteFrameSeen(platform::sScreenRect& frame) { g_framesSeen.push_back(frame); }
+
+// The name box and the box opened one after the other, each until it has stood centred over the
+// game window for a while: every frame the window manager put them in stood centred, none first
+// elsewhere and moved after.
+void ExpectTheBoxesFramedOnlyCentred(const sOver& over, int times) {
+  for (int open = 1; open <= times; ++open) {
+    SCOPED_TRACE("open " + std::to_string(open));
+    g_framesSeen.clear();
+    {
+      const cScopedGlobal seen(&platform::detail::SetFrameSeenHook, &NoteFrameSeen);
+      StartMeasuring("framed name box", over);
+      platform::cHostDialog dialog(g_centred.title, 200, 100);
+      dialog.AddEdit(1, 10, 10, 120, 24);
+      static platform::cHostDialog* s_pDialog = nullptr;
+      s_pDialog = &dialog;
+      const cScopedGlobal service(&platform::SetDialogIdleService, +[] {
+        if (MeasureCentred()) s_pDialog->End(1);
+      });
+      dialog.RunModal({});
+      s_pDialog = nullptr;
+      ExpectCentred("the name box");
+
+      StartMeasuring("framed box", over);
+      platform::SetMessageBoxesShown(true);
+      platform::SetMessageBoxWatcher(+[] {
+        if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
+      });
+      platform::ShowMessageBox("Create the default data?", g_centred.title,
+                               platform::kBoxYesNo | platform::kIconQuestion);
+      platform::SetMessageBoxWatcher(nullptr);
+      platform::SetMessageBoxesShown(false);
+      ExpectCentred("the box");
+    }
+    for (const platform::sScreenRect& f : g_framesSeen) {
+      const sFrameRect frame{f.x, f.y, f.x + f.width, f.y + f.height};
+      std::ostringstream seen;
+      seen << "framed at ";
+      PrintFrame(seen, frame);
+      seen << ", the game window at ";
+      PrintFrame(seen, over.game);
+      EXPECT_TRUE(Centred(frame, over.game, 1, over.area)) << seen.str();
+    }
+  }
+}
+
+// Mutter on Wayland shows an X window it manages before it puts it in its frame: the dialog's
+// own area, at the place asked for its frame, is no frame of another size to centre it by.
+TEST(CentredDialogsOnGnomeOnWayland, TheBoxesAreFramedOnlyWhereTheyStandCentred) {
+  for (const char* program :
+       {"mutter", "Xwayland", "dbus-daemon", "setpriv", "xdotool", "xprop", "xwininfo"})
+    TW_NEEDS(ProgramInstalled(program), program);
+  InFreshProcess([] {
+    cTempFolder folder;
+    cWaylandDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error)) << error;
+    for (const char* chosen : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "GDK_BACKEND"})
+      unsetenv(chosen);
+    setenv("GDK_SCALE", "1", 1);
+    OpenTheGameWindowAt(kGameX, kGameY);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    ExpectTheBoxesFramedOnlyCentred(MeasureWhatDialogsAreCentredOver(), 3);
     // The window stays open to the end of the copy (see the video tests).
   });
 }
