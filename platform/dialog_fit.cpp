@@ -673,7 +673,8 @@ void CentreAsItShows(GtkWidget* widget, gpointer) {
   }
   int width = 0, height = 0, x = 0, y = 0;
   gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
-  const int frameWidth = ToScreen(width) + left + right, frameHeight = ToScreen(height) + top + bottom;
+  const int frameWidth = ToScreen(width) + left + right,
+            frameHeight = ToScreen(height) + top + bottom;
   if (!CentredOverOwner(widget, frameWidth, frameHeight, x, y)) return;
   gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
   // Where the window manager tells nothing of its frame, it is centred by it once it shows.

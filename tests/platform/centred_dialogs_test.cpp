@@ -181,6 +181,20 @@ void ExpectAChooserCentred(const sOver& over, bool save) {
   ExpectCentred(save ? "the save chooser" : "the chooser");
 }
 
+// The box (a question) stands centred over the game window.
+void ExpectABoxCentred(const sOver& over, const std::string& title) {
+  StartMeasuring(title, over);
+  platform::SetMessageBoxesShown(true);
+  platform::SetMessageBoxWatcher(+[] {
+    if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
+  });
+  platform::ShowMessageBox("Create the default data?", g_centred.title,
+                           platform::kBoxYesNo | platform::kIconQuestion);
+  platform::SetMessageBoxWatcher(nullptr);
+  platform::SetMessageBoxesShown(false);
+  ExpectCentred("the box");
+}
+
 // The box and the chooser open centred over the game window, under the window manager, where
 // the desktop gives GNOME's settings too or not. On a small screen the save chooser too.
 void ExpectTheQuestionAndAChooserCentred(eWindowManager manager, bool gnomesSettings,
@@ -195,17 +209,7 @@ void ExpectTheQuestionAndAChooserCentred(eWindowManager manager, bool gnomesSett
     ASSERT_TRUE(platform::StartDialogToolkit());
     const sOver over = MeasureWhatDialogsAreCentredOver();
 
-    StartMeasuring("centred box", over);
-    platform::SetMessageBoxesShown(true);
-    platform::SetMessageBoxWatcher(+[] {
-      if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
-    });
-    platform::ShowMessageBox("Create the default data?", g_centred.title,
-                             platform::kBoxYesNo | platform::kIconQuestion);
-    platform::SetMessageBoxWatcher(nullptr);
-    platform::SetMessageBoxesShown(false);
-    ExpectCentred("the box");
-
+    ExpectABoxCentred(over, "centred box");
     ExpectAChooserCentred(over, false);
     if (screen.width < kScreenWidth) ExpectAChooserCentred(over, true);
   }, manager);
@@ -336,31 +340,37 @@ TEST(CentredChoosers, AChooserResizedIsCentredAgainUnlessTheUserHoldsOrMovedIt) 
   });
 }
 
-// GNOME's desktop on Wayland: the game window and the choosers are X windows through the
-// compositor's Xwayland, the chooser made smaller to fit the small screen after it shows.
-TEST(CentredDialogsOnGnomeOnWayland, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) {
+// GNOME's desktop on Wayland (the screen given), where the game window and its dialogs are X
+// windows through the compositor's Xwayland: the dialogs opened (opens) over the game window, in
+// a fresh process.
+void OnGnomeOnWayland(const sScreen& screen, void (*opens)(const sOver& over)) {
   for (const char* program :
        {"mutter", "Xwayland", "dbus-daemon", "setpriv", "xdotool", "xprop", "xwininfo"})
     TW_NEEDS(ProgramInstalled(program), program);
-  InFreshProcess([] {
+  InFreshProcess([&] {
     cTempFolder folder;
     cWaylandDesktop desktop;
     std::string error;
-    ASSERT_TRUE(desktop.Start(folder.HostPath(), kSmallScreen.width, kSmallScreen.height, error))
-        << error;
+    ASSERT_TRUE(desktop.Start(folder.HostPath(), screen.width, screen.height, error)) << error;
     // The video system and the toolkit choose their display servers themselves, as on the
     // desktop.
     for (const char* chosen : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "GDK_BACKEND"})
       unsetenv(chosen);
     setenv("GDK_SCALE", "1", 1);
     // The compositor may first put it elsewhere (centred) and move it after.
-    OpenTheGameWindowAt(kSmallScreen.gameX, kSmallScreen.gameY);
+    OpenTheGameWindowAt(screen.gameX, screen.gameY);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(platform::StartDialogToolkit());
-    const sOver over = MeasureWhatDialogsAreCentredOver();
+    opens(MeasureWhatDialogsAreCentredOver());
+    // The window stays open to the end of the copy (see the video tests).
+  });
+}
+
+// The choosers are made smaller to fit the small screen after they show.
+TEST(CentredDialogsOnGnomeOnWayland, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) {
+  OnGnomeOnWayland(kSmallScreen, [](const sOver& over) {
     ExpectAChooserCentred(over, false);
     ExpectAChooserCentred(over, true);
-    // The window stays open to the end of the copy (see the video tests).
   });
 }
 
@@ -389,16 +399,7 @@ void ExpectTheBoxesFramedOnlyCentred(const sOver& over, int times) {
       s_pDialog = nullptr;
       ExpectCentred("the name box");
 
-      StartMeasuring("framed box", over);
-      platform::SetMessageBoxesShown(true);
-      platform::SetMessageBoxWatcher(+[] {
-        if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
-      });
-      platform::ShowMessageBox("Create the default data?", g_centred.title,
-                               platform::kBoxYesNo | platform::kIconQuestion);
-      platform::SetMessageBoxWatcher(nullptr);
-      platform::SetMessageBoxesShown(false);
-      ExpectCentred("the box");
+      ExpectABoxCentred(over, "framed box");
     }
     for (const platform::sScreenRect& f : g_framesSeen) {
       const sFrameRect frame{f.x, f.y, f.x + f.width, f.y + f.height};
@@ -415,23 +416,8 @@ void ExpectTheBoxesFramedOnlyCentred(const sOver& over, int times) {
 // Mutter on Wayland shows an X window it manages before it puts it in its frame: the dialog's
 // own area, at the place asked for its frame, is no frame of another size to centre it by.
 TEST(CentredDialogsOnGnomeOnWayland, TheBoxesAreFramedOnlyWhereTheyStandCentred) {
-  for (const char* program :
-       {"mutter", "Xwayland", "dbus-daemon", "setpriv", "xdotool", "xprop", "xwininfo"})
-    TW_NEEDS(ProgramInstalled(program), program);
-  InFreshProcess([] {
-    cTempFolder folder;
-    cWaylandDesktop desktop;
-    std::string error;
-    ASSERT_TRUE(desktop.Start(folder.HostPath(), kScreenWidth, kScreenHeight, error)) << error;
-    for (const char* chosen : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "GDK_BACKEND"})
-      unsetenv(chosen);
-    setenv("GDK_SCALE", "1", 1);
-    OpenTheGameWindowAt(kGameX, kGameY);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(platform::StartDialogToolkit());
-    ExpectTheBoxesFramedOnlyCentred(MeasureWhatDialogsAreCentredOver(), 3);
-    // The window stays open to the end of the copy (see the video tests).
-  });
+  OnGnomeOnWayland(kLargeScreen,
+                   [](const sOver& over) { ExpectTheBoxesFramedOnlyCentred(over, 3); });
 }
 
 // i3 first puts a window it frames in a frame of 10 by 10 at (-15, -15), and sizes and places
