@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
-#include <optional>
 
 #include "platform/clock.h"
 #include "platform/close_request.h"
@@ -86,14 +85,6 @@ struct cHostDialog::sImpl {
   bool composing = false;
   bool filling = false;     // set while the program writes a control: no change notification
   bool closeAsked = false;  // a close request was passed on to the dialog as its close box
-  // A selection the program made in an edit before the window had the keyboard, made again as
-  // it gets it: on Wayland the compositor refuses a selection offered by a program without the
-  // keyboard, and the toolkit then unselects the text (a name selected to be typed over would
-  // take each key after it).
-  struct sKeptSelection {
-    int id = 0, start = 0, end = 0;
-  };
-  std::optional<sKeptSelection> keptSelection;
 };
 
 namespace {
@@ -275,18 +266,6 @@ cHostDialog::cHostDialog(const std::string& title, int width, int height)
                      return TRUE;
                    }),
                    &d);
-  g_signal_connect_after(
-      d.window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEventFocus*, gpointer p) {
-        auto* impl = static_cast<sImpl*>(p);
-        if (!impl->keptSelection) return FALSE;
-        const sImpl::sKeptSelection kept = *impl->keptSelection;
-        impl->keptSelection.reset();
-        auto it = impl->controls.find(kept.id);
-        if (it != impl->controls.end() && GTK_IS_EDITABLE(it->second))
-          gtk_editable_select_region(GTK_EDITABLE(it->second), kept.start, kept.end);
-        return FALSE;
-      }),
-      &d);
   g_signal_connect(d.window, "key-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer p) -> gboolean {
                      auto* impl = static_cast<sImpl*>(p);
@@ -412,9 +391,6 @@ void cHostDialog::AddEdit(int id, int x, int y, int w, int h) {
   sSignal* s = NewSignal(m_pImpl.get(), id, entry);
   g_signal_connect(entry, "changed", G_CALLBACK(+[](GtkEditable*, gpointer p) {
                      auto* sig = static_cast<sSignal*>(p);
-                     // A selection kept for the keyboard's coming went with the text it held.
-                     auto& kept = sig->impl->keptSelection;
-                     if (kept && kept->id == sig->id) kept.reset();
                      Notify(sig->impl, sig->id, 0x0400);
                    }),
                    s);
@@ -686,10 +662,6 @@ void cHostDialog::SetSelection(int id, int start, int end) {
   auto it = m_pImpl->controls.find(id);
   if (it == m_pImpl->controls.end() || !GTK_IS_EDITABLE(it->second)) return;
   gtk_editable_select_region(GTK_EDITABLE(it->second), start, end);
-  if (!gtk_window_has_toplevel_focus(GTK_WINDOW(m_pImpl->window)))
-    m_pImpl->keptSelection = sImpl::sKeptSelection{id, start, end};
-  else
-    m_pImpl->keptSelection.reset();
 }
 
 void cHostDialog::Enable(int id, bool enabled) {
