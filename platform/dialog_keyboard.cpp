@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -162,9 +163,58 @@ void HoldKeyboard(GtkWidget* window) {
   if (GameWindowTookFocus() || KeptFromKeyboard(window)) TakeKeyboardBack(window);
 }
 
+namespace {
+
+// The selection in the edit that has the focus in a window as it shows: the name box's name,
+// a save chooser's proposed name without its extension, selected to be typed over. Where the
+// window does not have the keyboard yet, a Wayland compositor refuses the selection (mutter
+// takes one only from the program it gives the keyboard) and the toolkit then unselects the
+// text, leaving the cursor after it: each key typed would go after the name. The window makes
+// the selection again as it gets the keyboard, where the text is still the same and nothing is
+// selected.
+struct sSelectionAtShow {
+  GtkWidget* edit = nullptr;  // held
+  std::string text;
+  gint cursor = 0, bound = 0;
+};
+constexpr const char* kSelectionAtShow = "tw-selection-at-show";
+
+void NoteSelectionOnMap(GtkWidget* window, gpointer) {
+  g_object_set_data(G_OBJECT(window), kSelectionAtShow, nullptr);
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  if (!focus || !GTK_IS_ENTRY(focus) || gtk_window_has_toplevel_focus(GTK_WINDOW(window)) ||
+      !gtk_editable_get_selection_bounds(GTK_EDITABLE(focus), nullptr, nullptr))
+    return;
+  auto* kept = new sSelectionAtShow;
+  kept->edit = GTK_WIDGET(g_object_ref(focus));
+  kept->text = gtk_entry_get_text(GTK_ENTRY(focus));
+  g_object_get(focus, "cursor-position", &kept->cursor, "selection-bound", &kept->bound, nullptr);
+  g_object_set_data_full(G_OBJECT(window), kSelectionAtShow, kept, +[](gpointer p) {
+    auto* kept = static_cast<sSelectionAtShow*>(p);
+    g_object_unref(kept->edit);
+    delete kept;
+  });
+}
+
+gboolean SelectAgainOnFocusIn(GtkWidget* window, GdkEventFocus*, gpointer) {
+  const auto* kept =
+      static_cast<const sSelectionAtShow*>(g_object_get_data(G_OBJECT(window), kSelectionAtShow));
+  if (!kept) return FALSE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  if (focus == kept->edit && kept->text == gtk_entry_get_text(GTK_ENTRY(focus)) &&
+      !gtk_editable_get_selection_bounds(GTK_EDITABLE(focus), nullptr, nullptr))
+    gtk_editable_select_region(GTK_EDITABLE(focus), kept->bound, kept->cursor);
+  g_object_set_data(G_OBJECT(window), kSelectionAtShow, nullptr);
+  return FALSE;
+}
+
+}  // namespace
+
 void TakeKeyboardWhileShown(GtkWidget* window) {
-#ifdef GDK_WINDOWING_X11
   if (!window) return;
+  g_signal_connect_after(window, "map", G_CALLBACK(NoteSelectionOnMap), nullptr);
+  g_signal_connect_after(window, "focus-in-event", G_CALLBACK(SelectAgainOnFocusIn), nullptr);
+#ifdef GDK_WINDOWING_X11
   g_signal_connect_after(window, "realize", G_CALLBACK(TakeLastUserTime), nullptr);
   if (gtk_widget_get_realized(window)) TakeLastUserTime(window, nullptr);
   g_signal_connect(window, "map-event", G_CALLBACK(TakeKeyboardOnMap), nullptr);
@@ -173,8 +223,6 @@ void TakeKeyboardWhileShown(GtkWidget* window) {
   g_signal_connect(window, "unmap", G_CALLBACK(NoteHidden), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(NoteHidden), nullptr);
   g_signal_connect_after(window, "unmap", G_CALLBACK(GiveKeyboardBackOnUnmap), nullptr);
-#else
-  (void)window;
 #endif
 }
 

@@ -21,7 +21,9 @@ std::uint64_t GameWindowBeside(GtkWidget* window);
 // dialog a box opened over), else to the game window. Under a window manager the manager gives
 // it: the window shows with the time of the user's last key or click in the game window or the
 // toolkit's windows (_NET_WM_USER_TIME), so that a manager that keeps windows the user did not
-// ask for from the keyboard gives it all the same.
+// ask for from the keyboard gives it all the same. A text selected in its focused edit as it
+// shows is selected again as it gets the keyboard, where the display unselected it meanwhile
+// (Wayland).
 void TakeKeyboardWhileShown(GtkWidget* window);
 // The shown window takes the keyboard again (the game window took it while it was open), with
 // the time of the user's last key or click.

@@ -2,7 +2,8 @@
 // Where the game window is an X window through Xwayland, its name box, box and chooser open as
 // X windows beside it: centred over it, with the keyboard, each time they open, keys typed on
 // the X server reaching them. Where the game window is a Wayland one, it opens on a machine
-// without a graphics device too, and the dialogs open there.
+// without a graphics device too, and the dialogs open there; a name typed into a name box there
+// replaces the name it opened with, selected.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -199,6 +200,79 @@ void TypeAtTheCompositor(const std::string& keys) {
   Output(g_CompositorDisplay + "xdotool key " + keys);
 }
 
+// Starts a GNOME desktop on Wayland whose screen is a window on the test's X display (which
+// TypeAtTheCompositor types on), and opens the game window there as a Wayland window and the
+// toolkit on the display server dialogs names (its own choice without one).
+void OpenNativeGameWindowNested(cWaylandDesktop& desktop, const cTempFolder& folder,
+                                const char* dialogs) {
+  const char* auth = std::getenv("XAUTHORITY");
+  g_CompositorDisplay = std::string("env DISPLAY=") + std::getenv("DISPLAY") +
+                        " XAUTHORITY=" + (auth ? auth : "") + " ";
+  std::string error;
+  ASSERT_TRUE(desktop.Start(folder.HostPath(), 1024, 768, error, std::getenv("DISPLAY")))
+      << error;
+  StartAsOnTheDesktop();
+  setenv("SDL_VIDEODRIVER", "wayland", 1);
+  if (dialogs) setenv("GDK_BACKEND", dialogs, 1);
+  platform::sVideoMode mode;
+  mode.strTitle = "native game";
+  ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
+  ASSERT_TRUE(platform::StartDialogToolkit());
+}
+
+// The game window and the name box both Wayland windows, the box opened while the game window
+// has the keyboard, with the name in it selected: the name typed at the keyboard takes the old
+// one's place. (The compositor refuses a selection made by a program that does not have the
+// keyboard, and the toolkit then unselects the text: each key went after the old name.)
+TEST(WaylandDesktop, ANameTypedIntoANativeNameBoxTakesTheSelectedNamesPlace) {
+  NeedTheDesktopsPrograms();
+  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
+  InFreshProcess([] {
+    cTempFolder folder;
+    cWaylandDesktop desktop;
+    ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(desktop, folder, nullptr));
+    TypeAtTheCompositor("shift");  // the compositor's keyboard to the game window
+    ASSERT_TRUE(HoldsWithinLongWait([] {
+      platform::PumpVideoEvents();
+      return platform::WindowHasFocus();
+    })) << "the game window never had the keyboard";
+
+    platform::cHostDialog dialog("native name box", 200, 100);
+    dialog.AddEdit(1, 10, 10, 120, 24);
+    dialog.AddButton(2, "OK", 130, 60, 60, 28);
+    dialog.SetDefaultButton(2);
+    dialog.SetText(1, "aaa");
+    dialog.Focus(1);
+    dialog.SetSelection(1, 0, -1);
+    platform::sDialogEvents events;
+    events.command = [&](int id, std::uint32_t) {
+      if (id == 2) dialog.End(1);
+    };
+    static platform::cHostDialog* s_pDialog = &dialog;
+    static std::uint64_t s_TypedAt = 0;
+    static bool s_bFocused = false;
+    static cLongWait s_Wait;
+    s_Wait.Restart();
+    const cScopedGlobal service(&platform::SetDialogIdleService, +[] {
+      if (s_TypedAt != 0) {
+        if (platform::MonotonicMs() - s_TypedAt > kLongestWaitMs) s_pDialog->End(0);
+        return;
+      }
+      s_bFocused = s_pDialog->HasFocus(1);
+      if (s_bFocused) {
+        TypeAtTheCompositor("x y z Return");
+        s_TypedAt = platform::MonotonicMs();
+      } else if (s_Wait.Over(false)) {
+        s_pDialog->End(0);
+      }
+    });
+    const int code = dialog.RunModal(events);
+    EXPECT_TRUE(s_bFocused) << "the name box never had the keyboard";
+    EXPECT_EQ(code, 1) << "Return did not answer the name box";
+    EXPECT_EQ(dialog.Text(1), "xyz");
+  });
+}
+
 // The game window a Wayland one and the dialogs X windows beside it (the toolkit kept to X, as
 // GDK_BACKEND=x11 asks): a chooser opened after a key in the game takes the keyboard from it,
 // though the last key the toolkit itself saw (a box answered before) is older than the game's,
@@ -208,21 +282,9 @@ TEST(WaylandDesktop, AChooserBesideANativeGameWindowTakesTheKeyboard) {
   NeedTheDesktopsPrograms();
   TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
   InFreshProcess([] {
-    const char* auth = std::getenv("XAUTHORITY");
-    g_CompositorDisplay = std::string("env DISPLAY=") + std::getenv("DISPLAY") +
-                          " XAUTHORITY=" + (auth ? auth : "") + " ";
     cTempFolder folder;
     cWaylandDesktop desktop;
-    std::string error;
-    ASSERT_TRUE(desktop.Start(folder.HostPath(), 1024, 768, error, std::getenv("DISPLAY")))
-        << error;
-    StartAsOnTheDesktop();
-    setenv("SDL_VIDEODRIVER", "wayland", 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    platform::sVideoMode mode;
-    mode.strTitle = "native game";
-    ASSERT_TRUE(platform::OpenVideo(mode, &error)) << error;
-    ASSERT_TRUE(platform::StartDialogToolkit());
+    ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(desktop, folder, "x11"));
     EXPECT_EQ(ShowTypedBox(), platform::kAnswerYes) << "the box never took its Return";
 
     // A key in the game window, which has the keyboard.
