@@ -398,7 +398,7 @@ bool SlowStep() {
   if (s.step == 2) {
     // Taken the screen: it stands still before it goes on.
     if (!s.screen->Manages(s.checkName)) return s.wait.Over(false);
-    s.screen->PauseWindowManager();
+    s.screen->PauseWindowManagerFor(kSettlesAfterMs);
     s.pausedAt = now;
     s.step = 3;
     s.wait.Restart();
@@ -523,7 +523,7 @@ void TakenOverStep(const std::string&) {
       platform::AnswerChooser("");
       return;
     }
-    t.screen->PauseWindowManager();
+    t.screen->PauseWindowManagerFor(kSettlesAfterMs);
     t.pausedAt = platform::MonotonicMs();
     t.wait.Restart();
     t.step = 1;
