@@ -117,6 +117,17 @@ bool OpenGameWindow() {
   return GameWindowFocused(platform::VideoWindowX11Id());
 }
 
+// The other program's window shows beside the game window; the user goes back to the game and
+// presses a key there, and what is opened next opens after it.
+void BackToTheGameBeside(cOtherProgram& other) {
+  ASSERT_TRUE(HoldsWithinLongWait([&] { return other.Window() != 0; }))
+      << "the other program's window did not show";
+  const std::uint64_t game = platform::VideoWindowX11Id();
+  Output("xdotool mousemove --window " + std::to_string(game) + " 320 40 click 1");
+  ASSERT_TRUE(GameWindowFocused(game)) << "the game window did not take the keyboard back";
+  Output("xdotool key a");
+}
+
 // What becomes of the window manager under the open box.
 enum class eChange { kReplaced, kKilledAndStartedAgain };
 
@@ -236,13 +247,7 @@ TEST_P(KeyboardOfAnotherProgram, StaysWithItAsTheWindowManagerChanges) {
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
     ASSERT_TRUE(OpenGameWindow());
     cOtherProgram other(folder.HostPath());
-    ASSERT_TRUE(HoldsWithinLongWait([&] { return other.Window() != 0; }))
-        << "the other program's window did not show";
-    // The user goes back to the game and presses a key there; the box opens after it.
-    const std::uint64_t game = platform::VideoWindowX11Id();
-    Output("xdotool mousemove --window " + std::to_string(game) + " 320 40 click 1");
-    ASSERT_TRUE(GameWindowFocused(game)) << "the game window did not take the keyboard back";
-    Output("xdotool key a");
+    ASSERT_NO_FATAL_FAILURE(BackToTheGameBeside(other));
 
     g_picked = sPicked{};
     g_picked.change = c.change;
@@ -574,7 +579,6 @@ TEST(SlowWindowManager, MetacityReplacingOpenboxLeavesTheOpenChooserActiveWithTh
   });
 }
 
-
 // ---- A window manager that takes over beside another program.
 
 // A window manager takes the screen over from one that made the save chooser its active window,
@@ -595,7 +599,6 @@ struct sBeside {
   bool focusedBefore = false, otherGotIt = false, settled = false;
 };
 sBeside g_beside;
-
 
 void BesideStep(const std::string&) {
   sBeside& b = g_beside;
@@ -651,12 +654,7 @@ TEST_P(WindowManagerTakingOver, LeavesTheSaveChooserTheKeyboardBesideAnotherProg
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
     ASSERT_TRUE(OpenGameWindow());
     cOtherProgram other(folder.HostPath());
-    ASSERT_TRUE(HoldsWithinLongWait([&] { return other.Window() != 0; }))
-        << "the other program's window did not show";
-    const std::uint64_t game = platform::VideoWindowX11Id();
-    Output("xdotool mousemove --window " + std::to_string(game) + " 320 40 click 1");
-    ASSERT_TRUE(GameWindowFocused(game)) << "the game window did not take the keyboard back";
-    Output("xdotool key a");
+    ASSERT_NO_FATAL_FAILURE(BackToTheGameBeside(other));
     g_beside = sBeside{};
     g_beside.next = c.next;
     g_beside.checkName = c.checkName;
