@@ -70,12 +70,6 @@ GdkFilterReturn NoteFramedWindows(GdkXEvent* xevent, GdkEvent*, gpointer) {
   return GDK_FILTER_CONTINUE;
 }
 
-// Whether the window manager there has framed window since it named its check window.
-bool FramedByTheManagerThere(::Window window) {
-  return g_root.framedAll ||
-         std::find(g_root.framed.begin(), g_root.framed.end(), window) != g_root.framed.end();
-}
-
 GdkFilterReturn NoteRootWords(GdkXEvent* xevent, GdkEvent*, gpointer) {
   const XEvent* event = static_cast<const XEvent*>(xevent);
   if (event->type != PropertyNotify) return GDK_FILTER_CONTINUE;
@@ -121,6 +115,19 @@ enum class eKeyboard { kTop, kOurs, kNobody, kAnother };
   unsigned long outer = None;
   int x = 0, y = 0, width = 0, height = 0;
   return OutermostWindow(x11, window, outer, x, y, width, height) ? outer : window;
+}
+
+// Whether the window manager there (whose check window is check) has framed window. The server
+// says where the window stands now: in a frame, once the one that went is gone (its frames went
+// with it, the windows back on the root first), it stands in one of this one's, whatever order
+// the program heard of the two in. A window it shows without a frame carries nothing of its own
+// to tell (the one that went leaves its WM_STATE on the window): that one counts as framed once
+// this one wrote its WM_STATE or _NET_FRAME_EXTENTS after the root named its check window.
+bool FramedByTheManagerThere(Display* x11, ::Window window, ::Window check) {
+  if (g_watch.leaving == None && TopLevel(x11, window) != window) return true;
+  return g_root.check == check &&
+         (g_root.framedAll ||
+          std::find(g_root.framed.begin(), g_root.framed.end(), window) != g_root.framed.end());
 }
 
 eKeyboard KeyboardHolder(GtkWidget* widget, ::Window top, bool managerRuns, ::Window& focus) {
@@ -280,7 +287,7 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   // does not take it. Taken before, the keyboard goes back to the root as the window is put in
   // its frame, and the window manager gives it to the first window it can (another program's).
   if (keyboard == eKeyboard::kNobody &&
-      !(g_root.check == manager.check && FramedByTheManagerThere(top)) &&
+      !FramedByTheManagerThere(x11, top, static_cast<::Window>(manager.check)) &&
       !(itsWord && active != None))
     return;
   if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);
