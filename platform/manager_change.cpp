@@ -5,7 +5,9 @@
 #include <gdk/gdkx.h>
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dialog_fit_internal.h"
@@ -36,15 +38,37 @@ struct sManagerWatch {
 sManagerWatch g_watch;
 
 // What the root says of the window managers as they write it, in the order they wrote it: the
-// check window the last one to write it named, and whether the active window was written since.
-// A window manager that ends leaves the window it last named active behind: a new one's word is
-// only what it writes after its check window.
+// check window the last one to write it named, whether the active window was written since, and
+// the windows it framed since (put in a frame, or given WM_STATE or _NET_FRAME_EXTENTS; all where
+// it was there at the first look). A window manager that ends leaves the window it last named
+// active behind, and the windows it framed with their WM_STATE: a new one's word is only what it
+// writes after its check window.
 struct sRootWords {
   bool watched = false;
   ::Window check = None;
   bool activeSinceCheck = false;
+  bool framedAll = false;
+  std::vector<::Window> framed;
 };
 sRootWords g_root;
+
+GdkFilterReturn NoteFramedWindows(GdkXEvent* xevent, GdkEvent*, gpointer) {
+  const XEvent* event = static_cast<const XEvent*>(xevent);
+  ::Window window = None;
+  if (event->type == ReparentNotify) {
+    if (event->xreparent.parent != DefaultRootWindow(event->xreparent.display))
+      window = event->xreparent.window;
+  } else if (event->type == PropertyNotify && event->xproperty.state == PropertyNewValue) {
+    Display* x11 = event->xproperty.display;
+    if (event->xproperty.atom == XInternAtom(x11, "WM_STATE", False) ||
+        event->xproperty.atom == XInternAtom(x11, "_NET_FRAME_EXTENTS", False))
+      window = event->xproperty.window;
+  }
+  if (window != None &&
+      std::find(g_root.framed.begin(), g_root.framed.end(), window) == g_root.framed.end())
+    g_root.framed.push_back(window);
+  return GDK_FILTER_CONTINUE;
+}
 
 GdkFilterReturn NoteRootWords(GdkXEvent* xevent, GdkEvent*, gpointer) {
   const XEvent* event = static_cast<const XEvent*>(xevent);
@@ -53,6 +77,8 @@ GdkFilterReturn NoteRootWords(GdkXEvent* xevent, GdkEvent*, gpointer) {
   if (event->xproperty.atom == XInternAtom(x11, "_NET_SUPPORTING_WM_CHECK", False)) {
     g_root.check = static_cast<::Window>(RootCheckWindow(x11));
     g_root.activeSinceCheck = false;
+    g_root.framedAll = false;
+    g_root.framed.clear();
   } else if (event->xproperty.atom == XInternAtom(x11, "_NET_ACTIVE_WINDOW", False)) {
     g_root.activeSinceCheck = true;
   }
@@ -70,9 +96,11 @@ void WatchRootWords(GtkWidget* widget, const sWindowManagerMark& manager) {
   if (!XGetWindowAttributes(x11, GDK_WINDOW_XID(root), &attributes)) return;
   XSelectInput(x11, GDK_WINDOW_XID(root), attributes.your_event_mask | PropertyChangeMask);
   gdk_window_add_filter(root, &NoteRootWords, nullptr);
+  gdk_window_add_filter(nullptr, &NoteFramedWindows, nullptr);
   g_root.watched = true;
   g_root.check = static_cast<::Window>(manager.check);
   g_root.activeSinceCheck = true;
+  g_root.framedAll = true;
 }
 
 // Where the keyboard is: with the program's window on top, with another of its windows (the
@@ -87,6 +115,19 @@ enum class eKeyboard { kTop, kOurs, kNobody, kAnother };
   unsigned long outer = None;
   int x = 0, y = 0, width = 0, height = 0;
   return OutermostWindow(x11, window, outer, x, y, width, height) ? outer : window;
+}
+
+// Whether the window manager there (whose check window is check) has framed window. The server
+// says where the window stands now: in a frame, once the one that went is gone (its frames went
+// with it, the windows back on the root first), it stands in one of this one's, whatever order
+// the program heard of the two in. A window it shows without a frame carries nothing of its own
+// to tell (the one that went leaves its WM_STATE on the window): that one counts as framed once
+// this one wrote its WM_STATE or _NET_FRAME_EXTENTS after the root named its check window.
+bool FramedByTheManagerThere(Display* x11, ::Window window, ::Window check) {
+  if (g_watch.leaving == None && TopLevel(x11, window) != window) return true;
+  return g_root.check == check &&
+         (g_root.framedAll ||
+          std::find(g_root.framed.begin(), g_root.framed.end(), window) != g_root.framed.end());
 }
 
 eKeyboard KeyboardHolder(GtkWidget* widget, ::Window top, bool managerRuns, ::Window& focus) {
@@ -189,6 +230,10 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   if (changed) {
     g_watch.settling = true;
     if (g_watch.manager.check != None) g_watch.leaving = g_watch.manager.check;
+    // What the one there at the first look framed was framed by one that went; and what the root
+    // says under the check window of the one that went is that one's word.
+    g_root.framedAll = false;
+    if (g_root.check == g_watch.manager.check) g_root.activeSinceCheck = false;
   }
   g_watch.known = true;
   g_watch.manager = manager;
@@ -236,6 +281,15 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   }
   if (!ours) return;
   BringShownWindowsForward(widget, true);
+  // Where the keyboard is nobody's, the window manager may be on its way to give it (it holds it
+  // on a window of its own as it starts, and gives it to the window it names active once it has
+  // framed it): until it has framed the window on top, or named a window active, that window
+  // does not take it. Taken before, the keyboard goes back to the root as the window is put in
+  // its frame, and the window manager gives it to the first window it can (another program's).
+  if (keyboard == eKeyboard::kNobody &&
+      !FramedByTheManagerThere(x11, top, static_cast<::Window>(manager.check)) &&
+      !(itsWord && active != None))
+    return;
   if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);
 }
 

@@ -117,6 +117,17 @@ bool OpenGameWindow() {
   return GameWindowFocused(platform::VideoWindowX11Id());
 }
 
+// The other program's window shows beside the game window; the user goes back to the game and
+// presses a key there, and what is opened next opens after it.
+void BackToTheGameBeside(cOtherProgram& other) {
+  ASSERT_TRUE(HoldsWithinLongWait([&] { return other.Window() != 0; }))
+      << "the other program's window did not show";
+  const std::uint64_t game = platform::VideoWindowX11Id();
+  Output("xdotool mousemove --window " + std::to_string(game) + " 320 40 click 1");
+  ASSERT_TRUE(GameWindowFocused(game)) << "the game window did not take the keyboard back";
+  Output("xdotool key a");
+}
+
 // What becomes of the window manager under the open box.
 enum class eChange { kReplaced, kKilledAndStartedAgain };
 
@@ -236,13 +247,7 @@ TEST_P(KeyboardOfAnotherProgram, StaysWithItAsTheWindowManagerChanges) {
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
     ASSERT_TRUE(OpenGameWindow());
     cOtherProgram other(folder.HostPath());
-    ASSERT_TRUE(HoldsWithinLongWait([&] { return other.Window() != 0; }))
-        << "the other program's window did not show";
-    // The user goes back to the game and presses a key there; the box opens after it.
-    const std::uint64_t game = platform::VideoWindowX11Id();
-    Output("xdotool mousemove --window " + std::to_string(game) + " 320 40 click 1");
-    ASSERT_TRUE(GameWindowFocused(game)) << "the game window did not take the keyboard back";
-    Output("xdotool key a");
+    ASSERT_NO_FATAL_FAILURE(BackToTheGameBeside(other));
 
     g_picked = sPicked{};
     g_picked.change = c.change;
@@ -398,7 +403,7 @@ bool SlowStep() {
   if (s.step == 2) {
     // Taken the screen: it stands still before it goes on.
     if (!s.screen->Manages(s.checkName)) return s.wait.Over(false);
-    s.screen->PauseWindowManager();
+    s.screen->PauseWindowManagerFor(kSettlesAfterMs);
     s.pausedAt = now;
     s.step = 3;
     s.wait.Restart();
@@ -523,7 +528,7 @@ void TakenOverStep(const std::string&) {
       platform::AnswerChooser("");
       return;
     }
-    t.screen->PauseWindowManager();
+    t.screen->PauseWindowManagerFor(kSettlesAfterMs);
     t.pausedAt = platform::MonotonicMs();
     t.wait.Restart();
     t.step = 1;
@@ -573,5 +578,115 @@ TEST(SlowWindowManager, MetacityReplacingOpenboxLeavesTheOpenChooserActiveWithTh
     // The window stays open to the end of the copy (see the video tests).
   });
 }
+
+// ---- A window manager that takes over beside another program.
+
+// A window manager takes the screen over from one that made the save chooser its active window,
+// another program's window (xev) open beside the game, nobody touching: the one that comes frames
+// the windows and makes the chooser its active window, which keeps the keyboard all along and
+// takes the name typed; the other program gets no key. (Openbox replacing KWin, and metacity
+// replacing openbox, gave the other program the keyboard where the chooser took it before the one
+// that comes framed it.)
+struct sBeside {
+  eWindowManager next = eWindowManager::kOpenbox;
+  std::string checkName, folder, error;
+  cManagedDisplay* screen = nullptr;
+  cOtherProgram* other = nullptr;
+  int step = 0;
+  cLongWait wait;
+  cScreenLooks looks;
+  std::uint64_t window = 0, typedAt = 0;
+  bool focusedBefore = false, otherGotIt = false, settled = false;
+};
+sBeside g_beside;
+
+void BesideStep(const std::string&) {
+  sBeside& b = g_beside;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (b.step == 2) {
+    if (now - b.typedAt > kLongestWaitMs) platform::AnswerChooser("");
+    return;
+  }
+  if (!b.looks.Due()) return;
+  if (b.window == 0) b.window = WindowNamed("chooser beside another program");
+  const bool focused = b.window != 0 && FocusedWindow() == b.window;
+  if (b.step == 0) {
+    if (!b.wait.OverOnceSettled(focused && ActiveForTheWindowManager(b.window), 1000)) return;
+    b.focusedBefore = focused;
+    if (!focused) {
+      platform::AnswerChooser("");
+      return;
+    }
+    // The program's loop goes on while the one that comes takes the screen.
+    b.screen->StartSlowly(0, true);
+    b.screen->StartWindowManager(b.folder, b.next, b.error);
+    b.screen->StartSlowly(0, false);
+    b.wait.Restart();
+    b.step = 1;
+    return;
+  }
+  // Once the other program has had the keyboard the test has failed: what is typed shows where
+  // it goes.
+  if (b.other->HasKeyboard()) b.otherGotIt = true;
+  const bool taken = b.screen->Manages(b.checkName);
+  const bool active = taken && focused && ActiveForTheWindowManager(b.window);
+  if (!b.otherGotIt && !b.wait.OverOnceSettled(active, 2000)) return;
+  b.settled = active;
+  Output("xdotool type --delay 30 kept");
+  Output("xdotool key Return");
+  b.typedAt = now;
+  b.step = 2;
+}
+
+struct sTakingOverCase {
+  const char* name;
+  eWindowManager first, next;
+  const char* nextProgram;
+  const char* checkName;  // the name the next one's check window gives
+};
+void PrintTo(const sTakingOverCase& c, std::ostream* out) { *out << c.name; }
+class WindowManagerTakingOver : public ::testing::TestWithParam<sTakingOverCase> {};
+
+TEST_P(WindowManagerTakingOver, LeavesTheSaveChooserTheKeyboardBesideAnotherProgram) {
+  const sTakingOverCase c = GetParam();
+  TW_NEEDS(ProgramInstalled("xev"), "xev");
+  TW_NEEDS(ProgramInstalled(c.nextProgram), c.nextProgram);
+  OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
+    ASSERT_TRUE(OpenGameWindow());
+    cOtherProgram other(folder.HostPath());
+    ASSERT_NO_FATAL_FAILURE(BackToTheGameBeside(other));
+    g_beside = sBeside{};
+    g_beside.next = c.next;
+    g_beside.checkName = c.checkName;
+    g_beside.folder = folder.HostPath();
+    g_beside.screen = &screen;
+    g_beside.other = &other;
+    platform::sFileChoice choice;
+    choice.save = true;
+    choice.folder = folder.HostPath();
+    choice.title = "chooser beside another program";
+    choice.defaultExtension = "rpl4_821";
+    const platform::ChooserWatcher was = platform::SetChooserWatcher(&BesideStep);
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    platform::SetChooserWatcher(was);
+    const sBeside& b = g_beside;
+    ASSERT_EQ(b.error, "");
+    ASSERT_TRUE(b.focusedBefore) << "the chooser was never the active window with the keyboard";
+    EXPECT_FALSE(b.otherGotIt) << "the other program got the keyboard as the window manager "
+                                  "took over";
+    EXPECT_TRUE(b.settled) << "the chooser is not the window manager's active window with the "
+                              "keyboard";
+    EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/kept.rpl4_821"})
+        << "the name typed did not reach the chooser";
+    EXPECT_FALSE(other.Got("k")) << "the keys typed reached the other program";
+    // The window stays open to the end of the copy (see the video tests).
+  }, c.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, WindowManagerTakingOver,
+    ::testing::Values(sTakingOverCase{"MetacityReplacesOpenbox", eWindowManager::kOpenbox,
+                                      eWindowManager::kMetacity, "metacity", "Metacity"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

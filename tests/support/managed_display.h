@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 
 #include <gtest/gtest.h>
@@ -68,13 +70,17 @@ class cManagedDisplay {
   cManagedDisplay(const cManagedDisplay&) = delete;
   cManagedDisplay& operator=(const cManagedDisplay&) = delete;
   ~cManagedDisplay() {
+    ResumeWindowManager();
     StopChild(m_WindowManager);
     StopChild(m_Replaced);
     StopChild(m_Bus);
   }
 
   // Ends the window manager, as a user's kill does; the screen stays.
-  void StopWindowManager() { StopChild(m_WindowManager); }
+  void StopWindowManager() {
+    ResumeWindowManager();
+    StopChild(m_WindowManager);
+  }
 
   // Starts the screen (width x height) and the window manager, whose settings are kept in
   // folder; returns once the window manager manages the screen. The display's name (":N"), or
@@ -92,6 +98,7 @@ class cManagedDisplay {
   // the screen over from the one that runs (its --replace: the one it replaces leaves by itself);
   // true once it manages the screen, else false with the reason in error.
   bool StartWindowManager(const std::string& folder, eWindowManager manager, std::string& error) {
+    ResumeWindowManager();
     StopChild(m_Replaced);
     m_Replaced = m_WindowManager;
     m_WindowManager = -1;
@@ -132,13 +139,34 @@ class cManagedDisplay {
   void PauseWindowManager() {
     if (m_WindowManager > 0) kill(m_WindowManager, SIGSTOP);
   }
+  // ... and goes on by itself after ms, or at Resume if that comes first. A thread of the test's
+  // wakes it, not the test's loop: one stopped while it holds the X server (as metacity and its
+  // forks hold it while they take the windows shown) stops every other program's requests there,
+  // the loop's own among them, until it goes on.
+  void PauseWindowManagerFor(std::uint64_t ms) {
+    ResumeWindowManager();
+    if (m_WindowManager <= 0) return;
+    kill(m_WindowManager, SIGSTOP);
+    m_bWake = false;
+    m_Waking = std::thread([this, stopped = m_WindowManager, ms] {
+      for (const std::uint64_t start = platform::MonotonicMs();
+           !m_bWake && platform::MonotonicMs() - start < ms;)
+        platform::SleepMs(10);
+      kill(stopped, SIGCONT);
+    });
+  }
   void ResumeWindowManager() {
+    if (m_Waking.joinable()) {
+      m_bWake = true;
+      m_Waking.join();
+    }
     if (m_WindowManager > 0) kill(m_WindowManager, SIGCONT);
   }
 
   // The window manager killed, as a crash ends it: what it wrote on the root window stays,
   // naming its check window (_NET_SUPPORTING_WM_CHECK), which is gone.
   void KillWindowManager() {
+    ResumeWindowManager();
     if (m_WindowManager <= 0) return;
     kill(m_WindowManager, SIGKILL);
     waitpid(m_WindowManager, nullptr, 0);
@@ -291,6 +319,8 @@ class cManagedDisplay {
   pid_t m_Bus = -1;       // mutter's message bus
   std::uint64_t m_StartDelayMs = 0;
   bool m_bNoWait = false;
+  std::thread m_Waking;  // wakes the window manager PauseWindowManagerFor stopped
+  std::atomic<bool> m_bWake = false;
 };
 
 // This process's windows open on display: the video system's through X11, drawn by SDL's
