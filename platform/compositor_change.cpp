@@ -1,14 +1,21 @@
 // A compositing window manager that takes the screen over while the program's toolkit windows are
 // shown: one it frames is shown through the new frame, but one shown without a frame (the name
-// box) may be painted under the game window, or not at all, though X stacks it on top (MATE's
-// marco takes it for a window below the game window's new frame, and paints none it has not
-// seen drawn since). Shown again, it is a new window to the manager, stacked and painted as one.
+// box) that the window manager before had in a frame of its own comes back to the root as that
+// one leaves, and may be painted under the game window, or not at all, though X stacks it on top
+// (MATE's marco takes a window that comes to the root so for one below all others, and paints
+// none it has not seen drawn since). Shown again, it is a new window to the manager, stacked and
+// painted as one. One that sat on the root all along (a window manager that puts none without a
+// frame in one came back after it was killed) is found there and painted, and is left alone:
+// a manager that already took it and gave it the keyboard sees it go as it is shown again, and
+// hands the keyboard to the window it had before (another program's, where one is open).
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dialog_fit_internal.h"
@@ -22,13 +29,29 @@ namespace {
 constexpr std::uint64_t kLookEveryMs = 100;
 
 // The compositing manager at the last look (the owner of the screen's _NET_WM_CM_Sn), and when
-// that look was; known once a look was taken while the windows now shown were.
+// that look was; known once a look was taken while the windows now shown were. And the windows
+// shown without a frame of their own that a look found in a window manager's frame since then.
 struct sCompositorWatch {
   bool known = false;
   ::Window owner = None;
   std::uint64_t lookedAt = 0;
+  std::vector<::Window> framed;
 };
 sCompositorWatch g_compositor;
+
+// True where window sits on the root itself, in no window manager's frame (or is gone).
+bool OnTheRoot(Display* x11, ::Window window) {
+  ::Window root = None, parent = None;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x11, window, &root, &parent, &children, &count)) return true;
+  if (children) XFree(children);
+  return parent == root;
+}
+
+bool Holds(const std::vector<::Window>& windows, ::Window window) {
+  return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
 
 ::Window CompositorOwner(Display* x11) {
   const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x11));
@@ -46,9 +69,29 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
   const bool came = g_compositor.known && owner != None && owner != g_compositor.owner;
   g_compositor.known = true;
   g_compositor.owner = owner;
+  const cXErrorTrap trap(x11);
+  // The shown windows without a frame of the program's own, and which of them sit on the root.
+  struct sFrameless {
+    GdkWindow* window;
+    bool onTheRoot;
+  };
+  std::vector<sFrameless> frameless;
+  for (GtkWidget* shown : ShownWindows()) {
+    GdkWindow* window = gtk_widget_get_window(shown);
+    if (gtk_window_get_decorated(GTK_WINDOW(shown)) || !window || !GDK_IS_X11_WINDOW(window) ||
+        !XWindowViewable(shown, GDK_WINDOW_XID(window)))
+      continue;
+    const ::Window id = GDK_WINDOW_XID(window);
+    frameless.push_back({window, OnTheRoot(x11, id)});
+    if (!frameless.back().onTheRoot && !Holds(g_compositor.framed, id))
+      g_compositor.framed.push_back(id);
+  }
+  if (!came) return;
+  std::vector<::Window> framed;
+  framed.swap(g_compositor.framed);
   // Once the compositing manager has the screen, the window manager has it too (it took it
   // first, and holds the server while it takes the windows shown on it).
-  if (!came || !WindowManagerRuns(x11)) return;
+  if (!WindowManagerRuns(x11)) return;
   // A window shown again is a new one to the manager, which gives it the keyboard where its time
   // says so: where the user picked another program, it is shown with the time that asks for
   // none (0), and stands below that program's window. Where the keyboard was the program's, the
@@ -56,22 +99,22 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
   // takes it back from nobody, as after a change of window manager.
   const bool elsewhere = KeyboardPickedElsewhere();
   bool shownAgain = false;
-  const cXErrorTrap trap(x11);
-  for (GtkWidget* shown : ShownWindows()) {
-    GdkWindow* window = gtk_widget_get_window(shown);
-    if (gtk_window_get_decorated(GTK_WINDOW(shown)) || !window || !GDK_IS_X11_WINDOW(window) ||
-        !XWindowViewable(shown, GDK_WINDOW_XID(window)))
-      continue;
-    if (elsewhere) gdk_x11_window_set_user_time(window, 0);
-    XUnmapWindow(x11, GDK_WINDOW_XID(window));
-    XMapWindow(x11, GDK_WINDOW_XID(window));
+  for (const sFrameless& shown : frameless) {
+    const ::Window id = GDK_WINDOW_XID(shown.window);
+    if (!shown.onTheRoot || !Holds(framed, id)) continue;
+    if (elsewhere) gdk_x11_window_set_user_time(shown.window, 0);
+    XUnmapWindow(x11, id);
+    XMapWindow(x11, id);
     shownAgain = true;
   }
   XFlush(x11);
   if (shownAgain) SettleAsAfterAManagerChange();
 }
 
-void ForgetCompositor() { g_compositor.known = false; }
+void ForgetCompositor() {
+  g_compositor.known = false;
+  g_compositor.framed.clear();
+}
 
 }  // namespace platform::detail
 #endif

@@ -287,14 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- A compositing window manager that comes back beside another program.
 
 // Mutter is killed under the name box, with another program's window open beside the game, and
-// started again; nobody touches anything. As its compositor takes the screen the box, which has
-// no frame, is shown to it again: once mutter has settled, the box is still its active window
-// with the keyboard (mutter did not hand it to the other program as the box went from the
-// screen for a moment) and takes what is typed.
-// Disabled: mutter still gives the keyboard to the other program in some runs (most on a busy
-// machine). Having given the box the keyboard as it came back, it sees it go with the box's
-// unmapping and falls back to the window it used last, the other program's, where it did not
-// take the box for the game window's (then it falls back to the game window).
+// started again; nobody touches anything. The box, which has no frame, sat on the root all along:
+// once mutter has settled, it is still its active window with the keyboard (mutter, which gives
+// it the keyboard as it comes back, hands it on to the window it had before, the other
+// program's, where the box goes from the screen for a moment) and takes what is typed.
 struct sComesBack {
   std::string folder, error;
   cManagedDisplay* screen = nullptr;
@@ -342,7 +338,7 @@ bool ComesBackStep() {
   return false;
 }
 
-TEST(NewCompositor, DISABLED_MutterKilledAndStartedAgainBesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
+TEST(NewCompositor, MutterKilledAndStartedAgainBesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
   TW_NEEDS(ProgramInstalled("xev"), "xev");
   TW_NEEDS(ProgramInstalled("mutter"), "mutter");
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
