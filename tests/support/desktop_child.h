@@ -3,7 +3,6 @@
 // message bus): each works in the test's folder, with its home and settings there, not the
 // user's, and ends with the process that started it, however that one ends.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -11,6 +10,8 @@
 
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/child_wait.h"
 
 // Starts a child that runs exec in folder, its output appended to the log file named there.
 template <class Exec>
@@ -50,10 +51,7 @@ inline std::string StartSessionBus(const std::string& folder, const char* log, p
            static_cast<char*>(nullptr));
   });
   close(fds[1]);
-  std::string address;
-  pollfd wait{fds[0], POLLIN, 0};
-  char c = 0;
-  while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') address += c;
+  const std::string address = LineFromChild(fds[0]);
   close(fds[0]);
   return address;
 }

@@ -1,6 +1,5 @@
 #pragma once
 // Virtual screens (Xvfb) of a test's own.
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -71,10 +70,7 @@ class cVirtualScreen {
       return error = "no process for Xvfb", "";
     }
     m_Owner = parent;
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    const std::string number = LineFromChild(fds[0]);
     close(fds[0]);
     if (number.empty()) {
       Stop();
