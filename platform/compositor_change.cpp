@@ -39,16 +39,6 @@ struct sCompositorWatch {
 };
 sCompositorWatch g_compositor;
 
-// True where window sits on the root itself, in no window manager's frame (or is gone).
-bool OnTheRoot(Display* x11, ::Window window) {
-  ::Window root = None, parent = None;
-  ::Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(x11, window, &root, &parent, &children, &count)) return true;
-  if (children) XFree(children);
-  return parent == root;
-}
-
 bool Holds(const std::vector<::Window>& windows, ::Window window) {
   return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
@@ -82,7 +72,7 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
         !XWindowViewable(shown, GDK_WINDOW_XID(window)))
       continue;
     const ::Window id = GDK_WINDOW_XID(window);
-    frameless.push_back({window, OnTheRoot(x11, id)});
+    frameless.push_back({window, TopLevel(x11, id) == id});
     if (!frameless.back().onTheRoot && !Holds(g_compositor.framed, id))
       g_compositor.framed.push_back(id);
   }

@@ -15,6 +15,9 @@ namespace platform::detail {
 const std::vector<GtkWidget*>& ShownWindows();
 // The X window of the program's window now on top, where one is shown; None elsewhere.
 ::Window TopWindow();
+// The window between window and the root (the frame a window manager put it in); window itself
+// where it sits on the root or is gone.
+::Window TopLevel(Display* x11, ::Window window);
 // The X window takes the keyboard (errors of one gone meanwhile ignored).
 void GiveKeyboardTo(GtkWidget* widget, ::Window window);
 

@@ -109,13 +109,6 @@ void WatchRootWords(GtkWidget* widget, const sWindowManagerMark& manager) {
 // another program's window, which the user picked there (or a window manager gave it).
 enum class eKeyboard { kTop, kOurs, kNobody, kAnother };
 
-// The window between window and the root (the frame a window manager put it in); window itself
-// where it sits on the root or is gone.
-::Window TopLevel(Display* x11, ::Window window) {
-  unsigned long outer = None;
-  int x = 0, y = 0, width = 0, height = 0;
-  return OutermostWindow(x11, window, outer, x, y, width, height) ? outer : window;
-}
 
 // Whether the window manager there (whose check window is check) has framed window. The server
 // says where the window stands now: in a frame, once the one that went is gone (its frames went
@@ -296,6 +289,12 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
 bool KeyboardPickedElsewhere() { return g_watch.picked; }
 
 void SettleAsAfterAManagerChange() { g_watch.settling = true; }
+
+::Window TopLevel(Display* x11, ::Window window) {
+  unsigned long outer = None;
+  int x = 0, y = 0, width = 0, height = 0;
+  return OutermostWindow(x11, window, outer, x, y, width, height) ? outer : window;
+}
 
 }  // namespace platform::detail
 #endif
