@@ -16,7 +16,6 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -485,14 +484,7 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
     const cScopedGlobal firstFrame(
         &platform::detail::SetFrameSeenHook,
         framing == eFraming::kFirstFrameSeen ? &SeenInI3sFirstFrame : &NoteFirstFrame);
-    std::thread goesOn;
-    if (framing == eFraming::kToldBefore) {
-      screen.PauseWindowManager();
-      goesOn = std::thread([&screen] {
-        platform::SleepMs(kStandsStillMs);
-        screen.ResumeWindowManager();
-      });
-    }
+    if (framing == eFraming::kToldBefore) screen.PauseWindowManagerFor(kStandsStillMs);
     platform::SetMessageBoxesShown(true);
     platform::SetMessageBoxWatcher(+[] {
       if (MeasureCentred()) platform::PressKeyInOpenBox(0x0D);
@@ -501,7 +493,6 @@ void ExpectABoxBeforeTheGameWindowCentredOnTheScreen(eWindowManager manager,
                              platform::kBoxYesNo);
     platform::SetMessageBoxWatcher(nullptr);
     platform::SetMessageBoxesShown(false);
-    if (goesOn.joinable()) goesOn.join();
     ExpectCentred("the box");
     if (framing != eFraming::kToldBefore) return;
     // The window manager may size that first frame after (mutter on a busy machine): where it

@@ -135,14 +135,10 @@ class cManagedDisplay {
   bool Manages(const std::string& name) { return CheckWindowNamed(name); }
 
   // The window manager stops where it is, as one on a busy machine does for a while: it holds the
-  // screen and does nothing; Resume lets it go on.
-  void PauseWindowManager() {
-    if (m_WindowManager > 0) kill(m_WindowManager, SIGSTOP);
-  }
-  // ... and goes on by itself after ms, or at Resume if that comes first. A thread of the test's
-  // wakes it, not the test's loop: one stopped while it holds the X server (as metacity and its
-  // forks hold it while they take the windows shown) stops every other program's requests there,
-  // the loop's own among them, until it goes on.
+  // screen and does nothing, and goes on by itself after ms, or at Resume if that comes first. A
+  // thread of the test's wakes it, not the test's loop: one stopped while it holds the X server
+  // (as metacity and its forks hold it while they take the windows shown) stops every other
+  // program's requests there, the loop's own among them, until it goes on.
   void PauseWindowManagerFor(std::uint64_t ms) {
     ResumeWindowManager();
     if (m_WindowManager <= 0) return;
