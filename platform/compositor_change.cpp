@@ -98,7 +98,7 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
     shownAgain = true;
   }
   XFlush(x11);
-  if (shownAgain) SettleAsAfterAManagerChange();
+  if (shownAgain) SettleAsAfterAManagerChange(x11);
 }
 
 void ForgetCompositor() {

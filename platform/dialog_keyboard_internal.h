@@ -27,8 +27,8 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget);
 // Whether the keyboard was last seen with another program's window, which the user picked.
 bool KeyboardPickedElsewhere();
 // The program's windows were shown again to the window manager there: they follow its signs as
-// after a change of window manager, until it names a window active.
-void SettleAsAfterAManagerChange();
+// after a change of window manager, until it names a window active after it read them shown again.
+void SettleAsAfterAManagerChange(Display* x11);
 
 // Run from the loops of the open windows: where a compositing manager took the screen over, the
 // program's windows shown without a frame are shown again (compositor_change.cpp).

@@ -26,13 +26,16 @@ constexpr std::uint64_t kLookEveryMs = 100;
 // the next one's first looks as one that changed under it), whether it ended, came or was
 // replaced under them and has not settled since, whether the keyboard was last seen with another
 // program's window, the check window of the one that went until it is gone (a leaving window
-// manager may still move windows and the keyboard), and when the last look was.
+// manager may still move windows and the keyboard), the mark asked of the one there after the
+// program showed its windows again to it until the mark is moved (what it wrote before it read
+// that is no word on the windows shown again), and when the last look was.
 struct sManagerWatch {
   bool known = false;
   sWindowManagerMark manager;
   bool settling = false;
   bool picked = false;
   ::Window leaving = None;
+  ::Window shownAgainMark = None;
   std::uint64_t lookedAt = 0;
 };
 sManagerWatch g_watch;
@@ -222,6 +225,9 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   const bool changed = g_watch.known && !(manager == g_watch.manager);
   if (changed) {
     g_watch.settling = true;
+    // The one that went grants no mark; the one there settles as any that comes.
+    DropMark(x11, g_watch.shownAgainMark);
+    g_watch.shownAgainMark = None;
     if (g_watch.manager.check != None) g_watch.leaving = g_watch.manager.check;
     // What the one there at the first look framed was framed by one that went; and what the root
     // says under the check window of the one that went is that one's word.
@@ -263,8 +269,14 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   // until then it may still frame windows and move the keyboard. (What it supports is no sign: a
   // window manager that leaves may remove its list after the new one wrote it.)
   if (manager.check == None || manager.owner == None || manager.check == g_watch.leaving) return;
-  // The window named active counts once this window manager wrote it.
-  const bool itsWord = g_root.check == manager.check && g_root.activeSinceCheck;
+  // The window named active counts once this window manager wrote it, and read the windows the
+  // program showed again to it.
+  if (g_watch.shownAgainMark != None && MarkMoved(x11, g_watch.shownAgainMark)) {
+    DropMark(x11, g_watch.shownAgainMark);
+    g_watch.shownAgainMark = None;
+  }
+  const bool itsWord = g_root.check == manager.check && g_root.activeSinceCheck &&
+                       g_watch.shownAgainMark == None;
   const ::Window active = static_cast<::Window>(ActiveWindow(x11));
   const bool named = itsWord && active != None &&
                      (active == top ? keyboard == eKeyboard::kTop : keyboard == eKeyboard::kAnother);
@@ -288,7 +300,11 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
 
 bool KeyboardPickedElsewhere() { return g_watch.picked; }
 
-void SettleAsAfterAManagerChange() { g_watch.settling = true; }
+void SettleAsAfterAManagerChange(Display* x11) {
+  g_watch.settling = true;
+  DropMark(x11, g_watch.shownAgainMark);
+  g_watch.shownAgainMark = static_cast<::Window>(AskWindowManagerForMark(x11));
+}
 
 ::Window TopLevel(Display* x11, ::Window window) {
   unsigned long outer = None;

@@ -209,6 +209,40 @@ bool FrameExtents(Display* display, unsigned long window, long& left, long& righ
   return true;
 }
 
+namespace {
+constexpr int kMarkX = -16, kMarkY = -16;
+}  // namespace
+
+unsigned long AskWindowManagerForMark(Display* display) {
+  if (!display) return None;
+  cXErrorTrap trap(display);
+  XSetWindowAttributes attributes{};
+  const Window mark = XCreateWindow(display, DefaultRootWindow(display), kMarkX, kMarkY, 1, 1, 0,
+                                    CopyFromParent, InputOnly, CopyFromParent, 0, &attributes);
+  if (mark != None) XMoveWindow(display, mark, kMarkX + 1, kMarkY);
+  XFlush(display);
+  if (!trap.failed()) return mark;
+  DropMark(display, mark);
+  return None;
+}
+
+bool MarkMoved(Display* display, unsigned long mark) {
+  if (!display || mark == None) return false;
+  cXErrorTrap trap(display);
+  Window markRoot = None;
+  int x = kMarkX, y = kMarkY;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  return XGetGeometry(display, mark, &markRoot, &x, &y, &width, &height, &border, &depth) &&
+         !trap.failed() && x != kMarkX;
+}
+
+void DropMark(Display* display, unsigned long mark) {
+  if (!display || mark == None) return;
+  cXErrorTrap trap(display);
+  XDestroyWindow(display, mark);
+  XFlush(display);
+}
+
 bool AskedFrameExtents(Display* display, unsigned long window, long& left, long& right, long& top,
                        long& bottom) {
   if (!display || window == None || !WindowManagerRuns(display)) return false;
@@ -226,47 +260,24 @@ bool AskedFrameExtents(Display* display, unsigned long window, long& left, long&
   ask.xclient.format = 32;
   // A window manager answers when it gets to the question, which on a busy machine may be long
   // after it was asked; one that tells its frame only once the window shows (fluxbox) answers
-  // nothing. A window of the program's own, never shown, is moved after the question: the window
-  // manager takes the move as a request to itself and grants it, as it does for a window it does
-  // not manage, in the order it was asked. Once it stands moved, the window manager has read the
+  // nothing. Once the mark asked after the question stands moved, the window manager has read the
   // question, and answered it or not.
-  constexpr int kMarkX = -16, kMarkY = -16;
-  Window mark = None;
   {
     cXErrorTrap trap(display);
-    XSetWindowAttributes attributes{};
-    mark = XCreateWindow(display, root, kMarkX, kMarkY, 1, 1, 0, CopyFromParent, InputOnly,
-                         CopyFromParent, 0, &attributes);
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
-    if (mark != None) XMoveWindow(display, mark, kMarkX + 1, kMarkY);
     XFlush(display);
-    if (trap.failed()) {
-      if (mark != None) XDestroyWindow(display, mark);
-      XFlush(display);
-      return false;
-    }
+    if (trap.failed()) return false;
   }
-  const auto markMoved = [&] {
-    cXErrorTrap trap(display);
-    Window markRoot = None;
-    int x = kMarkX, y = kMarkY;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-    return XGetGeometry(display, mark, &markRoot, &x, &y, &width, &height, &border, &depth) &&
-           !trap.failed() && x != kMarkX;
-  };
+  const unsigned long mark = AskWindowManagerForMark(display);
   bool answered = false;
   for (const std::uint64_t start = MonotonicMs(); MonotonicMs() - start < kFrameAnswerMs;
        SleepMs(5)) {
     // The mark first: the window manager wrote its answer before it moved it.
-    const bool read = mark != None && markMoved();
+    const bool read = mark != None && MarkMoved(display, mark);
     answered = FrameExtents(display, window, left, right, top, bottom);
     if (answered || read || !WindowManagerRuns(display)) break;
   }
-  {
-    cXErrorTrap trap(display);
-    if (mark != None) XDestroyWindow(display, mark);
-    XFlush(display);
-  }
+  DropMark(display, mark);
   return answered;
 }
 

@@ -67,6 +67,15 @@ bool MeasuredFrame(_XDisplay* display, unsigned long window, int& left, int& rig
 bool FrameExtents(_XDisplay* display, unsigned long window, long& left, long& right, long& top,
                   long& bottom);
 
+// A window of the program's own, never shown, that the window manager is asked to move: it takes
+// the move as a request to itself and grants it, as it does for a window it does not manage, in
+// the order it was asked. Once the mark stands moved (MarkMoved), the window manager has read all
+// the program asked of it before the mark. 0 where none could be made; DropMark destroys it (0
+// asks nothing).
+unsigned long AskWindowManagerForMark(_XDisplay* display);
+bool MarkMoved(_XDisplay* display, unsigned long mark);
+void DropMark(_XDisplay* display, unsigned long mark);
+
 // The widths of the frame the window manager would put window in, asked of it before window is
 // shown (_NET_REQUEST_FRAME_EXTENTS) and answered on window as FrameExtents; false where no window
 // manager runs, where it takes no such question, where it read the question and gave no answer
