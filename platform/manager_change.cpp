@@ -132,15 +132,24 @@ eKeyboard KeyboardHolder(GtkWidget* widget, ::Window top, bool managerRuns, ::Wi
   XGetInputFocus(x11, &focus, &revert);
   if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(x11))
     return eKeyboard::kNobody;
-  if (focus == top) return eKeyboard::kTop;
-  const ::Window held = TopLevel(x11, focus);
-  if (held == TopLevel(x11, top)) return eKeyboard::kTop;
+  // A window of the program's holds it in the window itself or in one of its own inside it (the
+  // toolkit's, which a window manager gives it to): so whatever frame it stands in meanwhile, as
+  // a window manager that goes puts it back on the root. Otherwise the holder may be the frame.
+  if (WithinWindow(x11, focus, top)) return eKeyboard::kTop;
   const auto game = static_cast<::Window>(GameWindowBeside(widget));
-  if (game != None && held == TopLevel(x11, game)) return eKeyboard::kOurs;
+  std::vector<::Window> ours;
+  if (game != None) ours.push_back(game);
   for (GtkWidget* shown : ShownWindows()) {
     GdkWindow* window = gtk_widget_get_window(shown);
-    if (window && GDK_IS_X11_WINDOW(window) && held == TopLevel(x11, GDK_WINDOW_XID(window)))
-      return eKeyboard::kOurs;
+    if (window && GDK_IS_X11_WINDOW(window)) ours.push_back(GDK_WINDOW_XID(window));
+  }
+  for (const ::Window window : ours) {
+    if (WithinWindow(x11, focus, window)) return eKeyboard::kOurs;
+  }
+  const ::Window held = TopLevel(x11, focus);
+  if (held == TopLevel(x11, top)) return eKeyboard::kTop;
+  for (const ::Window window : ours) {
+    if (held == TopLevel(x11, window)) return eKeyboard::kOurs;
   }
   if (WithinManagedWindow(x11, focus)) return eKeyboard::kAnother;
   // Where none runs, any window on the screen that no window manager would leave alone is a
@@ -252,7 +261,11 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
     if (none && keyboard == eKeyboard::kNobody) TakeKeyboardFrom(widget, top, holder);
     return;
   }
-  if (g_watch.leaving != None && !WindowExists(x11, g_watch.leaving)) g_watch.leaving = None;
+  if (g_watch.leaving != None && !WindowExists(x11, g_watch.leaving)) {
+    // Gone since the root was read above, which may have named it: the next look reads it again.
+    if (manager.check == g_watch.leaving) return;
+    g_watch.leaving = None;
+  }
   if (none) {
     if (ours) {
       BringShownWindowsForward(widget, true);

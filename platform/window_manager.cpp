@@ -87,13 +87,15 @@ bool WindowExists(Display* display, unsigned long window) {
   return XGetWindowAttributes(display, window, &attributes) && !trap.failed();
 }
 
-bool WithinManagedWindow(Display* display, unsigned long window) {
-  if (!display || window == None) return false;
-  const Atom wmState = XInternAtom(display, "WM_STATE", True);
-  if (wmState == None) return false;
+namespace {
+
+// Whether window, or a window it lies in below the root, is one that is(at) says so of; false
+// where window is gone.
+template <typename tIs>
+bool WithinWindowThat(Display* display, Window window, tIs is) {
   cXErrorTrap trap(display);
   for (Window at = window; at != None;) {
-    if (!PropertyItems(display, at, wmState, wmState, 1).empty()) return true;
+    if (is(at)) return true;
     Window root = None, parent = None;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -103,6 +105,22 @@ bool WithinManagedWindow(Display* display, unsigned long window) {
     at = parent;
   }
   return false;
+}
+
+}  // namespace
+
+bool WithinManagedWindow(Display* display, unsigned long window) {
+  if (!display || window == None) return false;
+  const Atom wmState = XInternAtom(display, "WM_STATE", True);
+  if (wmState == None) return false;
+  return WithinWindowThat(display, window, [&](Window at) {
+    return !PropertyItems(display, at, wmState, wmState, 1).empty();
+  });
+}
+
+bool WithinWindow(Display* display, unsigned long window, unsigned long outer) {
+  if (!display || window == None || outer == None) return false;
+  return WithinWindowThat(display, window, [&](Window at) { return at == outer; });
 }
 
 bool OverrideRedirect(Display* display, unsigned long window) {

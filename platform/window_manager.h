@@ -36,6 +36,10 @@ bool WindowExists(_XDisplay* display, unsigned long window);
 // manager manages or managed (it carries WM_STATE): the keyboard there is with that program.
 bool WithinManagedWindow(_XDisplay* display, unsigned long window);
 
+// True where window is outer, or lies in it (outer's child windows, and theirs); false where
+// either is gone.
+bool WithinWindow(_XDisplay* display, unsigned long window, unsigned long outer);
+
 // True where window is override-redirect: no window manager manages it (a menu, or a window
 // manager's own window).
 bool OverrideRedirect(_XDisplay* display, unsigned long window);
