@@ -59,6 +59,7 @@ struct sCentred {
   cLongWait wait;
   cScreenLooks looks;
   bool seen = false, done = false;
+  int ownWidth = 0, ownHeight = 0;  // the window's own area (without its frame) as it stood centred
 };
 sCentred g_centred;
 
@@ -89,6 +90,11 @@ bool MeasureCentred() {
   const std::uint64_t window = WindowNamed(c.title);
   c.seen = c.frameWindow ? MeasuredFrameOnScreen(window, c.frame) : FrameOnScreen(window, c.frame);
   c.done = c.wait.OverOnceSettled(c.seen && Centred(c.frame, c.game, c.within), 500);
+  if (c.done && c.seen) {
+    const std::string info = Output("xwininfo -id " + std::to_string(window));
+    c.ownWidth = Reported(info, "Width:");
+    c.ownHeight = Reported(info, "Height:");
+  }
   return c.done;
 }
 
@@ -377,6 +383,24 @@ TEST(CentredDialogsOnGnomeOnWayland, ChoosersOnASmallScreenOpenCentredOverTheGam
 std::vector<platform::sScreenRect> g_framesSeen;
 void NoteFrameSeen(platform::sScreenRect& frame) { g_framesSeen.push_back(frame); }
 
+// Every frame the window manager was seen to put the dialog just measured in stood centred.
+// Mutter reparents a dialog into a frame window of the dialog's own size, and gives that window
+// its frame's size and place after (seen by a busy program in between): that window is no frame
+// yet, placed elsewhere.
+void ExpectFramesSeenCentred(const sOver& over, const std::string& what) {
+  for (const platform::sScreenRect& f : g_framesSeen) {
+    if (f.width == g_centred.ownWidth && f.height == g_centred.ownHeight) continue;
+    const sFrameRect frame{f.x, f.y, f.x + f.width, f.y + f.height};
+    std::ostringstream seen;
+    seen << what << " framed at ";
+    PrintFrame(seen, frame);
+    seen << ", the game window at ";
+    PrintFrame(seen, over.game);
+    EXPECT_TRUE(Centred(frame, over.game, 1, over.area)) << seen.str();
+  }
+  g_framesSeen.clear();
+}
+
 // The name box and the box opened one after the other, each until it has stood centred over the
 // game window for a while: every frame the window manager put them in stood centred, none first
 // elsewhere and moved after.
@@ -384,31 +408,24 @@ void ExpectTheBoxesFramedOnlyCentred(const sOver& over, int times) {
   for (int open = 1; open <= times; ++open) {
     SCOPED_TRACE("open " + std::to_string(open));
     g_framesSeen.clear();
+    const cScopedGlobal seen(&platform::detail::SetFrameSeenHook, &NoteFrameSeen);
+    StartMeasuring("framed name box", over);
+    platform::cHostDialog dialog(g_centred.title, 200, 100);
+    dialog.AddEdit(1, 10, 10, 120, 24);
+    static platform::cHostDialog* s_pDialog = nullptr;
+    s_pDialog = &dialog;
     {
-      const cScopedGlobal seen(&platform::detail::SetFrameSeenHook, &NoteFrameSeen);
-      StartMeasuring("framed name box", over);
-      platform::cHostDialog dialog(g_centred.title, 200, 100);
-      dialog.AddEdit(1, 10, 10, 120, 24);
-      static platform::cHostDialog* s_pDialog = nullptr;
-      s_pDialog = &dialog;
       const cScopedGlobal service(&platform::SetDialogIdleService, +[] {
         if (MeasureCentred()) s_pDialog->End(1);
       });
       dialog.RunModal({});
-      s_pDialog = nullptr;
-      ExpectCentred("the name box");
+    }
+    s_pDialog = nullptr;
+    ExpectCentred("the name box");
+    ExpectFramesSeenCentred(over, "the name box");
 
-      ExpectABoxCentred(over, "framed box");
-    }
-    for (const platform::sScreenRect& f : g_framesSeen) {
-      const sFrameRect frame{f.x, f.y, f.x + f.width, f.y + f.height};
-      std::ostringstream seen;
-      seen << "framed at ";
-      PrintFrame(seen, frame);
-      seen << ", the game window at ";
-      PrintFrame(seen, over.game);
-      EXPECT_TRUE(Centred(frame, over.game, 1, over.area)) << seen.str();
-    }
+    ExpectABoxCentred(over, "framed box");
+    ExpectFramesSeenCentred(over, "the box");
   }
 }
 

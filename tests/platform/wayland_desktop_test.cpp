@@ -187,9 +187,9 @@ TEST(WaylandDesktop, TheGameWindowAndItsDialogsOpenOnWaylandItself) {
   });
 }
 
-// Keys typed at the compositor's own keyboard: on the X display its screen is a window on, given
-// to that window (whatever an earlier test left the focus on there).
-std::string g_CompositorDisplay;  // "env DISPLAY=... XAUTHORITY=... "
+// Keys typed at the compositor's own keyboard: on the X screen its screen is a window on (the
+// test's own, where nothing else runs), given to that window.
+std::string g_CompositorDisplay;  // "env DISPLAY=... "
 void TypeAtTheCompositor(const std::string& keys) {
   // "xwininfo: Window id: 0x600005 "mutter""
   const std::string found = Output(g_CompositorDisplay + "xwininfo -name mutter");
@@ -200,17 +200,19 @@ void TypeAtTheCompositor(const std::string& keys) {
   Output(g_CompositorDisplay + "xdotool key " + keys);
 }
 
-// Starts a GNOME desktop on Wayland whose screen is a window on the test's X display (which
-// TypeAtTheCompositor types on), and opens the game window there as a Wayland window and the
-// toolkit on the display server dialogs names (its own choice without one).
-void OpenNativeGameWindowNested(cWaylandDesktop& desktop, const cTempFolder& folder,
-                                const char* dialogs) {
-  const char* auth = std::getenv("XAUTHORITY");
-  g_CompositorDisplay = std::string("env DISPLAY=") + std::getenv("DISPLAY") +
-                        " XAUTHORITY=" + (auth ? auth : "") + " ";
+// Starts a GNOME desktop on Wayland whose screen is a window on an X screen of the test's own
+// (which TypeAtTheCompositor types on), and opens the game window there as a Wayland window and
+// the toolkit on the display server dialogs names (its own choice without one). On a display
+// shared with other programs, one of them (another test's compositor, a dialog that takes the
+// keyboard where no window manager runs) may take the X keyboard focus from the compositor's
+// window, or be the window named so: the keys typed would reach that program instead.
+void OpenNativeGameWindowNested(cVirtualScreen& screen, cWaylandDesktop& desktop,
+                                const cTempFolder& folder, const char* dialogs) {
   std::string error;
-  ASSERT_TRUE(desktop.Start(folder.HostPath(), 1024, 768, error, std::getenv("DISPLAY")))
-      << error;
+  const std::string own = screen.Start(1024, 768, error);
+  ASSERT_FALSE(own.empty()) << error;
+  g_CompositorDisplay = "env DISPLAY=" + own + " ";
+  ASSERT_TRUE(desktop.Start(folder.HostPath(), 1024, 768, error, own)) << error;
   StartAsOnTheDesktop();
   setenv("SDL_VIDEODRIVER", "wayland", 1);
   if (dialogs) setenv("GDK_BACKEND", dialogs, 1);
@@ -226,11 +228,12 @@ void OpenNativeGameWindowNested(cWaylandDesktop& desktop, const cTempFolder& fol
 // keyboard, and the toolkit then unselects the text: each key went after the old name.)
 TEST(WaylandDesktop, ANameTypedIntoANativeNameBoxTakesTheSelectedNamesPlace) {
   NeedTheDesktopsPrograms();
-  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
+  TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
   InFreshProcess([] {
     cTempFolder folder;
+    cVirtualScreen screen;
     cWaylandDesktop desktop;
-    ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(desktop, folder, nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(screen, desktop, folder, nullptr));
     TypeAtTheCompositor("shift");  // the compositor's keyboard to the game window
     ASSERT_TRUE(HoldsWithinLongWait([] {
       platform::PumpVideoEvents();
@@ -277,14 +280,15 @@ TEST(WaylandDesktop, ANameTypedIntoANativeNameBoxTakesTheSelectedNamesPlace) {
 // GDK_BACKEND=x11 asks): a chooser opened after a key in the game takes the keyboard from it,
 // though the last key the toolkit itself saw (a box answered before) is older than the game's,
 // and Escape typed at the keyboard closes it. Typed as a person does, at the compositor's own
-// keyboard (its screen a window on the test's X display).
+// keyboard (its screen a window on an X screen of the test's own).
 TEST(WaylandDesktop, AChooserBesideANativeGameWindowTakesTheKeyboard) {
   NeedTheDesktopsPrograms();
-  TW_NEEDS_DISPLAY(std::getenv("DISPLAY"));
+  TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
   InFreshProcess([] {
     cTempFolder folder;
+    cVirtualScreen screen;
     cWaylandDesktop desktop;
-    ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(desktop, folder, "x11"));
+    ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(screen, desktop, folder, "x11"));
     EXPECT_EQ(ShowTypedBox(), platform::kAnswerYes) << "the box never took its Return";
 
     // A key in the game window, which has the keyboard.
