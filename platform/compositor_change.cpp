@@ -32,15 +32,13 @@ constexpr std::uint64_t kLookEveryMs = 100;
 // The compositing manager at the last look (the owner of the screen's _NET_WM_CM_Sn), and when
 // that look was; known once a look was taken while the windows now shown were. The windows
 // shown without a frame of their own that a look found in a window manager's frame since then,
-// those of them to show again to the one that came, and the mark asked of the window manager as
-// it came.
+// and those of them to show again to the one that came, once the window manager settled.
 struct sCompositorWatch {
   bool known = false;
   ::Window owner = None;
   std::uint64_t lookedAt = 0;
   std::vector<::Window> framed;
   std::vector<::Window> toShowAgain;
-  ::Window mark = None;
 };
 sCompositorWatch g_compositor;
 
@@ -86,18 +84,12 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
       if (!Holds(g_compositor.toShowAgain, id)) g_compositor.toShowAgain.push_back(id);
     }
     g_compositor.framed.clear();
-    DropMark(x11, g_compositor.mark);
-    g_compositor.mark = static_cast<::Window>(AskWindowManagerForMark(x11));
   }
-  // Shown again once the window manager there has taken the screen (the compositing manager took
-  // it with it): once it moved the mark asked as it came, or settled. One that goes from the
-  // screen while the manager gives it the keyboard as it takes the screen has it give the
-  // keyboard on to the window it had before, another program's.
-  if (g_compositor.toShowAgain.empty() || !WindowManagerRuns(x11)) return;
-  const bool taken = g_compositor.mark != None && MarkMoved(x11, g_compositor.mark);
-  if (!taken && SettlingAsTheManagerChanged()) return;
-  DropMark(x11, g_compositor.mark);
-  g_compositor.mark = None;
+  // Shown again once the window manager there settled (the compositing manager took the screen
+  // with it): one that goes from the screen while the manager gives it the keyboard as it takes
+  // the screen has it give the keyboard on to the window it had before, another program's.
+  if (g_compositor.toShowAgain.empty() || !WindowManagerRuns(x11) || SettlingAsTheManagerChanged())
+    return;
   std::vector<::Window> framed;
   framed.swap(g_compositor.toShowAgain);
   // A window shown again is a new one to the manager, which gives it the keyboard where its time
@@ -128,9 +120,7 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
   if (shownAgain) SettleAsAfterAManagerChange(x11);
 }
 
-void ForgetCompositor(Display* x11) {
-  DropMark(x11, g_compositor.mark);
-  g_compositor.mark = None;
+void ForgetCompositor() {
   g_compositor.known = false;
   g_compositor.framed.clear();
   g_compositor.toShowAgain.clear();

@@ -37,7 +37,7 @@ void SettleAsAfterAManagerChange(Display* x11);
 // program's windows shown without a frame are shown again (compositor_change.cpp).
 void ShowFramelessWindowsToANewCompositor(GtkWidget* widget);
 // None of the program's windows is shown any more: the next to show meets the compositor anew.
-void ForgetCompositor(Display* x11);
+void ForgetCompositor();
 
 }  // namespace platform::detail
 #endif

@@ -287,16 +287,14 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- A compositing window manager that comes, or comes back, beside another program.
 
 // Mutter is killed under the name box, with another program's window open beside the game, and
-// started again, or mutter or marco replaces openbox there; nobody touches anything. Killed, the
-// box, which has no frame, sat on the root all along; openbox had it in a frame, so it is shown
-// again to the new compositor. Once the window manager has settled, the box is still its active
-// window with the keyboard (mutter, which gives it the keyboard as it comes, hands it on to the
-// window it had before, the other program's on top, where the box goes from the screen for a
-// moment; marco names none active until it is shown again) and takes what is typed.
+// started again, or replaces openbox there; nobody touches anything. Killed, the box, which has no
+// frame, sat on the root all along; openbox had it in a frame, so it is shown again to mutter's
+// compositor. Once mutter has settled, the box is still its active window with the keyboard
+// (mutter, which gives it the keyboard as it comes, hands it on to the window it had before, the
+// other program's on top, where the box goes from the screen for a moment) and takes what is
+// typed.
 struct sComesBack {
   bool replaces = false;
-  eWindowManager next = eWindowManager::kMutter;
-  const char* checkName = "Mutter";
   std::string folder, error;
   cManagedDisplay* screen = nullptr;
   int step = 0;
@@ -320,7 +318,7 @@ bool ComesBackStep() {
     if (!focused) return true;
     // Started again at once, as a session does: the box's loop goes on while mutter starts.
     if (b.replaces) {
-      b.screen->StartWindowManager(b.folder, b.next, b.error);
+      b.screen->StartWindowManager(b.folder, eWindowManager::kMutter, b.error);
     } else {
       b.screen->KillAndStartAgainSlowly(b.folder, eWindowManager::kMutter, 0, b.error);
     }
@@ -329,7 +327,7 @@ bool ComesBackStep() {
     return !b.error.empty();
   }
   if (b.step == 1) {
-    b.came = b.screen->Manages(b.checkName);
+    b.came = b.screen->Manages("Mutter");
     if (!b.wait.Over(b.came)) return false;
     if (!b.came) return true;
     b.wait.Restart();
@@ -351,9 +349,6 @@ struct sComesBackCase {
   const char* name;
   eWindowManager first;
   bool replaces;
-  eWindowManager next;
-  const char* nextProgram;
-  const char* checkName;  // the name the next one's check window gives
 };
 void PrintTo(const sComesBackCase& c, std::ostream* out) { *out << c.name; }
 class NewCompositor : public ::testing::TestWithParam<sComesBackCase> {};
@@ -361,7 +356,7 @@ class NewCompositor : public ::testing::TestWithParam<sComesBackCase> {};
 TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
   const sComesBackCase c = GetParam();
   TW_NEEDS(ProgramInstalled("xev"), "xev");
-  TW_NEEDS(ProgramInstalled(c.nextProgram), c.nextProgram);
+  TW_NEEDS(ProgramInstalled("mutter"), "mutter");
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
     // The other program was there before the game started.
     cOtherProgram other(folder.HostPath());
@@ -375,8 +370,6 @@ TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
     Output("xdotool key a");
     g_comesBack = sComesBack{};
     g_comesBack.replaces = c.replaces;
-    g_comesBack.next = c.next;
-    g_comesBack.checkName = c.checkName;
     g_comesBack.folder = folder.HostPath();
     g_comesBack.screen = &screen;
     std::string taken;
@@ -384,9 +377,9 @@ TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
     const sComesBack& b = g_comesBack;
     ASSERT_EQ(b.error, "");
     ASSERT_TRUE(b.focusedBefore) << "the name box never had the keyboard";
-    ASSERT_TRUE(b.came) << c.nextProgram << " did not come";
-    EXPECT_TRUE(b.settled) << "the name box is not " << c.nextProgram
-                           << "'s active window with the keyboard once it settled";
+    ASSERT_TRUE(b.came) << "mutter did not come";
+    EXPECT_TRUE(b.settled) << "the name box is not mutter's active window with the keyboard once "
+                              "it settled";
     EXPECT_FALSE(other.Got("a") || other.Got("b") || other.Got("c"))
         << "the keys typed went to the other program";
     EXPECT_EQ(code, 1) << "Return did not answer the name box";
@@ -397,12 +390,8 @@ TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, NewCompositor,
-    ::testing::Values(sComesBackCase{"MutterKilledAndStartedAgain", eWindowManager::kMutter, false,
-                                     eWindowManager::kMutter, "mutter", "Mutter"},
-                      sComesBackCase{"MutterReplacesOpenbox", eWindowManager::kOpenbox, true,
-                                     eWindowManager::kMutter, "mutter", "Mutter"},
-                      sComesBackCase{"MarcoReplacesOpenbox", eWindowManager::kOpenbox, true,
-                                     eWindowManager::kMarco, "marco", "Metacity (Marco)"}),
+    ::testing::Values(sComesBackCase{"MutterKilledAndStartedAgain", eWindowManager::kMutter, false},
+                      sComesBackCase{"MutterReplacesOpenbox", eWindowManager::kOpenbox, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A window manager that comes back slowly.
