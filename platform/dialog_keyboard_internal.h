@@ -26,9 +26,6 @@ void GiveKeyboardTo(GtkWidget* widget, ::Window window);
 void TakeKeyboardAsManagerChanges(GtkWidget* widget);
 // Whether the keyboard was last seen with another program's window, which the user picked.
 bool KeyboardPickedElsewhere();
-// Whether the program's windows follow the window manager's signs after it ended, came or was
-// replaced, or after they were shown again to it: it has not yet settled.
-bool SettlingAsTheManagerChanged();
 // The program's windows were shown again to the window manager there: they follow its signs as
 // after a change of window manager, until it names a window active after it read them shown again.
 void SettleAsAfterAManagerChange(Display* x11);

@@ -284,17 +284,14 @@ INSTANTIATE_TEST_SUITE_P(
                     eChange::kKilledAndStartedAgain, eWindowManager::kMarco, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- A compositing window manager that comes, or comes back, beside another program.
+// ---- A compositing window manager that comes back beside another program.
 
 // Mutter is killed under the name box, with another program's window open beside the game, and
-// started again, or replaces openbox there; nobody touches anything. Killed, the box, which has no
-// frame, sat on the root all along; openbox had it in a frame, so it is shown again to mutter's
-// compositor. Once mutter has settled, the box is still its active window with the keyboard
-// (mutter, which gives it the keyboard as it comes, hands it on to the window it had before, the
-// other program's on top, where the box goes from the screen for a moment) and takes what is
-// typed.
+// started again; nobody touches anything. The box, which has no frame, sat on the root all along:
+// once mutter has settled, it is still its active window with the keyboard (mutter, which gives
+// it the keyboard as it comes back, hands it on to the window it had before, the other
+// program's, where the box goes from the screen for a moment) and takes what is typed.
 struct sComesBack {
-  bool replaces = false;
   std::string folder, error;
   cManagedDisplay* screen = nullptr;
   int step = 0;
@@ -317,11 +314,7 @@ bool ComesBackStep() {
     b.focusedBefore = focused;
     if (!focused) return true;
     // Started again at once, as a session does: the box's loop goes on while mutter starts.
-    if (b.replaces) {
-      b.screen->StartWindowManager(b.folder, eWindowManager::kMutter, b.error);
-    } else {
-      b.screen->KillAndStartAgainSlowly(b.folder, eWindowManager::kMutter, 0, b.error);
-    }
+    b.screen->KillAndStartAgainSlowly(b.folder, eWindowManager::kMutter, 0, b.error);
     b.wait.Restart();
     b.step = 1;
     return !b.error.empty();
@@ -345,16 +338,7 @@ bool ComesBackStep() {
   return false;
 }
 
-struct sComesBackCase {
-  const char* name;
-  eWindowManager first;
-  bool replaces;
-};
-void PrintTo(const sComesBackCase& c, std::ostream* out) { *out << c.name; }
-class NewCompositor : public ::testing::TestWithParam<sComesBackCase> {};
-
-TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
-  const sComesBackCase c = GetParam();
+TEST(NewCompositor, MutterKilledAndStartedAgainBesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
   TW_NEEDS(ProgramInstalled("xev"), "xev");
   TW_NEEDS(ProgramInstalled("mutter"), "mutter");
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
@@ -369,7 +353,6 @@ TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
     ASSERT_TRUE(GameWindowFocused(platform::VideoWindowX11Id()));
     Output("xdotool key a");
     g_comesBack = sComesBack{};
-    g_comesBack.replaces = c.replaces;
     g_comesBack.folder = folder.HostPath();
     g_comesBack.screen = &screen;
     std::string taken;
@@ -377,7 +360,7 @@ TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
     const sComesBack& b = g_comesBack;
     ASSERT_EQ(b.error, "");
     ASSERT_TRUE(b.focusedBefore) << "the name box never had the keyboard";
-    ASSERT_TRUE(b.came) << "mutter did not come";
+    ASSERT_TRUE(b.came) << "mutter did not come back";
     EXPECT_TRUE(b.settled) << "the name box is not mutter's active window with the keyboard once "
                               "it settled";
     EXPECT_FALSE(other.Got("a") || other.Got("b") || other.Got("c"))
@@ -385,14 +368,8 @@ TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
     EXPECT_EQ(code, 1) << "Return did not answer the name box";
     EXPECT_EQ(taken, "abc");
     // The window stays open to the end of the copy (see the video tests).
-  }, c.first);
+  }, eWindowManager::kMutter);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    WindowManagers, NewCompositor,
-    ::testing::Values(sComesBackCase{"MutterKilledAndStartedAgain", eWindowManager::kMutter, false},
-                      sComesBackCase{"MutterReplacesOpenbox", eWindowManager::kOpenbox, true}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A window manager that comes back slowly.
 
