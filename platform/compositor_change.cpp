@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_fit_internal.h"
 #include "platform/dialog_keyboard_internal.h"
+#include "platform/toolkit_window.h"
 #include "platform/window_manager.h"
 #include "platform/x_error_trap.h"
 
@@ -29,13 +30,18 @@ namespace {
 constexpr std::uint64_t kLookEveryMs = 100;
 
 // The compositing manager at the last look (the owner of the screen's _NET_WM_CM_Sn), and when
-// that look was; known once a look was taken while the windows now shown were. And the windows
-// shown without a frame of their own that a look found in a window manager's frame since then.
+// that look was; known once a look was taken while the windows now shown were. The windows
+// shown without a frame of their own that a look found in a window manager's frame since then,
+// those of them to show again to the one that came, whether the user had picked another program
+// as it came, and the mark asked of the window manager then.
 struct sCompositorWatch {
   bool known = false;
   ::Window owner = None;
   std::uint64_t lookedAt = 0;
   std::vector<::Window> framed;
+  std::vector<::Window> toShowAgain;
+  bool elsewhere = false;
+  ::Window mark = None;
 };
 sCompositorWatch g_compositor;
 
@@ -76,22 +82,51 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
     if (!frameless.back().onTheRoot && !Holds(g_compositor.framed, id))
       g_compositor.framed.push_back(id);
   }
-  if (!came) return;
-  std::vector<::Window> framed;
-  framed.swap(g_compositor.framed);
-  // Once the compositing manager has the screen, the window manager has it too (it took it
-  // first, and holds the server while it takes the windows shown on it).
-  if (!WindowManagerRuns(x11)) return;
+  if (came) {
+    for (const ::Window id : g_compositor.framed) {
+      if (!Holds(g_compositor.toShowAgain, id)) g_compositor.toShowAgain.push_back(id);
+    }
+    g_compositor.framed.clear();
+    g_compositor.elsewhere = KeyboardPickedElsewhere();
+    DropMark(x11, g_compositor.mark);
+    g_compositor.mark = None;
+    if (!g_compositor.elsewhere)
+      g_compositor.mark = static_cast<::Window>(AskWindowManagerForMark(x11));
+  }
+  if (g_compositor.toShowAgain.empty() || !WindowManagerRuns(x11)) return;
   // A window shown again is a new one to the manager, which gives it the keyboard where its time
-  // says so: where the user picked another program, it is shown with the time that asks for
-  // none (0), and stands below that program's window. Where the keyboard was the program's, the
-  // manager may give it to none (a time from before it came): the watch over the window manager
-  // takes it back from nobody, as after a change of window manager.
-  const bool elsewhere = KeyboardPickedElsewhere();
+  // says so. Where the user picked another program as the compositor came, it is shown again
+  // at once with the time that asks for none (0), and stands below that program's window: a
+  // manager that has taken the screen and given the keyboard to no window gives it to a window
+  // that comes then, whatever its time. Where the keyboard was the program's, it is shown again
+  // once the window manager there has taken the screen (the compositing manager took it with
+  // it): once it moved the mark asked as the compositor came, or settled. One that goes from the
+  // screen while the manager gives it the keyboard as it takes the screen has it give the
+  // keyboard on to the window it had before, another program's. The manager may give a window
+  // shown again to none (a time from before it came): the watch over the window manager takes
+  // it back from nobody, as after a change of window manager.
+  const bool elsewhere = g_compositor.elsewhere;
+  if (!elsewhere) {
+    const bool taken = g_compositor.mark != None && MarkMoved(x11, g_compositor.mark);
+    if (!taken && SettlingAsTheManagerChanged()) return;
+    DropMark(x11, g_compositor.mark);
+    g_compositor.mark = None;
+  }
+  std::vector<::Window> framed;
+  framed.swap(g_compositor.toShowAgain);
+  // And a window that goes with the keyboard has the manager give it to the window it had before,
+  // another program's where one stands on top: the keyboard goes to the game window first, and
+  // comes back to the window on top as the manager settles.
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(x11, &focus, &revert);
+  const auto game = static_cast<::Window>(GameWindowBeside(widget));
   bool shownAgain = false;
   for (const sFrameless& shown : frameless) {
     const ::Window id = GDK_WINDOW_XID(shown.window);
     if (!shown.onTheRoot || !Holds(framed, id)) continue;
+    if (game != None && XWindowViewable(widget, game) && WithinWindow(x11, focus, id))
+      GiveKeyboardTo(widget, game);
     if (elsewhere) gdk_x11_window_set_user_time(shown.window, 0);
     XUnmapWindow(x11, id);
     XMapWindow(x11, id);
@@ -101,9 +136,12 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
   if (shownAgain) SettleAsAfterAManagerChange(x11);
 }
 
-void ForgetCompositor() {
+void ForgetCompositor(Display* x11) {
+  DropMark(x11, g_compositor.mark);
+  g_compositor.mark = None;
   g_compositor.known = false;
   g_compositor.framed.clear();
+  g_compositor.toShowAgain.clear();
 }
 
 }  // namespace platform::detail

@@ -56,7 +56,7 @@ using detail::XWindowViewable;
 void NoteHidden(GtkWidget* widget, gpointer) {
   std::vector<GtkWidget*>& shown = detail::g_shown;
   shown.erase(std::remove(shown.begin(), shown.end(), widget), shown.end());
-  if (shown.empty()) detail::ForgetCompositor();
+  if (shown.empty()) detail::ForgetCompositor(XDisplayOf(widget));
 }
 void NoteShown(GtkWidget* widget, gpointer) {
   NoteHidden(widget, nullptr);

@@ -26,6 +26,9 @@ void GiveKeyboardTo(GtkWidget* widget, ::Window window);
 void TakeKeyboardAsManagerChanges(GtkWidget* widget);
 // Whether the keyboard was last seen with another program's window, which the user picked.
 bool KeyboardPickedElsewhere();
+// Whether the program's windows follow the window manager's signs after it ended, came or was
+// replaced, or after they were shown again to it: it has not yet settled.
+bool SettlingAsTheManagerChanged();
 // The program's windows were shown again to the window manager there: they follow its signs as
 // after a change of window manager, until it names a window active after it read them shown again.
 void SettleAsAfterAManagerChange(Display* x11);
@@ -34,7 +37,7 @@ void SettleAsAfterAManagerChange(Display* x11);
 // program's windows shown without a frame are shown again (compositor_change.cpp).
 void ShowFramelessWindowsToANewCompositor(GtkWidget* widget);
 // None of the program's windows is shown any more: the next to show meets the compositor anew.
-void ForgetCompositor();
+void ForgetCompositor(Display* x11);
 
 }  // namespace platform::detail
 #endif

@@ -313,6 +313,8 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
 
 bool KeyboardPickedElsewhere() { return g_watch.picked; }
 
+bool SettlingAsTheManagerChanged() { return g_watch.settling; }
+
 void SettleAsAfterAManagerChange(Display* x11) {
   g_watch.settling = true;
   DropMark(x11, g_watch.shownAgainMark);

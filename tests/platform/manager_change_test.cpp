@@ -284,14 +284,19 @@ INSTANTIATE_TEST_SUITE_P(
                     eChange::kKilledAndStartedAgain, eWindowManager::kMarco, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- A compositing window manager that comes back beside another program.
+// ---- A compositing window manager that comes, or comes back, beside another program.
 
 // Mutter is killed under the name box, with another program's window open beside the game, and
-// started again; nobody touches anything. The box, which has no frame, sat on the root all along:
-// once mutter has settled, it is still its active window with the keyboard (mutter, which gives
-// it the keyboard as it comes back, hands it on to the window it had before, the other
-// program's, where the box goes from the screen for a moment) and takes what is typed.
+// started again, or mutter or marco replaces openbox there; nobody touches anything. Killed, the
+// box, which has no frame, sat on the root all along; openbox had it in a frame, so it is shown
+// again to the new compositor. Once the window manager has settled, the box is still its active
+// window with the keyboard (mutter, which gives it the keyboard as it comes, hands it on to the
+// window it had before, the other program's on top, where the box goes from the screen for a
+// moment; marco names none active until it is shown again) and takes what is typed.
 struct sComesBack {
+  bool replaces = false;
+  eWindowManager next = eWindowManager::kMutter;
+  const char* checkName = "Mutter";
   std::string folder, error;
   cManagedDisplay* screen = nullptr;
   int step = 0;
@@ -314,13 +319,17 @@ bool ComesBackStep() {
     b.focusedBefore = focused;
     if (!focused) return true;
     // Started again at once, as a session does: the box's loop goes on while mutter starts.
-    b.screen->KillAndStartAgainSlowly(b.folder, eWindowManager::kMutter, 0, b.error);
+    if (b.replaces) {
+      b.screen->StartWindowManager(b.folder, b.next, b.error);
+    } else {
+      b.screen->KillAndStartAgainSlowly(b.folder, eWindowManager::kMutter, 0, b.error);
+    }
     b.wait.Restart();
     b.step = 1;
     return !b.error.empty();
   }
   if (b.step == 1) {
-    b.came = b.screen->Manages("Mutter");
+    b.came = b.screen->Manages(b.checkName);
     if (!b.wait.Over(b.came)) return false;
     if (!b.came) return true;
     b.wait.Restart();
@@ -338,9 +347,21 @@ bool ComesBackStep() {
   return false;
 }
 
-TEST(NewCompositor, MutterKilledAndStartedAgainBesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
+// A window manager there at the start, and the next one, which replaces it (or, the same, is
+// killed and started again).
+struct sManagerCase {
+  const char* name;
+  eWindowManager first, next;
+  const char* nextProgram;
+  const char* checkName;  // the name the next one's check window gives
+};
+void PrintTo(const sManagerCase& c, std::ostream* out) { *out << c.name; }
+class NewCompositor : public ::testing::TestWithParam<sManagerCase> {};
+
+TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
+  const sManagerCase c = GetParam();
   TW_NEEDS(ProgramInstalled("xev"), "xev");
-  TW_NEEDS(ProgramInstalled("mutter"), "mutter");
+  TW_NEEDS(ProgramInstalled(c.nextProgram), c.nextProgram);
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
     // The other program was there before the game started.
     cOtherProgram other(folder.HostPath());
@@ -353,6 +374,9 @@ TEST(NewCompositor, MutterKilledAndStartedAgainBesideAnotherProgramLeavesTheName
     ASSERT_TRUE(GameWindowFocused(platform::VideoWindowX11Id()));
     Output("xdotool key a");
     g_comesBack = sComesBack{};
+    g_comesBack.replaces = c.first != c.next;
+    g_comesBack.next = c.next;
+    g_comesBack.checkName = c.checkName;
     g_comesBack.folder = folder.HostPath();
     g_comesBack.screen = &screen;
     std::string taken;
@@ -360,16 +384,26 @@ TEST(NewCompositor, MutterKilledAndStartedAgainBesideAnotherProgramLeavesTheName
     const sComesBack& b = g_comesBack;
     ASSERT_EQ(b.error, "");
     ASSERT_TRUE(b.focusedBefore) << "the name box never had the keyboard";
-    ASSERT_TRUE(b.came) << "mutter did not come back";
-    EXPECT_TRUE(b.settled) << "the name box is not mutter's active window with the keyboard once "
-                              "it settled";
+    ASSERT_TRUE(b.came) << c.nextProgram << " did not come";
+    EXPECT_TRUE(b.settled) << "the name box is not " << c.nextProgram
+                           << "'s active window with the keyboard once it settled";
     EXPECT_FALSE(other.Got("a") || other.Got("b") || other.Got("c"))
         << "the keys typed went to the other program";
     EXPECT_EQ(code, 1) << "Return did not answer the name box";
     EXPECT_EQ(taken, "abc");
     // The window stays open to the end of the copy (see the video tests).
-  }, eWindowManager::kMutter);
+  }, c.first);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, NewCompositor,
+    ::testing::Values(sManagerCase{"MutterKilledAndStartedAgain", eWindowManager::kMutter,
+                                   eWindowManager::kMutter, "mutter", "Mutter"},
+                      sManagerCase{"MutterReplacesOpenbox", eWindowManager::kOpenbox,
+                                   eWindowManager::kMutter, "mutter", "Mutter"},
+                      sManagerCase{"MarcoReplacesOpenbox", eWindowManager::kOpenbox,
+                                   eWindowManager::kMarco, "marco", "Metacity (Marco)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A window manager that comes back slowly.
 
@@ -634,17 +668,10 @@ void BesideStep(const std::string&) {
   b.step = 2;
 }
 
-struct sTakingOverCase {
-  const char* name;
-  eWindowManager first, next;
-  const char* nextProgram;
-  const char* checkName;  // the name the next one's check window gives
-};
-void PrintTo(const sTakingOverCase& c, std::ostream* out) { *out << c.name; }
-class WindowManagerTakingOver : public ::testing::TestWithParam<sTakingOverCase> {};
+class WindowManagerTakingOver : public ::testing::TestWithParam<sManagerCase> {};
 
 TEST_P(WindowManagerTakingOver, LeavesTheSaveChooserTheKeyboardBesideAnotherProgram) {
-  const sTakingOverCase c = GetParam();
+  const sManagerCase c = GetParam();
   TW_NEEDS(ProgramInstalled("xev"), "xev");
   TW_NEEDS(ProgramInstalled(c.nextProgram), c.nextProgram);
   OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
@@ -681,7 +708,7 @@ TEST_P(WindowManagerTakingOver, LeavesTheSaveChooserTheKeyboardBesideAnotherProg
 
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, WindowManagerTakingOver,
-    ::testing::Values(sTakingOverCase{"MetacityReplacesOpenbox", eWindowManager::kOpenbox,
+    ::testing::Values(sManagerCase{"MetacityReplacesOpenbox", eWindowManager::kOpenbox,
                                       eWindowManager::kMetacity, "metacity", "Metacity"}),
     [](const auto& info) { return std::string(info.param.name); });
 
