@@ -465,6 +465,10 @@ bool ResizeOpenChooser(int width, int height) {
 std::string ChooserFolder() { return g_openChooser ? g_openChoice.folder : std::string(); }
 std::string ChooserName() { return g_openChooser ? g_openChoice.proposal : std::string(); }
 
+bool ChooserHasKeyboard() {
+  return g_openChooser && gtk_window_has_toplevel_focus(GTK_WINDOW(g_openChooser));
+}
+
 std::string ChooserTypedName() {
   if (!g_openChooser || !g_openChoice.save) return std::string();
   gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(g_openChooser));

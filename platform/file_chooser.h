@@ -47,6 +47,8 @@ bool AnswerChooserQuestion(bool replace);
 std::string ChooserFolder();
 std::string ChooserName();
 std::string ChooserTypedName();
+// The open chooser has the keyboard (tests).
+bool ChooserHasKeyboard();
 // The open chooser's window size once it is on the screen, in screen pixels (tests); false
 // before.
 bool ChooserWindowSize(int& width, int& height);

@@ -2,8 +2,8 @@
 // Where the game window is an X window through Xwayland, its name box, box and chooser open as
 // X windows beside it: centred over it, with the keyboard, each time they open, keys typed on
 // the X server reaching them. Where the game window is a Wayland one, it opens on a machine
-// without a graphics device too, and the dialogs open there; a name typed into a name box there
-// replaces the name it opened with, selected.
+// without a graphics device too, and the dialogs open there; a name typed into a name box or a
+// save chooser there replaces the name it opened with, selected.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -222,24 +222,35 @@ void OpenNativeGameWindowNested(cVirtualScreen& screen, cWaylandDesktop& desktop
   ASSERT_TRUE(platform::StartDialogToolkit());
 }
 
+// In a fresh process, the game window and the dialogs Wayland windows (the toolkit's own choice)
+// on a nested GNOME desktop, the game window with the keyboard: checks are run there.
+template <class Checks>
+void WithANativeGameWindowThatHasTheKeyboard(Checks&& checks, const char* file = __builtin_FILE(),
+                                            int line = __builtin_LINE()) {
+  NeedTheDesktopsPrograms();
+  TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
+  InFreshProcess(
+      [&] {
+        cTempFolder folder;
+        cVirtualScreen screen;
+        cWaylandDesktop desktop;
+        ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(screen, desktop, folder, nullptr));
+        TypeAtTheCompositor("shift");  // the compositor's keyboard to the game window
+        ASSERT_TRUE(HoldsWithinLongWait([] {
+          platform::PumpVideoEvents();
+          return platform::WindowHasFocus();
+        })) << "the game window never had the keyboard";
+        checks(folder);
+      },
+      file, line);
+}
+
 // The game window and the name box both Wayland windows, the box opened while the game window
 // has the keyboard, with the name in it selected: the name typed at the keyboard takes the old
 // one's place. (The compositor refuses a selection made by a program that does not have the
 // keyboard, and the toolkit then unselects the text: each key went after the old name.)
 TEST(WaylandDesktop, ANameTypedIntoANativeNameBoxTakesTheSelectedNamesPlace) {
-  NeedTheDesktopsPrograms();
-  TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
-  InFreshProcess([] {
-    cTempFolder folder;
-    cVirtualScreen screen;
-    cWaylandDesktop desktop;
-    ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(screen, desktop, folder, nullptr));
-    TypeAtTheCompositor("shift");  // the compositor's keyboard to the game window
-    ASSERT_TRUE(HoldsWithinLongWait([] {
-      platform::PumpVideoEvents();
-      return platform::WindowHasFocus();
-    })) << "the game window never had the keyboard";
-
+  WithANativeGameWindowThatHasTheKeyboard([](const cTempFolder&) {
     platform::cHostDialog dialog("native name box", 200, 100);
     dialog.AddEdit(1, 10, 10, 120, 24);
     dialog.AddButton(2, "OK", 130, 60, 60, 28);
@@ -273,6 +284,40 @@ TEST(WaylandDesktop, ANameTypedIntoANativeNameBoxTakesTheSelectedNamesPlace) {
     EXPECT_TRUE(s_bFocused) << "the name box never had the keyboard";
     EXPECT_EQ(code, 1) << "Return did not answer the name box";
     EXPECT_EQ(dialog.Text(1), "xyz");
+  });
+}
+
+// The same with the save chooser: its proposed name, selected as it opens, is replaced by the
+// name typed at the keyboard.
+TEST(WaylandDesktop, ANameTypedIntoANativeSaveChooserTakesTheProposedNamesPlace) {
+  WithANativeGameWindowThatHasTheKeyboard([](const cTempFolder& folder) {
+    static std::uint64_t s_TypedAt = 0;
+    static bool s_bFocused = false;
+    static cLongWait s_Wait;
+    s_Wait.Restart();
+    const cScopedGlobal watcher(
+        &platform::SetChooserWatcher, +[](const std::string&) {
+          if (s_TypedAt != 0) {
+            if (platform::MonotonicMs() - s_TypedAt > kLongestWaitMs) platform::AnswerChooser("");
+            return;
+          }
+          s_bFocused = platform::ChooserAwaitsAnswer() && platform::ChooserHasKeyboard();
+          if (s_bFocused) {
+            TypeAtTheCompositor("x y z Return");
+            s_TypedAt = platform::MonotonicMs();
+          } else if (s_Wait.Over(false)) {
+            platform::AnswerChooser("");
+          }
+        });
+    platform::sFileChoice choice;
+    choice.save = true;
+    choice.folder = folder.HostPath();
+    choice.title = "native save chooser";
+    choice.proposal = "aaa.rpl4_821";
+    choice.defaultExtension = ".rpl4_821";
+    const std::vector<std::string> chosen = platform::ChooseFiles(choice);
+    EXPECT_TRUE(s_bFocused) << "the chooser never had the keyboard";
+    EXPECT_EQ(chosen, std::vector<std::string>{folder.HostPath() + "/xyz.rpl4_821"});
   });
 }
 
