@@ -284,6 +284,16 @@ INSTANTIATE_TEST_SUITE_P(
                     eChange::kKilledAndStartedAgain, eWindowManager::kMarco, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A window manager there at the start, and the next one, which replaces it (or, the same, is
+// killed and started again).
+struct sManagerCase {
+  const char* name;
+  eWindowManager first, next;
+  const char* nextProgram;
+  const char* checkName;  // the name the next one's check window gives
+};
+void PrintTo(const sManagerCase& c, std::ostream* out) { *out << c.name; }
+
 // ---- A compositing window manager that comes, or comes back, beside another program.
 
 // Mutter is killed under the name box, with another program's window open beside the game, and
@@ -294,9 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
 // window it had before, the other program's on top, where the box goes from the screen for a
 // moment; marco names none active until it is shown again) and takes what is typed.
 struct sComesBack {
-  bool replaces = false;
-  eWindowManager next = eWindowManager::kMutter;
-  const char* checkName = "Mutter";
+  sManagerCase manager{};
   std::string folder, error;
   cManagedDisplay* screen = nullptr;
   int step = 0;
@@ -319,17 +327,17 @@ bool ComesBackStep() {
     b.focusedBefore = focused;
     if (!focused) return true;
     // Started again at once, as a session does: the box's loop goes on while mutter starts.
-    if (b.replaces) {
-      b.screen->StartWindowManager(b.folder, b.next, b.error);
+    if (b.manager.first != b.manager.next) {
+      b.screen->StartWindowManager(b.folder, b.manager.next, b.error);
     } else {
-      b.screen->KillAndStartAgainSlowly(b.folder, eWindowManager::kMutter, 0, b.error);
+      b.screen->KillAndStartAgainSlowly(b.folder, b.manager.next, 0, b.error);
     }
     b.wait.Restart();
     b.step = 1;
     return !b.error.empty();
   }
   if (b.step == 1) {
-    b.came = b.screen->Manages(b.checkName);
+    b.came = b.screen->Manages(b.manager.checkName);
     if (!b.wait.Over(b.came)) return false;
     if (!b.came) return true;
     b.wait.Restart();
@@ -347,15 +355,6 @@ bool ComesBackStep() {
   return false;
 }
 
-// A window manager there at the start, and the next one, which replaces it (or, the same, is
-// killed and started again).
-struct sManagerCase {
-  const char* name;
-  eWindowManager first, next;
-  const char* nextProgram;
-  const char* checkName;  // the name the next one's check window gives
-};
-void PrintTo(const sManagerCase& c, std::ostream* out) { *out << c.name; }
 class NewCompositor : public ::testing::TestWithParam<sManagerCase> {};
 
 TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
@@ -374,9 +373,7 @@ TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
     ASSERT_TRUE(GameWindowFocused(platform::VideoWindowX11Id()));
     Output("xdotool key a");
     g_comesBack = sComesBack{};
-    g_comesBack.replaces = c.first != c.next;
-    g_comesBack.next = c.next;
-    g_comesBack.checkName = c.checkName;
+    g_comesBack.manager = c;
     g_comesBack.folder = folder.HostPath();
     g_comesBack.screen = &screen;
     std::string taken;
@@ -618,8 +615,8 @@ TEST(SlowWindowManager, MetacityReplacingOpenboxLeavesTheOpenChooserActiveWithTh
 // replacing openbox, gave the other program the keyboard where the chooser took it before the one
 // that comes framed it.)
 struct sBeside {
-  eWindowManager next = eWindowManager::kOpenbox;
-  std::string checkName, folder, error;
+  sManagerCase manager{};
+  std::string folder, error;
   cManagedDisplay* screen = nullptr;
   cOtherProgram* other = nullptr;
   int step = 0;
@@ -649,7 +646,7 @@ void BesideStep(const std::string&) {
     }
     // The program's loop goes on while the one that comes takes the screen.
     b.screen->StartSlowly(0, true);
-    b.screen->StartWindowManager(b.folder, b.next, b.error);
+    b.screen->StartWindowManager(b.folder, b.manager.next, b.error);
     b.screen->StartSlowly(0, false);
     b.wait.Restart();
     b.step = 1;
@@ -658,7 +655,7 @@ void BesideStep(const std::string&) {
   // Once the other program has had the keyboard the test has failed: what is typed shows where
   // it goes.
   if (b.other->HasKeyboard()) b.otherGotIt = true;
-  const bool taken = b.screen->Manages(b.checkName);
+  const bool taken = b.screen->Manages(b.manager.checkName);
   const bool active = taken && focused && ActiveForTheWindowManager(b.window);
   if (!b.otherGotIt && !b.wait.OverOnceSettled(active, 2000)) return;
   b.settled = active;
@@ -679,8 +676,7 @@ TEST_P(WindowManagerTakingOver, LeavesTheSaveChooserTheKeyboardBesideAnotherProg
     cOtherProgram other(folder.HostPath());
     ASSERT_NO_FATAL_FAILURE(BackToTheGameBeside(other));
     g_beside = sBeside{};
-    g_beside.next = c.next;
-    g_beside.checkName = c.checkName;
+    g_beside.manager = c;
     g_beside.folder = folder.HostPath();
     g_beside.screen = &screen;
     g_beside.other = &other;
@@ -709,7 +705,7 @@ TEST_P(WindowManagerTakingOver, LeavesTheSaveChooserTheKeyboardBesideAnotherProg
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, WindowManagerTakingOver,
     ::testing::Values(sManagerCase{"MetacityReplacesOpenbox", eWindowManager::kOpenbox,
-                                      eWindowManager::kMetacity, "metacity", "Metacity"}),
+                                   eWindowManager::kMetacity, "metacity", "Metacity"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -222,11 +222,12 @@ void OpenNativeGameWindowNested(cVirtualScreen& screen, cWaylandDesktop& desktop
   ASSERT_TRUE(platform::StartDialogToolkit());
 }
 
-// In a fresh process, the game window and the dialogs Wayland windows (the toolkit's own choice)
-// on a nested GNOME desktop, the game window with the keyboard: checks are run there.
+// In a fresh process, the game window a Wayland one on a nested GNOME desktop, and the dialogs
+// on the display server dialogs names (the toolkit's own choice without one): checks are run
+// there.
 template <class Checks>
-void WithANativeGameWindowThatHasTheKeyboard(Checks&& checks, const char* file = __builtin_FILE(),
-                                            int line = __builtin_LINE()) {
+void InANativeGameWindow(const char* dialogs, Checks&& checks, const char* file = __builtin_FILE(),
+                         int line = __builtin_LINE()) {
   NeedTheDesktopsPrograms();
   TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
   InFreshProcess(
@@ -234,12 +235,29 @@ void WithANativeGameWindowThatHasTheKeyboard(Checks&& checks, const char* file =
         cTempFolder folder;
         cVirtualScreen screen;
         cWaylandDesktop desktop;
-        ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(screen, desktop, folder, nullptr));
+        ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(screen, desktop, folder, dialogs));
+        checks(folder);
+      },
+      file, line);
+}
+
+// The game window has the keyboard within a long wait.
+void AwaitTheKeyboardInTheGameWindow() {
+  ASSERT_TRUE(HoldsWithinLongWait([] {
+    platform::PumpVideoEvents();
+    return platform::WindowHasFocus();
+  })) << "the game window never had the keyboard";
+}
+
+// The same with the dialogs Wayland windows too, the game window given the keyboard first.
+template <class Checks>
+void WithANativeGameWindowThatHasTheKeyboard(Checks&& checks, const char* file = __builtin_FILE(),
+                                             int line = __builtin_LINE()) {
+  InANativeGameWindow(
+      nullptr,
+      [&](const cTempFolder& folder) {
         TypeAtTheCompositor("shift");  // the compositor's keyboard to the game window
-        ASSERT_TRUE(HoldsWithinLongWait([] {
-          platform::PumpVideoEvents();
-          return platform::WindowHasFocus();
-        })) << "the game window never had the keyboard";
+        ASSERT_NO_FATAL_FAILURE(AwaitTheKeyboardInTheGameWindow());
         checks(folder);
       },
       file, line);
@@ -327,20 +345,11 @@ TEST(WaylandDesktop, ANameTypedIntoANativeSaveChooserTakesTheProposedNamesPlace)
 // and Escape typed at the keyboard closes it. Typed as a person does, at the compositor's own
 // keyboard (its screen a window on an X screen of the test's own).
 TEST(WaylandDesktop, AChooserBesideANativeGameWindowTakesTheKeyboard) {
-  NeedTheDesktopsPrograms();
-  TW_NEEDS(ProgramInstalled("Xvfb"), "Xvfb");
-  InFreshProcess([] {
-    cTempFolder folder;
-    cVirtualScreen screen;
-    cWaylandDesktop desktop;
-    ASSERT_NO_FATAL_FAILURE(OpenNativeGameWindowNested(screen, desktop, folder, "x11"));
+  InANativeGameWindow("x11", [](const cTempFolder& folder) {
     EXPECT_EQ(ShowTypedBox(), platform::kAnswerYes) << "the box never took its Return";
 
     // A key in the game window, which has the keyboard.
-    ASSERT_TRUE(HoldsWithinLongWait([] {
-      platform::PumpVideoEvents();
-      return platform::WindowHasFocus();
-    })) << "the game window never had the keyboard";
+    ASSERT_NO_FATAL_FAILURE(AwaitTheKeyboardInTheGameWindow());
     std::uint64_t before = 0;
     const bool hadKey = platform::GameWindowInputAge(before);
     TypeAtTheCompositor("a");
