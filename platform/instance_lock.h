@@ -54,10 +54,10 @@ class cInstanceLock {
   void Close();
 
   std::string m_name;
-  std::string m_path;        // the file m_nFd opened
-  std::string m_sharedPath;  // the file m_nSharedFd opened
-  int m_nFd = -1;            // the file held, or the one found held by another process
-  int m_nSharedFd = -1;      // the shared file, held along with a runtime folder's
+  std::string m_path;           // the file m_nFd opened
+  std::string m_sharedPath;     // the file m_nSharedFd opened
+  int m_nFd = -1;               // the file held, or the one found held by another process
+  int m_nSharedFd = -1;         // the shared file, held along with a runtime folder's
   bool m_bSharedIdOwn = false;  // the shared file was taken alone: this copy writes its id there
   bool m_bHeld = false;
 };

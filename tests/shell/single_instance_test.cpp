@@ -262,9 +262,9 @@ TEST(SingleInstance, YesEndsOnlyTheCopyThatHoldsTheLock) {
   const struct {
     const char* what;
     eHolder holder;
-    bool goesOn;       // the start goes on to the first start's question
-    bool copyEnded;    // the copy holding the lock is ended
-    bool besideIt = false;  // the start goes on while another holds the lock
+    bool goesOn;            // the start goes on to the first start's question
+    bool copyEnded;         // the copy holding the lock is ended
+    bool besideIt = false;  // the start goes on while another holds the lock, and says so
   } cases[] = {
       {"a copy of this program", ACopy, true, true},
       {"a stale id of another program's process", ThisTestUnderAStaleId, false, false},
