@@ -13,8 +13,13 @@ constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 // Shown by the main thread, also when asked from another one. Where no box can be shown the
 // text goes to the report log and the box answers as its default (first) button would.
 int MesBox(const char* text, const char* caption, int type);
+// MesBox for a question whose default button must not be taken unasked (it would end or
+// overwrite something): 0 where no box could be shown, the caller then taking the answer that
+// changes nothing. The text has gone to standard error.
+int MesBoxIfShown(const char* text, const char* caption, int type);
 // The media library's box over a full-screen display: it returns -1 when it does not take the
-// box (no device, or a window), and MesBox then shows the ordinary one.
+// box (no device, or a window), and MesBox then shows the ordinary one; 0 where it took it but
+// could show none.
 using DeviceBoxHook = int (*)(const char* text, const char* caption, int type);
 void SetDeviceBoxHook(DeviceBoxHook hook);
 // MesBox titled "エラー" with an OK button.

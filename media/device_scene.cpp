@@ -1,5 +1,7 @@
 #include "media/device_scene.h"
 
+#include <algorithm>
+
 #include "foundation/message_box.h"
 #include "foundation/report.h"
 #include "platform/host_path.h"
@@ -10,9 +12,24 @@
 namespace {
 DDSURFACEDATA* g_lpRenderTarget = nullptr;
 
+// The box shown through the dialog mode: the answer, 0 where no box could be shown, -1 where the
+// mode could not be entered.
+int ShowInDialogMode(const char* text, const char* caption, int type) {
+  if (!DDSetDialogMode(1)) {
+    ErrLogF("DDMesBox 失敗! %s, %s", text, caption);
+    return -1;
+  }
+  const int answer =
+      platform::ShowMessageBox(platform::ShownText(text), platform::Cp932ToUtf8(caption), type);
+  DDSetDialogMode(0);
+  return answer;
+}
+
+// The program's box while the device is ready and full screen: the answer, 0 where none could be
+// shown (the program's box then answers for it).
 int DeviceBox(const char* text, const char* caption, int type) {
   if (!g_bDeviceReady || g_nWindowMode != 0) return -1;
-  return DDMesBox(text, caption, type);
+  return std::max(ShowInDialogMode(text, caption, type), 0);
 }
 }  // namespace
 
@@ -54,15 +71,9 @@ int DDSetDialogMode(int on) {
 int DDMesBox(const char* text, const char* caption, int type) {
   if (!text) text = "";
   if (!caption) caption = "";
-  if (!DDSetDialogMode(1)) {
-    ErrLogF("DDMesBox 失敗! %s, %s", text, caption);
-    return 0;
-  }
-  int answer =
-      platform::ShowMessageBox(platform::ShownText(text), platform::Cp932ToUtf8(caption), type);
-  if (answer == 0) answer = platform::DefaultAnswer(type);
-  DDSetDialogMode(0);
-  return answer;
+  const int answer = ShowInDialogMode(text, caption, type);
+  if (answer < 0) return 0;
+  return answer != 0 ? answer : platform::DefaultAnswer(type);
 }
 
 void DDInstallMessageBoxHook() { SetDeviceBoxHook(DeviceBox); }

@@ -103,6 +103,37 @@ eLockTry LockFile(int fd, const std::string& path, int operation, std::string& w
   return eLockTry::Unavailable;
 }
 
+// How long a copy taking the shared file along with a runtime folder's lock tries again while
+// another such copy holds it alone for a moment, as it takes it (the two then share it).
+constexpr auto kSharedTakeWait = std::chrono::milliseconds(20);
+
+// Takes the shared file fd at path along with a runtime folder's lock, shared with any other
+// holder of a runtime folder's lock. Taken with alone set where no other copy held it: any id in
+// it is then a gone holder's, emptied here, and the file is this copy's to write its id in.
+// Taken beside other holders, the id written there is another's and stays. HeldByAnother where a
+// copy without a runtime folder holds it.
+eLockTry ShareLock(int fd, const std::string& path, bool& alone) {
+  alone = false;
+  std::string ignored;
+  const auto until = std::chrono::steady_clock::now() + kSharedTakeWait;
+  for (;;) {
+    eLockTry result = LockFile(fd, path, LOCK_EX, ignored);
+    if (result == eLockTry::Taken) {
+      (void)!::ftruncate(fd, 0);
+      // Made shared in one step: the system lets no other copy's lock in between.
+      if (retried::Flock(fd, LOCK_SH | LOCK_NB) != 0) return eLockTry::Unavailable;
+      alone = true;
+      return eLockTry::Taken;
+    }
+    if (result == eLockTry::Unavailable) return result;
+    result = LockFile(fd, path, LOCK_SH, ignored);
+    // Held alone, for good by a copy without a runtime folder, or for a moment by one taking it.
+    if (result != eLockTry::HeldByAnother || std::chrono::steady_clock::now() >= until)
+      return result;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Empties the held lock file fd where it holds this process's id, frees and closes it.
 void FreeHeld(int fd, const std::string& path) {
   if (fd < 0) return;
@@ -150,14 +181,13 @@ eLockTry cInstanceLock::TryAcquire(const std::string& name, std::string* error) 
         // one running.
         std::string ignored;
         if (const int sharedFd = OpenOwnLockFile(shared, ignored); sharedFd >= 0) {
-          switch (LockFile(sharedFd, shared, LOCK_SH, ignored)) {
+          switch (ShareLock(sharedFd, shared, m_bSharedIdOwn)) {
             case eLockTry::HeldByAnother:
               CloseDescriptor(fd, path);
               return Keep(sharedFd, shared, eLockTry::HeldByAnother);
             case eLockTry::Taken:
               m_nSharedFd = sharedFd;
               m_sharedPath = shared;
-              (void)!::ftruncate(sharedFd, 0);
               break;
             case eLockTry::Unavailable:
               CloseDescriptor(sharedFd, shared);
@@ -195,7 +225,7 @@ bool cInstanceLock::WriteOwnerId(std::string* error) {
   const std::string text = std::to_string(::getpid()) + "\n";
   std::string why;
   bool written = WriteWhole(m_nFd, m_path, text, why);
-  if (m_nSharedFd >= 0) {
+  if (m_nSharedFd >= 0 && m_bSharedIdOwn) {
     std::string sharedWhy;
     if (!WriteWhole(m_nSharedFd, m_sharedPath, text, sharedWhy)) {
       why += (written ? "" : "; ") + sharedWhy;
@@ -210,9 +240,10 @@ pid_t cInstanceLock::OwnerId() const { return m_nFd >= 0 ? IdIn(m_nFd) : 0; }
 
 bool cInstanceLock::WaitAcquire(unsigned timeoutMs) {
   if (m_name.empty()) return false;
-  for (unsigned waited = 0;; ++waited) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
     if (TryAcquire(m_name) == eLockTry::Taken) return true;
-    if (waited >= timeoutMs) return false;
+    if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -230,7 +261,7 @@ void cInstanceLock::Close() {
   if (m_nSharedFd >= 0) CloseDescriptor(m_nSharedFd, m_sharedPath);
   if (m_nFd >= 0) CloseDescriptor(m_nFd, m_path);
   m_nSharedFd = m_nFd = -1;
-  m_bHeld = false;
+  m_bHeld = m_bSharedIdOwn = false;
 }
 
 }  // namespace platform

@@ -35,7 +35,8 @@ class cInstanceLock {
   // Tried again (also once taken and released), it looks at both files afresh.
   eLockTry TryAcquire(const std::string& name, std::string* error = nullptr);
   bool Held() const { return m_nFd >= 0 && m_bHeld; }
-  // Writes this process's id into every file held; false, with why ("<path>: <reason>"), where
+  // Writes this process's id into every file held (the shared file only where this copy took it
+  // alone: an id another holder wrote there stays); false, with why ("<path>: <reason>"), where
   // one could not be written (a later start then finds no copy to end there).
   bool WriteOwnerId(std::string* error = nullptr);
   // The process id the holder of the file found held wrote; 0 when none is written (yet, or
@@ -53,10 +54,11 @@ class cInstanceLock {
   void Close();
 
   std::string m_name;
-  std::string m_path;        // the file m_nFd opened
-  std::string m_sharedPath;  // the file m_nSharedFd opened
-  int m_nFd = -1;            // the file held, or the one found held by another process
-  int m_nSharedFd = -1;      // the shared file, held along with a runtime folder's
+  std::string m_path;           // the file m_nFd opened
+  std::string m_sharedPath;     // the file m_nSharedFd opened
+  int m_nFd = -1;               // the file held, or the one found held by another process
+  int m_nSharedFd = -1;         // the shared file, held along with a runtime folder's
+  bool m_bSharedIdOwn = false;  // the shared file was taken alone: this copy writes its id there
   bool m_bHeld = false;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/entry.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/file_data.h"
@@ -72,37 +73,61 @@ void DialogIdle() {
 // on: its holder empties the file as it takes it, and writes its id once its window exists.
 constexpr std::uint64_t kGoneOwnerWaitMs = 500;
 
-// Single instance. True when start-up may go on. Only a lock another copy holds asks: where no
-// lock can be had at all, unlocked says why (for the report log, which begins after this) and
-// start-up goes on without one; the lock only spares the user a second copy.
-bool TakeInstance(platform::cInstanceLock& lock, std::string& unlocked) {
+// What became of the single-instance question.
+enum class eInstance {
+  GoOn,        // start-up goes on (with the lock, or with unlocked saying why not)
+  Declined,    // the user kept the running copy, or it could not be ended: this start ends
+  Unanswered,  // no box could ask (no display): the running copy is kept, this start fails
+};
+
+// Single instance. Only a lock another copy holds asks: where no lock can be had at all,
+// unlocked says why (for the report log, which begins after this) and start-up goes on without
+// one; the lock only spares the user a second copy. Where no box can be shown, the answer is the
+// one that ends nothing.
+eInstance TakeInstance(platform::cInstanceLock& lock, std::string& unlocked) {
   if (lock.TryAcquire(kInstanceLockName, &unlocked) != platform::eLockTry::HeldByAnother)
-    return true;
-  const int answer =
-      MesBox("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nRunning this "
-             "program now. Restart?",
-             "二重起動", MB_YESNO);
-  if (answer != IDYES) return false;
+    return eInstance::GoOn;
+  const int answer = MesBoxIfShown(
+      "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nRunning this "
+      "program now. Restart?",
+      "二重起動", MB_YESNO);
+  if (answer == 0) {
+    std::fputs("Another copy of the program is running, and no one could be asked whether to end "
+               "it: this start ends.\n",
+               stderr);
+    return eInstance::Unanswered;
+  }
+  if (answer != IDYES) return eInstance::Declined;
   // The question may have stood for minutes: the copy may have ended meanwhile, and its id
   // been given to another process. The lock is tried again first, and only a running copy of
   // this program of this user is ended.
   const std::uint64_t until = platform::MonotonicMs() + kGoneOwnerWaitMs;
   for (;;) {
     if (lock.TryAcquire(kInstanceLockName, &unlocked) != platform::eLockTry::HeldByAnother)
-      return true;
+      return eInstance::GoOn;
     const pid_t owner = lock.OwnerId();
-    if (owner == 0) return true;  // its window does not exist yet: no one to end
+    if (owner == 0) {
+      // Its window does not exist yet, or its id could not be written: no one to end.
+      unlocked = "another copy holds it under no process id (its window not yet made, or its "
+                 "id not written), so none was ended";
+      return eInstance::GoOn;
+    }
     switch (platform::EndRunningCopy(owner)) {
       case platform::eEndCopy::Ended:
-        lock.WaitAcquire(500);
-        return true;
+        if (!lock.WaitAcquire(500))
+          unlocked = "another copy holds it still after the copy it named was ended";
+        return eInstance::GoOn;
       case platform::eEndCopy::Refused:
         MesBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
-        return false;
+        return eInstance::Declined;
       case platform::eEndCopy::Gone:
         break;
     }
-    if (platform::MonotonicMs() >= until) return true;
+    if (platform::MonotonicMs() >= until) {
+      unlocked = "another copy holds it under the id of a process that has ended, so none was "
+                 "ended";
+      return eInstance::GoOn;
+    }
     platform::SleepMs(1);
   }
 }
@@ -233,9 +258,9 @@ int WinMain(int argc, char** argv) {
   std::string unlocked;
   // The report log is begun only by the instance that runs: a refused start must not empty
   // the running one's.
-  if (!TakeInstance(lock, unlocked)) {
+  if (const eInstance instance = TakeInstance(lock, unlocked); instance != eInstance::GoOn) {
     platform::LeaveMainThread();
-    return 0;
+    return instance == eInstance::Unanswered ? 1 : 0;
   }
   // The report log lies in the game folder; a folder that cannot be told (removed under the
   // program) is never taken for the root of the disk.

@@ -102,6 +102,26 @@ TEST_F(MessageBoxTest, WithoutADisplayTheLogGetsTheTextAndTheDefaultAnswers) {
   EXPECT_NE(lines.back().find("info: note"), std::string::npos);
 }
 
+// A question whose default must not be taken unasked tells the caller that no one answered,
+// whether the ordinary box or the one over the full-screen display could not be shown; the
+// program's other boxes take their default then, the device's too.
+TEST_F(MessageBoxTest, AQuestionNoOneCouldBeAskedIsUnansweredWhereItMustBe) {
+  static int s_deviceAnswer = -1;
+  SetDeviceBoxHook([](const char*, const char*, int) { return s_deviceAnswer; });
+  g_answer = 0;
+  for (const int device : {-1, 0}) {
+    SCOPED_TRACE(device < 0 ? "ordinary box" : "over the full-screen display");
+    s_deviceAnswer = device;
+    EXPECT_EQ(MesBoxIfShown("end it?", "confirm", MB_YESNO), 0);
+    EXPECT_EQ(MesBox("end it?", "confirm", MB_YESNO), IDYES);
+  }
+  g_answer = IDNO;
+  s_deviceAnswer = -1;
+  EXPECT_EQ(MesBoxIfShown("end it?", "confirm", MB_YESNO), IDNO);
+  s_deviceAnswer = IDYES;
+  EXPECT_EQ(MesBoxIfShown("end it?", "confirm", MB_YESNO), IDYES);
+}
+
 TEST_F(MessageBoxTest, TheDeviceBoxTakesItOnlyWhenItWants) {
   static int declined = 0;
   SetDeviceBoxHook([](const char*, const char*, int) { return declined ? -1 : IDNO; });

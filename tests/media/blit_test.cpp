@@ -574,6 +574,12 @@ TEST_F(Drawing, MessageBoxOverAFullScreenDevice) {
   EXPECT_EQ(DDMesBox("q", "c", MB_YESNO), IDYES);
   EXPECT_EQ(lpDTCon->bInScene, 0);  // the dialog mode leaves the scene
   EXPECT_EQ(MesBox("q", "c", MB_YESNO), IDYES);
+  // Where no box can be shown, the default answers, unless the question must not be taken
+  // unasked.
+  platform::SetMessageBoxHandler([](const std::string&, const std::string&, int) { return 0; });
+  EXPECT_EQ(DDMesBox("q", "c", MB_YESNO), IDYES);
+  EXPECT_EQ(MesBox("q", "c", MB_YESNO), IDYES);
+  EXPECT_EQ(MesBoxIfShown("q", "c", MB_YESNO), 0);
   platform::SetMessageBoxHandler(nullptr);
   TearDown();
   Init(1, 32, 1);

@@ -225,6 +225,76 @@ TEST(InstanceLock, RuntimeFoldersOfTheirOwnMeetOnlyACopyWithout) {
   EXPECT_EQ(ReadBytes("precious.dat"), precious);
 }
 
+// A copy in a process of its own holding the lock with the runtime folder given, its id written
+// (the shared file's too, where it is the copy's to write), until the test ends it.
+class cHoldingCopy {
+ public:
+  explicit cHoldingCopy(const std::string& runtime) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    m_Pid = fork();
+    if (m_Pid == 0) {
+      ::close(ready[0]);
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      platform::cInstanceLock lock;
+      const bool held = lock.TryAcquire("game") == eLockTry::Taken && lock.WriteOwnerId();
+      (void)!::write(ready[1], held ? "h" : "n", 1);
+      for (;;) pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'h');
+    ::close(ready[0]);
+  }
+  ~cHoldingCopy() { End(); }
+  pid_t Pid() const { return m_Pid; }
+  // Ends it at once, as a crash does: its id stays written.
+  void End() {
+    if (m_Pid <= 0) return;
+    ::kill(m_Pid, SIGKILL);
+    ::waitpid(m_Pid, nullptr, 0);
+    m_Pid = -1;
+  }
+
+ private:
+  pid_t m_Pid = -1;
+};
+
+// Copies with runtime folders of their own hold the shared file together: one taking it, or
+// writing its id, never erases the id another holder wrote there, which a copy without a runtime
+// folder reads; a holder's release takes only its own id. An id left by a holder that is gone
+// (killed) is emptied by the next copy to hold the file alone, which writes its own.
+TEST(InstanceLock, ASharedHolderNeverErasesTheIdAnotherWrote) {
+  cTempFolder folder;
+  fs::create_directory("shared");
+  fs::create_directory("one");
+  fs::create_directory("two");
+  cScopedGlobal<std::string> shared(&platform::SetSharedLockFolder, folder.HostPath() + "/shared");
+  cEnvGuard variable("XDG_RUNTIME_DIR", "");
+  cHoldingCopy first(folder.HostPath() + "/one");
+  platform::cInstanceLock without;
+  EXPECT_EQ(without.TryAcquire("game"), eLockTry::HeldByAnother);
+  EXPECT_EQ(without.OwnerId(), first.Pid());
+
+  setenv("XDG_RUNTIME_DIR", (folder.HostPath() + "/two").c_str(), 1);
+  platform::cInstanceLock second;
+  ASSERT_EQ(second.TryAcquire("game"), eLockTry::Taken);
+  EXPECT_EQ(without.OwnerId(), first.Pid());
+  EXPECT_TRUE(second.WriteOwnerId());
+  EXPECT_EQ(without.OwnerId(), first.Pid());
+  second.Release();
+  EXPECT_EQ(without.OwnerId(), first.Pid());
+
+  const pid_t gone = first.Pid();
+  first.End();
+  EXPECT_EQ(without.OwnerId(), gone);
+  ASSERT_EQ(second.TryAcquire("game"), eLockTry::Taken);
+  EXPECT_EQ(without.OwnerId(), 0);
+  EXPECT_TRUE(second.WriteOwnerId());
+  EXPECT_EQ(without.OwnerId(), getpid());
+}
+
 // A failed write of the holder's id says which file and why (a full runtime folder): a later
 // start then finds no id there, and the caller reports it.
 TEST(InstanceLock, AFailedIdWriteSaysWhy) {

@@ -247,20 +247,31 @@ pid_t g_OtherId = 0;
 // at again after the question, and a process is ended only where it runs this program for this
 // user. A copy that ended while the question stood is not looked for: its id may name another
 // process by then, which the start leaves alone and goes on. Where the id names another
-// program's process, the start says it could not end the running copy and ends itself.
+// program's process, the start says it could not end the running copy and ends itself. Where
+// the lock names no copy to end (none yet, or a process that ended), the start goes on beside
+// the copy holding it, and says so on standard error and in the report log.
 TEST(SingleInstance, YesEndsOnlyTheCopyThatHoldsTheLock) {
   cEnvGuard driver("SDL_VIDEODRIVER", "dummy");
-  enum eHolder { ACopy, ThisTestUnderAStaleId, ThisTestEndingWhileAsked };
+  enum eHolder {
+    ACopy,
+    ThisTestUnderAStaleId,
+    ThisTestEndingWhileAsked,
+    ThisTestUnderNoId,
+    ThisTestUnderAnEndedId
+  };
   const struct {
     const char* what;
     eHolder holder;
-    bool goesOn;       // the start goes on to the first start's question
-    bool copyEnded;    // the copy holding the lock is ended
+    bool goesOn;            // the start goes on to the first start's question
+    bool copyEnded;         // the copy holding the lock is ended
+    bool besideIt = false;  // the start goes on while another holds the lock, and says so
   } cases[] = {
       {"a copy of this program", ACopy, true, true},
       {"a stale id of another program's process", ThisTestUnderAStaleId, false, false},
       {"a copy that ends while the question stands, its id given away", ThisTestEndingWhileAsked,
        true, false},
+      {"a copy whose window is not made yet: no id", ThisTestUnderNoId, true, false, true},
+      {"the id of a process that ended", ThisTestUnderAnEndedId, true, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -280,6 +291,13 @@ TEST(SingleInstance, YesEndsOnlyTheCopyThatHoldsTheLock) {
       copy.emplace(cLiveChild::CopyOfThisProgram);
       ::close(fd);
       WriteIdInPlace(g_LockPath, copy->Pid());
+    } else if (c.holder == ThisTestUnderNoId) {
+      ASSERT_EQ(running.TryAcquire(kInstanceLockName), platform::eLockTry::Taken);
+    } else if (c.holder == ThisTestUnderAnEndedId) {
+      ASSERT_EQ(running.TryAcquire(kInstanceLockName), platform::eLockTry::Taken);
+      cLiveChild ended(cLiveChild::AnotherProgram);
+      ended.EndAndWait();
+      WriteIdInPlace(g_LockPath, ended.Pid());
     } else {
       ASSERT_EQ(running.TryAcquire(kInstanceLockName), platform::eLockTry::Taken);
       WriteIdInPlace(g_LockPath, other.Pid());
@@ -301,6 +319,12 @@ TEST(SingleInstance, YesEndsOnlyTheCopyThatHoldsTheLock) {
       EXPECT_EQ(copy->Killed(), c.copyEnded);
     }
     EXPECT_TRUE(other.Alive());
+    const std::string beside = "Running without the single-instance lock: another copy holds it";
+    EXPECT_EQ(start.stderrText.find(beside) != std::string::npos, c.besideIt) << start.stderrText;
+    if (c.besideIt) {
+      const std::string log = ReadText("Report_Game.txt");
+      EXPECT_NE(log.find(beside), std::string::npos) << log;
+    }
     g_WhileAsked = nullptr;
     g_Running = nullptr;
   }
