@@ -160,6 +160,8 @@ bool FrameWait(unsigned fps, int show, DDSURFACEDATA* font) {
 bool FrameWaitCatchingUp() { return g_timing.catchingUp; }
 
 namespace {
+// The whole milliseconds until due, rounded up, in 1..2^32 - 1: a release beyond them (a pacing
+// second counted at one rate and paced at another) is waited for the longest time they tell.
 std::uint32_t MsUntil(double due) {
   const double left = due - static_cast<double>(Now());
   if (!(left > 1.0)) return 1;

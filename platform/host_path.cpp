@@ -37,7 +37,9 @@ char32_t FoldLetter(char32_t c) {
 }
 
 // The next code point of UTF-8 text; a byte that starts no valid sequence stands for itself
-// (as a value no letter has), so that any two names still compare byte for byte.
+// (as a value no code point has), so that any two names still compare byte for byte. A
+// sequence is valid in its shortest form only, and never for a surrogate or past U+10FFFF:
+// other bytes decoding to a character (0xC1 0x81 to "A") are another name.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   const size_t length = b0 < 0x80            ? 1
@@ -45,18 +47,24 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
                         : (b0 & 0xF0) == 0xE0 ? 3
                         : (b0 & 0xF8) == 0xF0 ? 4
                                               : 0;
+  const char32_t invalid = 0x110000 + b0;
   if (length == 0 || i + length > s.size()) {
     ++i;
-    return 0x110000 + b0;
+    return invalid;
   }
   char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
   for (size_t k = 1; k < length; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
     if ((b & 0xC0) != 0x80) {
       ++i;
-      return 0x110000 + b0;
+      return invalid;
     }
     c = (c << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kShortest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    ++i;
+    return invalid;
   }
   i += length;
   return c;
@@ -69,12 +77,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (FoldLetter(NextCodePoint(a, i)) != FoldLetter(NextCodePoint(b, j))) return false;
   }
   return i == a.size() && j == b.size();
-}
-
-bool IsAscii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
 }
 
 // A host byte the program's text cannot hold is written there as this byte (never one of cp932's)

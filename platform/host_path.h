@@ -8,9 +8,9 @@
 // The host owns its places; cp932 names only what the game names inside its folder, and a
 // name is held only where its cp932 bytes read back as its very bytes. What cp932 cannot hold
 // so (a character it has not, or maps one way only, like U+2014 read back as U+2015; a byte
-// that is no UTF-8; a backslash or a control character) is written in the program's text as
-// host bytes: each the byte 0xFF, which cp932 never uses, and the byte's two hexadecimal
-// digits. So the host's bytes come back whole, and no two host names are spelled alike.
+// that is no UTF-8, as those of an overlong form or a surrogate; a backslash or a control
+// character) is written in the program's text as host bytes: each the byte 0xFF, which cp932
+// never uses, and the byte's two hexadecimal digits. So the host's bytes come back whole, and no two host names are spelled alike.
 //
 // The game folder's own place belongs to the host: whatever its bytes and depth, an absolute
 // program path in it begins with the game folder's spelling (its host path so written, with

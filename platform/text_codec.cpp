@@ -53,10 +53,21 @@ std::string Convert(Converter& conv, std::string_view text, const char* replacem
   return out;
 }
 
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
+// The characters of UTF-8 text the converter took: the bytes that start one.
+size_t Utf8Characters(std::string_view text) {
+  size_t count = 0;
+  for (const unsigned char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+// The characters of cp932 text the converter wrote: a lead byte and its trail byte are one.
+size_t Cp932Characters(std::string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++count) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    i += (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+  }
+  return count;
 }
 
 Converter& ToCp932() {
@@ -65,6 +76,12 @@ Converter& ToCp932() {
 }
 
 }  // namespace
+
+bool IsAscii(std::string_view text) {
+  for (const unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
 
 std::string Cp932ToUtf8(std::string_view text) {
   if (IsAscii(text)) return std::string(text);
@@ -86,8 +103,11 @@ bool Utf8ToCp932Form(std::string_view text, std::string& out) {
   if (conv.cd == reinterpret_cast<iconv_t>(-1)) return false;
   bool converted = true;
   std::string form = Convert(conv, text, "?", 1, &converted);
-  if (converted) out.swap(form);
-  return converted;
+  // The converter drops the tag characters without an error: each character of a form gives
+  // one of cp932, or the text has none.
+  if (!converted || Cp932Characters(form) != Utf8Characters(text)) return false;
+  out.swap(form);
+  return true;
 }
 
 bool Utf8ToCp932Exact(std::string_view text, std::string& out) {

@@ -7,12 +7,15 @@
 # the compiler decides what converts:
 #  - every cast to an integer or enumeration type (static_cast, a C-style or a functional cast,
 #    any name of the type) whose operand is floating, whatever the operand is;
-#  - every call of a rounding function that gives an integer (lround, llround, lrint, llrint and
-#    their float and long double forms): out of range, or of NaN, its value is not the game's;
-#  - every implicit conversion (clang's -Wfloat-conversion and -Wliteral-conversion), in the
-#    program's code or inside a standard template its code instantiates (doubles summed into an
-#    int by std::accumulate, a vector<int> built from doubles): such a conversion is told at the
-#    line of the program's code that asked for it.
+#  - every call of a function that rounds to an integer (lround, llround, lrint, llrint, fromfp,
+#    ufromfp, fromfpx, ufromfpx, their forms of every floating type, and the compiler's builtins
+#    of them): out of range, or of NaN, its value is not the game's;
+#  - every implicit conversion to an integer type (clang's -Wfloat-conversion, with its
+#    -Wfloat-overflow-conversion and -Wfloat-zero-conversion for a constant out of range, NaN or
+#    turning to 0, and -Wliteral-conversion), in the program's code or inside a standard template
+#    its code instantiates (doubles summed into an int by std::accumulate, a vector<int> built
+#    from doubles): such a conversion is told at the line of the program's code that asked for it.
+#    A floating value made a bool (zero or not) is defined, and passes.
 # A source that does not compile fails the check, since it could not be read. A conversion
 # bounded by its construction (in platform/ too, which cannot reach TruncToInt32) is listed below
 # with its reason, once for each one in its file.
@@ -68,8 +71,9 @@ work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 # The cast itself converts, or the conversion it asks for is the implicit one beneath it; or a
 # rounding function gives an integer of a floating value.
-rounding='"lround", "lroundf", "lroundl", "llround", "llroundf", "llroundl", "lrint", "lrintf", "lrintl", "llrint", "llrintf", "llrintl", "__builtin_lround", "__builtin_llround", "__builtin_lrint", "__builtin_llrint"'
-matcher="expr(anyOf(explicitCastExpr(anyOf(hasCastKind(\"CK_FloatingToIntegral\"), has(implicitCastExpr(hasCastKind(\"CK_FloatingToIntegral\"))))), callExpr(callee(functionDecl(hasAnyName($rounding))))))"
+# The rounding functions by their qualified names (::std::lround, ::lroundf64, ::__builtin_llrintl).
+rounding='::(__builtin_)?(ll?(round|rint)|u?fromfpx?)(f|l|f16|f32|f64|f128|f32x|f64x|f128x)?$'
+matcher="expr(anyOf(explicitCastExpr(anyOf(hasCastKind(\"CK_FloatingToIntegral\"), has(implicitCastExpr(hasCastKind(\"CK_FloatingToIntegral\"))))), callExpr(callee(functionDecl(matchesName(\"$rounding\"))))))"
 if [ ${#sources[@]} -gt 0 ]; then
   # Each run of a few sources writes its matches and its diagnostics to files of its own. Of the
   # warnings only the implicit conversions are asked for, in the standard headers too.
@@ -139,8 +143,11 @@ TW_FOLDERS="${folders[*]:-}" TW_PHYSICAL=$(pwd -P) perl -e '
           $failed = 1;
           next;
         }
-        next unless $line =~ /^(.*?):(\d+):(\d+): warning: (.*?) \[-W(?:float|literal)-conversion\]$/;
+        next unless $line =~ /^(.*?):(\d+):(\d+): warning: (.*?) \[-W(?:float(?:-overflow|-zero)?|literal)-conversion\]$/;
         my ($where, $message) = ("$1:$2:$3", $4);
+        # The type converted to, by its own name or by an alias of it ("to tFlag (aka bool)",
+        # each name quoted).
+        next if $message =~ / to (?:\x27[^\x27]*\x27 \(aka )?\x27(?:const )?bool\x27/;
         # Told where the program asked for it: its own line, or the first line of its code
         # among the instantiations that led to it.
         my ($file, $row, $column, $inside);

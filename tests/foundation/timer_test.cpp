@@ -208,3 +208,29 @@ TEST_F(TimerTest, FrameWaitTakesOneSamplePerShownFrame) {
   EXPECT_EQ(g_drawn[14], "FPS-Ave 0(0)\ndwTime_OneSec 1005\nnFrameCt_OneSec 15");
   EXPECT_EQ(g_drawn[15], "FPS-Ave 0(5)\ndwTime_OneSec 1005\nnFrameCt_OneSec 16");
 }
+
+// The wait before the next frame is the time left to it, rounded up, at least 1 ms. A pacing
+// second counted at one rate and then paced at another may put the next release far ahead: a
+// stage whose damaged rate lets millions of frames go at once, followed by one paced at 1 frame
+// a second. A release beyond what 32 bits of milliseconds hold is waited for the longest time
+// they tell, never a time converted out of range.
+TEST_F(TimerTest, TheWaitBeforeTheNextFrameIsTheTimeLeftRoundedUp) {
+  g_now = 1000;
+  ASSERT_TRUE(FrameWait(60, 0, nullptr));
+  EXPECT_EQ(FrameWaitDueIn(60), 17u);  // 16.7 ms
+  g_now = 1016;
+  EXPECT_EQ(FrameWaitDueIn(60), 1u);
+  g_now = 1500;
+  EXPECT_EQ(FrameWaitDueIn(60), 1u);
+
+  // Frame k of the fast second is due k * 0.47 us after its start: all go within 3 ms.
+  ResetTimers();
+  g_now = 1000;
+  ASSERT_TRUE(FrameWait(2147483647u, 0, nullptr));
+  g_now = 1003;
+  int held = 0;
+  for (int frame = 1; frame < 4300000; ++frame) held += FrameWait(2147483647u, 0, nullptr) ? 0 : 1;
+  EXPECT_EQ(held, 0);
+  EXPECT_FALSE(FrameWait(1, 0, nullptr));  // frame 4,300,000 of the second: 4.3e9 ms ahead
+  EXPECT_EQ(FrameWaitDueIn(1), UINT32_MAX);
+}

@@ -654,3 +654,57 @@ TEST(ProgramPath, AFolderListedNamesEachEntryItself) {
   std::sort(read.begin(), read.end());
   EXPECT_EQ(read, (std::vector<std::vector<std::uint8_t>>{{1}, {2}, {3}}));
 }
+
+// A host name is one name: bytes that only decode to a character (an overlong UTF-8 form, a
+// surrogate, a code point past U+10FFFF) are no character, and a character cp932 drops without a
+// word (a tag character) is no part of another name's form. A folder's names listed are as many
+// as its entries, each naming its own; a name the game asks for is never found as such a twin.
+TEST(ProgramPath, EachHostNameIsOneName) {
+  cTempFolder folder;
+  ::mkdir("list", 0755);
+  const std::string twins[] = {
+      "A.dat",
+      "\xC1\x81.dat",                      // "A" in two bytes
+      "\xE0\x81\x81.dat",                  // in three
+      "\xF0\x80\x81\x81.dat",              // in four
+      "\xED\xA0\x80.dat",                  // the surrogate U+D800
+      "\xED\xA0\xBD\xED\xB8\x80.dat",      // U+1F600 as two surrogates
+      "\xF0\x9F\x98\x80.dat",              // U+1F600
+      "\xF4\x90\x83\xB4.dat",              // past U+10FFFF
+      "\xF4.dat",
+      "\xE8\x83\x8C.bmp",                  // U+80CC
+      "\xE8\x83\x8C\xF3\xA0\x80\x81.bmp",  // U+80CC and the language tag
+      "\xE8\x83\x8C\xF3\xA0\x81\xBF.bmp",  // U+80CC and the cancel tag
+  };
+  std::uint8_t content = 0;
+  for (const std::string& name : twins) WriteBytes("list/" + name, {++content});
+  std::vector<std::string> names;
+  ASSERT_TRUE(platform::ListHostFolder("list", names));
+  std::vector<std::vector<std::uint8_t>> read;
+  for (const std::string& name : names) read.push_back(ReadBytes(HostPath("list\\" + name)));
+  std::sort(read.begin(), read.end());
+  std::vector<std::vector<std::uint8_t>> written;
+  for (std::uint8_t c = 1; c <= content; ++c) written.push_back({c});
+  EXPECT_EQ(read, written);
+
+  // Alone in its folder, the twin is not the file the game names.
+  const struct {
+    const char* host;     // the only entry
+    const char* program;  // the name asked for
+  } alone[] = {
+      {"\xC1\x81.dat", "a.dat"},
+      {"\xE0\x81\x81.dat", "A.dat"},
+      {"\xF0\x80\x81\x81.dat", "a.dat"},
+      {"\xF4\x90\x83\xB4.dat", "\xFF" "F4.dat"},
+      {"\xE8\x83\x8C\xF3\xA0\x80\x81.bmp", "\x94\x77.bmp"},
+      {"\xE8\x83\x8C\xF3\xA0\x81\xBF.bmp", "\x94\x77.BMP"},
+  };
+  int n = 0;
+  for (const auto& c : alone) {
+    const std::string at = "alone" + std::to_string(++n);
+    ::mkdir(at.c_str(), 0755);
+    WriteBytes(at + "/" + c.host, {1});
+    EXPECT_FALSE(platform::HostFileExists(at + "\\" + c.program)) << at << ": " << c.program;
+    EXPECT_EQ(HostPath(platform::ProgramPath(at + "/" + c.host)), at + "/" + c.host);
+  }
+}

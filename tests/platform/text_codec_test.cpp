@@ -49,6 +49,14 @@ TEST(TextCodec, AConversionIsExactOnlyWhereItReadsBackAsTheSameText) {
       {"\xF0\x9F\x98\x80", nullptr, false},           // no cp932 form
       {"\xC3\xA9", nullptr, false},
       {"a\xFF", nullptr, false},                      // no UTF-8
+      {"\xC1\x81", nullptr, false},                   // "A" overlong, in two bytes
+      {"\xE0\x81\x81", nullptr, false},               // in three
+      {"\xF0\x80\x81\x81", nullptr, false},           // in four
+      {"\xED\xA0\x80", nullptr, false},               // a surrogate
+      // U+80CC and a tag character, which cp932 drops without a word
+      {"\xE8\x83\x8C\xF3\xA0\x80\x81.bmp", nullptr, false},
+      {"\xE8\x83\x8C\xF3\xA0\x81\xBF.bmp", nullptr, false},
+      {"\xF3\xA0\x80\xA0", nullptr, false},
   };
   for (const sCase& c : cases) {
     std::string form = "untouched", exact = "untouched";

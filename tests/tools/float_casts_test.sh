@@ -2,11 +2,12 @@
 # The float-cast check finds every explicit cast of a floating value to an integer type,
 # whatever the operand is (a maths function, a call of the game's own, a member, a parenthesised
 # expression, a name without a prefix, a literal) and whatever the cast's syntax and type name,
-# every rounding function that gives an integer, and every implicit conversion, in the program's
-# code or inside a standard template it instantiates, in every folder of the program; it passes
-# what converts through TruncToInt32, what converts no floating value, and the bounded
-# conversions it lists (each once: a second of the same text is found); it fails when a listed
-# conversion is gone and when a source does not compile.
+# every rounding function that gives an integer (of every floating type, the builtins too), and
+# every implicit conversion (a constant the compiler evaluates too), in the program's code or
+# inside a standard template it instantiates, in every folder of the program; it passes what
+# converts through TruncToInt32, what converts no floating value or makes it a bool, and the
+# bounded conversions it lists (each once: a second of the same text is found); it fails when a
+# listed conversion is gone and when a source does not compile.
 # Usage: tests/tools/float_casts_test.sh [root]
 set -uo pipefail
 root=${1:-"$(cd "$(dirname "$0")/../.." && pwd)"}
@@ -53,14 +54,24 @@ for fn in floor ceil round trunc sqrt fabs abs pow sin cos tan asin acos atan at
   [[ $fn == pow || $fn == atan2 || $fn == fmod || $fn == hypot ]] && args='a, b' || args=a
   check found "static_cast<int>(std::$fn($args))"
 done
-for fn in std::lround std::llround std::lrint std::llrint lround llrint lroundf std::lroundl; do
+for fn in std::lround std::llround std::lrint std::llrint lround llrint lroundf std::lroundl \
+          lroundf64 llrintf32x __builtin_lround __builtin_lroundf __builtin_lroundl \
+          __builtin_llroundf __builtin_lrintf __builtin_llrintl; do
   check found "$fn(a)"
 done
+check found 'fromfp(a, FP_INT_UPWARD, 32)'
+check found 'ufromfpxf(f, FP_INT_TONEAREST, 16)'
 # Implicit conversions: the program's own, and those of a standard template it instantiates.
 check found '[&] { int n = a; return n; }()'
 check found '[&] { std::vector<double> d{a, b}; return std::accumulate(d.begin(), d.end(), 0); }()'
 check found '[&] { std::vector<double> d{a, b}; return std::vector<int>(d.begin(), d.end()).size(); }()'
 check found '[&] { std::vector<int> v; std::vector<double> d{a}; v.assign(d.begin(), d.end()); return v[0]; }()'
+# A constant the compiler evaluates: out of range, NaN, or a fraction turning to 0.
+check found '[&] { constexpr double k = 3e9; int n = k; return n; }()'
+check found '[&] { constexpr float k = -1e20f; long long n = k; return n; }()'
+check found '[&] { constexpr double k = __builtin_nan(""); int n = k; return n; }()'
+check found '[&] { constexpr double k = 0.5; int n = k; return n; }()'
+check found '[&] { constexpr double k = -0.25; unsigned n = k; return n; }()'
 for operand in 'PlaySin(a)' 'PlayCos(a)' 'PlayAtan2(a, b)' '1.5 + i' '.5 + i' '2e3 + i' 'a' \
                'double(i) / 3' 'float(i) / 3' 'Camera()' 'Scale()' 'p.x' 'q->x' 'p.Get()' \
                '(a)' '((p.x - 320) * 0.5)' 'f' 'i > 0 ? a : b' 'i + a'; do
@@ -78,6 +89,16 @@ for line in 'static_cast<int>(TruncToInt32(std::floor(a)))' 'static_cast<int>(i 
             'static_cast<bool>(a)' '(int)q->n + i' 'std::round(a) > 0' \
             '[&] { std::vector<double> d{a, b}; return std::accumulate(d.begin(), d.end(), 0.0) > 1; }()' \
             '[&] { std::vector<int> n{i}; return std::vector<double>(n.begin(), n.end()).size(); }()'; do
+  check clean "$line"
+done
+# A floating value made a bool is defined (zero or not): no cast to tell, whatever the form.
+for line in '[&] { bool c = a; return c; }()' '[&] { using tFlag = bool; tFlag c = f; return c; }()' \
+            '[&] { if (a) return 1; return 0; }()' '!a' 'a && i' '[&]() -> bool { return p.x; }()' \
+            '[&] { bool c = 1.5; return c; }()' \
+            '[&] { constexpr double k = 0.5; bool c = k; return c; }()' \
+            '[&] { constexpr double k = 3e9; bool c = k; return c; }()' \
+            '[&] { std::vector<double> d{a}; return std::vector<bool>(d.begin(), d.end()).size(); }()'
+do
   check clean "$line"
 done
 # A conversion the check lists as bounded passes in its own file, once: a second of the same
