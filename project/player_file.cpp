@@ -67,9 +67,15 @@ ePlayerFileState ReadState(const cDataFile* file, int readError) {
   return g_bNewerDataFile ? PLAYER_FILE_NEWER : PLAYER_FILE_DAMAGED;
 }
 
-}  // namespace
+// Says why a save did not write: in the report log, and in an error box where box is set.
+void ReportNotSaved(bool box, const std::string& text) {
+  if (box)
+    ReportErrBox("%s", text.c_str());
+  else
+    ReportErr("%s", text.c_str());
+}
 
-bool IsKeptPlayerFile(const std::string& path) { return KeptEntry(path).has_value(); }
+}  // namespace
 
 ePlayerFileState LoadPlayerFile(cFileData& record, const std::string& path, std::string* problem) {
   if (problem) problem->clear();
@@ -99,7 +105,7 @@ ePlayerFileState LoadPlayerFile(cFileData& record, const std::string& path, std:
   return state;
 }
 
-int SavePlayerFile(cFileData& record, const std::string& path) {
+int SavePlayerFile(cFileData& record, const std::string& path, ePlayerFileBoxes boxes) {
   std::optional<sKeptFile> kept = KeptEntry(path);
   // A kept file the player has since removed no longer holds anything to protect; one that
   // cannot be looked at may still be there.
@@ -110,18 +116,18 @@ int SavePlayerFile(cFileData& record, const std::string& path) {
   }
   if (kept) {
     // A file whose read failed may be whole: it is kept for this run, never offered for removal.
-    if (kept->readError != 0)
-      ReportErrBox("%s は読み込みに失敗したので上書きせずに残します！%s", path.c_str(),
-                   ReadFailureReason(kept->readError).c_str());
-    else
-      ReportErrBox(
-          "%s は読み込めなかったデータなので上書きせずに残します！\n"
-          "不要な場合はファイルを削除してください。",
-          path.c_str());
+    ReportNotSaved(boxes != PLAYER_FILE_BOX_NONE,
+                   kept->readError != 0
+                       ? FormatText("%s は読み込みに失敗したので上書きせずに残します！%s",
+                                    path.c_str(), ReadFailureReason(kept->readError).c_str())
+                       : FormatText("%s は読み込めなかったデータなので上書きせずに残します！\n"
+                                    "不要な場合はファイルを削除してください。",
+                                    path.c_str()));
     return 0;
   }
   if (!record.SaveFile(path)) {
-    ReportErrBox("%s の保存に失敗しました！", path.c_str());
+    ReportNotSaved(boxes == PLAYER_FILE_BOX_ALL,
+                   FormatText("%s の保存に失敗しました！", path.c_str()));
     return 0;
   }
   return 1;

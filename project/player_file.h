@@ -1,9 +1,10 @@
 #pragma once
 // Loading and saving the files that hold the player's own data: the story saves, the
-// challenge progress and the options. Such a file is never given up silently: one that
-// exists but cannot be read (damaged, written by a newer version of the program, or its read
-// failed for a reason of the system) is reported and kept as it is, and saving over it is refused until it reads again or the
-// player removes it, so that the progress it holds is not replaced by a fresh game.
+// challenge progress, the options, the rankings, the start dialog's choice and the window's
+// place. Such a file is never given up silently: one that exists but cannot be read (damaged,
+// written by a newer version of the program, or its read failed for a reason of the system) is
+// reported and kept as it is, and saving over it is refused until it reads again or the player
+// removes it, so that what it holds is not replaced by a fresh start.
 #include <string>
 
 #include "foundation/file_data.h"
@@ -23,10 +24,15 @@ enum ePlayerFileState : int {
 ePlayerFileState LoadPlayerFile(cFileData& record, const std::string& path,
                                 std::string* problem = nullptr);
 
-// Writes a player file through the safe replace. 1 on success. 0, reported in an error box,
-// when the file there was kept on reading (and is still there) or when writing failed; the
-// old file then stays.
-int SavePlayerFile(cFileData& record, const std::string& path);
+// Which refusals of a save an error box shows; the report log says why in every case.
+enum ePlayerFileBoxes : int {
+  PLAYER_FILE_BOX_ALL = 0,   // a file kept on reading and a failed write
+  PLAYER_FILE_BOX_KEPT = 1,  // only a file kept on reading
+  PLAYER_FILE_BOX_NONE = 2,  // neither
+};
 
-// Whether a path holds a file kept because it could not be read.
-bool IsKeptPlayerFile(const std::string& path);
+// Writes a player file through the safe replace. 1 on success. 0 when the file there was kept on
+// reading (and is still there) or when writing failed; the old file then stays. boxes tells
+// which of the two an error box shows.
+int SavePlayerFile(cFileData& record, const std::string& path,
+                   ePlayerFileBoxes boxes = PLAYER_FILE_BOX_ALL);

@@ -149,8 +149,7 @@ int SaveRanking(cRanking& ranking, int playMode, const std::string& stageName, i
   std::string path;
   if (!MakeRankingPath(path, playMode, stageName, variantFlag, variantA, variantB)) return 0;
   // A file kept because it could not be read is not written over; the refusal is shown.
-  if (IsKeptPlayerFile(path)) return SavePlayerFile(ranking, path);
-  return ranking.SaveFile(path);
+  return SavePlayerFile(ranking, path, PLAYER_FILE_BOX_KEPT);
 }
 
 int GetRankingValue(const cPlayData& play, int genre) {

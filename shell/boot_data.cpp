@@ -17,4 +17,6 @@ int cBootData::Load() {
   return LoadPlayerFile(*this, g_PathTable[PATH_BOOT]) == PLAYER_FILE_LOADED ? 1 : 0;
 }
 
-int cBootData::Save() { return SavePlayerFile(*this, g_PathTable[PATH_BOOT]); }
+int cBootData::Save() {
+  return SavePlayerFile(*this, g_PathTable[PATH_BOOT], PLAYER_FILE_BOX_NONE);
+}

@@ -9,8 +9,9 @@ class cBootData : public cFileData {
   cBootData();
   void SetupItems(int version) override;
 
-  // A missing, damaged or newer file leaves the values as they are (the last two reported).
-  // 1 when loaded or saved; a save goes through the safe replace.
+  // A missing, damaged, newer or unreadable file leaves the values as they are (the last three
+  // reported). 1 when loaded or saved; a save goes through the safe replace, keeps a file that
+  // did not load and shows no box: the report log says why it did not write.
   int Load();
   int Save();
 

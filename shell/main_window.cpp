@@ -22,6 +22,7 @@
 #include "project/database.h"
 #include "project/paths.h"
 #include "project/play_data.h"
+#include "project/player_file.h"
 #include "project/stage.h"
 #include "project/system_data.h"
 #include "project/system_ini.h"
@@ -295,7 +296,8 @@ void SaveWindowPlacement() {
   if (platform::WindowClientRect(x, y, w, h)) {
     g_WindowPos.Set(x, y, g_MainWnd.m_rcClient.Width(), g_MainWnd.m_rcClient.Height(),
                     platform::WindowMaximised() ? 1 : 0);
-    g_WindowPos.SaveFile(g_PathTable[PATH_WINDOW]);  // a failure is ignored
+    // A file kept unread stays; that and a failure are only in the report log.
+    SavePlayerFile(g_WindowPos, g_PathTable[PATH_WINDOW], PLAYER_FILE_BOX_NONE);
   }
 }
 

@@ -52,13 +52,8 @@ void ApplySoundVolume(int level) {
 }
 
 void SaveOptionFile() {
-  const std::string path = g_PathTable[PATH_OPTION];
   // A file kept unread is refused with the usual box; any other failure is only logged.
-  if (IsKeptPlayerFile(path)) {
-    g_OptionData.Save();
-    return;
-  }
-  if (!g_OptionData.SaveFile(path)) ReportErr("%s の保存に失敗しました！", path.c_str());
+  SavePlayerFile(g_OptionData, g_PathTable[PATH_OPTION], PLAYER_FILE_BOX_KEPT);
 }
 
 cOptionScene::cOptionScene() {

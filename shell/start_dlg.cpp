@@ -3,7 +3,6 @@
 #include "foundation/report.h"
 #include "platform/dialog_host.h"
 #include "platform/text_codec.h"
-#include "project/paths.h"
 #include "project/system_data.h"
 #include "project/system_ini.h"
 #include "shell/boot_data.h"
@@ -90,8 +89,9 @@ int cStartDlg::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
   switch (wParam & 0xFFFF) {
     case IDC_OK:
       StoreControls();
-      // A Boot.dat that cannot be written is in the report log; the game starts all the same.
-      g_BootData.SaveFile(g_PathTable[PATH_BOOT]);
+      // A Boot.dat that cannot be written, or is kept unread, is in the report log; the game
+      // starts all the same.
+      g_BootData.Save();
       Close(1);
       break;
     case IDC_CANCEL:

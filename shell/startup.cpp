@@ -33,6 +33,7 @@
 #include "project/option_data.h"
 #include "project/paths.h"
 #include "project/play_data.h"
+#include "project/player_file.h"
 #include "project/project_refs.h"
 #include "project/system_bitmaps.h"
 #include "project/system_data.h"
@@ -190,8 +191,9 @@ bool InitDevice(int showCommand) {
 void RestoreWindowPlacement(int& showCommand) {
   g_nSavedClientW = g_nSavedClientH = 0;
   if (g_SystemIni.WindowMode == 0) return;
-  // A damaged or newer file is not used: the window stays where it is.
-  if (!g_WindowPos.LoadFile(g_PathTable[PATH_WINDOW])) return;
+  // A damaged, newer or unreadable file is not used: the window stays where it is, and the file
+  // is kept for the end's save.
+  if (LoadPlayerFile(g_WindowPos, g_PathTable[PATH_WINDOW]) != PLAYER_FILE_LOADED) return;
   int x = 0, y = 0, w = 0, h = 0;
   platform::WindowClientRect(x, y, w, h);  // the size it has now
   const bool sized = g_SystemIni.Direct3D && g_SystemIni.WindowMode == 2;

@@ -203,7 +203,9 @@ TEST_F(RankingFiles, AWriteThatFailsIsAFailureAndKeepsTheOldFile) {
   ranking.m_Tables[0].AddEntry("DDD", 10);
   {
     cReplaceFault fault;
+    cBoxRecorder boxes;
     EXPECT_EQ(Save(ranking), 0);
+    EXPECT_TRUE(cBoxRecorder::s_Texts.empty()) << "a failed write is only logged";
   }
   EXPECT_EQ(ReadBytes(kFile), before);
   // Modes without ranking files neither read nor write one.

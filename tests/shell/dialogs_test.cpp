@@ -355,6 +355,46 @@ TEST_F(HostDialogs, TheStartDialogStoresTheChoiceInBootDatOnlyOnStart) {
   EXPECT_EQ(ReadBytes("user_data/Boot.dat"), cBytes().I32(821).I32(2).I32(0).I32(1).I32(0).data);
 }
 
+// A Boot.dat whose read failed for a reason of the system may hold a choice not to be asked
+// again: the dialog's Start does not write the defaults over it, and the report log says why.
+// Once the file reads again, Start stores the choice as before.
+TEST_F(HostDialogs, TheStartDialogKeepsABootDatWhoseReadFailed) {
+  ASSERT_TRUE(ReportOpen("Report_Game.txt"));
+  const std::vector<std::uint8_t> mine = cBytes().I32(821).I32(2).I32(0).I32(1).I32(0).data;
+  WriteBytes("user_data/Boot.dat", mine);
+  for (const bool reads : {false, true}) {
+    SCOPED_TRACE(reads ? "read again" : "read failed");
+    g_BootData = cBootData();
+    {
+      cScopedGlobal fault(
+          &platform::SetCallFaultHook,
+          reads ? platform::CallFaultHook(nullptr)
+                : [](std::string_view call, std::string_view path) {
+                    return call == "open" && path.ends_with("Boot.dat") ? EIO : 0;
+                  });
+      EXPECT_EQ(g_BootData.Load(), reads ? 1 : 0);
+    }
+    cStartDlg dialog;
+    const int code = RunScripted(dialog, [](platform::cHostDialog& host) {
+      host.Click(cStartDlg::IDC_NO_ASK);
+      host.Click(IDC_OK);
+    });
+    EXPECT_EQ(code, 1);
+    const std::string log = platform::Utf8ToCp932(ReadText("Report_Game.txt"));
+    const std::size_t why =
+        log.find("user_data\\Boot.dat は読み込みに失敗したので上書きせずに残します！");
+    if (!reads) {
+      EXPECT_EQ(ReadBytes("user_data/Boot.dat"), mine);
+      ASSERT_NE(why, std::string::npos) << log;
+      EXPECT_NE(log.find("(Input/output error)", why), std::string::npos) << log;
+    } else {
+      // The choice read was not to ask again; the click turned it back.
+      EXPECT_EQ(ReadBytes("user_data/Boot.dat"),
+                cBytes().I32(821).I32(2).I32(0).I32(0).I32(0).data);
+    }
+  }
+}
+
 // The chooser's watcher: what the open chooser showed, and the scripted answer.
 std::string g_strChooserTitle, g_strChooserFolder, g_strChooserName, g_strAnswer;
 void AnswerTheChooser(const std::string& title) {

@@ -41,7 +41,9 @@
 #include "play/scene_manager.h"
 #include "project/database.h"
 #include "project/option_data.h"
+#include "project/paths.h"
 #include "project/play_data.h"
+#include "project/player_file.h"
 #include "project/stage.h"
 #include "project/system_bitmaps.h"
 #include "project/system_data.h"
@@ -479,6 +481,36 @@ TEST_F(StartupTest, ASavedWindowSizeIsHeldToTheDesktop) {
   EXPECT_EQ(w, deskW);
   EXPECT_EQ(h, 100);
   EXPECT_TRUE(g_MainWnd.m_dwStyle & WS_THICKFRAME);
+}
+
+// A Window.dat whose read failed for a reason of the system may hold the place the player
+// left: the window starts where it is, the end does not write its place over the file, and the
+// report log says why. Once the file reads again, the end saves the place as before.
+TEST_F(StartupTest, AWindowDatWhoseReadFailedIsKeptAtTheEnd) {
+  WriteIni("Direct3D=1\nWindowMode=1\nExit\n");
+  ASSERT_TRUE(platform::MakeHostFolder("user_data"));
+  cScopedGlobal<cWindowPos> position{g_WindowPos};
+  const std::vector<std::uint8_t> mine =
+      cBytes().I32(821).I32(5).I32(37).I32(43).I32(640).I32(480).I32(0).I32(0).data;
+  WriteBytes("user_data/Window.dat", mine);
+  {
+    cScopedGlobal unreadable(g_unreadable, "Window.dat");
+    cScopedGlobal fault(&platform::SetCallFaultHook, &OpenOfUnreadableFails);
+    ASSERT_TRUE(Start());
+  }
+  SaveWindowPlacement();
+  EXPECT_EQ(ReadBytes("user_data/Window.dat"), mine);
+  const std::string log = platform::Utf8ToCp932(ReadText("Report_Game.txt"));
+  const std::size_t why =
+      log.find("user_data\\Window.dat は読み込みに失敗したので上書きせずに残します！");
+  ASSERT_NE(why, std::string::npos) << log;
+  EXPECT_NE(log.find("(Input/output error)", why), std::string::npos) << log;
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+
+  // Read again: the place is the player's to save.
+  ASSERT_EQ(LoadPlayerFile(g_WindowPos, g_PathTable[PATH_WINDOW]), PLAYER_FILE_LOADED);
+  SaveWindowPlacement();
+  EXPECT_NE(ReadBytes("user_data/Window.dat"), mine);
 }
 
 TEST_F(StartupTest, DirectStartPlaysTheNewestVariant) {
