@@ -27,8 +27,6 @@
 namespace platform::detail {
 namespace {
 
-constexpr std::uint64_t kLookEveryMs = 100;
-
 // The compositing manager at the last look (the owner of the screen's _NET_WM_CM_Sn), and when
 // that look was; known once a look was taken while the windows now shown were. The windows
 // shown without a frame of their own that a look found in a window manager's frame since then,
