@@ -1,13 +1,12 @@
-// A compositing window manager that takes the screen over while the program's toolkit windows are
-// shown: one it frames is shown through the new frame, but one shown without a frame (the name
-// box) that the window manager before had in a frame of its own comes back to the root as that
-// one leaves, and may be painted under the game window, or not at all, though X stacks it on top
-// (MATE's marco takes a window that comes to the root so for one below all others, and paints
-// none it has not seen drawn since). Shown again, it is a new window to the manager, stacked and
-// painted as one. One that sat on the root all along (a window manager that puts none without a
-// frame in one came back after it was killed) is found there and painted, and is left alone:
-// a manager that already took it and gave it the keyboard sees it go as it is shown again, and
-// hands the keyboard to the window it had before (another program's, where one is open).
+// What the program's toolkit windows do as a compositing window manager takes the screen.
+// A window it frames is shown through its new frame.
+// A window without a frame (the name box) that the previous manager had framed comes back to the
+// root as that one leaves.
+// The new compositor may paint it under the game window, or not at all: marco takes it for one
+// below all others, and paints none it has not seen drawn since.
+// Shown again, it is a new window to the manager, stacked and painted as one.
+// One that sat on the root all along is found there and painted: it is left alone, and keeps the
+// screen and the keyboard.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -27,21 +26,15 @@
 namespace platform::detail {
 namespace {
 
-constexpr std::uint64_t kLookEveryMs = 100;
-
-// The compositing manager at the last look (the owner of the screen's _NET_WM_CM_Sn), and when
-// that look was; known once a look was taken while the windows now shown were. The windows
-// shown without a frame of their own that a look found in a window manager's frame since then,
-// those of them to show again to the one that came, whether the user had picked another program
-// as it came, and the mark asked of the window manager then.
+// What the looks found of the compositing manager and of the windows without a frame.
 struct sCompositorWatch {
-  bool known = false;
-  ::Window owner = None;
-  std::uint64_t lookedAt = 0;
-  std::vector<::Window> framed;
-  std::vector<::Window> toShowAgain;
-  bool elsewhere = false;
-  ::Window mark = None;
+  bool known = false;                 // a look was taken while the windows now shown were
+  ::Window owner = None;              // the owner of _NET_WM_CM_Sn at the last look
+  std::uint64_t lookedAt = 0;         // when the last look was
+  std::vector<::Window> framed;       // frameless windows seen in a manager's frame since
+  std::vector<::Window> toShowAgain;  // those to show again to the compositor that came
+  bool elsewhere = false;             // the user had picked another program as it came
+  ::Window mark = None;               // asked of the window manager as the compositor came
 };
 sCompositorWatch g_compositor;
 
@@ -66,7 +59,7 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
   g_compositor.known = true;
   g_compositor.owner = owner;
   const cXErrorTrap trap(x11);
-  // The shown windows without a frame of the program's own, and which of them sit on the root.
+  // The shown windows without a frame of their own, and which of them sit on the root.
   struct sFrameless {
     GdkWindow* window;
     bool onTheRoot;
@@ -83,6 +76,7 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
       g_compositor.framed.push_back(id);
   }
   if (came) {
+    // Only a window that came to the root out of the previous manager's frame is shown again.
     for (const ::Window id : g_compositor.framed) {
       if (!Holds(g_compositor.toShowAgain, id)) g_compositor.toShowAgain.push_back(id);
     }
@@ -90,23 +84,18 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
     g_compositor.elsewhere = KeyboardPickedElsewhere();
     DropMark(x11, g_compositor.mark);
     g_compositor.mark = None;
+    // The window manager moves the mark only once it has taken the screen.
     if (!g_compositor.elsewhere)
       g_compositor.mark = static_cast<::Window>(AskWindowManagerForMark(x11));
   }
   if (g_compositor.toShowAgain.empty() || !WindowManagerRuns(x11)) return;
-  // A window shown again is a new one to the manager, which gives it the keyboard where its time
-  // says so. Where the user picked another program as the compositor came, it is shown again
-  // at once with the time that asks for none (0), and stands below that program's window: a
-  // manager that has taken the screen and given the keyboard to no window gives it to a window
-  // that comes then, whatever its time. Where the keyboard was the program's, it is shown again
-  // once the window manager there has taken the screen (the compositing manager took it with
-  // it): once it moved the mark asked as the compositor came, or settled. One that goes from the
-  // screen while the manager gives it the keyboard as it takes the screen has it give the
-  // keyboard on to the window it had before, another program's. The manager may give a window
-  // shown again to none (a time from before it came): the watch over the window manager takes
-  // it back from nobody, as after a change of window manager.
+  // Shown again, a window is new to the manager, which gives it the keyboard where its time says.
+  // Where the user picked another program, it is shown again at once, asking for no keyboard.
+  // (A manager that took the screen with the keyboard on no window gives it to any that comes.)
   const bool elsewhere = g_compositor.elsewhere;
   if (!elsewhere) {
+    // Otherwise it waits until the window manager took the screen: it moved the mark, or settled.
+    // A window that goes before has the manager give the keyboard on to another program's.
     const bool taken = g_compositor.mark != None && MarkMoved(x11, g_compositor.mark);
     if (!taken && SettlingAsTheManagerChanged()) return;
     DropMark(x11, g_compositor.mark);
@@ -114,9 +103,8 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
   }
   std::vector<::Window> framed;
   framed.swap(g_compositor.toShowAgain);
-  // And a window that goes with the keyboard has the manager give it to the window it had before,
-  // another program's where one stands on top: the keyboard goes to the game window first, and
-  // comes back to the window on top as the manager settles.
+  // A window that goes with the keyboard has the manager give it to the window it had before.
+  // That may be another program's, on top: so the keyboard goes to the game window first.
   ::Window focus = None;
   int revert = 0;
   XGetInputFocus(x11, &focus, &revert);
@@ -133,6 +121,8 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
     shownAgain = true;
   }
   XFlush(x11);
+  // The manager may leave a window shown again without the keyboard (its time is older than the
+  // manager): the watch over the window manager gives it back, as after a change of manager.
   if (shownAgain) SettleAsAfterAManagerChange(x11);
 }
 

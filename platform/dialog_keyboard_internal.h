@@ -6,9 +6,13 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace platform::detail {
+
+// How often the window manager, the compositor and the keyboard are looked at.
+inline constexpr std::uint64_t kLookEveryMs = 100;
 
 // The program's windows that take the keyboard while shown, in the order they showed: the last
 // is the one on top (a box opens over the dialog it belongs to).

@@ -18,9 +18,6 @@
 namespace platform::detail {
 namespace {
 
-// How often the window manager and the keyboard are looked at.
-constexpr std::uint64_t kLookEveryMs = 100;
-
 // What the program knows of the window manager: which one ran at the last look (known once a
 // look was taken; one that changed while none of the program's windows was shown is settled by
 // the next one's first looks as one that changed under it), whether it ended, came or was

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth abcmidi openbox mutter metacity twm i3-wm procps xwayland
   marco mate-settings-daemon-common fluxbox icewm muffin cinnamon-settings-daemon
   dbus-x11 dbus-daemon
-  xdotool x11-utils x11-apps xsettingsd
+  xdotool x11-utils xsettingsd
   clang clang-tools libclang-rt-14-dev llvm lld
   bindfs fuse3
 )

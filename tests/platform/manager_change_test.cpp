@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -127,6 +129,32 @@ void BackToTheGameBeside(cOtherProgram& other) {
   ASSERT_TRUE(GameWindowFocused(game)) << "the game window did not take the keyboard back";
   Output("xdotool key a");
 }
+
+// What the X server tells of a window's place on the screen, written down as it comes (xev): one
+// shown, moved or taken from the screen.
+class cWindowWatch {
+ public:
+  cWindowWatch(const std::string& folder, std::uint64_t window)
+      : m_Log(folder + "/window-watch.log") {
+    const std::string id = std::to_string(window);
+    m_Process = StartDesktopChild(folder, "window-watch.log", [&] {
+      execlp("xev", "xev", "-id", id.c_str(), "-event", "structure", static_cast<char*>(nullptr));
+    });
+  }
+  ~cWindowWatch() { StopChild(m_Process); }
+  cWindowWatch(const cWindowWatch&) = delete;
+  cWindowWatch& operator=(const cWindowWatch&) = delete;
+
+  // What it was told since the watch began; "UnmapNotify" where the window went from the screen.
+  std::string Told() const {
+    std::ifstream in(m_Log, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::string m_Log;
+  pid_t m_Process = -1;
+};
 
 // What becomes of the window manager under the open box.
 enum class eChange { kReplaced, kKilledAndStartedAgain };
@@ -302,7 +330,8 @@ void PrintTo(const sManagerCase& c, std::ostream* out) { *out << c.name; }
 // again to the new compositor. Once the window manager has settled, the box is still its active
 // window with the keyboard (mutter, which gives it the keyboard as it comes, hands it on to the
 // window it had before, the other program's on top, where the box goes from the screen for a
-// moment; marco names none active until it is shown again) and takes what is typed.
+// moment; marco names none active until it is shown again) and takes what is typed. Killed and
+// started again, mutter finds the box where it stood: it never goes from the screen.
 struct sComesBack {
   sManagerCase manager{};
   std::string folder, error;
@@ -311,6 +340,8 @@ struct sComesBack {
   cLongWait wait;
   cScreenLooks looks;
   std::uint64_t window = 0, typedAt = 0;
+  std::unique_ptr<cWindowWatch> watch;
+  std::string toldOnceSettled;  // what the watch over the box was told up to then
   bool focusedBefore = false, came = false, settled = false;
 };
 sComesBack g_comesBack;
@@ -321,6 +352,7 @@ bool ComesBackStep() {
   if (b.step == 3) return now - b.typedAt > kLongestWaitMs;
   if (!b.looks.Due()) return false;
   if (b.window == 0) b.window = WindowNamed("name box");
+  if (b.window != 0 && !b.watch) b.watch = std::make_unique<cWindowWatch>(b.folder, b.window);
   const bool focused = b.window != 0 && FocusedWindow() == b.window;
   if (b.step == 0) {
     if (!b.wait.OverOnceSettled(focused, 1000)) return false;
@@ -348,6 +380,7 @@ bool ComesBackStep() {
   const bool active = focused && ActiveForTheWindowManager(b.window);
   if (!b.wait.OverOnceSettled(active, 3000)) return false;
   b.settled = active;
+  if (b.watch) b.toldOnceSettled = b.watch->Told();
   Output("xdotool type --delay 30 abc");
   Output("xdotool key Return");
   b.typedAt = now;
@@ -378,10 +411,16 @@ TEST_P(NewCompositor, BesideAnotherProgramLeavesTheNameBoxTheKeyboard) {
     g_comesBack.screen = &screen;
     std::string taken;
     const int code = RunNameBox(&ComesBackStep, taken);
+    const std::unique_ptr<cWindowWatch> watch = std::move(g_comesBack.watch);  // ends here
     const sComesBack& b = g_comesBack;
     ASSERT_EQ(b.error, "");
     ASSERT_TRUE(b.focusedBefore) << "the name box never had the keyboard";
     ASSERT_TRUE(b.came) << c.nextProgram << " did not come";
+    if (c.first == c.next) {
+      EXPECT_EQ(b.toldOnceSettled.find("UnmapNotify"), std::string::npos)
+          << "the name box went from the screen as " << c.nextProgram << " came back:\n"
+          << b.toldOnceSettled;
+    }
     EXPECT_TRUE(b.settled) << "the name box is not " << c.nextProgram
                            << "'s active window with the keyboard once it settled";
     EXPECT_FALSE(other.Got("a") || other.Got("b") || other.Got("c"))

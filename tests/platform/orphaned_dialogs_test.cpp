@@ -136,7 +136,6 @@ class OrphanedDialogs : public ::testing::TestWithParam<sCase> {};
 
 // The player's name box: no caption, put beside the game window's corner, the pointer on OK.
 TEST_P(OrphanedDialogs, TheNameBoxKeepsTheKeyboardAndGivesItBackToTheGameWindow) {
-  TW_NEEDS(ProgramInstalled("xwd"), "xwd");
   const sCase c = GetParam();
   for (const eWindowManager manager : {c.first, c.next}) {
     if (manager == eWindowManager::kMetacity) {
