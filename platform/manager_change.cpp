@@ -1,5 +1,5 @@
-// What the program does as its window manager ends, comes, or is replaced by another while its
-// toolkit windows are shown: the one on top keeps the keyboard, over the game window, drawn.
+// What the program does as its window manager ends, comes or is replaced while its toolkit
+// windows are shown. The one on top keeps the keyboard, over the game window, drawn.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -7,46 +7,46 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dialog_fit_internal.h"
 #include "platform/dialog_keyboard_internal.h"
+#include "platform/manager_watch.h"
 #include "platform/toolkit_window.h"
 #include "platform/window_manager.h"
 
 namespace platform::detail {
 namespace {
 
-// What the program knows of the window manager: which one ran at the last look (known once a
-// look was taken; one that changed while none of the program's windows was shown is settled by
-// the next one's first looks as one that changed under it), whether it ended, came or was
-// replaced under them and has not settled since, whether the keyboard was last seen with another
-// program's window, the check window of the one that went until it is gone (a leaving window
-// manager may still move windows and the keyboard), the mark asked of the one there after the
-// program showed its windows again to it until the mark is moved (what it wrote before it read
-// that is no word on the windows shown again), and when the last look was.
+// What the program knows of the window manager.
 struct sManagerWatch {
-  bool known = false;
-  sWindowManagerMark manager;
+  // The marks seen, and the one that went until it is gone: it may still move windows and the
+  // keyboard. A change while no window was shown is settled by the next window's first looks.
+  sManagerLooks looks;
+  // It ended, came or was replaced under the shown windows, and has not settled since.
   bool settling = false;
+  // The keyboard was last seen with another program's window.
   bool picked = false;
-  ::Window leaving = None;
+  // Asked of the one there after the windows were shown again to it, until it moves. What it
+  // wrote before says nothing of those windows.
   ::Window shownAgainMark = None;
   std::uint64_t lookedAt = 0;
 };
 sManagerWatch g_watch;
 
-// What the root says of the window managers as they write it, in the order they wrote it: the
-// check window the last one to write it named, whether the active window was written since, and
-// the windows it framed since (put in a frame, or given WM_STATE or _NET_FRAME_EXTENTS; all where
-// it was there at the first look). A window manager that ends leaves the window it last named
-// active behind, and the windows it framed with their WM_STATE: a new one's word is only what it
-// writes after its check window.
+// The root's words, in the order the window managers wrote them. One that ends leaves its last
+// active window and its windows' WM_STATE behind: a new one's word is what it writes after its
+// check window.
 struct sRootWords {
   bool watched = false;
+  // The check window last named.
   ::Window check = None;
+  // The active window was written since.
   bool activeSinceCheck = false;
+  // The windows framed since: put in a frame, or given WM_STATE or _NET_FRAME_EXTENTS. All of
+  // them where that window manager was there at the first look.
   bool framedAll = false;
   std::vector<::Window> framed;
 };
@@ -85,8 +85,8 @@ GdkFilterReturn NoteRootWords(GdkXEvent* xevent, GdkEvent*, gpointer) {
   return GDK_FILTER_CONTINUE;
 }
 
-// From the first look on, the root's words are followed as they are written; what stands then
-// is taken for the word of the window manager there.
+// From the first look on, the root's words are followed as written. What stands at that look is
+// the word of the window manager there.
 void WatchRootWords(GtkWidget* widget, const sWindowManagerMark& manager) {
   if (g_root.watched) return;
   GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(widget));
@@ -103,21 +103,18 @@ void WatchRootWords(GtkWidget* widget, const sWindowManagerMark& manager) {
   g_root.framedAll = true;
 }
 
-// Where the keyboard is: with the program's window on top, with another of its windows (the
-// game window, a dialog below a box), with nothing (no window, the root, PointerRoot, or a window
-// manager's own window that it gives the keyboard to where it gives it to no program), or with
-// another program's window, which the user picked there (or a window manager gave it).
+// Where the keyboard is. kOurs: the game window, or a dialog below a box. kNobody: no window,
+// the root, PointerRoot, or a window manager's own window. kAnother: another program's window,
+// which the user picked (or a window manager gave it).
 enum class eKeyboard { kTop, kOurs, kNobody, kAnother };
 
-
-// Whether the window manager there (whose check window is check) has framed window. The server
-// says where the window stands now: in a frame, once the one that went is gone (its frames went
-// with it, the windows back on the root first), it stands in one of this one's, whatever order
-// the program heard of the two in. A window it shows without a frame carries nothing of its own
-// to tell (the one that went leaves its WM_STATE on the window): that one counts as framed once
-// this one wrote its WM_STATE or _NET_FRAME_EXTENTS after the root named its check window.
+// Whether the window manager whose check window is check has framed window. Once the one that
+// went is gone, a window in a frame stands in one of this one's: the server tells it as the
+// program looks, whatever order the events came in. A window without a frame tells nothing (the
+// one that went leaves its WM_STATE on it). It counts as framed once this one wrote its WM_STATE
+// or _NET_FRAME_EXTENTS after its check window.
 bool FramedByTheManagerThere(Display* x11, ::Window window, ::Window check) {
-  if (g_watch.leaving == None && TopLevel(x11, window) != window) return true;
+  if (g_watch.looks.leaving == None && TopLevel(x11, window) != window) return true;
   return g_root.check == check &&
          (g_root.framedAll ||
           std::find(g_root.framed.begin(), g_root.framed.end(), window) != g_root.framed.end());
@@ -129,9 +126,8 @@ eKeyboard KeyboardHolder(GtkWidget* widget, ::Window top, bool managerRuns, ::Wi
   XGetInputFocus(x11, &focus, &revert);
   if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(x11))
     return eKeyboard::kNobody;
-  // A window of the program's holds it in the window itself or in one of its own inside it (the
-  // toolkit's, which a window manager gives it to): so whatever frame it stands in meanwhile, as
-  // a window manager that goes puts it back on the root. Otherwise the holder may be the frame.
+  // A window of the program's holds it itself or in the toolkit's window inside it, whatever
+  // frame it stands in meanwhile. Another program's holder may be its frame.
   if (WithinWindow(x11, focus, top)) return eKeyboard::kTop;
   const auto game = static_cast<::Window>(GameWindowBeside(widget));
   std::vector<::Window> ours;
@@ -149,24 +145,23 @@ eKeyboard KeyboardHolder(GtkWidget* widget, ::Window top, bool managerRuns, ::Wi
     if (held == TopLevel(x11, window)) return eKeyboard::kOurs;
   }
   if (WithinManagedWindow(x11, focus)) return eKeyboard::kAnother;
-  // Where none runs, any window on the screen that no window manager would leave alone is a
-  // program's; where one runs, a window it manages carries WM_STATE, and one that does not is
-  // its own (where it keeps the keyboard while no program has it).
+  // Where none runs, a window that no window manager would leave alone is a program's. Where one
+  // runs, a window without WM_STATE is its own: it keeps the keyboard there for no program.
   if (managerRuns || OverrideRedirect(x11, held) || !XWindowViewable(widget, held))
     return eKeyboard::kNobody;
   return eKeyboard::kAnother;
 }
 
-// The program's shown windows are raised above every other, in the order they showed (where
-// raise: the keyboard is the program's or nobody's, never over a window the user picked), and
-// drawn again. Under a compositing window manager the toolkit draws a window's next picture once
-// the manager says it showed the last (_NET_WM_FRAME_DRAWN); one that ends between the two leaves a
-// window it never framed (which the toolkit sees neither hidden nor shown again) drawn no more,
-// showing what lay under it: each is told its last picture was shown, as the manager would have.
-// And the toolkit takes a window for inactive (drawn greyed) where the window manager's last word
-// on its state (_NET_WM_STATE) said so: it reads that word again (nothing is added to it) and,
-// with no window manager to say otherwise, takes the window for active.
+BroughtForwardHook g_broughtForwardHook = nullptr;
+
+// The shown windows are drawn again, and with raise put over every other in the order they
+// showed. raise is false where the user picked another program: nothing goes over it. The toolkit
+// draws a window's next picture once a compositor says it showed the last (_NET_WM_FRAME_DRAWN).
+// One that ends before it says so leaves a window it never framed drawn no more: each is told so
+// here. The toolkit greys a window where the last _NET_WM_STATE said inactive: appending nothing
+// makes it read the state again, active where no window manager says otherwise.
 void BringShownWindowsForward(GtkWidget* widget, bool raise) {
+  if (g_broughtForwardHook) g_broughtForwardHook();
   Display* x11 = XDisplayOf(widget);
   const cXErrorTrap trap(x11);
   const Atom drawn = XInternAtom(x11, "_NET_WM_FRAME_DRAWN", False),
@@ -187,10 +182,26 @@ void BringShownWindowsForward(GtkWidget* widget, bool raise) {
   XFlush(x11);
 }
 
-// The window on top takes the keyboard from window, which has it (nobody's or the program's),
-// where no other program (a window manager giving it to the window the user clicked) took it
-// meanwhile.
+// Whether the game window stands above one of the program's shown windows.
+bool GameWindowOverShown(GtkWidget* widget) {
+  Display* x11 = XDisplayOf(widget);
+  const auto game = static_cast<::Window>(GameWindowBeside(widget));
+  if (game == None) return false;
+  for (GtkWidget* shown : ShownWindows()) {
+    GdkWindow* window = gtk_widget_get_window(shown);
+    if (window && GDK_IS_X11_WINDOW(window) && !StandsAbove(x11, GDK_WINDOW_XID(window), game))
+      return true;
+  }
+  return false;
+}
+
+KeyboardTakenHook g_keyboardTakenHook = nullptr;
+
+// The window on top takes the keyboard from holder (nobody or the program's own window), under a
+// server grab. It does only where the focus stayed since it looked: a window manager may have
+// given it meanwhile to the window the user clicked.
 void TakeKeyboardFrom(GtkWidget* widget, ::Window top, ::Window holder) {
+  if (g_keyboardTakenHook) g_keyboardTakenHook();
   Display* x11 = XDisplayOf(widget);
   XGrabServer(x11);
   ::Window focus = None;
@@ -203,24 +214,20 @@ void TakeKeyboardFrom(GtkWidget* widget, ::Window top, ::Window holder) {
 
 }  // namespace
 
-// A window manager that ends may take the keyboard with it (it leaves it with no window) or
-// leave it on a window below, and nothing gives it back after; and as it gives the windows it
-// framed back to the root, each goes above the others, the game window above a dialog it never
-// framed (the name box). One that comes, or takes the screen over from another, finds the
-// keyboard with no window or with one it did not give it to (which it then neither draws as
-// active nor gives the keyboard back from), may take it to the root as it frames the windows, and
-// may stack the game window over a dialog; a slow one does so many seconds after it took the
-// screen. Looked at a few times a second from the loops of the open windows. Once one has ended,
-// come or taken over under them, the program's windows follow the window managers' own signs,
-// not a time, until the one that went is gone and the one there (if any) names a window active:
-// while the keyboard is nobody's or the program's, they are brought over the game window and the
-// one on top takes it (once the one that comes is there, which then takes the window for its
-// active one). The keyboard is never taken from another program's window, nor, once the user
-// picked one, from nobody (a window manager that frames that window anew gives it back there).
-// A window manager that comes refuses a program's own request for its window made with the time
-// of the user's last input to it, which came before the window manager did: the keyboard is
-// taken, not asked for. While none runs, the window on top takes the keyboard whenever no window
-// has it.
+// Looked at a few times a second from the loops of the open windows.
+// A window manager that ends may leave the keyboard with no window or on a window below. As it
+// puts the windows it framed back on the root, each goes on top: the game window over a box it
+// never framed. One that comes finds the keyboard where it did not put it, and does not draw that
+// window active. It may move the keyboard to the root as it frames the windows, and stack the game
+// window over a dialog, seconds after it took the screen where it is slow.
+// So after a change the windows follow the window managers' signs, not a time: until the one
+// that went is gone and the one there, if any, names a window active. Meanwhile, while the
+// keyboard is nobody's or the program's, they are kept over the game window and the one on top
+// takes it. The one that comes then takes that window for its active one.
+// The keyboard is never taken from another program's window, nor from nobody once the user picked
+// one: the window manager gives it back there. It is taken, not asked for: one that comes refuses
+// a request dated before it came. While none runs, the window on top takes the keyboard whenever
+// no window has it.
 void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   Display* x11 = XDisplayOf(widget);
   const std::uint64_t now = MonotonicMs();
@@ -228,28 +235,25 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   g_watch.lookedAt = now;
   const sWindowManagerMark manager = WindowManagerMark(x11);
   WatchRootWords(widget, manager);
-  const bool changed = g_watch.known && !(manager == g_watch.manager);
+  const bool changed = NoteManagerMark(g_watch.looks, manager);
   if (changed) {
     g_watch.settling = true;
-    // The one that went grants no mark; the one there settles as any that comes.
+    // A mark asked of the one that went may never move: the one there settles as any that comes.
     DropMark(x11, g_watch.shownAgainMark);
     g_watch.shownAgainMark = None;
-    if (g_watch.manager.check != None) g_watch.leaving = g_watch.manager.check;
-    // What the one there at the first look framed was framed by one that went; and what the root
-    // says under the check window of the one that went is that one's word.
+    // What was framed at the first look was framed by one that went. What the root says under the
+    // leaving one's check window is that one's word.
     g_root.framedAll = false;
-    if (g_root.check == g_watch.manager.check) g_root.activeSinceCheck = false;
+    if (g_root.check == None || g_root.check == g_watch.looks.leaving)
+      g_root.activeSinceCheck = false;
   }
-  g_watch.known = true;
-  g_watch.manager = manager;
   const ::Window top = TopWindow();
   if (top == None || !XWindowViewable(widget, top)) return;
   const bool none = manager.check == None && manager.owner == None;
   ::Window holder = None;
   const eKeyboard keyboard = KeyboardHolder(widget, top, !none, holder);
-  // Where the keyboard was last seen with a window, the user picked that program: while it is
-  // another's, one that finds it with nobody leaves it so (the window manager that moves it
-  // gives it back to the window it framed anew).
+  // The user picked the program whose window the keyboard was last seen with. Where that is
+  // another's, the keyboard found with nobody is left so: the window manager gives it back.
   if (keyboard != eKeyboard::kNobody) g_watch.picked = keyboard == eKeyboard::kAnother;
   const bool ours =
       keyboard == eKeyboard::kNobody ? !g_watch.picked : keyboard != eKeyboard::kAnother;
@@ -258,49 +262,48 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
     if (none && keyboard == eKeyboard::kNobody) TakeKeyboardFrom(widget, top, holder);
     return;
   }
-  if (g_watch.leaving != None && !WindowExists(x11, g_watch.leaving)) {
-    // Gone since the root was read above, which may have named it: the next look reads it again.
-    if (manager.check == g_watch.leaving) return;
-    g_watch.leaving = None;
-  }
+  if (g_watch.looks.leaving != None && !WindowExists(x11, g_watch.looks.leaving) &&
+      !NoteLeavingGone(g_watch.looks, manager))
+    return;
   if (none) {
     if (ours) {
       BringShownWindowsForward(widget, true);
       if (keyboard != eKeyboard::kTop) TakeKeyboardFrom(widget, top, holder);
     }
     // The one that went has done all it does: the windows stand as it left them.
-    if (g_watch.leaving == None) {
+    if (g_watch.looks.leaving == None) {
       BringShownWindowsForward(widget, ours);
       g_watch.settling = false;
     }
     return;
   }
-  // The one that comes is there once it owns the selection and names a check window of its own;
-  // until then it may still frame windows and move the keyboard. (What it supports is no sign: a
-  // window manager that leaves may remove its list after the new one wrote it.)
-  if (manager.check == None || manager.owner == None || manager.check == g_watch.leaving) return;
-  // The window named active counts once this window manager wrote it, and read the windows the
-  // program showed again to it.
+  // Until the one that comes is there, it may still frame windows and move the keyboard. What it
+  // supports is no sign: the one that leaves may remove its list after the new one wrote it.
+  if (!ManagerThere(g_watch.looks, manager)) return;
+  // Its word on the active window counts once it read the windows shown again to it.
   if (g_watch.shownAgainMark != None && MarkMoved(x11, g_watch.shownAgainMark)) {
     DropMark(x11, g_watch.shownAgainMark);
     g_watch.shownAgainMark = None;
   }
-  const bool itsWord = g_root.check == manager.check && g_root.activeSinceCheck &&
-                       g_watch.shownAgainMark == None;
+  const bool itsWord =
+      g_root.check == manager.check && g_root.activeSinceCheck && g_watch.shownAgainMark == None;
   const ::Window active = static_cast<::Window>(ActiveWindow(x11));
-  const bool named = itsWord && active != None &&
-                     (active == top ? keyboard == eKeyboard::kTop : keyboard == eKeyboard::kAnother);
-  if (named && g_watch.leaving == None) {
+  const bool named =
+      itsWord && active != None &&
+      (active == top ? keyboard == eKeyboard::kTop : keyboard == eKeyboard::kAnother);
+  if (named && g_watch.looks.leaving == None) {
     g_watch.settling = false;
     return;
   }
   if (!ours) return;
+  // Once the window on top has the keyboard and the one that went is gone, they are raised and
+  // drawn again only where the game window came over one of them.
+  if (keyboard == eKeyboard::kTop && g_watch.looks.leaving == None && !GameWindowOverShown(widget))
+    return;
   BringShownWindowsForward(widget, true);
-  // Where the keyboard is nobody's, the window manager may be on its way to give it (it holds it
-  // on a window of its own as it starts, and gives it to the window it names active once it has
-  // framed it): until it has framed the window on top, or named a window active, that window
-  // does not take it. Taken before, the keyboard goes back to the root as the window is put in
-  // its frame, and the window manager gives it to the first window it can (another program's).
+  // The keyboard with nobody may be on its way: the window manager gives it once it framed the
+  // window it names active. So the window on top waits until it is framed or a window is named.
+  // Taken before, the keyboard goes to the root as the window is framed, then to another program.
   if (keyboard == eKeyboard::kNobody &&
       !FramedByTheManagerThere(x11, top, static_cast<::Window>(manager.check)) &&
       !(itsWord && active != None))
@@ -309,6 +312,14 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
 }
 
 bool KeyboardPickedElsewhere() { return g_watch.picked; }
+
+BroughtForwardHook SetBroughtForwardHook(BroughtForwardHook hook) {
+  return std::exchange(g_broughtForwardHook, hook);
+}
+
+KeyboardTakenHook SetKeyboardTakenHook(KeyboardTakenHook hook) {
+  return std::exchange(g_keyboardTakenHook, hook);
+}
 
 bool SettlingAsTheManagerChanged() { return g_watch.settling; }
 

@@ -189,6 +189,29 @@ bool OutermostWindow(Display* display, unsigned long window, unsigned long& oute
   return true;
 }
 
+bool StandsAbove(Display* display, unsigned long window, unsigned long other) {
+  unsigned long outer = None, otherOuter = None;
+  int x = 0, y = 0, width = 0, height = 0;
+  if (!OutermostWindow(display, window, outer, x, y, width, height) ||
+      !OutermostWindow(display, other, otherOuter, x, y, width, height))
+    return false;
+  cXErrorTrap trap(display);
+  Window root = None, parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  const Status asked =
+      XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  bool above = false;
+  if (asked && !trap.failed() && children) {
+    // Bottom to top: whichever of the two comes last stands above.
+    Window* end = children + count;
+    Window* at = std::find(children, end, static_cast<Window>(outer));
+    above = at != end && std::find(children, at, static_cast<Window>(otherOuter)) != at;
+  }
+  if (children) XFree(children);
+  return above;
+}
+
 bool MeasuredFrame(Display* display, unsigned long window, int& left, int& right, int& top,
                    int& bottom) {
   unsigned long frame = None;

@@ -58,6 +58,10 @@ bool WindowOrigin(_XDisplay* display, unsigned long window, int& x, int& y);
 bool OutermostWindow(_XDisplay* display, unsigned long window, unsigned long& outer, int& x, int& y,
                      int& width, int& height);
 
+// True where the outermost window of window (its frame, or itself) stands above that of other
+// among the root's windows; false where either is gone.
+bool StandsAbove(_XDisplay* display, unsigned long window, unsigned long other);
+
 // The widths of the frame a window manager put window in (its title bar is the top), measured
 // from the frame's own geometry (OutermostWindow), whether or not the window manager tells them
 // (one without EWMH, as twm, tells none). False where window sits on the root itself (no window

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
 #include "platform/file_chooser.h"
+#include "platform/manager_watch.h"
 #include "platform/video.h"
 #include "tests/platform/active_window.h"
 #include "tests/platform/typing_user.h"
@@ -746,5 +747,172 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(sManagerCase{"MetacityReplacesOpenbox", eWindowManager::kOpenbox,
                                    eWindowManager::kMetacity, "metacity", "Metacity"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A window manager that comes and settles with the box holding the keyboard.
+
+// A window manager comes to a screen without one under the name box, which has the keyboard all
+// along: once it is there and the box has the keyboard, the program neither raises the box nor
+// draws it again, however long the window manager takes to name a window active (marco names
+// none), and the box takes what is typed.
+struct sQuiet {
+  std::string folder, error;
+  cManagedDisplay* screen = nullptr;
+  int step = 0;
+  cLongWait wait;
+  cScreenLooks looks;
+  std::uint64_t window = 0, countedFrom = 0, typedAt = 0;
+  bool focusedBefore = false, focusedAfter = false;
+  int brought = 0, broughtOnceFocused = -1;
+};
+sQuiet g_quiet;
+
+// How long the box is watched once the window manager is there and the box has the keyboard.
+constexpr std::uint64_t kQuietForMs = 3000;
+
+bool QuietStep() {
+  sQuiet& q = g_quiet;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (q.step == 3) return now - q.typedAt > kLongestWaitMs;
+  if (!q.looks.Due()) return false;
+  if (q.window == 0) q.window = WindowNamed("name box");
+  const bool focused = q.window != 0 && FocusedWindow() == q.window;
+  if (q.step == 0) {
+    if (!q.wait.OverOnceSettled(focused, 1000)) return false;
+    q.focusedBefore = focused;
+    if (!focused) return true;
+    if (!q.screen->StartWindowManager(q.folder, eWindowManager::kMarco, q.error)) return true;
+    q.wait.Restart();
+    q.step = 1;
+    return false;
+  }
+  if (q.step == 1) {
+    // The window manager has framed the box, which has the keyboard.
+    if (!q.wait.OverOnceSettled(focused, 1000)) return false;
+    q.brought = 0;
+    q.countedFrom = now;
+    q.step = 2;
+    return false;
+  }
+  if (now - q.countedFrom < kQuietForMs) return false;
+  q.broughtOnceFocused = q.brought;
+  q.focusedAfter = focused;
+  Output("xdotool type --delay 30 abc");
+  Output("xdotool key Return");
+  q.typedAt = now;
+  q.step = 3;
+  return false;
+}
+
+TEST(ComingWindowManager, MarcoLeavesTheNameBoxAloneOnceItHasTheKeyboard) {
+  TW_NEEDS(ProgramInstalled("marco"), "marco");
+  OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay& screen) {
+    ASSERT_TRUE(OpenGameWindow());
+    Output("xdotool key a");
+    g_quiet = sQuiet{};
+    g_quiet.folder = folder.HostPath();
+    g_quiet.screen = &screen;
+    std::string taken;
+    int code = 0;
+    {
+      // Counted while the box has the keyboard: where it lost it, it is brought back.
+      const cScopedGlobal counted(&platform::detail::SetBroughtForwardHook, +[] {
+        if (g_quiet.window != 0 && FocusedWindow() == g_quiet.window) ++g_quiet.brought;
+      });
+      code = RunNameBox(&QuietStep, taken);
+    }
+    const sQuiet& q = g_quiet;
+    ASSERT_EQ(q.error, "");
+    ASSERT_TRUE(q.focusedBefore) << "the name box never had the keyboard";
+    EXPECT_TRUE(q.focusedAfter) << "the name box lost the keyboard";
+    EXPECT_EQ(q.broughtOnceFocused, 0)
+        << "the name box was raised or drawn again while it had the keyboard";
+    EXPECT_EQ(code, 1) << "Return did not answer the name box";
+    EXPECT_EQ(taken, "abc");
+    // The window stays open to the end of the copy (see the video tests).
+  }, eWindowManager::kNone);
+}
+
+// ---- The user picks another program as the program takes the keyboard.
+
+// No window manager runs; the name box has the keyboard, which goes to the root. As the program
+// is about to take it back (it looked and found it with no window), the user gives it to another
+// program's window (xev): the program, looking again under its grab, leaves it there, and that
+// program gets what is typed.
+struct sPickedAsTaken {
+  cOtherProgram* other = nullptr;
+  int step = 0;
+  cLongWait wait;
+  cScreenLooks looks;
+  std::uint64_t window = 0, pickedAt = 0, typedAt = 0;
+  bool focusedBefore = false, armed = false, picked = false, lost = false, otherKept = false;
+};
+sPickedAsTaken g_pickedAsTaken;
+
+// How long the other program's window is watched once the user picked it.
+constexpr std::uint64_t kWatchedAfterPickedMs = 1500;
+
+bool PickedAsTakenStep() {
+  sPickedAsTaken& p = g_pickedAsTaken;
+  const std::uint64_t now = platform::MonotonicMs();
+  if (p.step == 2) return p.other->Got("z") || now - p.typedAt > kLongestWaitMs;
+  if (!p.looks.Due()) return false;
+  if (p.window == 0) p.window = WindowNamed("name box");
+  const std::uint64_t focus = FocusedWindow();
+  if (p.step == 0) {
+    if (!p.wait.OverOnceSettled(focus == p.window, 1000)) return false;
+    p.focusedBefore = focus == p.window;
+    if (!p.focusedBefore) return true;
+    p.armed = true;
+    const std::string root = Output("xwininfo -root");
+    const std::size_t id = root.find("Window id: ");
+    if (id == std::string::npos) return true;
+    Output("xdotool windowfocus " + std::to_string(Number(root.substr(id + 11), 16)));
+    p.wait.Restart();
+    p.step = 1;
+    return false;
+  }
+  if (!p.picked) return p.wait.Over(false);
+  if (focus == p.window) p.lost = true;
+  if (now - p.pickedAt < kWatchedAfterPickedMs) return false;
+  p.otherKept = p.other->HasKeyboard();
+  Output("xdotool type --delay 30 xyz");
+  p.typedAt = now;
+  p.step = 2;
+  return false;
+}
+
+TEST(UnmanagedScreen, AnotherProgramPickedAsTheKeyboardIsTakenKeepsIt) {
+  TW_NEEDS(ProgramInstalled("xev"), "xev");
+  OnManagedScreen(1024, 768, [&](const cTempFolder& folder, cManagedDisplay&) {
+    ASSERT_TRUE(OpenGameWindow());
+    cOtherProgram other(folder.HostPath());
+    ASSERT_TRUE(HoldsWithinLongWait([&] { return other.Window() != 0; }))
+        << "the other program's window did not show";
+    g_pickedAsTaken = sPickedAsTaken{};
+    g_pickedAsTaken.other = &other;
+    std::string taken;
+    int code = 0;
+    {
+      const cScopedGlobal picking(&platform::detail::SetKeyboardTakenHook, +[] {
+        sPickedAsTaken& p = g_pickedAsTaken;
+        if (!std::exchange(p.armed, false)) return;
+        Output("xdotool windowfocus " + std::to_string(p.other->Window()));
+        p.picked = true;
+        p.pickedAt = platform::MonotonicMs();
+      });
+      code = RunNameBox(&PickedAsTakenStep, taken);
+    }
+    const sPickedAsTaken& p = g_pickedAsTaken;
+    ASSERT_TRUE(p.focusedBefore) << "the name box never had the keyboard";
+    ASSERT_TRUE(p.picked) << "the program never took the keyboard back from the root";
+    EXPECT_FALSE(p.lost) << "the program took the keyboard from the other program";
+    EXPECT_TRUE(p.otherKept) << "the other program's window did not keep the keyboard";
+    EXPECT_TRUE(other.Got("x") && other.Got("y") && other.Got("z"))
+        << "the keys typed did not reach the other program";
+    EXPECT_EQ(taken, "") << "the keys typed went into the name box";
+    EXPECT_EQ(code, 0);
+    // The window stays open to the end of the copy (see the video tests).
+  }, eWindowManager::kNone);
+}
 
 }  // namespace
