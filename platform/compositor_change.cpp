@@ -123,7 +123,7 @@ void ShowFramelessWindowsToANewCompositor(GtkWidget* widget) {
   XFlush(x11);
   // The manager may leave a window shown again without the keyboard (its time is older than the
   // manager): the watch over the window manager gives it back, as after a change of manager.
-  if (shownAgain) SettleAsAfterAManagerChange(x11);
+  if (shownAgain) SettleAsAfterAManagerChange();
 }
 
 void ForgetCompositor(Display* x11) {

@@ -34,8 +34,9 @@ bool KeyboardPickedElsewhere();
 // replaced, or after they were shown again to it: it has not yet settled.
 bool SettlingAsTheManagerChanged();
 // The program's windows were shown again to the window manager there: they follow its signs as
-// after a change of window manager, until it names a window active after it read them shown again.
-void SettleAsAfterAManagerChange(Display* x11);
+// after a change of window manager. The manager reads the unmap and the map before the window is
+// viewable again, and the watch looks at none until then: its earlier word cannot settle them.
+void SettleAsAfterAManagerChange();
 
 // Run from the loops of the open windows: where a compositing manager took the screen over, the
 // program's windows shown without a frame are shown again (compositor_change.cpp).

@@ -29,9 +29,6 @@ struct sManagerWatch {
   bool settling = false;
   // The keyboard was last seen with another program's window.
   bool picked = false;
-  // Asked of the one there after the windows were shown again to it, until it moves. What it
-  // wrote before says nothing of those windows.
-  ::Window shownAgainMark = None;
   std::uint64_t lookedAt = 0;
 };
 sManagerWatch g_watch;
@@ -238,9 +235,6 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   const bool changed = NoteManagerMark(g_watch.looks, manager);
   if (changed) {
     g_watch.settling = true;
-    // A mark asked of the one that went may never move: the one there settles as any that comes.
-    DropMark(x11, g_watch.shownAgainMark);
-    g_watch.shownAgainMark = None;
     // What was framed at the first look was framed by one that went. What the root says under the
     // leaving one's check window is that one's word.
     g_root.framedAll = false;
@@ -280,13 +274,7 @@ void TakeKeyboardAsManagerChanges(GtkWidget* widget) {
   // Until the one that comes is there, it may still frame windows and move the keyboard. What it
   // supports is no sign: the one that leaves may remove its list after the new one wrote it.
   if (!ManagerThere(g_watch.looks, manager)) return;
-  // Its word on the active window counts once it read the windows shown again to it.
-  if (g_watch.shownAgainMark != None && MarkMoved(x11, g_watch.shownAgainMark)) {
-    DropMark(x11, g_watch.shownAgainMark);
-    g_watch.shownAgainMark = None;
-  }
-  const bool itsWord =
-      g_root.check == manager.check && g_root.activeSinceCheck && g_watch.shownAgainMark == None;
+  const bool itsWord = g_root.check == manager.check && g_root.activeSinceCheck;
   const ::Window active = static_cast<::Window>(ActiveWindow(x11));
   const bool named =
       itsWord && active != None &&
@@ -323,11 +311,7 @@ KeyboardTakenHook SetKeyboardTakenHook(KeyboardTakenHook hook) {
 
 bool SettlingAsTheManagerChanged() { return g_watch.settling; }
 
-void SettleAsAfterAManagerChange(Display* x11) {
-  g_watch.settling = true;
-  DropMark(x11, g_watch.shownAgainMark);
-  g_watch.shownAgainMark = static_cast<::Window>(AskWindowManagerForMark(x11));
-}
+void SettleAsAfterAManagerChange() { g_watch.settling = true; }
 
 ::Window TopLevel(Display* x11, ::Window window) {
   unsigned long outer = None;
