@@ -18,6 +18,7 @@
 #include "tests/support/desktop_child.h"
 #include "tests/support/fake_wayland_socket.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/long_wait.h"
 #include "tests/support/needs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_screen.h"
@@ -44,7 +45,7 @@ bool StartBusAt(const std::string& folder, const std::string& path, pid_t& bus) 
            static_cast<char*>(nullptr));
   });
   for (const std::uint64_t start = platform::MonotonicMs();
-       platform::MonotonicMs() - start < 20000; platform::SleepMs(20))
+       platform::MonotonicMs() - start < kLongestWaitMs; platform::SleepMs(20))
     if (std::filesystem::is_socket(path)) return true;
   return false;
 }
@@ -154,7 +155,8 @@ TEST(DisplayReach, AWaylandDisplayThatIsNoCompositorsIsPassedOver) {
   const std::string x11 = std::getenv("DISPLAY");
   enum class eSocket { kXServer, kBus, kGarbage, kSilent };
   enum class eAsked { kXThere, kNoX, kWaylandAlone };
-  for (const eSocket socket : {eSocket::kXServer, eSocket::kBus, eSocket::kGarbage, eSocket::kSilent}) {
+  for (const eSocket socket :
+       {eSocket::kXServer, eSocket::kBus, eSocket::kGarbage, eSocket::kSilent}) {
     for (const eAsked asked : {eAsked::kXThere, eAsked::kNoX, eAsked::kWaylandAlone}) {
       const std::string what = "socket " + std::to_string(static_cast<int>(socket)) + ", case " +
                                std::to_string(static_cast<int>(asked));

@@ -72,7 +72,7 @@ class cFakeWaylandSocket {
   void Stop(bool keepFile = false) {
     if (m_Thread.joinable()) {
       const char stop = 1;
-      if (::write(m_Stop[1], &stop, 1) != 1) {}
+      [[maybe_unused]] const ssize_t woken = ::write(m_Stop[1], &stop, 1);
       m_Thread.join();
     }
     for (int* fd : {&m_Listener, &m_Stop[0], &m_Stop[1]}) {
@@ -152,7 +152,8 @@ class cFakeWaylandSocket {
         ++m_nQuestions;
         if (m_Server == eServer::kSilent) continue;
         const std::vector<std::uint8_t> answer = Answer();
-        if (::send(watched[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) {}
+        [[maybe_unused]] const ssize_t sent =
+            ::send(watched[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL);
       }
     }
     for (std::size_t i = 2; i < watched.size(); ++i)
