@@ -4,6 +4,7 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#include <string.h>
 
 #include <algorithm>
 #include <atomic>
@@ -205,10 +206,14 @@ bool StartDialogToolkit() {
   // it and stand over it. Elsewhere the toolkit takes Wayland first where it can be had, as the
   // window does. Without such a window, as for the window: no Wayland connection is tried where
   // none can be made (its library would complain on standard error). The user's choice of the
-  // toolkit's backend stands.
+  // toolkit's backend stands, but a Wayland display that does not answer as a compositor is
+  // never given to the toolkit (it would wait for its answer for ever, or crash).
   const char* backend = std::getenv("GDK_BACKEND");
-  if (!(backend && *backend) && (!WaylandReachable() || VideoWindowSystem() == eWindowSystem::kX11))
+  if (backend && *backend) {
+    if (::strcasestr(backend, "wayland") && !WaylandReachable()) return (g_toolkit = 0), false;
+  } else if (!WaylandReachable() || VideoWindowSystem() == eWindowSystem::kX11) {
     gdk_set_allowed_backends("x11");
+  }
   g_toolkit = gtk_init_check(nullptr, nullptr) ? 1 : 0;
   if (g_toolkit != 1) return false;
   // The toolkit put its own X error handler in place of the game window's.

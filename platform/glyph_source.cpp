@@ -12,7 +12,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/dialog_host.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -49,16 +48,9 @@ namespace {
 std::mutex g_LibraryLock;
 FT_Library g_Library = nullptr;
 
-// The font configuration and the renderer are given back at exit, so that nothing of them is
-// left behind (faces still held by fonts are closed first: they are destroyed earlier). Once
-// the dialog toolkit has started, its text layout holds the configuration for good: ending it
-// then would abort the program on its way out.
-struct sLibraryEnd {
-  bool bFontconfig = false;
-  ~sLibraryEnd() {
-    if (bFontconfig && !DialogToolkitStarted()) FcFini();
-  }
-} g_LibraryEnd;
+// The font configuration is never ended: other libraries in the process (the dialog toolkit's
+// text layout, the plugin that draws a Wayland window's frame) hold it for as long as they live,
+// to the process's very end, and ending it under them aborts the program on its way out.
 
 FT_Library Library() {
   if (!g_Library && FT_Init_FreeType(&g_Library) != 0) g_Library = nullptr;
@@ -136,7 +128,6 @@ std::shared_ptr<cGlyphFace> OpenGlyphFace(const char* faceName, int cellHeight, 
   int index = 0;
   std::lock_guard<std::mutex> guard(g_LibraryLock);
   if (!FcInit()) return nullptr;
-  g_LibraryEnd.bFontconfig = true;
   if ((family.empty() || !FindFaceFile(family, true, file, index)) &&
       !FindFaceFile(kFallbackFace, true, file, index) &&
       !FindFaceFile(kFallbackFace, false, file, index))

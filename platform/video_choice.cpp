@@ -52,20 +52,45 @@ bool DriverShowsItsOwnPixels() {
   return false;
 }
 
-// Wayland's client library tells standard error that it found no runtime folder before SDL
-// goes on to its next driver. Where no Wayland display can be reached, SDL tries every other
-// driver it has in its own order, unless the user named the drivers.
-void AvoidUnreachableWayland() {
+// Where no Wayland display answers, SDL's Wayland driver is not started: its client library
+// would tell standard error that it found no runtime folder, and a socket that is no
+// compositor's would crash the driver. SDL then tries every other driver it has in its own
+// order, or those of the drivers the user named that remain (the hint given for the start
+// alone, so that a later change of the environment is seen); false, with SDL's error set,
+// where the user named only Wayland.
+bool AvoidUnreachableWayland(bool& told) {
+  told = false;
+  if (WaylandReachable()) return true;
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if ((asked && *asked) || WaylandReachable()) return;
+  const bool named = asked && *asked;
   std::string drivers;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const char* name = SDL_GetVideoDriver(i);
-    if (!name || std::strcmp(name, "wayland") == 0) continue;
+  bool left = false;
+  auto add = [&](const std::string& name) {
+    if (::strcasecmp(name.c_str(), "wayland") == 0) {
+      left = true;
+      return;
+    }
     if (!drivers.empty()) drivers += ',';
     drivers += name;
+  };
+  if (named) {
+    for (std::string rest = asked; !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      add(rest.substr(0, comma));
+      rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    if (!left) return true;
+    if (drivers.empty()) {
+      SDL_SetError("the Wayland display asked for does not answer as a compositor");
+      return false;
+    }
+    told = SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    return true;
   }
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    if (const char* name = SDL_GetVideoDriver(i)) add(name);
   if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return true;
 }
 
 eWindowSystem WindowSystemOf(const char* driver) {
@@ -96,18 +121,6 @@ bool WindowSystemTold(eWindowSystem& system) {
   return true;
 }
 std::atomic<int> g_windowSystemProbes{0};
-
-// True where the Wayland display's socket is there to connect to: the path WAYLAND_DISPLAY gives,
-// or its name (wayland-0 unset) in the runtime folder.
-bool WaylandSocketThere() {
-  if (!WaylandReachable()) return false;
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  const std::string name = display && *display ? display : "wayland-0";
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string path = name[0] == '/' ? name : std::string(runtime ? runtime : "") + "/" + name;
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
 
 // The folders libdecor takes its plugins from: those LIBDECOR_PLUGIN_DIR names, else its own,
 // beside the library; none where the library cannot be loaded.
@@ -152,7 +165,7 @@ bool LibdecorHasPlugins() {
 // has libdecor draw. Without a plugin libdecor draws none either, and says so on standard error
 // at every start of the video system: there it is left out (the user's own choice stands).
 void LeaveOutLibdecorWithoutPlugins() {
-  if (!WaylandSocketThere() || SDL_getenv(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR)) return;
+  if (!WaylandReachable() || SDL_getenv(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR)) return;
   const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (drivers && *drivers && !::strcasestr(drivers, "wayland")) return;
   if (!LibdecorHasPlugins()) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
@@ -182,9 +195,12 @@ detail::eRefusedRenderers detail::SetRenderersRefused(eRefusedRenderers refused)
 int detail::WindowSystemProbes() { return g_windowSystemProbes; }
 
 bool detail::StartVideoSystem() {
-  AvoidUnreachableWayland();
+  bool told = false;
+  if (!AvoidUnreachableWayland(told)) return false;
   LeaveOutLibdecorWithoutPlugins();
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (told) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  return started;
 }
 
 void detail::QuitVideoSystem() {

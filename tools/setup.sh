@@ -12,7 +12,7 @@ packages=(
   libsleef-dev
   xvfb xauth abcmidi openbox mutter metacity twm i3-wm procps xwayland
   marco mate-settings-daemon-common fluxbox icewm muffin cinnamon-settings-daemon
-  dbus-x11 dbus-daemon
+  dbus-x11 dbus-daemon libdecor-0-plugin-1-cairo
   xdotool x11-utils xsettingsd
   clang clang-tools libclang-rt-14-dev llvm lld
   bindfs fuse3

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_host.h"
 #include "platform/thread_messages.h"
+#include "tests/support/fake_wayland_socket.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/needs.h"
@@ -77,8 +78,12 @@ TEST(Video, TheWindowSystemIsLearntByStartingTheVideoSystemOnlyWhereBothCouldBe)
   InFreshProcess([] {
     using platform::eWindowSystem;
     const std::string x11 = std::getenv("DISPLAY");
-    // A Wayland display named by its path could be reached; none answers there.
-    const std::string wayland = "/nonexistent/tw-wayland";
+    // A Wayland display named by its path answers as a compositor; no window opens there.
+    cTempFolder folder;
+    const cSocketFolder sockets(folder.HostPath());
+    const std::string wayland = sockets.Path() + "/wayland-0";
+    const cFakeWaylandSocket compositor(wayland, cFakeWaylandSocket::eServer::kCompositor);
+    ASSERT_TRUE(compositor.Serving());
     struct sCase {
       const char* driver;  // SDL_VIDEODRIVER, "" where unset
       bool x11, wayland;   // which could be reached

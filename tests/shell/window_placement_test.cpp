@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "tests/shell/player_child.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/managed_display.h"
@@ -48,12 +49,9 @@ bool StartPlayer(const std::string& display, bool waitForPlay = true) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string here = std::filesystem::current_path().string();
     setenv("XDG_RUNTIME_DIR", here.c_str(), 1);  // its own single-instance lock
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     const int err = open("player-stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err >= 0) dup2(err, 2);
-    execl(TW_PLAYER, TW_PLAYER, static_cast<char*>(nullptr));
-    _exit(127);
+    ExecPlayer();
   }
   if (!waitForPlay) return true;
   bool shown = false;
