@@ -36,11 +36,29 @@ std::string XServerSocket() {
   return std::filesystem::is_socket(path) ? path : "";
 }
 
+// A path as a bus address holds it: every byte but a few plain ones as %XX (a folder named in
+// any script).
+std::string BusAddressPath(const std::string& path) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string escaped;
+  for (const unsigned char c : path) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (plain || c == '-' || c == '_' || c == '/' || c == '.' || c == '\\' || c == '*') {
+      escaped += static_cast<char>(c);
+    } else {
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 15];
+    }
+  }
+  return escaped;
+}
+
 // A message bus of the test's own listening at path; its process in bus. False where its socket
 // did not come within the wait.
 bool StartBusAt(const std::string& folder, const std::string& path, pid_t& bus) {
   bus = StartDesktopChild(folder, "bus.log", [&] {
-    const std::string address = "--address=unix:path=" + path;
+    const std::string address = "--address=unix:path=" + BusAddressPath(path);
     execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", address.c_str(),
            static_cast<char*>(nullptr));
   });
@@ -172,7 +190,8 @@ TEST(DisplayReach, AWaylandDisplayThatIsNoCompositorsIsPassedOver) {
           path = XServerSocket();
           ASSERT_FALSE(path.empty()) << "no socket of the X server " << x11;
         } else if (socket == eSocket::kBus) {
-          ASSERT_TRUE(StartBusAt(folder.HostPath(), path, bus)) << "no message bus";
+          ASSERT_TRUE(StartBusAt(folder.HostPath(), path, bus))
+              << "no message bus: " << ReadText(folder.HostPath() + "/bus.log");
         } else {
           served.emplace(path, socket == eSocket::kGarbage ? eServer::kGarbage : eServer::kSilent);
           ASSERT_TRUE(served->Serving());
