@@ -296,7 +296,7 @@ bool AreaPutAtFramesPlace(GtkWidget* widget, const sScreenRect& frame) {
 }
 
 bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y);
-sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame);
+sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame, bool reparented);
 
 // The fit centred the dialog over its owner as the frame given (with frameAwaited, one the window
 // manager has yet to put it in): it is kept centred as its size changes (KeepCentred).
@@ -317,35 +317,18 @@ bool CentredByItsFrame(GtkWidget* widget, const sScreenRect& frameWindow) {
   sFitted& fitted = FittedOf(widget);
   if (!fitted.centreByFrame) return false;
   fitted.centreByFrame = false;
-  const sScreenRect frame = DrawnFrameOf(widget, frameWindow);
+  sScreenRect frame = DrawnFrameOf(widget, frameWindow, true);
+  // Widths a window manager that has gone left on the window may not fit the frame it is in now.
+  if (frame.x < frameWindow.x || frame.y < frameWindow.y ||
+      frame.x + frame.width > frameWindow.x + frameWindow.width ||
+      frame.y + frame.height > frameWindow.y + frameWindow.height)
+    frame = frameWindow;
   int x = 0, y = 0;
   if (fitted.placeAsked || !CentredOverOwner(widget, frame.width, frame.height, x, y)) return false;
   NoteCentred(widget, sScreenRect{x, y, frame.width, frame.height});
   if (x == frame.x && y == frame.y) return false;
   SendFrameTo(widget, x, y);
   return true;
-}
-
-// Where the window manager draws the dialog's frame (the frame it tells, _NET_FRAME_EXTENTS,
-// round the dialog's own area), as it places it and as the user sees it; the frame's window
-// itself where it tells none, or where nothing frames the dialog.
-sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame, bool reparented) {
-  sScreenRect drawn = frame;
-#ifdef GDK_WINDOWING_X11
-  GdkWindow* window = gtk_widget_get_window(widget);
-  long left = 0, right = 0, top = 0, bottom = 0;
-  int x = 0, y = 0;
-  if (reparented && window &&
-      FrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), left, right, top, bottom) &&
-      OriginOnScreen(widget, x, y))
-    drawn = sScreenRect{x - static_cast<int>(left), y - static_cast<int>(top),
-                        ToScreen(gdk_window_get_width(window)) + static_cast<int>(left + right),
-                        ToScreen(gdk_window_get_height(window)) + static_cast<int>(top + bottom)};
-#else
-  (void)widget;
-  (void)reparented;
-#endif
-  return drawn;
 }
 
 // True while a button of the pointer is held down: the user drags or resizes a window.
@@ -551,23 +534,25 @@ void DrawnFrame(GtkWidget* widget, ::Window window, const sScreenRect& area, sSc
 }
 #endif
 
-// The frame the window manager draws round the dialog, inside the frame window it put it in
-// (frame), where it tells its widths; else that frame window.
-sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame) {
+// Where the window manager draws the dialog's frame (the frame it tells, _NET_FRAME_EXTENTS,
+// round the dialog's own area, of the size the toolkit gave it), as it places it and as the user
+// sees it; the frame window it put the dialog in (frame) where it tells none, and the window
+// itself where nothing frames it.
+sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame, bool reparented) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
-  sScreenRect area, drawn = frame;
-  if (!window || !XDisplayOf(widget) ||
-      !WindowAreaOnScreen(widget, GDK_WINDOW_XID(window), area))
+  long left = 0, right = 0, top = 0, bottom = 0;
+  int x = 0, y = 0;
+  if (!reparented || !window ||
+      !FrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), left, right, top, bottom) ||
+      !OriginOnScreen(widget, x, y))
     return frame;
-  DrawnFrame(widget, GDK_WINDOW_XID(window), area, drawn);
-  // Widths a window manager that has gone left on the window may not fit the frame it is in now.
-  const bool inside = drawn.x >= frame.x && drawn.y >= frame.y &&
-                      drawn.x + drawn.width <= frame.x + frame.width &&
-                      drawn.y + drawn.height <= frame.y + frame.height;
-  return inside ? drawn : frame;
+  return sScreenRect{x - static_cast<int>(left), y - static_cast<int>(top),
+                     ToScreen(gdk_window_get_width(window)) + static_cast<int>(left + right),
+                     ToScreen(gdk_window_get_height(window)) + static_cast<int>(top + bottom)};
 #else
   (void)widget;
+  (void)reparented;
   return frame;
 #endif
 }
