@@ -745,6 +745,25 @@ detail::FrameSeenHook detail::SetFrameSeenHook(FrameSeenHook hook) {
   return std::exchange(g_frameSeenHook, hook);
 }
 
+bool detail::DrawnFrameWidths(GtkWidget* widget, int& width, int& height) {
+  if (!widget) return false;
+#ifdef GDK_WINDOWING_X11
+  long left = 0, right = 0, top = 0, bottom = 0;
+  if (GdkWindow* window = gtk_widget_get_window(widget);
+      window && XDisplayOf(widget) &&
+      FrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), left, right, top, bottom)) {
+    width = static_cast<int>(left + right);
+    height = static_cast<int>(top + bottom);
+    return true;
+  }
+#endif
+  sScreenRect frame, area;
+  if (!OwnerOnScreen(widget, frame, area)) return false;
+  width = frame.width - area.width;
+  height = frame.height - area.height;
+  return true;
+}
+
 bool detail::SetFrameWidthsUntold(bool untold) {
   return std::exchange(g_frameWidthsUntold, untold);
 }

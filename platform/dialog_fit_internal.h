@@ -59,6 +59,12 @@ sFitted& FittedOf(GtkWidget* widget);
 // where it is not on the screen yet, of the one under the pointer, where it most likely opens.
 bool WorkAreaOnScreen(GtkWidget* widget, sScreenRect& area);
 
+// The widths of the frame the window manager draws round the window, in screen pixels (its left
+// and right sides together, its top and bottom together): those it says it drew round it
+// (_NET_FRAME_EXTENTS), else those of the frame it drew round the window it belongs to; false
+// where neither is known.
+bool DrawnFrameWidths(GtkWidget* widget, int& width, int& height);
+
 #ifdef GDK_WINDOWING_X11
 // The toolkit's X connection (of the window's display, else the default one) where it is an X
 // display; null elsewhere.

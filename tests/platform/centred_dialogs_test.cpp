@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -22,6 +24,7 @@
 #include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 #include "platform/file_chooser.h"
+#include "platform/font_resolution.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/desktop_child.h"
@@ -117,8 +120,8 @@ void ExpectCentred(const std::string& what) {
 // A settings daemon that gives the desktop's settings of GNOME's that the toolkit's dialogs
 // follow (header bars in dialogs) on the display, until the test's process ends (it ends with
 // it); true once it serves them.
-bool ServeGnomesDialogSettings(const cTempFolder& folder) {
-  std::ofstream(folder.HostPath() + "/xsettingsd.conf") << "Gtk/DialogsUseHeader 1\n";
+bool ServeGnomesDialogSettings(const cTempFolder& folder, const std::string& more = "") {
+  std::ofstream(folder.HostPath() + "/xsettingsd.conf") << "Gtk/DialogsUseHeader 1\n" << more;
   if (StartDesktopChild(folder.HostPath(), "settings.log", [] {
         execlp("xsettingsd", "xsettingsd", "-c", "xsettingsd.conf", static_cast<char*>(nullptr));
       }) <= 0)
@@ -241,6 +244,101 @@ TEST(CentredDialogsOnGnome, TheQuestionAndAChooserOpenCentredOverTheGameWindow) 
 TEST(CentredDialogsOnGnome, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) {
   TW_NEEDS(ProgramInstalled("xsettingsd"), "xsettingsd");
   ExpectTheQuestionAndAChooserCentred(eWindowManager::kMutter, true, kSmallScreen);
+}
+
+// GNOME at 200 % with large text: the desktop draws at scale 2 (mutter's frames too, by the
+// settings daemon's scale) and its fonts at 120 dots per inch, on a small screen. The choosers of
+// a folder filled with replays of long names lie inside the work area, frame included, once they
+// have read the folder (their list's columns and places then ask for more than the area, after
+// they were fitted): each is measured until it has stood inside for two seconds.
+struct sFilled {
+  std::string title;
+  cLongWait wait;
+  cScreenLooks looks;
+  bool seen = false;
+  sFrameRect frame, area;
+  std::string frames;  // each frame it was seen in, in order
+  int titleBar = 0;     // the top of the frame the window manager said it drew, at the end
+};
+sFilled g_filled;
+
+bool Inside(const sFrameRect& r, const sFrameRect& area) {
+  return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+         r.bottom <= area.bottom;
+}
+
+void MeasureFilledChooser(const std::string&) {
+  sFilled& f = g_filled;
+  if (!platform::ChooserAwaitsAnswer() || !f.looks.Due()) return;
+  sFrameRect r;
+  const bool seen = FrameOnScreen(WindowNamed(f.title), r);
+  if (seen) {
+    std::ostringstream at;
+    PrintFrame(at, r);
+    if (!f.seen || r.left != f.frame.left || r.top != f.frame.top || r.right != f.frame.right ||
+        r.bottom != f.frame.bottom)
+      f.frames += at.str() + "\n";
+    f.seen = true;
+    f.frame = r;
+  }
+  if (!f.wait.OverOnceSettled(seen && Inside(r, f.area), 2000)) return;
+  const std::string extents =
+      Output("xprop -id " + std::to_string(WindowNamed(f.title)) + " _NET_FRAME_EXTENTS");
+  if (const std::size_t equals = extents.find('='); equals != std::string::npos)
+    std::sscanf(extents.c_str() + equals + 1, " %*d, %*d, %d", &f.titleBar);
+  platform::AnswerChooser("");
+}
+
+TEST(CentredDialogsOnGnome, AtTwiceTheScaleWithLargeTextTheChoosersOfAFilledFolderLieInside) {
+  for (const char* program : {"xsettingsd", "mutter", "dbus-daemon"})
+    TW_NEEDS(ProgramInstalled(program), program);
+  OnManagedScreen(kSmallScreen.width, kSmallScreen.height, [](const cTempFolder& folder,
+                                                             cManagedDisplay& screen) {
+    // The settings daemon first, so that mutter draws its frames at the desktop's scale.
+    ASSERT_TRUE(ServeGnomesDialogSettings(folder, "Gdk/WindowScalingFactor 2\n"))
+        << "xsettingsd did not start";
+    std::string error;
+    ASSERT_TRUE(screen.StartWindowManager(folder.HostPath(), eWindowManager::kMutter, error))
+        << error;
+    setenv("GDK_SCALE", "2", 1);
+    platform::PinFontResolution(120);
+    const std::string replays = folder.HostPath() + "/rpl4";
+    std::filesystem::create_directories(replays);
+    for (int i = 1; i <= 40; ++i)
+      std::ofstream(replays + "/the longest stage of the whole game played again__2026__12_" +
+                    std::to_string(10 + i % 20) + "__" + std::to_string(10 + i % 14) + "_" +
+                    std::to_string(10 + i) + ".rpl4_821")
+          << "replay";
+    OpenTheGameWindowAt(kSmallScreen.gameX, kSmallScreen.gameY);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    const sOver over = MeasureWhatDialogsAreCentredOver();
+    for (bool save : {false, true}) {
+      g_filled = sFilled{};
+      g_filled.title = save ? "filled save chooser" : "filled chooser";
+      g_filled.area = over.area;
+      platform::sFileChoice choice;
+      choice.save = save;
+      choice.folder = replays;
+      choice.title = g_filled.title;
+      choice.filters = {platform::sFileFilter{"ReplayFile ( *.rpl4_* )", {"*.rpl4_*"}}};
+      if (save) choice.proposal = "the longest stage of the whole game__2026__12_15__18_30.rpl4_821";
+      {
+        const cScopedGlobal watcher(&platform::SetChooserWatcher, &MeasureFilledChooser);
+        platform::ChooseFiles(choice);
+      }
+      ASSERT_TRUE(g_filled.seen) << g_filled.title << " never showed";
+      std::ostringstream seen;
+      seen << g_filled.title << " at ";
+      PrintFrame(seen, g_filled.frame);
+      seen << ", the work area ";
+      PrintFrame(seen, over.area);
+      EXPECT_TRUE(Inside(g_filled.frame, over.area)) << seen.str() << "\n" << g_filled.frames;
+      // Mutter's title bar at twice the scale, taller than the room kept where a window manager
+      // tells nothing of its frame.
+      EXPECT_GT(g_filled.titleBar, 48) << g_filled.title;
+    }
+  }, eWindowManager::kNone);
 }
 
 // A centred chooser the toolkit resizes is centred again; one resized while the user holds a
