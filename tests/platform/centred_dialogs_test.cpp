@@ -18,6 +18,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -342,13 +343,16 @@ TEST(CentredDialogsOnGnome, AtTwiceTheScaleWithLargeTextTheChoosersOfAFilledFold
 }
 
 // A centred chooser the toolkit resizes is centred again; one resized while the user holds a
-// pointer button (on its title bar), or one the user moved, keeps its place.
+// pointer button (on its title bar), or one the user moved, keeps its place. Each case on a
+// chooser of its own, centred as it opened: what one case does (a button held, a move) ends the
+// centring for good.
+enum class eBeforeResize { kNothing, kButtonHeld, kMoved };
 struct sResized {
+  eBeforeResize before = eBeforeResize::kNothing;
   int step = 0;
   std::uint64_t window = 0;
-  sFrameRect before, frame;  // before the step's change, and as measured
-  bool recentred = false, keptWhileHeld = false, keptWhereMoved = false;
-  std::string seen;  // what was measured at each step
+  sFrameRect placed, frame;  // before the toolkit's resize, and as measured after
+  bool resized = false, moved = false;
   cLongWait wait;
   cScreenLooks looks;
 };
@@ -360,57 +364,36 @@ bool ResizeTheCentredChooser() {
   if (r.step == 0) {
     if (!MeasureCentred()) return false;
     r.window = WindowNamed(g_centred.title);
-    r.before = g_centred.frame;
-    platform::ResizeOpenChooser(r.before.right - r.before.left - 200,
-                                r.before.bottom - r.before.top - 120);
+    r.placed = g_centred.frame;
+    if (r.before == eBeforeResize::kButtonHeld)
+      Output("xdotool mousemove " + std::to_string((r.placed.left + r.placed.right) / 2) + " " +
+             std::to_string(r.placed.top + 8) + " mousedown 1");
+    if (r.before == eBeforeResize::kMoved)
+      Output("xdotool windowmove " + std::to_string(r.window) + " 100 120");
     r.step = 1;
     return false;
   }
   if (!r.looks.Due()) return false;
   const bool framed = FrameOnScreen(r.window, r.frame);
-  const bool resized = framed && r.frame.right - r.frame.left != r.before.right - r.before.left;
-  const bool moved = framed && (r.frame.left != r.before.left || r.frame.top != r.before.top);
-  std::ostringstream at;
-  PrintFrame(at, r.frame);
   if (r.step == 1) {
-    // Resized by the toolkit: centred again by its new size.
-    r.recentred = resized && Centred(r.frame, g_centred.game, 1);
-    if (!r.wait.OverOnceSettled(r.recentred, 500)) return false;
-    r.seen += "resized by the toolkit: " + at.str() + "\n";
-    r.before = r.frame;
-    // The user holds the pointer's button on its title bar as it is resized.
-    Output("xdotool mousemove " + std::to_string((r.frame.left + r.frame.right) / 2) + " " +
-           std::to_string(r.frame.top + 8) + " mousedown 1");
-    platform::ResizeOpenChooser(r.before.right - r.before.left - 100,
-                                r.before.bottom - r.before.top - 60);
+    // Once the user's move has been made: the toolkit resizes it.
+    const bool movedByUser =
+        framed && (r.frame.left != r.placed.left || r.frame.top != r.placed.top);
+    if (!r.wait.OverOnceSettled(r.before != eBeforeResize::kMoved || movedByUser, 300))
+      return false;
+    r.placed = r.frame;
+    platform::ResizeOpenChooser(r.placed.right - r.placed.left - 200,
+                                r.placed.bottom - r.placed.top - 120);
     r.wait.Restart();
     r.step = 2;
     return false;
   }
-  if (r.step == 2) {
-    r.keptWhileHeld = resized && !moved;
-    if (!r.wait.OverOnceSettled(resized, 500)) return false;
-    r.seen += "resized with the button held: " + at.str() + "\n";
-    Output("xdotool mouseup 1");
-    // The user moves it, and the toolkit resizes it after.
-    Output("xdotool windowmove " + std::to_string(r.window) + " 100 120");
-    r.wait.Restart();
-    r.step = 3;
-    return false;
-  }
-  if (r.step == 3) {
-    if (!r.wait.OverOnceSettled(moved, 500)) return false;
-    r.before = r.frame;
-    platform::ResizeOpenChooser(r.before.right - r.before.left - 100,
-                                r.before.bottom - r.before.top - 60);
-    r.wait.Restart();
-    r.step = 4;
-    return false;
-  }
-  r.keptWhereMoved = resized && !moved;
-  if (!r.wait.OverOnceSettled(resized, 500)) return false;
-  r.seen += "moved by the user, then resized: " + at.str() + "\n";
-  return true;
+  r.resized = framed && r.frame.right - r.frame.left != r.placed.right - r.placed.left;
+  r.moved = framed && (r.frame.left != r.placed.left || r.frame.top != r.placed.top);
+  const bool done = r.resized && (r.before == eBeforeResize::kNothing
+                                      ? Centred(r.frame, g_centred.game, 1)
+                                      : !r.moved);
+  return r.wait.OverOnceSettled(done, 500);
 }
 
 TEST(CentredChoosers, AChooserResizedIsCentredAgainUnlessTheUserHoldsOrMovedIt) {
@@ -420,26 +403,39 @@ TEST(CentredChoosers, AChooserResizedIsCentredAgainUnlessTheUserHoldsOrMovedIt) 
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(platform::StartDialogToolkit());
     const sOver over = MeasureWhatDialogsAreCentredOver();
-    StartMeasuring("resized chooser", over);
-    g_resized = sResized{};
-    platform::sFileChoice choice;
-    choice.folder = "/tmp";
-    choice.title = g_centred.title;
-    {
-      const cScopedGlobal watcher(&platform::SetChooserWatcher, +[](const std::string&) {
-        if (platform::ChooserAwaitsAnswer() && ResizeTheCentredChooser())
-          platform::AnswerChooser("");
-      });
-      platform::ChooseFiles(choice);
+    for (const auto& [before, what] :
+         {std::pair{eBeforeResize::kNothing, "resized by the toolkit"},
+          std::pair{eBeforeResize::kButtonHeld, "resized with the user's button held"},
+          std::pair{eBeforeResize::kMoved, "moved by the user, then resized"}}) {
+      SCOPED_TRACE(what);
+      StartMeasuring("resized chooser", over);
+      g_resized = sResized{};
+      g_resized.before = before;
+      platform::sFileChoice choice;
+      choice.folder = "/tmp";
+      choice.title = g_centred.title;
+      {
+        const cScopedGlobal watcher(&platform::SetChooserWatcher, +[](const std::string&) {
+          if (platform::ChooserAwaitsAnswer() && ResizeTheCentredChooser())
+            platform::AnswerChooser("");
+        });
+        platform::ChooseFiles(choice);
+      }
+      Output("xdotool mouseup 1");
+      ExpectCentred("the chooser as it opened");
+      std::ostringstream seen;
+      seen << "before the resize at ";
+      PrintFrame(seen, g_resized.placed);
+      seen << ", after it at ";
+      PrintFrame(seen, g_resized.frame);
+      seen << ", the game window at ";
+      PrintFrame(seen, over.game);
+      EXPECT_TRUE(g_resized.resized) << seen.str();
+      if (before == eBeforeResize::kNothing)
+        EXPECT_TRUE(Centred(g_resized.frame, over.game, 1)) << seen.str();
+      else
+        EXPECT_FALSE(g_resized.moved) << seen.str();
     }
-    Output("xdotool mouseup 1");
-    ExpectCentred("the chooser");
-    std::ostringstream game;
-    PrintFrame(game, over.game);
-    const std::string seen = g_resized.seen + "the game window at " + game.str();
-    EXPECT_TRUE(g_resized.recentred) << seen;
-    EXPECT_TRUE(g_resized.keptWhileHeld) << seen;
-    EXPECT_TRUE(g_resized.keptWhereMoved) << seen;
   });
 }
 
