@@ -439,6 +439,64 @@ TEST(CentredChoosers, AChooserResizedIsCentredAgainUnlessTheUserHoldsOrMovedIt) 
   });
 }
 
+// A dialog the program gives no place opens centred over the game window; the program then
+// resizes it as its windows do, moving it to the place its frame stands at with its new size: it
+// keeps the program's place, its frame's corner where it stood, and is not centred again.
+struct sPlacedResize {
+  platform::cHostDialog* dialog = nullptr;
+  int step = 0;
+  int placeX = 0, placeY = 0;  // the program's place
+  sFrameRect frame;             // after the resize, as measured
+  bool resized = false;
+  cLongWait wait;
+  cScreenLooks looks;
+};
+sPlacedResize g_placedResize;
+
+void ResizeInPlace() {
+  sPlacedResize& p = g_placedResize;
+  if (p.step == 0) {
+    if (!MeasureCentred()) return;
+    int w = 0, h = 0;
+    p.dialog->WindowRect(p.placeX, p.placeY, w, h);
+    p.dialog->Move(p.placeX, p.placeY);
+    p.dialog->SetClientSize(300, 160);
+    p.step = 1;
+    return;
+  }
+  if (!p.looks.Due()) return;
+  const bool framed = FrameOnScreen(WindowNamed(g_centred.title), p.frame);
+  p.resized = framed && p.frame.right - p.frame.left > g_centred.frame.right - g_centred.frame.left;
+  if (p.wait.OverOnceSettled(p.resized && p.frame.left == p.placeX && p.frame.top == p.placeY,
+                             500))
+    p.dialog->End(1);
+}
+
+TEST(CentredHostDialogs, ADialogTheProgramResizesInPlaceKeepsTheProgramsPlace) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    setenv("GDK_SCALE", "1", 1);
+    OpenTheGameWindowAt(kGameX, kGameY);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    StartMeasuring("resized in place", MeasureWhatDialogsAreCentredOver());
+    platform::cHostDialog dialog(g_centred.title, 200, 100);
+    g_placedResize = sPlacedResize{};
+    g_placedResize.dialog = &dialog;
+    {
+      const cScopedGlobal service(&platform::SetDialogIdleService, &ResizeInPlace);
+      dialog.RunModal({});
+    }
+    ExpectCentred("the dialog as it opened");
+    const sPlacedResize& p = g_placedResize;
+    std::ostringstream seen;
+    seen << "placed at " << p.placeX << "," << p.placeY << ", resized at ";
+    PrintFrame(seen, p.frame);
+    EXPECT_TRUE(p.resized) << seen.str();
+    EXPECT_EQ(p.frame.left, p.placeX) << seen.str();
+    EXPECT_EQ(p.frame.top, p.placeY) << seen.str();
+  });
+}
+
 // GNOME's desktop on Wayland (the screen given), where the game window and its dialogs are X
 // windows through the compositor's Xwayland: the dialogs opened (opens) over the game window, in
 // a fresh process.
