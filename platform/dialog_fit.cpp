@@ -298,14 +298,13 @@ bool AreaPutAtFramesPlace(GtkWidget* widget, const sScreenRect& frame) {
 bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y);
 sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame, bool reparented);
 
-// The fit centred the dialog over its owner as the frame given (with frameAwaited, one the window
-// manager has yet to put it in): it is kept centred as its size changes (KeepCentred).
-void NoteCentred(GtkWidget* widget, const sScreenRect& frame, bool frameAwaited = false) {
+// The fit centred the dialog over its owner as the frame given: it is kept centred as its size
+// changes (KeepCentred).
+void NoteCentred(GtkWidget* widget, const sScreenRect& frame) {
   sFitted& fitted = FittedOf(widget);
   fitted.centred = true;
   fitted.seenCentred = fitted.recentring = false;
   fitted.centredAs = frame;
-  fitted.frameAwaited = frameAwaited;
 }
 
 // A dialog that belongs to no window on the screen, placed as it showed without the frame the
@@ -344,22 +343,6 @@ bool PointerButtonHeld(GtkWidget* widget) {
                   GDK_BUTTON5_MASK)) != 0;
 }
 
-// True while the dialog was centred as a frame the window manager draws and it still shows
-// without one while a window manager runs: it has yet to be framed (mutter on Wayland shows an X
-// window at the place asked for its frame before it frames it), and its own area, smaller than
-// that frame, is no new size of it.
-bool AwaitsManagersFrame(GtkWidget* widget, bool reparented) {
-  sFitted& fitted = FittedOf(widget);
-  if (reparented) fitted.frameAwaited = false;
-  if (!fitted.frameAwaited) return false;
-#ifdef GDK_WINDOWING_X11
-  if (Display* x11 = XDisplayOf(widget); x11 && WindowManagerRuns(x11)) return true;
-#endif
-  // Nothing will frame it: it stands as itself.
-  fitted.frameAwaited = false;
-  return false;
-}
-
 // A dialog the fit centred over its owner, and that nobody moved since, is centred again by its
 // frame's new size when that changes after it shows (a chooser grows as it reads its folder, and
 // is made smaller to fit the work area), inside the work area, as the window manager would have
@@ -367,9 +350,9 @@ bool AwaitsManagersFrame(GtkWidget* widget, bool reparented) {
 // the fit's asking is someone else's (the user's, or the window manager's), and a size it takes
 // while the user holds a pointer button (dragging its edge) the user's: it is not centred again
 // then. True where it was moved.
-bool KeepCentred(GtkWidget* widget, const sScreenRect& drawn, bool reparented) {
+bool KeepCentred(GtkWidget* widget, const sScreenRect& drawn) {
   sFitted& fitted = FittedOf(widget);
-  if (!fitted.centred || AwaitsManagersFrame(widget, reparented)) return false;
+  if (!fitted.centred) return false;
   const auto at = [](int at, int place) {
     return at == place || at == ToScreen(ToToolkit(place));
   };
@@ -451,7 +434,7 @@ void FitToWorkArea(GtkWidget* widget) {
     KeepPointerOver(widget);
     return;
   }
-  if (KeepCentred(widget, DrawnFrameOf(widget, frame, reparented), reparented)) {
+  if (KeepCentred(widget, DrawnFrameOf(widget, frame, reparented))) {
     fitted.width = width;
     fitted.height = height;
     fitted.frameWidth = frame.width;
@@ -663,9 +646,7 @@ void CentreAsItShows(GtkWidget* widget, gpointer) {
   if (!CentredOverOwner(widget, frameWidth, frameHeight, x, y)) return;
   gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
   // Where the window manager tells nothing of its frame, it is centred by it once it shows.
-  if (!fitted.centreByFrame)
-    NoteCentred(widget, sScreenRect{x, y, frameWidth, frameHeight},
-                left != 0 || top != 0 || right != 0 || bottom != 0);
+  if (!fitted.centreByFrame) NoteCentred(widget, sScreenRect{x, y, frameWidth, frameHeight});
 }
 
 // Where no window manager runs, the dialog's size on the screen is known once it shows: it is

@@ -43,8 +43,6 @@ struct sFitted {
   bool centred = false, seenCentred = false, recentring = false;
   sScreenRect centredAs;
   int centredFromX = 0, centredFromY = 0;
-  // Centred as the frame the window manager draws round its owner, which it has not put it in yet.
-  bool frameAwaited = false;
   // Where its own area last stood inside a window manager's frame, and that frame.
   bool framed = false;
   int areaX = 0, areaY = 0;

@@ -581,8 +581,9 @@ void ExpectTheBoxesFramedOnlyCentred(const sOver& over, int times) {
   }
 }
 
-// Mutter on Wayland shows an X window it manages before it puts it in its frame: the dialog's
-// own area, at the place asked for its frame, is no frame of another size to centre it by.
+// Mutter on Wayland puts an X window it manages first in a frame window of the window's own
+// size, at the place asked for its frame: that window is no frame of another size to centre the
+// dialog by.
 TEST(CentredDialogsOnGnomeOnWayland, TheBoxesAreFramedOnlyWhereTheyStandCentred) {
   OnGnomeOnWayland(kLargeScreen,
                    [](const sOver& over) { ExpectTheBoxesFramedOnlyCentred(over, 3); });
