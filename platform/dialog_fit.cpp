@@ -296,16 +296,15 @@ bool AreaPutAtFramesPlace(GtkWidget* widget, const sScreenRect& frame) {
 }
 
 bool CentredOverOwner(GtkWidget* widget, int width, int height, int& x, int& y);
-sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame);
+sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame, bool reparented);
 
-// The fit centred the dialog over its owner as the frame given (with frameAwaited, one the window
-// manager has yet to put it in): it is kept centred as its size changes (KeepCentred).
-void NoteCentred(GtkWidget* widget, const sScreenRect& frame, bool frameAwaited = false) {
+// The fit centred the dialog over its owner as the frame given: it is kept centred as its size
+// changes (KeepCentred).
+void NoteCentred(GtkWidget* widget, const sScreenRect& frame) {
   sFitted& fitted = FittedOf(widget);
   fitted.centred = true;
   fitted.seenCentred = fitted.recentring = false;
   fitted.centredAs = frame;
-  fitted.frameAwaited = frameAwaited;
 }
 
 // A dialog that belongs to no window on the screen, placed as it showed without the frame the
@@ -317,35 +316,18 @@ bool CentredByItsFrame(GtkWidget* widget, const sScreenRect& frameWindow) {
   sFitted& fitted = FittedOf(widget);
   if (!fitted.centreByFrame) return false;
   fitted.centreByFrame = false;
-  const sScreenRect frame = DrawnFrameOf(widget, frameWindow);
+  sScreenRect frame = DrawnFrameOf(widget, frameWindow, true);
+  // Widths a window manager that has gone left on the window may not fit the frame it is in now.
+  if (frame.x < frameWindow.x || frame.y < frameWindow.y ||
+      frame.x + frame.width > frameWindow.x + frameWindow.width ||
+      frame.y + frame.height > frameWindow.y + frameWindow.height)
+    frame = frameWindow;
   int x = 0, y = 0;
   if (fitted.placeAsked || !CentredOverOwner(widget, frame.width, frame.height, x, y)) return false;
   NoteCentred(widget, sScreenRect{x, y, frame.width, frame.height});
   if (x == frame.x && y == frame.y) return false;
   SendFrameTo(widget, x, y);
   return true;
-}
-
-// Where the window manager draws the dialog's frame (the frame it tells, _NET_FRAME_EXTENTS,
-// round the dialog's own area), as it places it and as the user sees it; the frame's window
-// itself where it tells none, or where nothing frames the dialog.
-sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame, bool reparented) {
-  sScreenRect drawn = frame;
-#ifdef GDK_WINDOWING_X11
-  GdkWindow* window = gtk_widget_get_window(widget);
-  long left = 0, right = 0, top = 0, bottom = 0;
-  int x = 0, y = 0;
-  if (reparented && window &&
-      FrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), left, right, top, bottom) &&
-      OriginOnScreen(widget, x, y))
-    drawn = sScreenRect{x - static_cast<int>(left), y - static_cast<int>(top),
-                        ToScreen(gdk_window_get_width(window)) + static_cast<int>(left + right),
-                        ToScreen(gdk_window_get_height(window)) + static_cast<int>(top + bottom)};
-#else
-  (void)widget;
-  (void)reparented;
-#endif
-  return drawn;
 }
 
 // True while a button of the pointer is held down: the user drags or resizes a window.
@@ -361,22 +343,6 @@ bool PointerButtonHeld(GtkWidget* widget) {
                   GDK_BUTTON5_MASK)) != 0;
 }
 
-// True while the dialog was centred as a frame the window manager draws and it still shows
-// without one while a window manager runs: it has yet to be framed (mutter on Wayland shows an X
-// window at the place asked for its frame before it frames it), and its own area, smaller than
-// that frame, is no new size of it.
-bool AwaitsManagersFrame(GtkWidget* widget, bool reparented) {
-  sFitted& fitted = FittedOf(widget);
-  if (reparented) fitted.frameAwaited = false;
-  if (!fitted.frameAwaited) return false;
-#ifdef GDK_WINDOWING_X11
-  if (Display* x11 = XDisplayOf(widget); x11 && WindowManagerRuns(x11)) return true;
-#endif
-  // Nothing will frame it: it stands as itself.
-  fitted.frameAwaited = false;
-  return false;
-}
-
 // A dialog the fit centred over its owner, and that nobody moved since, is centred again by its
 // frame's new size when that changes after it shows (a chooser grows as it reads its folder, and
 // is made smaller to fit the work area), inside the work area, as the window manager would have
@@ -384,9 +350,9 @@ bool AwaitsManagersFrame(GtkWidget* widget, bool reparented) {
 // the fit's asking is someone else's (the user's, or the window manager's), and a size it takes
 // while the user holds a pointer button (dragging its edge) the user's: it is not centred again
 // then. True where it was moved.
-bool KeepCentred(GtkWidget* widget, const sScreenRect& drawn, bool reparented) {
+bool KeepCentred(GtkWidget* widget, const sScreenRect& drawn) {
   sFitted& fitted = FittedOf(widget);
-  if (!fitted.centred || AwaitsManagersFrame(widget, reparented)) return false;
+  if (!fitted.centred) return false;
   const auto at = [](int at, int place) {
     return at == place || at == ToScreen(ToToolkit(place));
   };
@@ -468,7 +434,7 @@ void FitToWorkArea(GtkWidget* widget) {
     KeepPointerOver(widget);
     return;
   }
-  if (KeepCentred(widget, DrawnFrameOf(widget, frame, reparented), reparented)) {
+  if (KeepCentred(widget, DrawnFrameOf(widget, frame, reparented))) {
     fitted.width = width;
     fitted.height = height;
     fitted.frameWidth = frame.width;
@@ -551,23 +517,25 @@ void DrawnFrame(GtkWidget* widget, ::Window window, const sScreenRect& area, sSc
 }
 #endif
 
-// The frame the window manager draws round the dialog, inside the frame window it put it in
-// (frame), where it tells its widths; else that frame window.
-sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame) {
+// Where the window manager draws the dialog's frame (the frame it tells, _NET_FRAME_EXTENTS,
+// round the dialog's own area, of the size the toolkit gave it), as it places it and as the user
+// sees it; the frame window it put the dialog in (frame) where it tells none, and the window
+// itself where nothing frames it.
+sScreenRect DrawnFrameOf(GtkWidget* widget, const sScreenRect& frame, bool reparented) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* window = gtk_widget_get_window(widget);
-  sScreenRect area, drawn = frame;
-  if (!window || !XDisplayOf(widget) ||
-      !WindowAreaOnScreen(widget, GDK_WINDOW_XID(window), area))
+  long left = 0, right = 0, top = 0, bottom = 0;
+  int x = 0, y = 0;
+  if (!reparented || !window ||
+      !FrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), left, right, top, bottom) ||
+      !OriginOnScreen(widget, x, y))
     return frame;
-  DrawnFrame(widget, GDK_WINDOW_XID(window), area, drawn);
-  // Widths a window manager that has gone left on the window may not fit the frame it is in now.
-  const bool inside = drawn.x >= frame.x && drawn.y >= frame.y &&
-                      drawn.x + drawn.width <= frame.x + frame.width &&
-                      drawn.y + drawn.height <= frame.y + frame.height;
-  return inside ? drawn : frame;
+  return sScreenRect{x - static_cast<int>(left), y - static_cast<int>(top),
+                     ToScreen(gdk_window_get_width(window)) + static_cast<int>(left + right),
+                     ToScreen(gdk_window_get_height(window)) + static_cast<int>(top + bottom)};
 #else
   (void)widget;
+  (void)reparented;
   return frame;
 #endif
 }
@@ -678,9 +646,7 @@ void CentreAsItShows(GtkWidget* widget, gpointer) {
   if (!CentredOverOwner(widget, frameWidth, frameHeight, x, y)) return;
   gtk_window_move(GTK_WINDOW(widget), ToToolkit(x), ToToolkit(y));
   // Where the window manager tells nothing of its frame, it is centred by it once it shows.
-  if (!fitted.centreByFrame)
-    NoteCentred(widget, sScreenRect{x, y, frameWidth, frameHeight},
-                left != 0 || top != 0 || right != 0 || bottom != 0);
+  if (!fitted.centreByFrame) NoteCentred(widget, sScreenRect{x, y, frameWidth, frameHeight});
 }
 
 // Where no window manager runs, the dialog's size on the screen is known once it shows: it is
@@ -758,6 +724,25 @@ void HoldInWorkArea(GtkWidget* window) {
 
 detail::FrameSeenHook detail::SetFrameSeenHook(FrameSeenHook hook) {
   return std::exchange(g_frameSeenHook, hook);
+}
+
+bool detail::DrawnFrameWidths(GtkWidget* widget, int& width, int& height) {
+  if (!widget) return false;
+#ifdef GDK_WINDOWING_X11
+  long left = 0, right = 0, top = 0, bottom = 0;
+  if (GdkWindow* window = gtk_widget_get_window(widget);
+      window && XDisplayOf(widget) &&
+      FrameExtents(XDisplayOf(widget), GDK_WINDOW_XID(window), left, right, top, bottom)) {
+    width = static_cast<int>(left + right);
+    height = static_cast<int>(top + bottom);
+    return true;
+  }
+#endif
+  sScreenRect frame, area;
+  if (!OwnerOnScreen(widget, frame, area)) return false;
+  width = frame.width - area.width;
+  height = frame.height - area.height;
+  return true;
 }
 
 bool detail::SetFrameWidthsUntold(bool untold) {

@@ -45,7 +45,8 @@ void HoldInWorkArea(GtkWidget* window);
 // scale on a small screen) is made narrower before it shows, as far as what it shows allows:
 // its texts wrap sooner, its edits show fewer characters at once, a chooser leaves out its list
 // of places. One taller than the area, frame included, is made shorter: a chooser's list of
-// files asks for no more height than the page it shows.
+// files asks for no more height than the page it shows. Again whenever what it shows asks for
+// more, and as the window manager tells the frame it put it in.
 void NarrowToWorkArea(GtkWidget* window);
 // The one way a window is moved, by the program and by the fit alike: its frame's corner to
 // (x, y) on the screen, to the pixel (where the toolkit's own move reaches only its scaled

@@ -43,8 +43,6 @@ struct sFitted {
   bool centred = false, seenCentred = false, recentring = false;
   sScreenRect centredAs;
   int centredFromX = 0, centredFromY = 0;
-  // Centred as the frame the window manager draws round its owner, which it has not put it in yet.
-  bool frameAwaited = false;
   // Where its own area last stood inside a window manager's frame, and that frame.
   bool framed = false;
   int areaX = 0, areaY = 0;
@@ -58,6 +56,12 @@ sFitted& FittedOf(GtkWidget* widget);
 // The work area (the monitor less panels) of the monitor the window lies on, in screen pixels;
 // where it is not on the screen yet, of the one under the pointer, where it most likely opens.
 bool WorkAreaOnScreen(GtkWidget* widget, sScreenRect& area);
+
+// The widths of the frame the window manager draws round the window, in screen pixels (its left
+// and right sides together, its top and bottom together): those it says it drew round it
+// (_NET_FRAME_EXTENTS), else those of the frame it drew round the window it belongs to; false
+// where neither is known.
+bool DrawnFrameWidths(GtkWidget* widget, int& width, int& height);
 
 #ifdef GDK_WINDOWING_X11
 // The toolkit's X connection (of the window's display, else the default one) where it is an X

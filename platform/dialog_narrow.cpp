@@ -75,20 +75,41 @@ void ShortenParts(GtkWidget* widget) {
   g_list_free(children);
 }
 
-}  // namespace
-
-void NarrowToWorkArea(GtkWidget* window) {
+// Made narrower and shorter to the work area, less the frame the window manager draws round it
+// (where it tells nothing of its frame, room for the sides and the title bar it likely draws,
+// which it does not scale).
+void Narrow(GtkWidget* window) {
   sScreenRect area;
-  if (!window || !detail::WorkAreaOnScreen(window, area)) return;
-  // Room for the sides of the frame the window manager draws, which it does not scale.
-  const int room = ToToolkit(area.width - 16);
+  if (!detail::WorkAreaOnScreen(window, area)) return;
+  int frameWidth = 16, frameHeight = 48;
+  detail::DrawnFrameWidths(window, frameWidth, frameHeight);
+  const int room = ToToolkit(area.width - frameWidth);
   for (bool dropPlaces : {false, true}) {
     const int excess = AskedWidth(window) - room;
     if (excess <= 0) break;
     NarrowParts(window, excess, dropPlaces);
   }
-  // Room for the title bar and the lower edge of the frame, which are not scaled either.
-  if (AskedHeight(window) > ToToolkit(area.height - 48)) ShortenParts(window);
+  if (AskedHeight(window) > ToToolkit(area.height - frameHeight)) ShortenParts(window);
+}
+
+}  // namespace
+
+void NarrowToWorkArea(GtkWidget* window) {
+  if (!window) return;
+  Narrow(window);
+  if (g_object_get_data(G_OBJECT(window), "tw-narrowed")) return;
+  g_object_set_data(G_OBJECT(window), "tw-narrowed", window);
+  // Again whenever what it shows asks for more (a chooser's list and places grow as it reads its
+  // folder), before the window manager is given the new size; and as the window manager tells
+  // the frame it put it in.
+  g_signal_connect(window, "check-resize", G_CALLBACK(+[](GtkWidget* w, gpointer) { Narrow(w); }),
+                   nullptr);
+  g_signal_connect(window, "property-notify-event",
+                   G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+                     Narrow(w);
+                     return FALSE;
+                   }),
+                   nullptr);
 }
 
 }  // namespace platform

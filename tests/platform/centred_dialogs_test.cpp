@@ -10,18 +10,22 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dialog_fit.h"
 #include "platform/dialog_host.h"
 #include "platform/file_chooser.h"
+#include "platform/font_resolution.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/support/desktop_child.h"
@@ -117,8 +121,8 @@ void ExpectCentred(const std::string& what) {
 // A settings daemon that gives the desktop's settings of GNOME's that the toolkit's dialogs
 // follow (header bars in dialogs) on the display, until the test's process ends (it ends with
 // it); true once it serves them.
-bool ServeGnomesDialogSettings(const cTempFolder& folder) {
-  std::ofstream(folder.HostPath() + "/xsettingsd.conf") << "Gtk/DialogsUseHeader 1\n";
+bool ServeGnomesDialogSettings(const cTempFolder& folder, const std::string& more = "") {
+  std::ofstream(folder.HostPath() + "/xsettingsd.conf") << "Gtk/DialogsUseHeader 1\n" << more;
   if (StartDesktopChild(folder.HostPath(), "settings.log", [] {
         execlp("xsettingsd", "xsettingsd", "-c", "xsettingsd.conf", static_cast<char*>(nullptr));
       }) <= 0)
@@ -243,14 +247,112 @@ TEST(CentredDialogsOnGnome, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) 
   ExpectTheQuestionAndAChooserCentred(eWindowManager::kMutter, true, kSmallScreen);
 }
 
+// GNOME at 200 % with large text: the desktop draws at scale 2 (mutter's frames too, by the
+// settings daemon's scale) and its fonts at 120 dots per inch, on a small screen. The choosers of
+// a folder filled with replays of long names lie inside the work area, frame included, once they
+// have read the folder (their list's columns and places then ask for more than the area, after
+// they were fitted): each is measured until it has stood inside for two seconds.
+struct sFilled {
+  std::string title;
+  cLongWait wait;
+  cScreenLooks looks;
+  bool seen = false;
+  sFrameRect frame, area;
+  std::string frames;  // each frame it was seen in, in order
+  int titleBar = 0;     // the top of the frame the window manager said it drew, at the end
+};
+sFilled g_filled;
+
+bool Inside(const sFrameRect& r, const sFrameRect& area) {
+  return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+         r.bottom <= area.bottom;
+}
+
+void MeasureFilledChooser(const std::string&) {
+  sFilled& f = g_filled;
+  if (!platform::ChooserAwaitsAnswer() || !f.looks.Due()) return;
+  sFrameRect r;
+  const bool seen = FrameOnScreen(WindowNamed(f.title), r);
+  if (seen) {
+    std::ostringstream at;
+    PrintFrame(at, r);
+    if (!f.seen || r.left != f.frame.left || r.top != f.frame.top || r.right != f.frame.right ||
+        r.bottom != f.frame.bottom)
+      f.frames += at.str() + "\n";
+    f.seen = true;
+    f.frame = r;
+  }
+  if (!f.wait.OverOnceSettled(seen && Inside(r, f.area), 2000)) return;
+  const std::string extents =
+      Output("xprop -id " + std::to_string(WindowNamed(f.title)) + " _NET_FRAME_EXTENTS");
+  if (const std::size_t equals = extents.find('='); equals != std::string::npos)
+    std::sscanf(extents.c_str() + equals + 1, " %*d, %*d, %d", &f.titleBar);
+  platform::AnswerChooser("");
+}
+
+TEST(CentredDialogsOnGnome, AtTwiceTheScaleWithLargeTextTheChoosersOfAFilledFolderLieInside) {
+  for (const char* program : {"xsettingsd", "mutter", "dbus-daemon"})
+    TW_NEEDS(ProgramInstalled(program), program);
+  OnManagedScreen(kSmallScreen.width, kSmallScreen.height, [](const cTempFolder& folder,
+                                                             cManagedDisplay& screen) {
+    // The settings daemon first, so that mutter draws its frames at the desktop's scale.
+    ASSERT_TRUE(ServeGnomesDialogSettings(folder, "Gdk/WindowScalingFactor 2\n"))
+        << "xsettingsd did not start";
+    std::string error;
+    ASSERT_TRUE(screen.StartWindowManager(folder.HostPath(), eWindowManager::kMutter, error))
+        << error;
+    setenv("GDK_SCALE", "2", 1);
+    platform::PinFontResolution(120);
+    const std::string replays = folder.HostPath() + "/rpl4";
+    std::filesystem::create_directories(replays);
+    for (int i = 1; i <= 40; ++i)
+      std::ofstream(replays + "/the longest stage of the whole game played again__2026__12_" +
+                    std::to_string(10 + i % 20) + "__" + std::to_string(10 + i % 14) + "_" +
+                    std::to_string(10 + i) + ".rpl4_821")
+          << "replay";
+    OpenTheGameWindowAt(kSmallScreen.gameX, kSmallScreen.gameY);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    const sOver over = MeasureWhatDialogsAreCentredOver();
+    for (bool save : {false, true}) {
+      g_filled = sFilled{};
+      g_filled.title = save ? "filled save chooser" : "filled chooser";
+      g_filled.area = over.area;
+      platform::sFileChoice choice;
+      choice.save = save;
+      choice.folder = replays;
+      choice.title = g_filled.title;
+      choice.filters = {platform::sFileFilter{"ReplayFile ( *.rpl4_* )", {"*.rpl4_*"}}};
+      if (save) choice.proposal = "the longest stage of the whole game__2026__12_15__18_30.rpl4_821";
+      {
+        const cScopedGlobal watcher(&platform::SetChooserWatcher, &MeasureFilledChooser);
+        platform::ChooseFiles(choice);
+      }
+      ASSERT_TRUE(g_filled.seen) << g_filled.title << " never showed";
+      std::ostringstream seen;
+      seen << g_filled.title << " at ";
+      PrintFrame(seen, g_filled.frame);
+      seen << ", the work area ";
+      PrintFrame(seen, over.area);
+      EXPECT_TRUE(Inside(g_filled.frame, over.area)) << seen.str() << "\n" << g_filled.frames;
+      // Mutter's title bar at twice the scale, taller than the room kept where a window manager
+      // tells nothing of its frame.
+      EXPECT_GT(g_filled.titleBar, 48) << g_filled.title;
+    }
+  }, eWindowManager::kNone);
+}
+
 // A centred chooser the toolkit resizes is centred again; one resized while the user holds a
-// pointer button (on its title bar), or one the user moved, keeps its place.
+// pointer button (on its title bar), or one the user moved, keeps its place. Each case on a
+// chooser of its own, centred as it opened: what one case does (a button held, a move) ends the
+// centring for good.
+enum class eBeforeResize { kNothing, kButtonHeld, kMoved };
 struct sResized {
+  eBeforeResize before = eBeforeResize::kNothing;
   int step = 0;
   std::uint64_t window = 0;
-  sFrameRect before, frame;  // before the step's change, and as measured
-  bool recentred = false, keptWhileHeld = false, keptWhereMoved = false;
-  std::string seen;  // what was measured at each step
+  sFrameRect placed, frame;  // before the toolkit's resize, and as measured after
+  bool resized = false, moved = false;
   cLongWait wait;
   cScreenLooks looks;
 };
@@ -262,57 +364,36 @@ bool ResizeTheCentredChooser() {
   if (r.step == 0) {
     if (!MeasureCentred()) return false;
     r.window = WindowNamed(g_centred.title);
-    r.before = g_centred.frame;
-    platform::ResizeOpenChooser(r.before.right - r.before.left - 200,
-                                r.before.bottom - r.before.top - 120);
+    r.placed = g_centred.frame;
+    if (r.before == eBeforeResize::kButtonHeld)
+      Output("xdotool mousemove " + std::to_string((r.placed.left + r.placed.right) / 2) + " " +
+             std::to_string(r.placed.top + 8) + " mousedown 1");
+    if (r.before == eBeforeResize::kMoved)
+      Output("xdotool windowmove " + std::to_string(r.window) + " 100 120");
     r.step = 1;
     return false;
   }
   if (!r.looks.Due()) return false;
   const bool framed = FrameOnScreen(r.window, r.frame);
-  const bool resized = framed && r.frame.right - r.frame.left != r.before.right - r.before.left;
-  const bool moved = framed && (r.frame.left != r.before.left || r.frame.top != r.before.top);
-  std::ostringstream at;
-  PrintFrame(at, r.frame);
   if (r.step == 1) {
-    // Resized by the toolkit: centred again by its new size.
-    r.recentred = resized && Centred(r.frame, g_centred.game, 1);
-    if (!r.wait.OverOnceSettled(r.recentred, 500)) return false;
-    r.seen += "resized by the toolkit: " + at.str() + "\n";
-    r.before = r.frame;
-    // The user holds the pointer's button on its title bar as it is resized.
-    Output("xdotool mousemove " + std::to_string((r.frame.left + r.frame.right) / 2) + " " +
-           std::to_string(r.frame.top + 8) + " mousedown 1");
-    platform::ResizeOpenChooser(r.before.right - r.before.left - 100,
-                                r.before.bottom - r.before.top - 60);
+    // Once the user's move has been made: the toolkit resizes it.
+    const bool movedByUser =
+        framed && (r.frame.left != r.placed.left || r.frame.top != r.placed.top);
+    if (!r.wait.OverOnceSettled(r.before != eBeforeResize::kMoved || movedByUser, 300))
+      return false;
+    r.placed = r.frame;
+    platform::ResizeOpenChooser(r.placed.right - r.placed.left - 200,
+                                r.placed.bottom - r.placed.top - 120);
     r.wait.Restart();
     r.step = 2;
     return false;
   }
-  if (r.step == 2) {
-    r.keptWhileHeld = resized && !moved;
-    if (!r.wait.OverOnceSettled(resized, 500)) return false;
-    r.seen += "resized with the button held: " + at.str() + "\n";
-    Output("xdotool mouseup 1");
-    // The user moves it, and the toolkit resizes it after.
-    Output("xdotool windowmove " + std::to_string(r.window) + " 100 120");
-    r.wait.Restart();
-    r.step = 3;
-    return false;
-  }
-  if (r.step == 3) {
-    if (!r.wait.OverOnceSettled(moved, 500)) return false;
-    r.before = r.frame;
-    platform::ResizeOpenChooser(r.before.right - r.before.left - 100,
-                                r.before.bottom - r.before.top - 60);
-    r.wait.Restart();
-    r.step = 4;
-    return false;
-  }
-  r.keptWhereMoved = resized && !moved;
-  if (!r.wait.OverOnceSettled(resized, 500)) return false;
-  r.seen += "moved by the user, then resized: " + at.str() + "\n";
-  return true;
+  r.resized = framed && r.frame.right - r.frame.left != r.placed.right - r.placed.left;
+  r.moved = framed && (r.frame.left != r.placed.left || r.frame.top != r.placed.top);
+  const bool done = r.resized && (r.before == eBeforeResize::kNothing
+                                      ? Centred(r.frame, g_centred.game, 1)
+                                      : !r.moved);
+  return r.wait.OverOnceSettled(done, 500);
 }
 
 TEST(CentredChoosers, AChooserResizedIsCentredAgainUnlessTheUserHoldsOrMovedIt) {
@@ -322,26 +403,97 @@ TEST(CentredChoosers, AChooserResizedIsCentredAgainUnlessTheUserHoldsOrMovedIt) 
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(platform::StartDialogToolkit());
     const sOver over = MeasureWhatDialogsAreCentredOver();
-    StartMeasuring("resized chooser", over);
-    g_resized = sResized{};
-    platform::sFileChoice choice;
-    choice.folder = "/tmp";
-    choice.title = g_centred.title;
-    {
-      const cScopedGlobal watcher(&platform::SetChooserWatcher, +[](const std::string&) {
-        if (platform::ChooserAwaitsAnswer() && ResizeTheCentredChooser())
-          platform::AnswerChooser("");
-      });
-      platform::ChooseFiles(choice);
+    for (const auto& [before, what] :
+         {std::pair{eBeforeResize::kNothing, "resized by the toolkit"},
+          std::pair{eBeforeResize::kButtonHeld, "resized with the user's button held"},
+          std::pair{eBeforeResize::kMoved, "moved by the user, then resized"}}) {
+      SCOPED_TRACE(what);
+      StartMeasuring("resized chooser", over);
+      g_resized = sResized{};
+      g_resized.before = before;
+      platform::sFileChoice choice;
+      choice.folder = "/tmp";
+      choice.title = g_centred.title;
+      {
+        const cScopedGlobal watcher(&platform::SetChooserWatcher, +[](const std::string&) {
+          if (platform::ChooserAwaitsAnswer() && ResizeTheCentredChooser())
+            platform::AnswerChooser("");
+        });
+        platform::ChooseFiles(choice);
+      }
+      Output("xdotool mouseup 1");
+      ExpectCentred("the chooser as it opened");
+      std::ostringstream seen;
+      seen << "before the resize at ";
+      PrintFrame(seen, g_resized.placed);
+      seen << ", after it at ";
+      PrintFrame(seen, g_resized.frame);
+      seen << ", the game window at ";
+      PrintFrame(seen, over.game);
+      EXPECT_TRUE(g_resized.resized) << seen.str();
+      if (before == eBeforeResize::kNothing)
+        EXPECT_TRUE(Centred(g_resized.frame, over.game, 1)) << seen.str();
+      else
+        EXPECT_FALSE(g_resized.moved) << seen.str();
     }
-    Output("xdotool mouseup 1");
-    ExpectCentred("the chooser");
-    std::ostringstream game;
-    PrintFrame(game, over.game);
-    const std::string seen = g_resized.seen + "the game window at " + game.str();
-    EXPECT_TRUE(g_resized.recentred) << seen;
-    EXPECT_TRUE(g_resized.keptWhileHeld) << seen;
-    EXPECT_TRUE(g_resized.keptWhereMoved) << seen;
+  });
+}
+
+// A dialog the program gives no place opens centred over the game window; the program then
+// resizes it as its windows do, moving it to the place its frame stands at with its new size: it
+// keeps the program's place, its frame's corner where it stood, and is not centred again.
+struct sPlacedResize {
+  platform::cHostDialog* dialog = nullptr;
+  int step = 0;
+  int placeX = 0, placeY = 0;  // the program's place
+  sFrameRect frame;             // after the resize, as measured
+  bool resized = false;
+  cLongWait wait;
+  cScreenLooks looks;
+};
+sPlacedResize g_placedResize;
+
+void ResizeInPlace() {
+  sPlacedResize& p = g_placedResize;
+  if (p.step == 0) {
+    if (!MeasureCentred()) return;
+    int w = 0, h = 0;
+    p.dialog->WindowRect(p.placeX, p.placeY, w, h);
+    p.dialog->Move(p.placeX, p.placeY);
+    p.dialog->SetClientSize(300, 160);
+    p.step = 1;
+    return;
+  }
+  if (!p.looks.Due()) return;
+  const bool framed = FrameOnScreen(WindowNamed(g_centred.title), p.frame);
+  p.resized = framed && p.frame.right - p.frame.left > g_centred.frame.right - g_centred.frame.left;
+  if (p.wait.OverOnceSettled(p.resized && p.frame.left == p.placeX && p.frame.top == p.placeY,
+                             500))
+    p.dialog->End(1);
+}
+
+TEST(CentredHostDialogs, ADialogTheProgramResizesInPlaceKeepsTheProgramsPlace) {
+  OnManagedScreen(kScreenWidth, kScreenHeight, [](const cTempFolder&) {
+    setenv("GDK_SCALE", "1", 1);
+    OpenTheGameWindowAt(kGameX, kGameY);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(platform::StartDialogToolkit());
+    StartMeasuring("resized in place", MeasureWhatDialogsAreCentredOver());
+    platform::cHostDialog dialog(g_centred.title, 200, 100);
+    g_placedResize = sPlacedResize{};
+    g_placedResize.dialog = &dialog;
+    {
+      const cScopedGlobal service(&platform::SetDialogIdleService, &ResizeInPlace);
+      dialog.RunModal({});
+    }
+    ExpectCentred("the dialog as it opened");
+    const sPlacedResize& p = g_placedResize;
+    std::ostringstream seen;
+    seen << "placed at " << p.placeX << "," << p.placeY << ", resized at ";
+    PrintFrame(seen, p.frame);
+    EXPECT_TRUE(p.resized) << seen.str();
+    EXPECT_EQ(p.frame.left, p.placeX) << seen.str();
+    EXPECT_EQ(p.frame.top, p.placeY) << seen.str();
   });
 }
 
@@ -429,8 +581,9 @@ void ExpectTheBoxesFramedOnlyCentred(const sOver& over, int times) {
   }
 }
 
-// Mutter on Wayland shows an X window it manages before it puts it in its frame: the dialog's
-// own area, at the place asked for its frame, is no frame of another size to centre it by.
+// Mutter on Wayland puts an X window it manages first in a frame window of the window's own
+// size, at the place asked for its frame: that window is no frame of another size to centre the
+// dialog by.
 TEST(CentredDialogsOnGnomeOnWayland, TheBoxesAreFramedOnlyWhereTheyStandCentred) {
   OnGnomeOnWayland(kLargeScreen,
                    [](const sOver& over) { ExpectTheBoxesFramedOnlyCentred(over, 3); });
