@@ -425,9 +425,11 @@ void FitToWorkArea(GtkWidget* widget) {
     fitted.frameWidth = frame.width;
     fitted.frameHeight = frame.height;
   }
-  const int borderW = std::max(0, frame.width - width),
-            borderH = std::max(0, frame.height - height);
-  LimitSize(widget, area, borderW, borderH);
+  // By the frame the window manager draws, not its frame's window: mutter's holds borders the
+  // user does not see, which it changes as the largest size changes, so that a largest size
+  // leaving room for them flips with them, the window drawn and moved again and again.
+  const sScreenRect drawn = DrawnFrameOf(widget, frame, reparented);
+  LimitSize(widget, area, std::max(0, drawn.width - width), std::max(0, drawn.height - height));
   if (KeepAreaWithoutFrame(widget, frame, reparented)) {
     // Checked again where it now stands.
     fitted.width = fitted.height = fitted.frameWidth = fitted.frameHeight = -1;

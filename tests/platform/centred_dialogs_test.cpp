@@ -33,6 +33,7 @@
 #include "tests/support/long_wait.h"
 #include "tests/support/managed_display.h"
 #include "tests/support/scoped_value.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wayland_desktop.h"
 #include "tests/support/x_commands.h"
@@ -251,7 +252,8 @@ TEST(CentredDialogsOnGnome, ChoosersOnASmallScreenOpenCentredOverTheGameWindow) 
 // settings daemon's scale) and its fonts at 120 dots per inch, on a small screen. The choosers of
 // a folder filled with replays of long names lie inside the work area, frame included, once they
 // have read the folder (their list's columns and places then ask for more than the area, after
-// they were fitted): each is measured until it has stood inside for two seconds.
+// they were fitted): each is measured until it has stood inside for two seconds. Meanwhile the
+// screen shows nothing left from an earlier picture below their buttons.
 struct sFilled {
   std::string title;
   cLongWait wait;
@@ -260,8 +262,35 @@ struct sFilled {
   sFrameRect frame, area;
   std::string frames;  // each frame it was seen in, in order
   int titleBar = 0;     // the top of the frame the window manager said it drew, at the end
+  std::string stale;    // where the screen showed a row below its buttons not drawn plain
+  std::uint64_t insideSince = 0;  // when it last came inside (ms), 0 while outside
 };
 sFilled g_filled;
+
+// The last rows of the window's own area, below its buttons, show its plain background on the
+// screen: each is of one colour across the window (not the edges of buttons left from an earlier
+// picture). Empty where they do, else what the screen showed there.
+std::string StaleRowsAtTheBottom(std::uint64_t window) {
+  sScreenArea area;
+  if (!ScreenWhereWindowStands(window, area)) return "its area was not read from the screen";
+  if (area.width < 64 || area.height < 16) return "";
+  for (int row = area.height - 10; row < area.height; ++row) {
+    std::uint32_t low = 0xFFFFFF, high = 0;
+    for (int column = 16; column < area.width - 16; ++column) {
+      const std::uint32_t pixel = area.At(column, row);
+      const std::uint32_t grey =
+          ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3;
+      low = std::min(low, grey);
+      high = std::max(high, grey);
+    }
+    if (high - low > 8) {
+      std::ostringstream seen;
+      seen << "row " << row << " of " << area.height << " greys " << low << " to " << high;
+      return seen.str();
+    }
+  }
+  return "";
+}
 
 bool Inside(const sFrameRect& r, const sFrameRect& area) {
   return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
@@ -281,6 +310,16 @@ void MeasureFilledChooser(const std::string&) {
       f.frames += at.str() + "\n";
     f.seen = true;
     f.frame = r;
+  }
+  // Its last rows are looked at at every look once it has stood inside for a second (drawn by
+  // then): a window drawn again and again as it is moved to and fro may show them stale at any.
+  const std::uint64_t now = platform::MonotonicMs();
+  if (!seen || !Inside(r, f.area)) {
+    f.insideSince = 0;
+  } else if (f.insideSince == 0) {
+    f.insideSince = now;
+  } else if (now - f.insideSince >= 1000 && f.stale.empty()) {
+    f.stale = StaleRowsAtTheBottom(WindowNamed(f.title));
   }
   if (!f.wait.OverOnceSettled(seen && Inside(r, f.area), 2000)) return;
   const std::string extents =
@@ -335,6 +374,7 @@ TEST(CentredDialogsOnGnome, AtTwiceTheScaleWithLargeTextTheChoosersOfAFilledFold
       seen << ", the work area ";
       PrintFrame(seen, over.area);
       EXPECT_TRUE(Inside(g_filled.frame, over.area)) << seen.str() << "\n" << g_filled.frames;
+      EXPECT_EQ(g_filled.stale, "") << g_filled.title << ": its last rows on the screen";
       // Mutter's title bar at twice the scale, taller than the room kept where a window manager
       // tells nothing of its frame.
       EXPECT_GT(g_filled.titleBar, 48) << g_filled.title;
